@@ -1,0 +1,7 @@
+#pragma once
+
+class clsOperators
+{
+public:
+};
+
