@@ -1,0 +1,25 @@
+#include "model/records.h"
+
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+
+QList<QStringList> splitRecords(const QString &data, int minFields, const QString &command)
+{
+    QList<QStringList> out;
+    const QStringList records = data.split(modGlobals::vbEscape);
+    for (const QString &record : records) {
+        if (record.isEmpty())
+            continue;
+        QStringList fields = record.split(modGlobals::vbTab);
+        if (fields.size() < minFields) {
+            DebugNotes::Record(QStringLiteral("%1: skipped a record of %2 fields (%3 expected): %4")
+                                   .arg(command)
+                                   .arg(fields.size())
+                                   .arg(minFields)
+                                   .arg(record.left(80)));
+            continue;
+        }
+        out.append(std::move(fields));
+    }
+    return out;
+}
