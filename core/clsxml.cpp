@@ -1,5 +1,6 @@
 #include "core/clsxml.h"
 
+#include "core/clsglobals.h"
 #include "core/numbers.h"
 #include "core/tagvalue.h"
 
@@ -32,9 +33,7 @@ qint64 clsXML::ExtractNumeric(const QString &name)
 
 bool clsXML::ExtractBoolean(const QString &name)
 {
-    const QString value = ExtractTag(name).trimmed();
-    return value.compare(u"true", Qt::CaseInsensitive) == 0 || value.compare(u"yes", Qt::CaseInsensitive) == 0
-           || value.compare(u"y", Qt::CaseInsensitive) == 0;
+    return clsGlobals::CBool(ExtractTag(name));
 }
 
 void clsXML::AddTag(const QString &name, const QString &value)

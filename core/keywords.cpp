@@ -1,7 +1,7 @@
 // Keyword extraction: the keywords of a chat text and the search term of a referrer.
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
-#include "core/stopwords.h"
+#include "core/modglobals.h"
 
 #include <QUrl>
 
@@ -53,10 +53,10 @@ bool StopWord(QStringView word)
     const QString probe = word.toString().toLower();
     if (probe.isEmpty())
         return false;
-    const int entry = int(probe.front().unicode()) - 96;
-    if (entry < 0 || entry >= int(modGlobals::StopWordsAlpha.size()))
+    const qsizetype entry = qsizetype(probe.front().unicode()) - 96;
+    if (entry < 0 || entry >= modGlobals::StopWordsAlpha.size())
         return false;
-    const QString &list = modGlobals::StopWordsAlpha[size_t(entry)];
+    const QString &list = modGlobals::StopWordsAlpha.at(entry);
     // Whole-word membership: "ts" is a stop word although the list holds "thats" before it.
     const QString item = probe + u',';
     for (qsizetype p = list.indexOf(item); p >= 0; p = list.indexOf(item, p + 1)) {

@@ -1,11 +1,12 @@
 #include "core/stopwords.h"
 
-namespace modGlobals {
+#include "core/modglobals.h"
 
-std::array<QString, 28> StopWordsAlpha;
+namespace modGlobals {
 
 void LoadStopWords()
 {
+    StopWordsAlpha.resize(28);
     // Each entry holds the words of one initial letter, every word followed by a comma, in the
     // order the lists have always had. x has no entry; "`" (0) and "{" (27) stay empty.
     StopWordsAlpha[1] = QStringLiteral( // a, 56 words

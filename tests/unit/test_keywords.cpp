@@ -1,4 +1,5 @@
 #include "core/extensionmethods.h"
+#include "core/modglobals.h"
 #include "core/stopwords.h"
 #include "support/testmain.h"
 
@@ -18,9 +19,10 @@ private Q_SLOTS:
                                         {'m', 30}, {'n', 32}, {'o', 25}, {'p', 17}, {'q', 5},  {'r', 12},
                                         {'s', 60}, {'t', 71}, {'u', 18}, {'v', 8},  {'w', 55}, {'y', 13},
                                         {'z', 1}};
+        QCOMPARE(modGlobals::StopWordsAlpha.size(), 28);
         int total = 0;
         for (int i = 0; i < 28; ++i) {
-            const QString &entry = modGlobals::StopWordsAlpha[size_t(i)];
+            const QString &entry = modGlobals::StopWordsAlpha.at(i);
             const QChar initial(96 + i);
             QCOMPARE(int(entry.count(u',')), expected.value(initial, 0));
             QVERIFY(entry.isEmpty() || entry.endsWith(u','));
