@@ -2,6 +2,7 @@
 
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
+#include "model/records.h"
 
 namespace {
 
@@ -54,18 +55,7 @@ void clsUploadedFiles::UpdateFromXML(const QString &xml)
 {
     m_list.clear();
 
-    clsXML elements(xml);
-    for (;;) {
-        // The reader's position moves on whenever an element is found, also an empty one, so an
-        // empty element is passed over and the walk ends only where no further element stands.
-        const qint64 before = elements.Pointer;
-        const QString content = elements.ExtractTag(kDocument);
-        if (elements.Pointer == before)
-            break;
-        if (content.isEmpty()) {
-            DebugNotes::Record(QStringLiteral("Document list: skipped an empty document element"));
-            continue;
-        }
+    for (const QString &content : xmlElements(xml, kDocument, QStringLiteral("Document list"))) {
         const DocumentFields d = readDocument(content);
         auto file = std::make_shared<clsUploadedFile>();
         file->FileName = d.FileName;
@@ -107,7 +97,8 @@ std::shared_ptr<clsUploadedFile> clsUploadedFiles::UpdateSingleFile(const QStrin
     if (d.HashedFileName.isEmpty()) {
         // An error page or an empty answer names no document; taking it would update the
         // nameless entry or list a phantom one.
-        DebugNotes::Record(QStringLiteral("Document details: the reply names no document: %1").arg(xml.left(80)));
+        DebugNotes::Record(
+            QStringLiteral("Document details: the reply names no document: %1").arg(xml.left(80)));
         return nullptr;
     }
     std::shared_ptr<clsUploadedFile> file = FileForHashedFileName(d.HashedFileName);

@@ -47,7 +47,6 @@ std::shared_ptr<clsOperator> clsOperators::OperatorFromConnection(qint64 connect
     return m_byConnection.value(connection);
 }
 
-
 QString clsOperator::StatusText() const
 {
     switch (Status) {

@@ -7,10 +7,11 @@ namespace {
 QString fields(const QString &name, const QString &hashed, const QString &size = "100",
                const QString &visitorUploaded = "false")
 {
-    return "<FileName>" + name + "</FileName><HashedFileName>" + hashed + "</HashedFileName><URL>https://files.example/" +
-           hashed + "</URL><Size>" + size + "</Size><Dated>2026-01-02 10:00:00</Dated><LastAccessed />" +
-           "<CreatedByUser>ann</CreatedByUser><VisitorName>Vic</VisitorName><VisitorUploaded>" + visitorUploaded +
-           "</VisitorUploaded><SiteKey>7</SiteKey>";
+    return "<FileName>" + name + "</FileName><HashedFileName>" + hashed +
+           "</HashedFileName><URL>https://files.example/" + hashed + "</URL><Size>" + size +
+           "</Size><Dated>2026-01-02 10:00:00</Dated><LastAccessed />" +
+           "<CreatedByUser>ann</CreatedByUser><VisitorName>Vic</VisitorName><VisitorUploaded>" +
+           visitorUploaded + "</VisitorUploaded><SiteKey>7</SiteKey>";
 }
 
 QString document(const QString &content)
@@ -49,11 +50,11 @@ private Q_SLOTS:
         QTest::newRow("not XML") << QStringLiteral("<html>500 Internal Server Error</html>") << QStringList();
         QTest::newRow("an empty element does not end the walk")
             << list({a, "<clsDocument></clsDocument>", c}) << QStringList{"a.pdf/h1", "c.png/h3"};
-        QTest::newRow("an unclosed element ends the walk") << list({a, "<clsDocument>" + fields("b", "h2")})
-                                                           << QStringList{"a.pdf/h1"};
+        QTest::newRow("an unclosed element ends the walk")
+            << list({a, "<clsDocument>" + fields("b", "h2")}) << QStringList{"a.pdf/h1"};
         QTest::newRow("same hashed name twice") << list({a, a}) << QStringList{"a.pdf/h1", "a.pdf/h1"};
-        QTest::newRow("no file name still a document") << list({document("<HashedFileName>h9</HashedFileName>")})
-                                                       << QStringList{"/h9"};
+        QTest::newRow("no file name still a document")
+            << list({document("<HashedFileName>h9</HashedFileName>")}) << QStringList{"/h9"};
     }
     void documentList()
     {
@@ -80,8 +81,9 @@ private Q_SLOTS:
     void childrenInAnyOrder()
     {
         clsUploadedFiles files;
-        files.UpdateFromXML(list({document("<SiteKey>3</SiteKey><URL>https://x/1</URL><Size>5</Size>"
-                                           "<FileName>late.txt</FileName><HashedFileName>h1</HashedFileName>")}));
+        files.UpdateFromXML(
+            list({document("<SiteKey>3</SiteKey><URL>https://x/1</URL><Size>5</Size>"
+                           "<FileName>late.txt</FileName><HashedFileName>h1</HashedFileName>")}));
         const auto f = files.Item(1);
         QCOMPARE(f->FileName, QStringLiteral("late.txt"));
         QCOMPARE(f->HashedFileName, QStringLiteral("h1"));
@@ -134,8 +136,9 @@ private Q_SLOTS:
     {
         clsUploadedFiles files;
         QVERIFY(!files.FileForFileName("a.pdf"));
-        files.UpdateFromXML(list({document(fields("Report.PDF", "AbC1")), document(fields("report.pdf", "abc1")),
-                                  document(fields("other.txt", "x"))}));
+        files.UpdateFromXML(
+            list({document(fields("Report.PDF", "AbC1")), document(fields("report.pdf", "abc1")),
+                  document(fields("other.txt", "x"))}));
         QCOMPARE(files.FileForFileName("report.pdf"), files.Item(1));
         QCOMPARE(files.FileForHashedFileName("ABC1"), files.Item(1));
         QCOMPARE(files.FileForFileName("OTHER.TXT"), files.Item(3));
@@ -157,9 +160,10 @@ private Q_SLOTS:
         const auto known = files.Item(2);
 
         // A known document: new details, same names, same object.
-        const QString changed = "<clsDocument><FileName>renamed.doc</FileName><HashedFileName>H2</HashedFileName>"
-                                "<URL>https://new/h2</URL><Size>999</Size><VisitorUploaded>yes</VisitorUploaded>"
-                                "</clsDocument>";
+        const QString changed =
+            "<clsDocument><FileName>renamed.doc</FileName><HashedFileName>H2</HashedFileName>"
+            "<URL>https://new/h2</URL><Size>999</Size><VisitorUploaded>yes</VisitorUploaded>"
+            "</clsDocument>";
         QCOMPARE(files.UpdateSingleFile(changed), known);
         QCOMPARE(files.UploadedFilesCount(), 2);
         QCOMPARE(known->FileName, QStringLiteral("b.doc"));

@@ -12,8 +12,8 @@ const QString TAB = QStringLiteral("\t");
 QString record(const QString &connection, const QString &name, int count = 12, const QString &status = "0",
                const QString &chats = "1", const QString &maxChats = "4")
 {
-    const QStringList all = {connection, "10.0.0.1", name,  "Sales", status, "en",  "u" + connection,
-                             chats,      maxChats,   "r",   "sk",    "grp",  "msg", "Linux",
+    const QStringList all = {connection, "10.0.0.1", name, "Sales", status, "en",  "u" + connection,
+                             chats,      maxChats,   "r",  "sk",    "grp",  "msg", "Linux",
                              "2.1",      "spare"};
     return all.mid(0, count).join(TAB);
 }
@@ -70,14 +70,16 @@ private Q_SLOTS:
         QTest::newRow("14 fields read as 12") << record("5", "Ann", 14) << QStringList{"5|Ann|0|1|4|||"};
         QTest::newRow("15 fields: platform before version")
             << record("5", "Ann", 15) << QStringList{"5|Ann|0|1|4|msg|Linux|2.1"};
-        QTest::newRow("16 fields read as 15") << record("5", "Ann", 16) << QStringList{"5|Ann|0|1|4|msg|Linux|2.1"};
-        QTest::newRow("number followed by letters") << record("12ab", "Ann", 12, "2x", "3 chats")
-                                                    << QStringList{"12|Ann|2|3|4|||"};
+        QTest::newRow("16 fields read as 15")
+            << record("5", "Ann", 16) << QStringList{"5|Ann|0|1|4|msg|Linux|2.1"};
+        QTest::newRow("number followed by letters")
+            << record("12ab", "Ann", 12, "2x", "3 chats") << QStringList{"12|Ann|2|3|4|||"};
         QTest::newRow("letters and empty read as 0")
             << record("abc", "Ann", 12, "", "x") << QStringList{"0|Ann|0|0|4|||"};
         QTest::newRow("fractions truncate toward zero")
             << record("3.9", "Ann", 12, "-2.5", "1.99", "-0.5") << QStringList{"3|Ann|-2|1|0|||"};
-        QTest::newRow("status outside 0..3 kept") << record("4", "Ann", 12, "7") << QStringList{"4|Ann|7|1|4|||"};
+        QTest::newRow("status outside 0..3 kept")
+            << record("4", "Ann", 12, "7") << QStringList{"4|Ann|7|1|4|||"};
         QTest::newRow("texts kept as sent") << record("6", " aNN ") << QStringList{"6| aNN |0|1|4|||"};
         QTest::newRow("a short record is skipped, the others stay")
             << record("1", "Ann") + ESC + record("2", "Short", 5) + ESC + record("3", "Cy")
@@ -136,14 +138,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fullText");
         QTest::addColumn<QString>("nameDeptStatus");
 
-        QTest::newRow("on line") << qint64(0) << "" << "On Line" << "On Line" << "Ann (Sales) - On Line";
-        QTest::newRow("busy with message") << qint64(1) << "at lunch" << "Busy" << "Busy (at lunch)"
+        QTest::newRow("on line") << qint64(0) << ""
+                                 << "On Line"
+                                 << "On Line"
+                                 << "Ann (Sales) - On Line";
+        QTest::newRow("busy with message") << qint64(1) << "at lunch"
+                                           << "Busy"
+                                           << "Busy (at lunch)"
                                            << "Ann (Sales) - Busy";
-        QTest::newRow("be right back") << qint64(2) << "" << "Be Right Back" << "Be Right Back"
+        QTest::newRow("be right back") << qint64(2) << ""
+                                       << "Be Right Back"
+                                       << "Be Right Back"
                                        << "Ann (Sales) - Be Right Back";
-        QTest::newRow("away") << qint64(3) << "" << "Away" << "Away" << "Ann (Sales) - Away";
-        QTest::newRow("unknown 4") << qint64(4) << "" << "" << "" << "Ann (Sales) - ";
-        QTest::newRow("unknown -1 with message") << qint64(-1) << "m" << "" << " (m)" << "Ann (Sales) - ";
+        QTest::newRow("away") << qint64(3) << ""
+                              << "Away"
+                              << "Away"
+                              << "Ann (Sales) - Away";
+        QTest::newRow("unknown 4") << qint64(4) << ""
+                                   << ""
+                                   << ""
+                                   << "Ann (Sales) - ";
+        QTest::newRow("unknown -1 with message") << qint64(-1) << "m"
+                                                 << ""
+                                                 << " (m)"
+                                                 << "Ann (Sales) - ";
     }
     void statusTexts()
     {
@@ -162,10 +180,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nameDeptStatus");
         QTest::addColumn<QString>("departmentAndSkills");
 
-        QTest::newRow("neither") << "" << "" << "Ann - Busy" << "";
-        QTest::newRow("department only") << "Sales" << "" << "Ann (Sales) - Busy" << "Sales";
-        QTest::newRow("skills only") << "" << "French" << "Ann - Busy" << "French";
-        QTest::newRow("both") << "Sales" << "French" << "Ann (Sales) - Busy" << "Sales - French";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Ann - Busy"
+                                 << "";
+        QTest::newRow("department only") << "Sales"
+                                         << ""
+                                         << "Ann (Sales) - Busy"
+                                         << "Sales";
+        QTest::newRow("skills only") << ""
+                                     << "French"
+                                     << "Ann - Busy"
+                                     << "French";
+        QTest::newRow("both") << "Sales"
+                              << "French"
+                              << "Ann (Sales) - Busy"
+                              << "Sales - French";
     }
     void departmentTexts()
     {
@@ -186,8 +216,8 @@ private Q_SLOTS:
             f[3] = dept;
             return f.join(TAB);
         };
-        ops.Update(withDept("1", "Sales") + ESC + withDept("2", "Support") + ESC + withDept("3", "sales") + ESC +
-                   withDept("4", ""));
+        ops.Update(withDept("1", "Sales") + ESC + withDept("2", "Support") + ESC + withDept("3", "sales") +
+                   ESC + withDept("4", ""));
         QCOMPARE(ops.Departments(), QStringLiteral("Sales\tSupport\t"));
     }
 };

@@ -37,13 +37,13 @@ private Q_SLOTS:
             << QStringList{"1|0|A", "2|1|B"};
         QTest::newRow("odd numbers") << record("12ab", "abc", "A") + ESC + record("3.9", "-2.5", "B")
                                      << QStringList{"12|0|A", "3|-2|B"};
-        QTest::newRow("fields after the seventh ignored") << record("1", "0", " A ") + "\textra"
-                                                          << QStringList{"1|0| A "};
+        QTest::newRow("fields after the seventh ignored")
+            << record("1", "0", " A ") + "\textra" << QStringList{"1|0| A "};
         QTest::newRow("a short record is skipped, the others stay")
             << record("1", "0", "A") + ESC + "2\t1\tShort" + ESC + record("3", "1", "C")
             << QStringList{"1|0|A", "3|1|C"};
-        QTest::newRow("same ID twice") << record("5", "0", "A") + ESC + record("5", "0", "B")
-                                       << QStringList{"5|0|A", "5|0|B"};
+        QTest::newRow("same ID twice")
+            << record("5", "0", "A") + ESC + record("5", "0", "B") << QStringList{"5|0|A", "5|0|B"};
     }
     void update()
     {
