@@ -1,7 +1,192 @@
 #pragma once
+// The one settings and session-state object of the client (modGlobals::Globals). It holds what the
+// settings file keeps, the operator's identity, the values the server sends during a session, the
+// rights flags and the run-time flags that windows and the session share.
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class clsChatCannedResponses;
+class clsSite;
+class CredentialStore;
 
 class clsGlobals
 {
 public:
-};
+    clsGlobals();
+    ~clsGlobals();
+    clsGlobals(const clsGlobals &) = delete;
+    clsGlobals &operator=(const clsGlobals &) = delete;
 
+    // ---- Connection and account settings
+    QString ServerName;
+    int ServerPort = 8011;
+    int ServerPortSSL = 0;
+    bool ServerUseSSL = false;
+    QString ServerAuthString = QStringLiteral("QAMRULEXT");
+    QString ServerUserName;
+    QString ServerPassword; // kept in the credential store, never in the settings file
+    bool AlwaysAskForPassword = false;
+    bool AutoLogin = false;
+    QString SMTPServer;
+    int SMTPPort = 0;
+    QString SMTPUser;
+    QString SMTPPassword; // kept in the credential store, never in the settings file
+
+    // ---- The operator's identity
+    QString MyName;
+    QString MyDepartment; // settings key "MyDeptartment"
+    QString MyLanguage;
+    QString MyEmail;
+    QString MyPhone;
+    QString MySMS;
+    QString MyTitle;
+    int MyStatus = 0; // 0 online, 1 busy, 2 be right back, 3 away
+    int MyConnection = 0;
+
+    // ---- Behaviour switches
+    QString Greeting;
+    QString TransferText;
+    bool AutoBusy = false;
+    int AutoBusyNumber = 0;
+    bool AutoAway = false;
+    int AutoAwayMins = 0;
+    int AutoInitialStatus = 0;
+    bool NotificationNew = false;
+    bool NotificationChat = false;
+    bool NotificationChat30 = false;
+    bool DebugMode = false;
+    bool FocusOnChats = false;
+    int CurrentGroupBy = 0;
+    QString LinksSent;
+    std::shared_ptr<clsChatCannedResponses> MyCannedResponses; // null until the settings are loaded
+    QDateTime LastUpdatesChecked;                              // invalid until the settings are loaded
+
+    // ---- Main window geometry
+    int WindowTop = 200;
+    int WindowLeft = 200;
+    int WindowHeight = 620;
+    int WindowWidth = 1180;
+    int WindowWidthCf = 0;
+    bool VisitDetailVisible = false;
+    int VisitDetailWidth = 800;
+
+    // ---- Error-report mail account. An installation sets these in the settings file; they are empty
+    // by default, and then no report is sent (the dialog says so).
+    QString ErrorReportFrom;
+    QString ErrorReportTo;
+    QString ErrorReportServer;
+    int ErrorReportPort = 25;
+    QString ErrorReportUser;
+    QString ErrorReportPassword; // kept in the credential store, never in the settings file
+
+    // ---- Certificates the operator chose to trust for a server whose certificate does not verify.
+    // The connection code owns the format; the settings file keeps the text as it stands.
+    QString TrustedCertificates;
+
+    // ---- Values from the server (none is stored in the settings file)
+    QString WebChartsURL;
+    QString ChatURL;
+    QString SessionPassword;
+    QString TicketingURL;
+    QString SettingsPortalURL;
+    bool Server2018 = false;
+    QString LinksSentFromServer;
+    bool Admin = false;
+    bool Supervisor = false;
+    int MaxChats = 0;
+    bool PasswordResetRequired = false;
+
+    // ---- Rights, set together by SetRights
+    bool CanEditProperties = false;
+    bool CanViewReports = false;
+    bool CanViewSummary = false;
+    bool CanEditLocalSettings = false;
+    bool CanChat = false;
+    bool CanInvite = false;
+    bool CanRespondToMissedChats = false;
+    bool CanChatToOtherOps = false;
+    bool CanTrain = false;
+    bool CanChangeName = false;
+    bool CanPublish = false;
+    bool CanSeeOtherDepts = false;
+    bool CanTransferOtherDepts = false;
+    bool CanSeeTickets = false;
+
+    // ---- Run-time state (none is stored in the settings file)
+    QString AppName = QStringLiteral("Brelvo");
+    QString SettingsFolder; // absolute path; empty until the application sets it at start
+    bool ServerConnected = false;
+    bool Connected = false;
+    bool ServerBase64 = false;
+    int ServerConnectedAttempts = 0;
+    bool ChattingVisitorsReceived = false;
+    std::shared_ptr<clsSite> CurrentSite;
+    bool ChatListVisible = false;
+    bool ChatWindowActive = false;
+    bool NotificationsAvailable = false;
+    bool AppStarted = false;
+    bool Escape = false;
+    QString EnteredText;
+    bool AutoAwayActive = false;
+    int AutoAwayLastMouseX = 0;
+    int AutoAwayLastMouseY = 0;
+    double AutoAwayLastActivitySeconds = 0;
+    bool AutoBusyActive = false;
+    QString PrivateKey; // Base64 of the DER private key
+    QString PublicKey;  // Base64 of the DER public key
+    bool PublicKeyCreated = false;
+
+    // ---- Settings file (core/settingsfile.cpp)
+    // Fills the settings from "BrelvoClient.XML" in SettingsFolder and the passwords from the
+    // credential store. A file that exists but cannot be read leaves the defaults in place, is
+    // recorded, and is then never overwritten by SaveSettings in this run.
+    void LoadSettings();
+    // Writes the whole file (atomically) and the passwords to the credential store. Returns false
+    // when the file was not written; the caller may ignore it.
+    bool SaveSettings();
+    // The whole text of a file in SettingsFolder (Mac Roman, or UTF-8 after a UTF-8 BOM); empty when
+    // the file does not exist. ok (when given) is false when the file exists but cannot be read.
+    QString ReadTextFile(const QString &name, bool *ok = nullptr) const;
+    // Replaces a file in SettingsFolder by the text: Mac Roman when every character fits, otherwise
+    // UTF-8 with a BOM. True when the file was written.
+    bool WriteTextFile(const QString &name, const QString &text) const;
+    // True when the last LoadSettings found a settings file it could not read.
+    bool SettingsFileUnreadable() const { return settingsUnreadable; }
+
+    // The credential store for the passwords; the application sets the system store, tests a fake.
+    // Without one, passwords live in memory for the run only.
+    void SetCredentialStore(std::shared_ptr<CredentialStore> store);
+    std::shared_ptr<CredentialStore> Credentials() const { return credentials; }
+
+    // ---- Small operations
+    static bool CBool(const QString &text);
+    static QString BoolToString(bool value);
+    // The SQL date-time ("yyyy-MM-dd HH:mm:ss") or SQL date of the text; now for an empty text; an
+    // invalid QDateTime for a text in neither form.
+    static QDateTime VDate(const QString &text);
+    static QString VTimeString(const QString &text);
+    void SetRights(const QString &rights);
+
+    // The head of every chat page, up to and including the opening body tag.
+    QString ChatHTMLHeader(int surveyLines, bool scrollToBottom, int padding) const;
+
+    // Makes the in-memory RSA key pair (2048 bits). Slow: never call it on the start-up path.
+    void CreatePublicKey();
+    // Base64 text encrypted with PublicKey → plain text; empty when it cannot be decrypted.
+    QString DecodeRSA(const QString &text) const;
+
+    static QString BuildNumber();
+    static QString WebFont();
+    static QString WebDocType();
+
+    // The client's own version numbers (keep in step with project(VERSION) in CMakeLists.txt).
+    static constexpr int VersionMajor = 1;
+    static constexpr int VersionMinor = 0;
+    static constexpr int VersionBugFix = 0;
+    static constexpr int VersionNonRelease = 0;
+
+private:
+    std::shared_ptr<CredentialStore> credentials;
+    bool settingsUnreadable = false;
+};

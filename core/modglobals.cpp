@@ -13,9 +13,11 @@ std::shared_ptr<clsUploadedFiles> UploadedFiles;
 
 QString LastEmailTo;
 QString LastEmailBody;
+QStringList StopWordsAlpha(28);
 
 void CreateObjects()
 {
+    // Order matters: the collections' constructors may read Globals.
     Globals = std::make_shared<clsGlobals>();
     Sites = std::make_shared<clsSites>();
     Visitors = std::make_shared<clsVisitors>();

@@ -2,6 +2,7 @@
 // The program-wide objects. They live for the whole run; the session replaces the
 // collections of server data with new empty ones when it ends.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "core/clsglobals.h"
@@ -24,8 +25,12 @@ extern std::shared_ptr<clsChatCannedResponses> CannedResponses;
 extern std::shared_ptr<clsSkills> SkillGroups;
 extern std::shared_ptr<clsUploadedFiles> UploadedFiles;
 
+// Recipient and body of the last e-mail that reached its mail server (the error report's repeat test).
 extern QString LastEmailTo;
 extern QString LastEmailBody;
+
+// Stop words by initial letter: entries 1 to 26 for a to z; entries 0 and 27 stay empty.
+extern QStringList StopWordsAlpha;
 
 // The one-character strings of the protocol and the settings file.
 inline const QString vbTab = QStringLiteral("\t");

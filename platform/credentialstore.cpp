@@ -1,0 +1,91 @@
+#include "platform/credentialstore.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+CredentialStore::ReadResult MemoryCredentialStore::Read(const QString &key, QString *value)
+{
+    if (!available)
+        return ReadResult::Unavailable;
+    const auto it = entries.constFind(key);
+    if (it == entries.cend())
+        return ReadResult::NotFound;
+    if (value)
+        *value = *it;
+    return ReadResult::Found;
+}
+
+bool MemoryCredentialStore::Write(const QString &key, const QString &value)
+{
+    if (!available)
+        return false;
+    if (value.isEmpty())
+        entries.remove(key);
+    else
+        entries.insert(key, value);
+    return true;
+}
+
+KeychainCredentialStore::KeychainCredentialStore(const QString &service, int readTimeoutMs)
+    : service(service)
+    , readTimeoutMs(readTimeoutMs)
+{}
+
+CredentialStore::ReadResult KeychainCredentialStore::Read(const QString &key, QString *value)
+{
+    if (unavailable)
+        return ReadResult::Unavailable;
+    auto *job = new QKeychain::ReadPasswordJob(service);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+
+    QEventLoop loop;
+    bool finished = false;
+    ReadResult result = ReadResult::Unavailable;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *) {
+        finished = true;
+        if (job->error() == QKeychain::NoError) {
+            result = ReadResult::Found;
+            if (value)
+                *value = job->textData();
+        } else if (job->error() == QKeychain::EntryNotFound) {
+            result = ReadResult::NotFound;
+        }
+        loop.quit();
+    });
+    QTimer::singleShot(readTimeoutMs, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished) {
+        // The job still owns a pending D-Bus call; it deletes itself when that ends.
+        QObject::disconnect(job, nullptr, &loop, nullptr);
+        unavailable = true;
+    } else if (result == ReadResult::Unavailable) {
+        unavailable = true;
+    }
+    return result;
+}
+
+bool KeychainCredentialStore::Write(const QString &key, const QString &value)
+{
+    if (unavailable)
+        return false;
+    QKeychain::Job *job = nullptr;
+    if (value.isEmpty()) {
+        auto *del = new QKeychain::DeletePasswordJob(service);
+        del->setKey(key);
+        job = del;
+    } else {
+        auto *write = new QKeychain::WritePasswordJob(service);
+        write->setKey(key);
+        write->setTextData(value);
+        job = write;
+    }
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    job->start();
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The passwords the client keeps (server, SMTP, error-report account) live here, never in the
+// settings file. The system store is the Secret Service through QtKeychain; tests use the memory
+// store, and so does the client for the run when no system store answers.
+#include <QHash>
+#include <QString>
+#include <memory>
+
+class CredentialStore
+{
+public:
+    enum class ReadResult { Found, NotFound, Unavailable };
+
+    virtual ~CredentialStore() = default;
+    virtual ReadResult Read(const QString &key, QString *value) = 0;
+    // Stores the value; an empty value removes the entry. False when the store is not available.
+    virtual bool Write(const QString &key, const QString &value) = 0;
+};
+
+class MemoryCredentialStore : public CredentialStore
+{
+public:
+    ReadResult Read(const QString &key, QString *value) override;
+    bool Write(const QString &key, const QString &value) override;
+
+    // For tests: make the store behave as an absent system store.
+    void SetAvailable(bool available) { this->available = available; }
+    QHash<QString, QString> Entries() const { return entries; }
+
+private:
+    QHash<QString, QString> entries;
+    bool available = true;
+};
+
+// QtKeychain under the service name "BrelvoClient". Reads wait for the answer (with a time limit);
+// they happen once at start, before the main window exists. Writes are started and left to finish.
+class KeychainCredentialStore : public CredentialStore
+{
+public:
+    explicit KeychainCredentialStore(const QString &service = QStringLiteral("BrelvoClient"),
+                                     int readTimeoutMs = 5000);
+    ReadResult Read(const QString &key, QString *value) override;
+    bool Write(const QString &key, const QString &value) override;
+
+private:
+    QString service;
+    int readTimeoutMs;
+    bool unavailable = false; // once the backend failed, stop asking for the rest of the run
+};
