@@ -1,0 +1,237 @@
+#include "model/sites.h"
+
+#include "core/clsglobals.h"
+#include "core/clsxml.h"
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "core/numbers.h"
+#include "model/siterecord.h"
+
+using siterecord::Fields;
+
+namespace {
+constexpr qsizetype kSiteRecordFields = 30;
+constexpr qsizetype kSiteRecordMinFields = 3;
+constexpr int kAlertItemParts = 4;
+constexpr int kProspectTypeBits = 32;
+
+// -0 and 0 are one site number.
+double siteNumber(const QString &key)
+{
+    return leadingNumber(key) + 0.0;
+}
+
+QString asText(const QString &text)
+{
+    return text;
+}
+} // namespace
+
+clsSite::clsSite()
+{
+    // The key and name are still empty for a site that a record is creating; the settings
+    // command sets them on the settings object when the settings arrive.
+    Properties.SiteKey = SiteKey;
+    Properties.Name = SiteName;
+}
+
+void clsSite::AlertAdd(qint64 alertNo, const QString &name, qint64 color, qint64 icon)
+{
+    auto alert = std::make_shared<clsSiteAlert>();
+    alert->AlertNo = alertNo;
+    alert->Name = name;
+    alert->AlertColor = color;
+    alert->Icon = icon;
+    Alerts.push_back(std::move(alert));
+}
+
+qint64 clsSite::AlertIndex(qint64 alertNo) const
+{
+    for (size_t i = 0; i < Alerts.size(); ++i) {
+        if (Alerts[i] && Alerts[i]->AlertNo == alertNo)
+            return qint64(i) + 1;
+    }
+    return 0;
+}
+
+std::shared_ptr<clsSiteAlert> clsSite::Alert(qint64 alertNo) const
+{
+    const qint64 i = AlertIndex(alertNo);
+    return i > 0 ? Alerts[size_t(i - 1)] : nullptr;
+}
+
+void clsSite::SetAlertsFromText(const QString &alertList)
+{
+    Alerts.clear();
+    int shortItems = 0;
+    for (const QString &item : alertList.split(modGlobals::vbEscape)) {
+        if (item.isEmpty())
+            continue;
+        const Fields parts(item, QLatin1Char('|'));
+        if (parts.count() < kAlertItemParts)
+            ++shortItems;
+        AlertAdd(leadingInt(parts.text(0)), parts.text(1), leadingInt(parts.text(2)),
+                 leadingInt(parts.text(3)));
+    }
+    if (shortItems > 0) {
+        DebugNotes::Record(QStringLiteral("Site %1: %2 alert definition(s) with fewer than %3 parts; the "
+                                          "missing parts read as empty or 0.")
+                               .arg(SiteKey)
+                               .arg(shortItems)
+                               .arg(kAlertItemParts));
+    }
+}
+
+void clsSite::ExtractDynamicInvites()
+{
+    clsXML reader(ChatCustomInvitesXML);
+    reader.UniqueTags = false;
+
+    // An empty "invite" element ends the list, as the server's own reader does: positions must
+    // stay the ones the server counts.
+    QStringList items;
+    for (QString item = reader.ExtractTag(QStringLiteral("invite")); !item.isEmpty();
+         item = reader.ExtractTag(QStringLiteral("invite")))
+        items.append(item);
+
+    Invites.clear();
+    Invites.reserve(size_t(items.size()));
+    for (const QString &item : std::as_const(items)) {
+        // The children are read in their order, each search going on after the previous one.
+        reader.setXML(item);
+        auto invite = std::make_shared<clsSiteInvite>();
+        invite->Name = reader.ExtractTag(QStringLiteral("name"));
+        invite->Enabled = reader.ExtractBoolean(QStringLiteral("enabled"));
+        invite->Type = reader.ExtractNumeric(QStringLiteral("type"));
+        invite->FileName = reader.ExtractTag(QStringLiteral("image"));
+        Invites.push_back(std::move(invite));
+    }
+}
+
+QString clsSite::ProspectTypeHeadings(qint64 mask) const
+{
+    if (mask == 0)
+        return QString();
+    // The last name (after the server's trailing separator) never names a bit.
+    const qint64 lastPosition = ProspectTypes.size() - 1;
+    QString headings;
+    for (int b = 1; b <= kProspectTypeBits; ++b) {
+        const qint64 bit = qint64(1) << (b - 1);
+        if ((mask & bit) == bit && b <= lastPosition)
+            headings += QLatin1Char('[') + ProspectTypes.at(b - 1) + QStringLiteral("] ");
+    }
+    return headings.trimmed();
+}
+
+QString clsSite::DomainForFile() const
+{
+    QString folder = Domain;
+    folder.remove(QLatin1Char('\\'));
+    folder.remove(QLatin1Char('/'));
+    folder.remove(QLatin1Char(':'));
+    return folder;
+}
+
+QString clsSite::ListName() const
+{
+    return Paused ? SiteName + QStringLiteral(" (Paused)") : SiteName;
+}
+
+qint64 clsSites::SiteNoFromKey(const QString &key) const
+{
+    const auto found = m_byNumber.constFind(siteNumber(key));
+    return found == m_byNumber.cend() ? 0 : qint64(*found) + 1;
+}
+
+std::shared_ptr<clsSite> clsSites::SiteFromKey(const QString &key) const
+{
+    const qint64 n = SiteNoFromKey(key);
+    return n > 0 ? m_list[size_t(n - 1)] : nullptr;
+}
+
+std::shared_ptr<clsSite> clsSites::Update(const QString &record)
+{
+    const Fields f(record, QLatin1Char('\t'));
+    if (f.count() < kSiteRecordMinFields) {
+        DebugNotes::Record(QStringLiteral("Site record with %1 field(s) ignored: it names no site.").arg(f.count()));
+        return nullptr;
+    }
+
+    std::shared_ptr<clsSite> site;
+    if (const qint64 n = SiteNoFromKey(f.text(0)); n > 0) {
+        // A later record never renames the site.
+        site = m_list[size_t(n - 1)];
+    } else {
+        site = std::make_shared<clsSite>();
+        m_byNumber.insert(siteNumber(f.text(0)), qsizetype(m_list.size()));
+        m_list.push_back(site);
+        site->SiteKey = f.text(0);
+        site->SiteName = f.text(1);
+    }
+
+    // A field the record lacks leaves its property as it was (empty or 0 for a new site).
+    using siterecord::assign;
+    assign(f, 2, site->Domain, asText);
+    assign(f, 3, site->GroupNo, leadingInt);
+    assign(f, 4, site->Group, asText);
+    assign(f, 5, site->Paused, siterecord::yesFlag);
+    assign(f, 9, site->TranslationActive, siterecord::yesFlag);
+    assign(f, 10, site->TranslationUserName, asText);
+    assign(f, 11, site->TranslationPassword, asText);
+    assign(f, 12, site->GMTBias, leadingInt);
+    assign(f, 13, site->VDCustom, clsGlobals::CBool);
+    assign(f, 14, site->VDCustomURL, asText);
+    assign(f, 15, site->VDCustomTitle, asText);
+    assign(f, 16, site->ChatCustomInvitesXML, asText);
+    assign(f, 17, site->UploadedFiles, asText);
+    assign(f, 18, site->CoBrowseActive, clsGlobals::CBool);
+    assign(f, 19, site->CoBrowseUser, asText);
+    assign(f, 20, site->CoBrowsePassword, asText);
+    assign(f, 21, site->TicketingActive, clsGlobals::CBool);
+    assign(f, 22, site->TicketCategories, asText);
+    assign(f, 23, site->TicketFromAddress, asText);
+    assign(f, 24, site->TicketReplyTemplate, asText);
+    assign(f, 25, site->ProspectTypes, [](const QString &v) { return v.split(modGlobals::vbEscape); });
+    assign(f, 26, site->ChatSLAWarning, leadingInt);
+    assign(f, 27, site->ChatSLAError, leadingInt);
+    assign(f, 28, site->ChatAllowFileUpload, leadingInt);
+    assign(f, 29, site->ChatDisableFileSend, clsGlobals::CBool);
+
+    if (const auto alerts = f.at(6))
+        site->SetAlertsFromText(*alerts);
+    site->ExtractDynamicInvites();
+
+    if (f.count() < kSiteRecordFields) {
+        // Only counts: the record carries passwords.
+        DebugNotes::Record(QStringLiteral("Site record for %1 has %2 of %3 fields; the missing fields were "
+                                          "left as they were.")
+                               .arg(site->SiteKey)
+                               .arg(f.count())
+                               .arg(kSiteRecordFields));
+    }
+    return site;
+}
+
+QString clsSites::SiteKeysList() const
+{
+    // A comma only after a non-empty start, so an empty first key leaves no leading comma.
+    QString keys;
+    for (const auto &site : m_list) {
+        if (!keys.isEmpty())
+            keys += QLatin1Char(',');
+        keys += site->SiteKey;
+    }
+    return keys;
+}
+
+std::shared_ptr<clsSite> clsSites::UpdateSiteProperties(const QString &key, const QString &settings)
+{
+    const auto site = SiteFromKey(key);
+    if (!site)
+        return nullptr;
+    site->Properties.SiteKey = key;
+    site->Properties.Name = site->SiteName;
+    site->Properties.INIData = settings;
+    site->Properties.ParseINI();
+    return site;
+}

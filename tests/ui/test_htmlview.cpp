@@ -1,0 +1,194 @@
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+
+namespace {
+
+// The chats board's own script: a box opens its link in the same view.
+const QString kBoardScript =
+    QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>");
+
+QVariant RunScript(HtmlView &view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view.page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("script did not answer: %s", qPrintable(script));
+    return result;
+}
+
+bool LoadAndWait(HtmlView &view, const QString &html)
+{
+    QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+    view.LoadPage(html);
+    return loaded.wait(20000) && loaded.first().first().toBool();
+}
+
+// A real mouse click in the middle of the element with the given id.
+void ClickElement(HtmlView &view, const QString &id)
+{
+    const QVariantList box =
+        RunScript(view, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                       ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                            .arg(id))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint at(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
+    QWidget *target = view.focusProxy() ? view.focusProxy() : &view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TestHtmlView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_view = std::make_unique<HtmlView>();
+        m_view->resize(800, 600);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_heard.clear();
+        m_cancel = true;
+        m_view->SetCancelLoad([this](const QString &url) {
+            m_heard << url;
+            return m_cancel;
+        });
+    }
+    void cleanup() { m_view.reset(); }
+
+    void linksReachTheHookAsWritten_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chat link") << "<a id='t' href='chat://12345'>Take</a>" << "chat://12345";
+        QTest::newRow("wrap-up with blanks and ampersand")
+            << "<a id='t' href='wrap://Sale Done &amp; more'>Done</a>" << "wrap://Sale Done & more";
+        QTest::newRow("keyword with blank") << "<a id='t' href='kw://Two Words'>Two Words</a>" << "kw://Two Words";
+        QTest::newRow("board box through window.open")
+            << "<div id='t' onclick=\"showChat('chat://12345')\">Waiting</div>" << "chat://12345";
+        QTest::newRow("wrap-up button through window.open")
+            << "<button id='t' onclick=\"window.open('wrap://Call%20Back','_self')\">Call Back</button>"
+            << "wrap://Call%20Back";
+        QTest::newRow("response link keeps its form") << "<a id='t' href='http://resp5'>Use</a>" << "http://resp5";
+        QTest::newRow("text inside a link") << "<a href='chat://7'><b id='t'>Bold</b></a>" << "chat://7";
+        QTest::newRow("link meant for a new window")
+            << "<a id='t' target='_blank' href='kw://New Window'>x</a>" << "kw://New Window";
+    }
+    void linksReachTheHookAsWritten()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, expected);
+        const QString page = QStringLiteral("<html><head>") + kBoardScript
+                             + QStringLiteral("<style>#t{font-size:40px;display:inline-block;padding:10px}"
+                                              "</style></head><body>")
+                             + element + QStringLiteral("</body></html>");
+        QVERIFY(LoadAndWait(*m_view, page));
+        ClickElement(*m_view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heard, QStringList{expected}, 10000);
+        // Cancelled: the view still shows its own page.
+        QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('t') !== null")).toBool(), true);
+    }
+
+    void ownPageLoadIsNeverOfferedToTheHook()
+    {
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
+        QCOMPARE(m_view->title(), QStringLiteral("Board"));
+        QVERIFY(m_heard.isEmpty());
+        // The same page loaded twice is a new load, not a no-op.
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
+        QVERIFY(m_heard.isEmpty());
+    }
+
+    void scriptLinksAreReportedNotRun()
+    {
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><head><title>Kept</title></head><body>"
+                                           "<a id='t' style='font-size:40px' href='javascript:document.title=\"ran\"'>"
+                                           "x</a></body></html>")));
+        ClickElement(*m_view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heard.size(), 1, 10000);
+        QCOMPARE(m_heard.first(), QStringLiteral("javascript:document.title=\"ran\""));
+        QCOMPARE(RunScript(*m_view, QStringLiteral("document.title")).toString(), QStringLiteral("Kept"));
+    }
+
+    void linkNotCancelledOutsideTheWebStaysInTheView()
+    {
+        m_cancel = false;
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><a id='t' style='font-size:40px' "
+                                                    "href='mailto:a@b.example'>mail</a></body></html>")));
+        const QUrl shown = m_view->url();
+        QSignalSpy started(m_view->page(), &QWebEnginePage::loadStarted);
+        ClickElement(*m_view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heard, QStringList{QStringLiteral("mailto:a@b.example")}, 10000);
+        QTest::qWait(200);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(m_view->url(), shown);
+    }
+
+    void pageOverTwoMegabytesLoads()
+    {
+        QString html = QStringLiteral("<html><body>");
+        const QString row = QStringLiteral("<p>Visitor line with some text to make it long enough.</p>\n");
+        while (html.size() < 3 * 1024 * 1024)
+            html += row;
+        html += QStringLiteral("<p id='end'>end \U0001F600</p></body></html>");
+        QVERIFY(LoadAndWait(*m_view, html));
+        QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
+                 QStringLiteral("end \U0001F600"));
+        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() > 3 * 1024 * 1024);
+    }
+
+    void scriptsWaitForThePageTheyAreMeantFor()
+    {
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>old</p></body></html>"));
+        m_view->ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='set'"));
+        QVERIFY(loaded.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("set"), 5000);
+
+        // A script for a page that a new one replaces before it has loaded is dropped.
+        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>first</p></body></html>"));
+        m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-x','stale')"));
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><p id='p'>second</p></body></html>")));
+        QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+                 QStringLiteral("second"));
+        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.getAttribute('data-x')")).isNull());
+    }
+
+    void printsThePage()
+    {
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><h1>Transcript</h1></body></html>")));
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
+        m_view->PrintTo(&printer);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QFile out(printer.outputFileName());
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(4) == "%PDF");
+    }
+
+private:
+    std::unique_ptr<HtmlView> m_view;
+    QStringList m_heard;
+    bool m_cancel = true;
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestHtmlView)
+#include "test_htmlview.moc"

@@ -1,0 +1,69 @@
+#pragma once
+// The one HTML view of the client. Pages are built by the models as whole HTML texts and
+// talk back to their window only through links: every link the page follows (a click on an
+// anchor, or a call of window.open) reaches the view's cancel-load hook with the link text
+// exactly as the page wrote it. Chromium would lower-case and reparse addresses such as
+// "chat://12345" or "wrap://Sale Done", so the page reports them itself through a web channel
+// instead of the view trusting the navigation's QUrl.
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWebChannel;
+
+class HtmlView : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    // Given the address the page is about to follow; True cancels it.
+    using CancelLoadHook = std::function<bool(const QString &url)>;
+
+    explicit HtmlView(QWidget *parent = nullptr);
+    ~HtmlView() override;
+
+    void SetCancelLoad(CancelLoadHook hook);
+
+    // Shows an HTML page given as text, without a base location. Pages of any size load
+    // (served through the view's own scheme, not as a data address).
+    void LoadPage(const QString &html);
+    // Loads a web address (http or https) in the view.
+    void LoadURL(const QString &url);
+    // Runs a script in the page. A script given while a page is still loading runs once that
+    // page has loaded; a later LoadPage drops scripts meant for the page it replaces.
+    void ExecuteJavaScript(const QString &script);
+
+    // Prints the page, after the print dialog when asked to.
+    void Print(bool showPrintDialog = true);
+    // Prints to a printer that the caller keeps alive until printFinished.
+    void PrintTo(QPrinter *printer);
+
+    // True while a page given to LoadPage or LoadURL is loading.
+    bool IsLoading() const { return m_loading; }
+
+    // The link text the page reported, before the hook decides; used by the bridge object.
+    void LinkFromPage(const QString &url);
+
+signals:
+    // A load that LoadPage or LoadURL started has ended.
+    void PageLoaded(bool ok);
+
+private:
+    class Page;
+    friend class Page;
+
+    bool NavigationRequested(const QUrl &url, bool mainFrame, bool ownLoad);
+    void FollowLink(const QString &url);
+    void OnLoadFinished(bool ok);
+
+    CancelLoadHook m_hook;
+    QWebChannel *m_channel = nullptr;
+    QString m_pageId;
+    QUrl m_expected; // the address of the load this view started itself
+    bool m_loading = false;
+    QStringList m_pendingScripts;
+    std::unique_ptr<QPrinter> m_printer;
+};
