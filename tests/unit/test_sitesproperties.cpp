@@ -399,31 +399,41 @@ private slots:
     void trackingCode_data()
     {
         QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("sslGateway");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<bool>("noChat");
         QTest::addColumn<QString>("scriptLine");
 
-        QTest::newRow("server gateway")
-            << ""
-            << "shop.example" << false
-            << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
-               "domain=shop.example'></script>";
-        QTest::newRow("site gateway as stored")
+        // The snippet always loads over http from the plain gateway; an SSL gateway changes nothing.
+        const QString serverScript =
+            "<script type='text/javascript' src='http://chat.example:8080/include.js?"
+            "domain=shop.example'></script>";
+        QTest::newRow("server gateway") << ""
+                                        << ""
+                                        << "shop.example" << false << serverScript;
+        QTest::newRow("server gateway, SSL gateway set") << ""
+                                                         << "secure.example:443"
+                                                         << "shop.example" << false << serverScript;
+        QTest::newRow("site gateway as stored, no chat")
             << "gw.example"
+            << ""
             << "shop.example" << true
             << "<script type='text/javascript' "
                "src='http://gw.example/include.js?domain=shop.example'></script>";
-        QTest::newRow("site gateway with port")
+        QTest::newRow("site gateway with port, SSL gateway set")
             << "gw.example:81"
+            << "gw.example:443"
             << "shop.example" << false
             << "<script type='text/javascript' "
                "src='http://gw.example:81/include.js?domain=shop.example'></script>";
         QTest::newRow("domain cannot leave the attribute")
             << ""
+            << ""
             << "x'></script><script>alert(1)</script>" << false
             << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
                "domain=x%27%3E%3C%2Fscript%3E%3Cscript%3Ealert%281%29%3C%2Fscript%3E'></script>";
         QTest::newRow("domain query cannot grow")
+            << ""
             << ""
             << "a.example&x=\"1\" é" << false
             << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
@@ -433,6 +443,7 @@ private slots:
     void trackingCode()
     {
         QFETCH(QString, gateway);
+        QFETCH(QString, sslGateway);
         QFETCH(QString, domain);
         QFETCH(bool, noChat);
         QFETCH(QString, scriptLine);
@@ -441,7 +452,7 @@ private slots:
         modGlobals::Globals->AppName = QStringLiteral("Brelvo");
         P p;
         p.GatewayAddress = gateway;
-        p.GatewayAddressSSL = QStringLiteral("secure.example:443");
+        p.GatewayAddressSSL = sslGateway;
         p.Domain = domain;
         p.TrackingNoChat = noChat;
 
