@@ -1,0 +1,259 @@
+// The list of chats: "@VISITORS" and "@CEV" records, the lookups and the counts.
+#include "core/clsglobals.h"
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "core/numbers.h"
+#include "model/chats.h"
+#include "model/visitors.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int kRecordFields = 13;
+
+enum Field {
+    fConnection = 0,
+    fIPAddress = 1,
+    fName = 2,
+    fDomain = 3,
+    fSeconds = 4,
+    fTalkingTo = 5,
+    fDepartment = 6,
+    fLanguage = 7,
+    fTranslating = 8,
+    fChatUID = 9,
+    fMonitoredBy = 10,
+    fWantsSkills = 11,
+    fUserName = 12,
+};
+
+QString folded(const QString &key)
+{
+    return key.toCaseFolded();
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+template<typename Key>
+void addTo(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets, const Key &key,
+           const std::shared_ptr<clsChattingVisitor> &entry)
+{
+    buckets[key].append(entry);
+}
+
+template<typename Key>
+void removeFrom(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets, const Key &key,
+                const clsChattingVisitor *entry)
+{
+    auto it = buckets.find(key);
+    if (it == buckets.end())
+        return;
+    it->removeIf([entry](const auto &e) { return e.get() == entry; });
+    if (it->isEmpty())
+        buckets.erase(it);
+}
+
+} // namespace
+
+clsChattingVisitor::clsChattingVisitor()
+    : VisitDetail(std::make_shared<clsVisitDetail>())
+{}
+
+void clsChattingVisitors::Update(const QString &data)
+{
+    const QStringList records = data.split(modGlobals::vbEscape);
+    for (const QString &record : records) {
+        if (!record.isEmpty() && !record.startsWith(QLatin1Char('~')))
+            UpdateChatter(record);
+    }
+}
+
+qint64 clsChattingVisitors::UpdateChatter(const QString &record)
+{
+    const QStringList fields = record.split(modGlobals::vbTab);
+    if (fields.size() < kRecordFields) {
+        // A short record would leave an entry half-written; the next full record of the chat
+        // brings everything.
+        DebugNotes::Record(QStringLiteral("Chat record skipped: %1 fields, %2 expected.")
+                               .arg(fields.size())
+                               .arg(kRecordFields));
+        return 0;
+    }
+    const QString chatUID = fields[fChatUID];
+    const qint64 talkingTo = leadingInt(fields[fTalkingTo]);
+    const qint64 seconds = leadingInt(fields[fSeconds]);
+    if (chatUID.isEmpty())
+        return 0;
+
+    Entry entry = ChattingVisitorFromChatUID(chatUID);
+    const bool isNew = !entry;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (isNew) {
+        entry = std::make_shared<clsChattingVisitor>();
+        entry->ChatSession.ChatUID = chatUID;
+        entry->ConnectedDate = now.addSecs(-seconds);
+        entry->ChatSession.StartDate = now;
+    }
+
+    entry->Connection = leadingInt(fields[fConnection]);
+    entry->IPAddress = fields[fIPAddress];
+    entry->Name = fields[fName];
+    entry->Domain = fields[fDomain];
+    entry->SecondsSinceLast = seconds;
+    entry->Department = fields[fDepartment];
+    entry->Language = fields[fLanguage];
+    entry->Translating = clsGlobals::CBool(fields[fTranslating]);
+    entry->MonitoredBy = fields[fMonitoredBy];
+    entry->WantsSkills = fields[fWantsSkills];
+    entry->VisitorUserName = fields[fUserName];
+
+    qint64 result = 0;
+    if (entry->TalkingToConnection == 0 && talkingTo > 0) {
+        entry->ChatSession.StartDate = now;
+        if (!isNew)
+            result = entry->Connection;
+    }
+    entry->TalkingToConnection = talkingTo;
+
+    if (isNew)
+        Append(entry);
+    else
+        reindex(entry);
+    return result;
+}
+
+void clsChattingVisitors::Append(const std::shared_ptr<clsChattingVisitor> &entry)
+{
+    if (!entry || m_indexed.contains(entry.get()))
+        return;
+    m_list.append(entry);
+    index(entry);
+}
+
+void clsChattingVisitors::RemoveChatter(const QString &chatUID)
+{
+    const Entry entry = ChattingVisitorFromChatUID(chatUID);
+    if (!entry)
+        return;
+    unindex(entry);
+    m_list.removeIf([&entry](const Entry &e) { return e == entry; });
+}
+
+void clsChattingVisitors::RemoveAllFinished()
+{
+    m_list.removeIf([this](const Entry &e) {
+        if (!e->IsFinished() && !e->IsOperatorToOperator())
+            return false;
+        unindex(e);
+        return true;
+    });
+}
+
+int clsChattingVisitors::IndexFromChatUID(const QString &chatUID) const
+{
+    const Entry entry = ChattingVisitorFromChatUID(chatUID);
+    if (!entry)
+        return 0;
+    return int(m_list.indexOf(entry)) + 1;
+}
+
+std::shared_ptr<clsChattingVisitor>
+clsChattingVisitors::ChattingVisitorFromChatUID(const QString &chatUID) const
+{
+    return firstIn(m_byChatUID.value(folded(chatUID)),
+                   [&](const clsChattingVisitor &e) { return sameText(e.ChatSession.ChatUID, chatUID); });
+}
+
+std::shared_ptr<clsChattingVisitor>
+clsChattingVisitors::ChattingVisitorFromConnection(qint64 connection) const
+{
+    return firstIn(m_byConnection.value(connection), [&](const clsChattingVisitor &e) {
+        return !e.IsOperatorToOperator() && !e.IsFinished() && !e.ChatSession.IsClosing &&
+               e.Connection == connection;
+    });
+}
+
+std::shared_ptr<clsChattingVisitor>
+clsChattingVisitors::ChattingOperatorFromConnection(qint64 connection) const
+{
+    return firstIn(m_byConnection.value(connection), [&](const clsChattingVisitor &e) {
+        return e.Connection == connection && e.IsOperatorToOperator();
+    });
+}
+
+int clsChattingVisitors::MyTotalCurrentChats() const
+{
+    const qint64 me = modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;
+    int count = 0;
+    for (const Entry &e : m_list) {
+        if (e->TalkingToConnection == me && !e->IsFinished())
+            ++count;
+    }
+    return count;
+}
+
+int clsChattingVisitors::MyTotalPendingChats() const
+{
+    int count = 0;
+    for (const Entry &e : m_list) {
+        if (!e->ChatSession.IsMonitoredByMe && !e->IsOperatorToOperator() && e->IsWaiting() &&
+            !e->IsFinished())
+            ++count;
+    }
+    return count;
+}
+
+// The indexes hold every entry under the keys it had when last indexed. A lookup checks the entry's
+// own fields again, so an index that lags behind a change made outside this class can miss an
+// entry but never return a wrong one.
+void clsChattingVisitors::index(const Entry &entry)
+{
+    Indexed keys;
+    keys.sequence = m_nextSequence++;
+    keys.chatUID = folded(entry->ChatSession.ChatUID);
+    keys.connection = entry->Connection;
+    keys.ipAddress = folded(entry->IPAddress);
+    m_indexed.insert(entry.get(), keys);
+    addTo(m_byChatUID, keys.chatUID, entry);
+    addTo(m_byConnection, keys.connection, entry);
+    addTo(m_byIPAddress, keys.ipAddress, entry);
+}
+
+void clsChattingVisitors::reindex(const Entry &entry)
+{
+    auto it = m_indexed.find(entry.get());
+    if (it == m_indexed.end())
+        return;
+    const QString chatUID = folded(entry->ChatSession.ChatUID);
+    if (it->chatUID != chatUID) {
+        removeFrom(m_byChatUID, it->chatUID, entry.get());
+        it->chatUID = chatUID;
+        addTo(m_byChatUID, chatUID, entry);
+    }
+    if (it->connection != entry->Connection) {
+        removeFrom(m_byConnection, it->connection, entry.get());
+        it->connection = entry->Connection;
+        addTo(m_byConnection, it->connection, entry);
+    }
+    const QString ipAddress = folded(entry->IPAddress);
+    if (it->ipAddress != ipAddress) {
+        removeFrom(m_byIPAddress, it->ipAddress, entry.get());
+        it->ipAddress = ipAddress;
+        addTo(m_byIPAddress, ipAddress, entry);
+    }
+}
+
+void clsChattingVisitors::unindex(const Entry &entry)
+{
+    const auto it = m_indexed.constFind(entry.get());
+    if (it == m_indexed.cend())
+        return;
+    removeFrom(m_byChatUID, it->chatUID, entry.get());
+    removeFrom(m_byConnection, it->connection, entry.get());
+    removeFrom(m_byIPAddress, it->ipAddress, entry.get());
+    m_indexed.erase(it);
+}

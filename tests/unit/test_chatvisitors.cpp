@@ -1,0 +1,275 @@
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "model/chats.h"
+#include "support/testmain.h"
+
+namespace {
+
+// One chatting-visitor record as the server sends it (13 TAB-separated fields).
+QString record(const QString &chatUID, qint64 connection, qint64 talkingTo, qint64 seconds = 0,
+               const QString &ip = QStringLiteral("203.0.113.5"), const QString &userName = QString(),
+               const QString &domain = QStringLiteral("shop.example"))
+{
+    return QStringList{QString::number(connection),
+                       ip,
+                       QStringLiteral("Ann"),
+                       domain,
+                       QString::number(seconds),
+                       QString::number(talkingTo),
+                       QStringLiteral("Sales"),
+                       QStringLiteral("en"),
+                       QStringLiteral("False"),
+                       chatUID,
+                       QString(),
+                       QString(),
+                       userName}
+        .join(QLatin1Char('\t'));
+}
+
+QString withoutLastField(const QString &rec)
+{
+    return rec.left(rec.lastIndexOf(QLatin1Char('\t')));
+}
+
+const QDateTime kLongAgo(QDate(2020, 1, 1), QTime(9, 0));
+
+bool recent(const QDateTime &when)
+{
+    return qAbs(when.secsTo(QDateTime::currentDateTime())) <= 5;
+}
+
+QStringList uids(const clsChattingVisitors &chats)
+{
+    QStringList out;
+    for (const auto &e : chats.List())
+        out << e->ChatSession.ChatUID;
+    return out;
+}
+
+} // namespace
+
+class TestChatVisitors : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        DebugNotes::Clear();
+    }
+
+    void updateChatter_data()
+    {
+        QTest::addColumn<QStringList>("earlier");
+        QTest::addColumn<QString>("rec");
+        QTest::addColumn<qint64>("result");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("talkingTo"); // of chat "c1"
+        QTest::addColumn<bool>("startNow");    // chat "c1" has StartDate at the current moment
+
+        const QString waiting = record("c1", 5, 0);
+        const QString taken = record("c1", 5, 12);
+        QTest::newRow("new waiting chat")
+            << QStringList() << record("c1", 5, 0, 45) << 0ll << 1 << 0ll << true;
+        QTest::newRow("new chat already taken")
+            << QStringList() << record("c1", 5, 7) << 0ll << 1 << 7ll << true;
+        QTest::newRow("taken") << QStringList{waiting} << taken << 5ll << 1 << 12ll << true;
+        QTest::newRow("taken reports this record's connection")
+            << QStringList{waiting} << record("c1", 6, 12) << 6ll << 1 << 12ll << true;
+        QTest::newRow("re-taken by another operator")
+            << QStringList{waiting, taken} << record("c1", 5, 14) << 0ll << 1 << 14ll << false;
+        QTest::newRow("back to waiting")
+            << QStringList{waiting, taken} << waiting << 0ll << 1 << 0ll << false;
+        QTest::newRow("negative operator on a waiting chat")
+            << QStringList{waiting} << record("c1", 5, -1) << 0ll << 1 << -1ll << false;
+        QTest::newRow("UID differing only in case")
+            << QStringList{waiting} << record("C1", 5, 12) << 5ll << 1 << 12ll << true;
+        QTest::newRow("another chat is appended")
+            << QStringList{waiting} << record("c2", 6, 12) << 0ll << 2 << 0ll << false;
+        QTest::newRow("short record changes nothing")
+            << QStringList{waiting} << withoutLastField(taken) << 0ll << 1 << 0ll << false;
+        QTest::newRow("short record makes no entry")
+            << QStringList() << withoutLastField(waiting) << 0ll << 0 << 0ll << false;
+        QTest::newRow("empty chat UID changes nothing")
+            << QStringList{waiting} << record("", 5, 12) << 0ll << 1 << 0ll << false;
+        QTest::newRow("fields after the 13th are ignored")
+            << QStringList{waiting} << taken + "\textra\tmore" << 5ll << 1 << 12ll << true;
+    }
+    void updateChatter()
+    {
+        QFETCH(QStringList, earlier);
+        QFETCH(QString, rec);
+        clsChattingVisitors chats;
+        for (const QString &r : earlier)
+            chats.UpdateChatter(r);
+        if (const auto c1 = chats.ChattingVisitorFromChatUID("c1"))
+            c1->ChatSession.StartDate = kLongAgo;
+
+        QTEST(chats.UpdateChatter(rec), "result");
+        QTEST(chats.ListCount(), "count");
+        const auto c1 = chats.ChattingVisitorFromChatUID("c1");
+        if (!c1) {
+            QCOMPARE(chats.ListCount(), 0);
+            return;
+        }
+        QTEST(c1->TalkingToConnection, "talkingTo");
+        QTEST(recent(c1->ChatSession.StartDate), "startNow");
+    }
+
+    void recordFieldsReachTheEntry()
+    {
+        clsChattingVisitors chats;
+        const QString rec =
+            QStringList{"77", "198.51.100.9", "Bea Visitor", "Shop.Example", "45",      "0",  "Support",
+                        "de", " Yes ",        "uid-1",       "Ann, Bob",     "billing", "bea"}
+                .join('\t');
+        QCOMPARE(chats.UpdateChatter(rec), 0);
+        const auto e = chats.ChattingVisitorFromChatUID("UID-1");
+        QVERIFY(e);
+        QCOMPARE(e->Connection, 77ll);
+        QCOMPARE(e->IPAddress, "198.51.100.9");
+        QCOMPARE(e->Name, "Bea Visitor");
+        QCOMPARE(e->Domain, "Shop.Example");
+        QCOMPARE(e->SecondsSinceLast, 45ll);
+        QCOMPARE(e->Department, "Support");
+        QCOMPARE(e->Language, "de");
+        QVERIFY(e->Translating);
+        QCOMPARE(e->MonitoredBy, "Ann, Bob");
+        QCOMPARE(e->WantsSkills, "billing");
+        QCOMPARE(e->VisitorUserName, "bea");
+        QCOMPARE(e->ChatSession.ChatUID, "uid-1");
+        QVERIFY(e->VisitDetail);
+        const qint64 waited = e->ConnectedDate.secsTo(QDateTime::currentDateTime());
+        QVERIFY2(waited >= 45 && waited <= 50, qPrintable(QString::number(waited)));
+
+        // A later record overwrites the fields but not the moment the wait began.
+        const QDateTime connected = e->ConnectedDate;
+        QStringList later = rec.split('\t');
+        later[4] = "3";
+        later[8] = "1";
+        later[2] = "Bea";
+        chats.UpdateChatter(later.join('\t'));
+        QCOMPARE(e->ConnectedDate, connected);
+        QCOMPARE(e->SecondsSinceLast, 3ll);
+        QVERIFY(!e->Translating);
+        QCOMPARE(e->Name, "Bea");
+    }
+
+    void shortRecordIsNoted()
+    {
+        clsChattingVisitors chats;
+        chats.UpdateChatter("1\t2\t3");
+        QCOMPARE(DebugNotes::Recent().size(), 1);
+    }
+
+    void visitorsList()
+    {
+        clsChattingVisitors chats;
+        const QString esc(QChar(27));
+        chats.Update(QString() + esc + "~" + record("skipped", 1, 0) + esc + record("c1", 5, 0));
+        QCOMPARE(uids(chats), QStringList{"c1"});
+        chats.Update(record("c2", 6, 0));
+        QCOMPARE(uids(chats), (QStringList{"c1", "c2"}));
+        chats.Update(QString());
+        QCOMPARE(chats.ListCount(), 2);
+    }
+
+    void connectionLookups()
+    {
+        clsChattingVisitors chats;
+        for (const char *uid : {"finished", "closing", "op", "waiting", "later"})
+            chats.UpdateChatter(record(uid, 5, 0));
+        chats.ChattingVisitorFromChatUID("finished")->ChatSession.IsFinishedByVisitor = true;
+        chats.ChattingVisitorFromChatUID("closing")->ChatSession.IsClosing = true;
+        chats.ChattingVisitorFromChatUID("op")->ChatSession.IsOtherOperator = true;
+
+        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "waiting");
+        QCOMPARE(chats.ChattingOperatorFromConnection(5)->ChatSession.ChatUID, "op");
+        QVERIFY(!chats.ChattingVisitorFromConnection(6));
+
+        // The connection a chat is found by follows its latest record.
+        chats.UpdateChatter(record("waiting", 6, 0));
+        QCOMPARE(chats.ChattingVisitorFromConnection(6)->ChatSession.ChatUID, "waiting");
+        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "later");
+
+        clsChattingVisitors onlyOperator;
+        onlyOperator.UpdateChatter(record("op", 9, 0));
+        onlyOperator.ChattingVisitorFromChatUID("op")->ChatSession.IsOtherOperator = true;
+        QVERIFY(!onlyOperator.ChattingVisitorFromConnection(9));
+        QVERIFY(!onlyOperator.ChattingOperatorFromConnection(8));
+    }
+
+    void operatorChatAppended()
+    {
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 5, 0));
+        auto op = std::make_shared<clsChattingVisitor>();
+        op->Connection = 40;
+        op->ChatSession.ChatUID = "op-40";
+        op->ChatSession.IsOtherOperator = true;
+        chats.Append(op);
+        chats.Append(op);
+        QCOMPARE(uids(chats), (QStringList{"c1", "op-40"}));
+        QCOMPARE(chats.ChattingOperatorFromConnection(40), op);
+        QCOMPARE(chats.IndexFromChatUID("OP-40"), 2);
+    }
+
+    void removeChatter()
+    {
+        clsChattingVisitors chats;
+        for (const char *uid : {"a", "b", "c"})
+            chats.UpdateChatter(record(uid, 5, 0));
+        chats.RemoveChatter("B");
+        QCOMPARE(uids(chats), (QStringList{"a", "c"}));
+        QCOMPARE(chats.IndexFromChatUID("c"), 2);
+        QCOMPARE(chats.IndexFromChatUID("b"), 0);
+        chats.RemoveChatter("nobody");
+        QCOMPARE(chats.ListCount(), 2);
+    }
+
+    void removeAllFinished()
+    {
+        clsChattingVisitors chats;
+        // 25 finished chats, one operator chat and two live ones between them.
+        for (int i = 0; i < 25; ++i) {
+            chats.UpdateChatter(record(QStringLiteral("done%1").arg(i), 100 + i, 3));
+            chats.List().constLast()->ChatSession.IsFinishedByVisitor = true;
+            if (i == 10) {
+                chats.UpdateChatter(record("live1", 50, 0));
+                chats.UpdateChatter(record("op", 51, 0));
+                chats.List().constLast()->ChatSession.IsOtherOperator = true;
+            }
+        }
+        chats.UpdateChatter(record("live2", 52, 3));
+        chats.RemoveAllFinished();
+        QCOMPARE(uids(chats), (QStringList{"live1", "live2"}));
+        QCOMPARE(chats.IndexFromChatUID("live2"), 2);
+        QVERIFY(!chats.ChattingVisitorFromConnection(110));
+        QVERIFY(!chats.ChattingOperatorFromConnection(51));
+    }
+
+    void counts()
+    {
+        modGlobals::Globals->MyConnection = 12;
+        clsChattingVisitors chats;
+        const auto add = [&](const char *uid, qint64 talkingTo) {
+            chats.UpdateChatter(record(uid, 5, talkingTo));
+            return chats.ChattingVisitorFromChatUID(uid);
+        };
+        add("waiting", 0);
+        add("waiting closing", 0)->ChatSession.IsClosing = true;
+        add("waiting monitored", 0)->ChatSession.IsMonitoredByMe = true;
+        add("waiting op", 0)->ChatSession.IsOtherOperator = true;
+        add("waiting finished", 0)->ChatSession.IsFinishedByVisitor = true;
+        add("mine", 12);
+        add("mine op", 12)->ChatSession.IsOtherOperator = true;
+        add("mine finished", 12)->ChatSession.IsFinishedByVisitor = true;
+        add("other operator's", 14);
+        QCOMPARE(chats.MyTotalPendingChats(), 2);
+        QCOMPARE(chats.MyTotalCurrentChats(), 2);
+    }
+
+};
+
+BRELVO_TEST_MAIN(TestChatVisitors)
+#include "test_chatvisitors.moc"
