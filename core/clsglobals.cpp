@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include "core/modglobals.h"
+#include "core/textescape.h"
 #include "model/canned.h"
 #include "platform/credentialstore.h"
 
@@ -64,6 +65,16 @@ void clsGlobals::SetRights(const QString &rights)
         Admin = true;
     if (rights.contains(QLatin1Char('S'), Qt::CaseInsensitive))
         Admin = true;
+}
+
+QString clsGlobals::UEncodeClient(const QString &text)
+{
+    return TextEscape::UEncodeClient(text);
+}
+
+QString clsGlobals::UDecodeClient(const QString &text)
+{
+    return TextEscape::UDecodeClient(text);
 }
 
 QString clsGlobals::BuildNumber()

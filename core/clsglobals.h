@@ -3,6 +3,7 @@
 // settings file keeps, the operator's identity, the values the server sends during a session, the
 // rights flags and the run-time flags that windows and the session share.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -168,6 +169,10 @@ public:
     static QString VTimeString(const QString &text);
     void SetRights(const QString &rights);
 
+    // The protocol's hex escape of non-ASCII commands (core/textescape.h).
+    static QString UEncodeClient(const QString &text);
+    static QString UDecodeClient(const QString &text);
+
     // The head of every chat page, up to and including the opening body tag.
     QString ChatHTMLHeader(int surveyLines, bool scrollToBottom, int padding) const;
 
@@ -186,7 +191,12 @@ public:
     static constexpr int VersionBugFix = 0;
     static constexpr int VersionNonRelease = 0;
 
+    // True when the credential store did not answer: passwords then last for this run only.
+    bool PasswordStoreMissing() const { return passwordStoreMissing; }
+
 private:
     std::shared_ptr<CredentialStore> credentials;
+    QHash<QString, QString> storedPasswords; // what the credential store holds, as far as we know
     bool settingsUnreadable = false;
+    bool passwordStoreMissing = false;
 };

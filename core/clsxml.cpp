@@ -4,7 +4,9 @@
 #include "core/numbers.h"
 #include "core/tagvalue.h"
 
-clsXML::clsXML(const QString &text) : strXML(text) {}
+clsXML::clsXML(const QString &text)
+    : strXML(text)
+{}
 
 void clsXML::setXML(const QString &text)
 {
@@ -38,8 +40,8 @@ bool clsXML::ExtractBoolean(const QString &name)
 
 void clsXML::AddTag(const QString &name, const QString &value)
 {
-    strXML += QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name
-              + QLatin1String(">\r\n");
+    strXML += QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") + name +
+              QLatin1String(">\r\n");
 }
 
 void clsXML::StartSection(const QString &name)

@@ -10,32 +10,28 @@ namespace ExtensionMethods {
 
 namespace {
 
-inline char16_t firstCode(QStringView text) { return text.isEmpty() ? 0 : text.front().unicode(); }
+inline char16_t firstCode(QStringView text)
+{
+    return text.isEmpty() ? 0 : text.front().unicode();
+}
 
 bool isEmailChar(char16_t c)
 {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 45 && c <= 57))
         return true;
-    switch (c) {
-    case '&': case '\'': case '`': case '_': case '~': case '+':
-        return true;
-    default:
-        return false;
-    }
+    return QStringView(u"&'`_~+").contains(QChar(c));
 }
 
+// What may follow a whole word, besides the end of the text.
 bool isWordDelimiter(char16_t c)
 {
-    switch (c) {
-    case ' ': case ',': case '.': case ';': case ':': case '?': case ')': case '>': case ']': case '\'':
-    case '"':
-        return true;
-    default:
-        return false;
-    }
+    return QStringView(u" ,.;:?)>]'\"").contains(QChar(c));
 }
 
-QString normalisedListWord(QStringView text) { return text.toString().toLower().trimmed(); }
+QString normalisedListWord(QStringView text)
+{
+    return text.toString().toLower().trimmed();
+}
 
 } // namespace
 

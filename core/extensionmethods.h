@@ -12,8 +12,7 @@ namespace ExtensionMethods {
 
 // Decimal digits with "-" for a negative number, no grouping: 0 -> "0", -12 -> "-12".
 template<std::integral T>
-    requires(!std::same_as<T, bool>)
-QString ToString(T n)
+requires(!std::same_as<T, bool>) QString ToString(T n)
 {
     return QString::number(n);
 }

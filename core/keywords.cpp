@@ -1,7 +1,7 @@
 // Keyword extraction: the keywords of a chat text and the search term of a referrer.
 #include "core/extensionmethods.h"
-#include "core/numbers.h"
 #include "core/modglobals.h"
+#include "core/numbers.h"
 
 #include <QUrl>
 
@@ -42,7 +42,10 @@ bool removedByCleanup(char16_t c)
 
 // Each round removes at least the text it found, so the loops end; the cap is a second line
 // of defence against a replacement that removes nothing.
-qsizetype roundsFor(const QString &t) { return t.size() + 1; }
+qsizetype roundsFor(const QString &t)
+{
+    return t.size() + 1;
+}
 
 } // namespace
 
@@ -156,8 +159,8 @@ QString ExtractKeywords(QStringView referrer)
     term.remove(u'\'');
     term.replace(QStringLiteral("  "), QStringLiteral(" "));
 
-    if (term.startsWith(u"http://", Qt::CaseInsensitive) || term.compare(u"false", Qt::CaseInsensitive) == 0
-        || term.startsWith(u'{'))
+    if (term.startsWith(u"http://", Qt::CaseInsensitive) ||
+        term.compare(u"false", Qt::CaseInsensitive) == 0 || term.startsWith(u'{'))
         term.clear();
     if (term.size() > 1 && term.contains(u' '))
         term = titleCase(term);

@@ -9,14 +9,17 @@ namespace {
 
 struct NumberSpan
 {
-    qsizetype begin = 0;  // first character of the number (sign included)
-    qsizetype end = 0;    // one past its last character; begin == end: no number
+    qsizetype begin = 0; // first character of the number (sign included)
+    qsizetype end = 0;   // one past its last character; begin == end: no number
     bool negative = false;
     qsizetype intBegin = 0, intEnd = 0; // the digits before the decimal point
     bool plainInteger = true;           // no fraction and no exponent
 };
 
-inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+inline bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 qsizetype digitsFrom(QStringView text, qsizetype i)
 {

@@ -4,10 +4,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <climits>
+#include <variant>
+
 #include "core/clsglobals.h"
+#include "core/clsxml.h"
 #include "core/debugnotes.h"
 #include "core/macroman.h"
 #include "core/modglobals.h"
+#include "core/stopwords.h"
+#include "core/tagvalue.h"
 #include "model/canned.h"
 #include "platform/credentialstore.h"
 
@@ -16,10 +23,109 @@ namespace {
 const QString kFileName = QStringLiteral("BrelvoClient.XML");
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// Credential-store entries.
-const QString kServerPasswordKey = QStringLiteral("ServerPassword");
-const QString kSmtpPasswordKey = QStringLiteral("SMTPPassword");
-const QString kReportPasswordKey = QStringLiteral("ErrorReportPassword");
+const QString kSection = QStringLiteral("BrelvoClientSettings");
+
+struct CannedValue
+{};
+struct DateValue
+{};
+using Member =
+    std::variant<int clsGlobals::*, bool clsGlobals::*, QString clsGlobals::*, CannedValue, DateValue>;
+
+struct SettingKey
+{
+    QString name;
+    Member member;
+};
+
+// The keys in the order in which the file holds them. "MyDeptartment" is spelt as every stored file
+// has it. Keys after LastUpdatesChecked are this client's own additions.
+const std::vector<SettingKey> &settingKeys()
+{
+    static const std::vector<SettingKey> keys = {
+        {QStringLiteral("WindowTop"), &clsGlobals::WindowTop},
+        {QStringLiteral("WindowLeft"), &clsGlobals::WindowLeft},
+        {QStringLiteral("WindowHeight"), &clsGlobals::WindowHeight},
+        {QStringLiteral("WindowWidth"), &clsGlobals::WindowWidth},
+        {QStringLiteral("WindowWidthCf"), &clsGlobals::WindowWidthCf},
+        {QStringLiteral("VisitDetailVisible"), &clsGlobals::VisitDetailVisible},
+        {QStringLiteral("VisitDetailWidth"), &clsGlobals::VisitDetailWidth},
+        {QStringLiteral("ServerName"), &clsGlobals::ServerName},
+        {QStringLiteral("ServerPort"), &clsGlobals::ServerPort},
+        {QStringLiteral("ServerPortSSL"), &clsGlobals::ServerPortSSL},
+        {QStringLiteral("ServerAuthString"), &clsGlobals::ServerAuthString},
+        {QStringLiteral("ServerUserName"), &clsGlobals::ServerUserName},
+        {QStringLiteral("ServerUseSSL"), &clsGlobals::ServerUseSSL},
+        {QStringLiteral("MyName"), &clsGlobals::MyName},
+        {QStringLiteral("MyDeptartment"), &clsGlobals::MyDepartment},
+        {QStringLiteral("MyLanguage"), &clsGlobals::MyLanguage},
+        {QStringLiteral("CurrentGroupBy"), &clsGlobals::CurrentGroupBy},
+        {QStringLiteral("DebugMode"), &clsGlobals::DebugMode},
+        {QStringLiteral("Greeting"), &clsGlobals::Greeting},
+        {QStringLiteral("TransferText"), &clsGlobals::TransferText},
+        {QStringLiteral("AlwaysAskForPassword"), &clsGlobals::AlwaysAskForPassword},
+        {QStringLiteral("AutoBusy"), &clsGlobals::AutoBusy},
+        {QStringLiteral("AutoBusyNumber"), &clsGlobals::AutoBusyNumber},
+        {QStringLiteral("AutoAway"), &clsGlobals::AutoAway},
+        {QStringLiteral("AutoAwayMins"), &clsGlobals::AutoAwayMins},
+        {QStringLiteral("AutoLogin"), &clsGlobals::AutoLogin},
+        {QStringLiteral("AutoInitialStatus"), &clsGlobals::AutoInitialStatus},
+        {QStringLiteral("NotificationNew"), &clsGlobals::NotificationNew},
+        {QStringLiteral("NotificationChat"), &clsGlobals::NotificationChat},
+        {QStringLiteral("NotificationChat30"), &clsGlobals::NotificationChat30},
+        {QStringLiteral("LinksSent"), &clsGlobals::LinksSent},
+        {QStringLiteral("MyCannedResponses"), CannedValue{}},
+        {QStringLiteral("SMTPServer"), &clsGlobals::SMTPServer},
+        {QStringLiteral("SMTPPort"), &clsGlobals::SMTPPort},
+        {QStringLiteral("SMTPUser"), &clsGlobals::SMTPUser},
+        {QStringLiteral("FocusOnChats"), &clsGlobals::FocusOnChats},
+        {QStringLiteral("LastUpdatesChecked"), DateValue{}},
+        {QStringLiteral("ErrorReportFrom"), &clsGlobals::ErrorReportFrom},
+        {QStringLiteral("ErrorReportTo"), &clsGlobals::ErrorReportTo},
+        {QStringLiteral("ErrorReportServer"), &clsGlobals::ErrorReportServer},
+        {QStringLiteral("ErrorReportPort"), &clsGlobals::ErrorReportPort},
+        {QStringLiteral("ErrorReportUser"), &clsGlobals::ErrorReportUser},
+        {QStringLiteral("TrustedCertificates"), &clsGlobals::TrustedCertificates},
+    };
+    return keys;
+}
+
+struct PasswordEntry
+{
+    QString storeKey;  // the credential-store entry
+    QString legacyTag; // the element older files held it in; empty when there never was one
+    QString clsGlobals::*member;
+};
+
+const std::vector<PasswordEntry> &passwordEntries()
+{
+    static const std::vector<PasswordEntry> entries = {
+        {QStringLiteral("ServerPassword"), QStringLiteral("ServerPassword"), &clsGlobals::ServerPassword},
+        {QStringLiteral("SMTPPassword"), QStringLiteral("SMTPPassword"), &clsGlobals::SMTPPassword},
+        {QStringLiteral("ErrorReportPassword"), QString(), &clsGlobals::ErrorReportPassword},
+    };
+    return entries;
+}
+
+// Values are escaped so that no value can end its own element early or plant another key's element
+// (every key is read as the first element of its name anywhere in the file).
+QString escapeValue(QString value)
+{
+    value.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    value.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    value.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return value;
+}
+
+QString unescapeValue(QString value)
+{
+    value.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    value.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    value.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return value;
+}
+
+const QString kSqlDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 } // namespace
 
@@ -67,6 +173,8 @@ bool clsGlobals::WriteTextFile(const QString &name, const QString &text) const
 
 void clsGlobals::LoadSettings()
 {
+    modGlobals::LoadStopWords();
+
     // Load defaults.
     WindowTop = 200;
     WindowLeft = 200;
@@ -109,7 +217,42 @@ void clsGlobals::LoadSettings()
                            "is left as it is.")
                 .arg(QDir(SettingsFolder).filePath(kFileName)));
     }
-    Q_UNUSED(text);
+
+    clsXML reader(text);
+    reader.UniqueTags = true;
+    QString cannedText;
+    QHash<QString, QString> legacyPasswords;
+    if (reader.Length() > 0) {
+        for (const SettingKey &key : settingKeys()) {
+            // Only keys present in the file replace the defaults: a short or hand-edited file must
+            // not switch TLS off or silence the chat notifications.
+            if (!findTagValue(text, key.name, 0))
+                continue;
+            if (auto m = std::get_if<int clsGlobals::*>(&key.member)) {
+                this->**m = int(std::clamp<qint64>(reader.ExtractNumeric(key.name), INT_MIN, INT_MAX));
+            } else if (auto m = std::get_if<bool clsGlobals::*>(&key.member)) {
+                this->**m = reader.ExtractBoolean(key.name);
+            } else if (auto m = std::get_if<QString clsGlobals::*>(&key.member)) {
+                this->**m = unescapeValue(reader.ExtractTag(key.name));
+            } else if (std::holds_alternative<CannedValue>(key.member)) {
+                cannedText = unescapeValue(reader.ExtractTag(key.name));
+            } else {
+                const QString when = unescapeValue(reader.ExtractTag(key.name));
+                if (!when.isEmpty()) {
+                    const QDateTime parsed = QDateTime::fromString(when, kSqlDateTime);
+                    if (parsed.isValid())
+                        LastUpdatesChecked = parsed;
+                    else
+                        DebugNotes::Record(
+                            QStringLiteral("Settings file: %1 \"%2\" is no date; kept %3.")
+                                .arg(key.name, when, LastUpdatesChecked.toString(kSqlDateTime)));
+                }
+            }
+        }
+        for (const PasswordEntry &entry : passwordEntries())
+            if (!entry.legacyTag.isEmpty() && findTagValue(text, entry.legacyTag, 0))
+                legacyPasswords.insert(entry.storeKey, reader.ExtractTag(entry.legacyTag));
+    }
 
     if (ServerAuthString.isEmpty())
         ServerAuthString = QStringLiteral("QAMRULEXT");
@@ -129,12 +272,74 @@ void clsGlobals::LoadSettings()
         WindowWidth = 1180;
     if (WindowWidthCf < 1)
         WindowWidthCf = 800;
+    MyCannedResponses->Update(cannedText);
     if (MyLanguage.isEmpty())
         MyLanguage = QStringLiteral("en");
     CurrentGroupBy = 3;
+
+    // Passwords: the credential store first; an element of an older file only when the store has
+    // no entry. The next save moves such a password into the store and out of the file.
+    storedPasswords.clear();
+    passwordStoreMissing = false;
+    for (const PasswordEntry &entry : passwordEntries()) {
+        QString value;
+        const auto result = credentials ? credentials->Read(entry.storeKey, &value)
+                                        : CredentialStore::ReadResult::Unavailable;
+        if (result == CredentialStore::ReadResult::Found) {
+            this->*entry.member = value;
+            storedPasswords.insert(entry.storeKey, value);
+        } else {
+            if (result == CredentialStore::ReadResult::Unavailable)
+                passwordStoreMissing = true;
+            this->*entry.member = legacyPasswords.value(entry.storeKey);
+        }
+    }
 }
 
 bool clsGlobals::SaveSettings()
 {
-    return false;
+    clsXML writer;
+    writer.StartSection(kSection);
+    for (const SettingKey &key : settingKeys()) {
+        QString value;
+        if (auto m = std::get_if<int clsGlobals::*>(&key.member))
+            value = QString::number(this->**m);
+        else if (auto m = std::get_if<bool clsGlobals::*>(&key.member))
+            value = BoolToString(this->**m);
+        else if (auto m = std::get_if<QString clsGlobals::*>(&key.member))
+            value = escapeValue(this->**m);
+        else if (std::holds_alternative<CannedValue>(key.member))
+            value = MyCannedResponses ? escapeValue(MyCannedResponses->AsString()) : QString();
+        else
+            value = LastUpdatesChecked.isValid() ? LastUpdatesChecked.toString(kSqlDateTime) : QString();
+        writer.AddTag(key.name, value);
+    }
+    writer.EndSection(kSection);
+
+    bool written = false;
+    if (settingsUnreadable) {
+        DebugNotes::Record(
+            QStringLiteral("The settings were not saved: the settings file could not be read at "
+                           "start, and saving would replace it."));
+    } else {
+        written = WriteTextFile(kFileName, writer.XML());
+        if (!written)
+            DebugNotes::Record(QStringLiteral("The settings file %1 could not be written.")
+                                   .arg(QDir(SettingsFolder).filePath(kFileName)));
+    }
+
+    for (const PasswordEntry &entry : passwordEntries()) {
+        const QString value = this->*entry.member;
+        const auto stored = storedPasswords.constFind(entry.storeKey);
+        if (stored != storedPasswords.cend() ? *stored == value : value.isEmpty())
+            continue;
+        if (credentials && credentials->Write(entry.storeKey, value)) {
+            storedPasswords.insert(entry.storeKey, value);
+        } else if (!passwordStoreMissing) {
+            passwordStoreMissing = true;
+            DebugNotes::Record(
+                QStringLiteral("No credential store answers: passwords are kept for this run only."));
+        }
+    }
+    return written;
 }

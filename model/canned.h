@@ -15,6 +15,10 @@ public:
     qint64 KeywordsCount = 0;
     qint64 ID = 0;
     QString SiteKeys;
+
+    // The response on one line for a menu item: CR and TAB become blanks, LF goes, and a text
+    // longer than 100 characters is cut to 97 and "...".
+    QString ResponseForMenu() const;
 };
 
 class clsChatCannedSubject
@@ -46,4 +50,8 @@ public:
     // The text form. Subjects without a title and empty responses are left out.
     QString AsString() const;
     void AddSubject(const QString &title);
+    // Adds the subjects and responses of the canned-response service's reply (elements
+    // "clsCannedInfo" or "CannedResponse"). Nothing is emptied first, and subjects and responses
+    // already held are not added again, so a repeated download changes nothing.
+    void UpdateFromXML(const QString &xml);
 };

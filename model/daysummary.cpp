@@ -35,7 +35,8 @@ QDateTime dayFrom(const QString &text, const QString &siteKey)
 {
     const QDateTime day = text.isEmpty() ? QDateTime() : clsGlobals::VDate(text);
     if (!day.isValid())
-        DebugNotes::Record(QStringLiteral("Day summary for site %1: the day \"%2\" is not a date.").arg(siteKey, text));
+        DebugNotes::Record(
+            QStringLiteral("Day summary for site %1: the day \"%2\" is not a date.").arg(siteKey, text));
     return day;
 }
 
@@ -63,11 +64,12 @@ void applyAlertStatistics(clsSite &site, const QString &statistics)
         assign(parts, 7, alert->Revenue, leadingNumber);
     }
     if (shortItems > 0) {
-        DebugNotes::Record(QStringLiteral("Day summary for site %1: %2 alert statistics item(s) with fewer than "
-                                          "%3 parts; the missing values were left as they were.")
-                               .arg(site.SiteKey)
-                               .arg(shortItems)
-                               .arg(kStatisticsParts));
+        DebugNotes::Record(
+            QStringLiteral("Day summary for site %1: %2 alert statistics item(s) with fewer than "
+                           "%3 parts; the missing values were left as they were.")
+                .arg(site.SiteKey)
+                .arg(shortItems)
+                .arg(kStatisticsParts));
     }
 }
 
@@ -105,11 +107,12 @@ void applyDaySummary(clsSite &site, const Fields &f)
         applyAlertStatistics(site, *statistics);
 
     if (f.count() < kDaySummaryFields) {
-        DebugNotes::Record(QStringLiteral("Day summary for site %1 has %2 of %3 fields; the missing values were "
-                                          "left as they were.")
-                               .arg(site.SiteKey)
-                               .arg(f.count())
-                               .arg(kDaySummaryFields));
+        DebugNotes::Record(
+            QStringLiteral("Day summary for site %1 has %2 of %3 fields; the missing values were "
+                           "left as they were.")
+                .arg(site.SiteKey)
+                .arg(f.count())
+                .arg(kDaySummaryFields));
     }
 }
 } // namespace

@@ -11,47 +11,40 @@ namespace {
 using P = clsSiteProperties;
 using Setter = void (*)(P &, const QString &);
 
-template<QString P::*M>
-void text(P &p, const QString &v)
+template<QString P::*M> void text(P &p, const QString &v)
 {
     p.*M = v;
 }
 
-template<bool P::*M>
-void boolean(P &p, const QString &v)
+template<bool P::*M> void boolean(P &p, const QString &v)
 {
     p.*M = ExtensionMethods::ToBoolean(v);
 }
 
-template<qint64 P::*M>
-void integer(P &p, const QString &v)
+template<qint64 P::*M> void integer(P &p, const QString &v)
 {
     p.*M = leadingInt(v);
 }
 
 // Message texts travel on one line with coded line breaks and code points.
-template<QString P::*M>
-void decoded(P &p, const QString &v)
+template<QString P::*M> void decoded(P &p, const QString &v)
 {
     p.*M = ExtensionMethods::DecodeBrelvoSetting(v);
 }
 
 // The skill rules only carry line-break markers, no other coding.
-template<QString P::*M>
-void rules(P &p, const QString &v)
+template<QString P::*M> void rules(P &p, const QString &v)
 {
     QString value = v;
     p.*M = value.replace(QStringLiteral("%CRLF%"), modGlobals::EOL, Qt::CaseInsensitive);
 }
 
-template<size_t I>
-void waitingSecs(P &p, const QString &v)
+template<size_t I> void waitingSecs(P &p, const QString &v)
 {
     p.ChatWaitingSecs[I] = leadingInt(v);
 }
 
-template<size_t I>
-void waitingMsg(P &p, const QString &v)
+template<size_t I> void waitingMsg(P &p, const QString &v)
 {
     p.ChatWaitingMsg[I] = ExtensionMethods::DecodeBrelvoSetting(v);
 }
@@ -253,17 +246,18 @@ QString clsSiteProperties::TrackingCode() const
 {
     const auto &globals = modGlobals::Globals;
     const QString appName = globals ? globals->AppName : QString();
-    const QString gateway = !GatewayAddress.isEmpty() ? GatewayAddress
-                                                      : (globals ? globals->ServerName : QString()) + ":8080"_L1;
+    const QString gateway =
+        !GatewayAddress.isEmpty() ? GatewayAddress : (globals ? globals->ServerName : QString()) + ":8080"_L1;
     // The domain comes from the server and goes into a quoted attribute and a query.
     const QString domain = HtmlEscape::Text(QString::fromLatin1(QUrl::toPercentEncoding(Domain)));
 
     QString code;
-    code += "<!-- Embedded "_L1 + appName
-            + ": Insert the script below at the point on your page where you want the Click To Chat link to appear -->"_L1
-            + modGlobals::EOL;
-    code += "<script type='text/javascript' src='http://"_L1 + gateway + "/include.js?domain="_L1 + domain
-            + "'></script>"_L1 + modGlobals::EOL;
+    code +=
+        "<!-- Embedded "_L1 + appName +
+        ": Insert the script below at the point on your page where you want the Click To Chat link to appear -->"_L1 +
+        modGlobals::EOL;
+    code += "<script type='text/javascript' src='http://"_L1 + gateway + "/include.js?domain="_L1 + domain +
+            "'></script>"_L1 + modGlobals::EOL;
     code += "<script type='text/javascript' >"_L1 + modGlobals::EOL;
     if (TrackingNoChat)
         code += "sBRResponse='';"_L1 + modGlobals::EOL;

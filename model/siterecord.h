@@ -11,7 +11,9 @@ namespace siterecord {
 class Fields
 {
 public:
-    Fields(const QString &record, QChar separator) : m_fields(record.split(separator)) {}
+    Fields(const QString &record, QChar separator)
+        : m_fields(record.split(separator))
+    {}
 
     qsizetype count() const { return m_fields.size(); }
     bool has(qsizetype i) const { return i >= 0 && i < m_fields.size(); }

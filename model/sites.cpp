@@ -153,7 +153,8 @@ std::shared_ptr<clsSite> clsSites::Update(const QString &record)
 {
     const Fields f(record, QLatin1Char('\t'));
     if (f.count() < kSiteRecordMinFields) {
-        DebugNotes::Record(QStringLiteral("Site record with %1 field(s) ignored: it names no site.").arg(f.count()));
+        DebugNotes::Record(
+            QStringLiteral("Site record with %1 field(s) ignored: it names no site.").arg(f.count()));
         return nullptr;
     }
 

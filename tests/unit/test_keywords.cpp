@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::newRow("same word once, first spelling")
             << "Laptop LAPTOP laptop battery" << QStringList{"Laptop", "Battery"};
         QTest::newRow("links and addresses after the words")
-            << "Order at WWW.Shop.example/Cart or mail Ann.Lee@Shop.example today, parcel late!"
+            << "Order 42 at WWW.Shop.example/Cart or mail Ann.Lee@Shop.example today, parcel 1234 late!"
             << QStringList{"Order", "Mail", "Parcel", "Late", "www.shop.example/cart", "Ann.Lee@Shop.example"};
         QTest::newRow("link stops at query characters")
             << "see http://a.example/x?id=7 invoice" << QStringList{"Invoice", "http://a.example/x"};

@@ -15,59 +15,78 @@ QString record(const QStringList &fields)
     return fields.join(QLatin1Char('\t'));
 }
 
-// A full record whose every field differs from the defaults and from otherRecord().
+// A full record whose every field differs from the defaults and from otherFields().
 QStringList fullFields()
 {
     return {
-        QStringLiteral("12"),                                          // 0 key
-        QStringLiteral("Shop"),                                        // 1 name
-        QStringLiteral("shop.example"),                                // 2 domain
-        QStringLiteral("4"),                                           // 3 group number
-        QStringLiteral("Retail"),                                      // 4 group
-        QStringLiteral("Y"),                                           // 5 paused
+        QStringLiteral("12"),                                                    // 0 key
+        QStringLiteral("Shop"),                                                  // 1 name
+        QStringLiteral("shop.example"),                                          // 2 domain
+        QStringLiteral("4"),                                                     // 3 group number
+        QStringLiteral("Retail"),                                                // 4 group
+        QStringLiteral("Y"),                                                     // 5 paused
         QStringLiteral("5|Checkout|255|2") + ESC + "9|Price list|65280|1" + ESC, // 6 alerts
-        QStringLiteral("unused7"),                                     // 7
-        QStringLiteral("unused8"),                                     // 8
-        QStringLiteral("y"),                                           // 9 translation
-        QStringLiteral("transuser"),                                   // 10
-        QStringLiteral("transpass"),                                   // 11
-        QStringLiteral("-5"),                                          // 12 GMT bias
-        QStringLiteral("Yes"),                                         // 13 VDCustom
-        QStringLiteral("http://vd.example/"),                          // 14
-        QStringLiteral("Visit detail"),                                // 15
+        QStringLiteral("unused7"),                                               // 7
+        QStringLiteral("unused8"),                                               // 8
+        QStringLiteral("y"),                                                     // 9 translation
+        QStringLiteral("transuser"),                                             // 10
+        QStringLiteral("transpass"),                                             // 11
+        QStringLiteral("-5"),                                                    // 12 GMT bias
+        QStringLiteral("Yes"),                                                   // 13 VDCustom
+        QStringLiteral("http://vd.example/"),                                    // 14
+        QStringLiteral("Visit detail"),                                          // 15
         QStringLiteral("<invite><name>Hello</name><enabled>true</enabled><type>2</type>"
-                       "<image>hi.png</image></invite>"),              // 16 invites
-        QStringLiteral("a.pdf|b.pdf"),                                 // 17 uploaded files
-        QStringLiteral("true"),                                        // 18 co-browse
-        QStringLiteral("cbuser"),                                      // 19
-        QStringLiteral("cbpass"),                                      // 20
-        QStringLiteral(" y "),                                         // 21 ticketing
-        QStringLiteral("Sales;Support"),                               // 22
-        QStringLiteral("desk@shop.example"),                           // 23
-        QStringLiteral("Dear %name%"),                                 // 24
-        QStringLiteral("Lead") + ESC + "Buyer" + ESC,                  // 25 prospect types
-        QStringLiteral("60"),                                          // 26
-        QStringLiteral("120"),                                         // 27
-        QStringLiteral("3"),                                           // 28
-        QStringLiteral("YES"),                                         // 29
+                       "<image>hi.png</image></invite>"), // 16 invites
+        QStringLiteral("a.pdf|b.pdf"),                    // 17 uploaded files
+        QStringLiteral("true"),                           // 18 co-browse
+        QStringLiteral("cbuser"),                         // 19
+        QStringLiteral("cbpass"),                         // 20
+        QStringLiteral(" y "),                            // 21 ticketing
+        QStringLiteral("Sales;Support"),                  // 22
+        QStringLiteral("desk@shop.example"),              // 23
+        QStringLiteral("Dear %name%"),                    // 24
+        QStringLiteral("Lead") + ESC + "Buyer" + ESC,     // 25 prospect types
+        QStringLiteral("60"),                             // 26
+        QStringLiteral("120"),                            // 27
+        QStringLiteral("3"),                              // 28
+        QStringLiteral("YES"),                            // 29
     };
 }
 
 QStringList otherFields()
 {
     return {
-        QStringLiteral("12"),        QStringLiteral("Renamed"),     QStringLiteral("other.example"),
-        QStringLiteral("8"),         QStringLiteral("Wholesale"),   QStringLiteral("N"),
-        QStringLiteral("7|Basket|1|1"), QStringLiteral(""),         QStringLiteral(""),
-        QStringLiteral("N"),         QStringLiteral("user2"),       QStringLiteral("pass2"),
-        QStringLiteral("3"),         QStringLiteral("no"),          QStringLiteral("http://vd2/"),
+        QStringLiteral("12"),
+        QStringLiteral("Renamed"),
+        QStringLiteral("other.example"),
+        QStringLiteral("8"),
+        QStringLiteral("Wholesale"),
+        QStringLiteral("N"),
+        QStringLiteral("7|Basket|1|1"),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral("N"),
+        QStringLiteral("user2"),
+        QStringLiteral("pass2"),
+        QStringLiteral("3"),
+        QStringLiteral("no"),
+        QStringLiteral("http://vd2/"),
         QStringLiteral("Detail 2"),
-        QStringLiteral("<invite><name>Bye</name><enabled>no</enabled><type>1</type><image>b.png</image></invite>"
-                       "<invite><name>Again</name></invite>"),
-        QStringLiteral("c.pdf"),     QStringLiteral("no"),          QStringLiteral("cb2"),
-        QStringLiteral("cbpass2"),   QStringLiteral("no"),          QStringLiteral("Billing"),
-        QStringLiteral("help@other.example"), QStringLiteral("Hi"), QStringLiteral("Partner"),
-        QStringLiteral("30"),        QStringLiteral("90"),          QStringLiteral("1"),
+        QStringLiteral(
+            "<invite><name>Bye</name><enabled>no</enabled><type>1</type><image>b.png</image></invite>"
+            "<invite><name>Again</name></invite>"),
+        QStringLiteral("c.pdf"),
+        QStringLiteral("no"),
+        QStringLiteral("cb2"),
+        QStringLiteral("cbpass2"),
+        QStringLiteral("no"),
+        QStringLiteral("Billing"),
+        QStringLiteral("help@other.example"),
+        QStringLiteral("Hi"),
+        QStringLiteral("Partner"),
+        QStringLiteral("30"),
+        QStringLiteral("90"),
+        QStringLiteral("1"),
         QStringLiteral("no"),
     };
 }
@@ -91,7 +110,11 @@ const std::map<int, std::function<QString(const clsSite &)>> &fieldReaders()
          [](const clsSite &s) {
              QStringList alerts;
              for (const auto &a : s.Alerts)
-                 alerts << QStringLiteral("%1|%2|%3|%4").arg(a->AlertNo).arg(a->Name).arg(a->AlertColor).arg(a->Icon);
+                 alerts << QStringLiteral("%1|%2|%3|%4")
+                               .arg(a->AlertNo)
+                               .arg(a->Name)
+                               .arg(a->AlertColor)
+                               .arg(a->Icon);
              return alerts.join(QLatin1Char(','));
          }},
         {9, [](const clsSite &s) { return boolText(s.TranslationActive); }},
@@ -225,24 +248,42 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("reads");
 
-        QTest::newRow("paused y") << 5 << "y" << "true";
-        QTest::newRow("paused Yes is not Y") << 5 << "Yes" << "false";
-        QTest::newRow("paused blank Y untrimmed") << 5 << " Y" << "false";
-        QTest::newRow("paused 1") << 5 << "1" << "false";
-        QTest::newRow("translation Y") << 9 << "Y" << "true";
-        QTest::newRow("translation true is not Y") << 9 << "true" << "false";
-        QTest::newRow("vd custom Yes") << 13 << "Yes" << "true";
-        QTest::newRow("vd custom trimmed") << 13 << "  TRUE " << "true";
-        QTest::newRow("vd custom 1") << 13 << "1" << "false";
-        QTest::newRow("ticketing Y") << 21 << "Y" << "true";
-        QTest::newRow("file send off") << 29 << "no" << "false";
-        QTest::newRow("group fraction truncates") << 3 << "12.9" << "12";
-        QTest::newRow("group negative truncates") << 3 << "-3.5" << "-3";
-        QTest::newRow("group letters") << 3 << "abc" << "0";
-        QTest::newRow("group empty") << 3 << "" << "0";
-        QTest::newRow("gmt leading number") << 12 << "60min" << "60";
-        QTest::newRow("prospect types without trailing ESC") << 25 << "A" + ESC + "B" << "A/B";
-        QTest::newRow("prospect types empty") << 25 << "" << "";
+        QTest::newRow("paused y") << 5 << "y"
+                                  << "true";
+        QTest::newRow("paused Yes is not Y") << 5 << "Yes"
+                                             << "false";
+        QTest::newRow("paused blank Y untrimmed") << 5 << " Y"
+                                                  << "false";
+        QTest::newRow("paused 1") << 5 << "1"
+                                  << "false";
+        QTest::newRow("translation Y") << 9 << "Y"
+                                       << "true";
+        QTest::newRow("translation true is not Y") << 9 << "true"
+                                                   << "false";
+        QTest::newRow("vd custom Yes") << 13 << "Yes"
+                                       << "true";
+        QTest::newRow("vd custom trimmed") << 13 << "  TRUE "
+                                           << "true";
+        QTest::newRow("vd custom 1") << 13 << "1"
+                                     << "false";
+        QTest::newRow("ticketing Y") << 21 << "Y"
+                                     << "true";
+        QTest::newRow("file send off") << 29 << "no"
+                                       << "false";
+        QTest::newRow("group fraction truncates") << 3 << "12.9"
+                                                  << "12";
+        QTest::newRow("group negative truncates") << 3 << "-3.5"
+                                                  << "-3";
+        QTest::newRow("group letters") << 3 << "abc"
+                                       << "0";
+        QTest::newRow("group empty") << 3 << ""
+                                     << "0";
+        QTest::newRow("gmt leading number") << 12 << "60min"
+                                            << "60";
+        QTest::newRow("prospect types without trailing ESC") << 25 << "A" + ESC + "B"
+                                                             << "A/B";
+        QTest::newRow("prospect types empty") << 25 << ""
+                                              << "";
     }
 
     void fieldForms()
@@ -388,13 +429,15 @@ private slots:
         QTest::addColumn<int>("notes");
 
         QTest::newRow("empty") << "" << QStringList{} << 0;
-        QTest::newRow("empty items skipped") << "5|A|0|0" + ESC + ESC + "9|B|0|0" + ESC
-                                             << QStringList{"5|A|0|0", "9|B|0|0"} << 0;
-        QTest::newRow("same number twice") << "5|A|1|1" + ESC + "5|B|2|2" << QStringList{"5|A|1|1", "5|B|2|2"} << 0;
+        QTest::newRow("empty items skipped")
+            << "5|A|0|0" + ESC + ESC + "9|B|0|0" + ESC << QStringList{"5|A|0|0", "9|B|0|0"} << 0;
+        QTest::newRow("same number twice")
+            << "5|A|1|1" + ESC + "5|B|2|2" << QStringList{"5|A|1|1", "5|B|2|2"} << 0;
         QTest::newRow("number not a number") << "x|A|0|0" << QStringList{"0|A|0|0"} << 0;
         QTest::newRow("numbers truncate") << "5.9|A|255.5|-2.5" << QStringList{"5|A|255|-2"} << 0;
         QTest::newRow("parts after the fourth") << "5|A|1|2|extra" << QStringList{"5|A|1|2"} << 0;
-        QTest::newRow("short item completed") << "5|A" + ESC + "9|B|3|4" << QStringList{"5|A|0|0", "9|B|3|4"} << 1;
+        QTest::newRow("short item completed")
+            << "5|A" + ESC + "9|B|3|4" << QStringList{"5|A|0|0", "9|B|3|4"} << 1;
         QTest::newRow("number only") << "7" << QStringList{"7||0|0"} << 1;
     }
 
@@ -425,19 +468,24 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QStringList>("invites");
 
-        const QString a = "<invite><name>A</name><enabled>true</enabled><type>1</type><image>a.png</image></invite>";
-        const QString b = "<invite><name>B</name><enabled>false</enabled><type>2</type><image>b.png</image></invite>";
-        const QString c = "<invite><name>C</name><enabled> Yes </enabled><type>3.7</type><image>c.png</image></invite>";
+        const QString a =
+            "<invite><name>A</name><enabled>true</enabled><type>1</type><image>a.png</image></invite>";
+        const QString b =
+            "<invite><name>B</name><enabled>false</enabled><type>2</type><image>b.png</image></invite>";
+        const QString c =
+            "<invite><name>C</name><enabled> Yes </enabled><type>3.7</type><image>c.png</image></invite>";
 
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("no invite element") << "<name>A</name>" << QStringList{};
         QTest::newRow("disabled keeps its position")
             << a + b + c << QStringList{"A|true|1|a.png", "B|false|2|b.png", "C|true|3|c.png"};
-        QTest::newRow("empty invite ends the list") << a + "<invite></invite>" + c << QStringList{"A|true|1|a.png"};
+        QTest::newRow("empty invite ends the list")
+            << a + "<invite></invite>" + c << QStringList{"A|true|1|a.png"};
         QTest::newRow("image before name")
             << "<invite><image>x.png</image><name>N</name><enabled>y</enabled><type>4</type></invite>"
             << QStringList{"N|true|4|"};
-        QTest::newRow("children missing") << "<invite><name>Only</name></invite>" << QStringList{"Only|false|0|"};
+        QTest::newRow("children missing")
+            << "<invite><name>Only</name></invite>" << QStringList{"Only|false|0|"};
         QTest::newRow("enabled 1 is not true")
             << "<invite><name>D</name><enabled>1</enabled><type>x</type><image>d</image></invite>"
             << QStringList{"D|false|0|d"};
@@ -485,9 +533,12 @@ private slots:
     {
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("forFile");
-        QTest::newRow("port and path") << "shop:8080/a" << "shop8080a";
-        QTest::newRow("backslashes") << "a\\b\\c.example" << "abc.example";
-        QTest::newRow("plain") << "shop.example" << "shop.example";
+        QTest::newRow("port and path") << "shop:8080/a"
+                                       << "shop8080a";
+        QTest::newRow("backslashes") << "a\\b\\c.example"
+                                     << "abc.example";
+        QTest::newRow("plain") << "shop.example"
+                               << "shop.example";
     }
 
     void computedNames()

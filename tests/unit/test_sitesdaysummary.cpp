@@ -40,18 +40,15 @@ QString summary(const QString &key, const QString &statistics = QString())
 
 QString counters(const clsSiteDaysummary &d)
 {
-    return QStringList{QString::number(d.Visitors),      QString::number(d.Alerts),
-                       QString::number(d.AlertsPaid),    QString::number(d.NewVisitors),
-                       QString::number(d.Spiders),       QString::number(d.Exceptions),
-                       QString::number(d.Prospects),     QString::number(d.Customers),
-                       QString::number(d.Invites),       QString::number(d.Chats),
-                       QString::number(d.ChatsMissed),   QString::number(d.Downloads),
-                       QString::number(d.Hacks),         QString::number(d.Abuse),
-                       QString::number(d.PageErrors),    QString::number(d.PageViews),
-                       QString::number(d.PeakVisitors),  d.PeakTime,
-                       QString::number(d.BytesServed),   QString::number(d.BytesReceived),
-                       QString::number(d.TimeTaken),     QString::number(d.Cost),
-                       QString::number(d.Revenue)}
+    return QStringList{
+        QString::number(d.Visitors),    QString::number(d.Alerts),        QString::number(d.AlertsPaid),
+        QString::number(d.NewVisitors), QString::number(d.Spiders),       QString::number(d.Exceptions),
+        QString::number(d.Prospects),   QString::number(d.Customers),     QString::number(d.Invites),
+        QString::number(d.Chats),       QString::number(d.ChatsMissed),   QString::number(d.Downloads),
+        QString::number(d.Hacks),       QString::number(d.Abuse),         QString::number(d.PageErrors),
+        QString::number(d.PageViews),   QString::number(d.PeakVisitors),  d.PeakTime,
+        QString::number(d.BytesServed), QString::number(d.BytesReceived), QString::number(d.TimeTaken),
+        QString::number(d.Cost),        QString::number(d.Revenue)}
         .join(QLatin1Char(','));
 }
 
@@ -114,15 +111,25 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("received");
 
-        QTest::newRow("empty") << "" << "" << "";
-        QTest::newRow("only separators") << ESC + ESC << "" << "";
-        QTest::newRow("one site") << summary("1") << "1" << "1";
-        QTest::newRow("two sites, the second returned") << summary("1") + ESC + summary("2") << "2" << "1,2";
-        QTest::newRow("unknown site last") << summary("1") + ESC + summary("7") << "" << "1";
-        QTest::newRow("unknown site first") << summary("7") + ESC + summary("2") << "2" << "2";
-        QTest::newRow("trailing separator") << summary("1") + ESC << "1" << "1";
-        QTest::newRow("short record of an unknown site") << "7\tx" + ESC + summary("1") << "1" << "1";
-        QTest::newRow("site by number") << summary("02") << "2" << "2";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("only separators") << ESC + ESC << ""
+                                         << "";
+        QTest::newRow("one site") << summary("1") << "1"
+                                  << "1";
+        QTest::newRow("two sites, the second returned") << summary("1") + ESC + summary("2") << "2"
+                                                        << "1,2";
+        QTest::newRow("unknown site last") << summary("1") + ESC + summary("7") << ""
+                                           << "1";
+        QTest::newRow("unknown site first") << summary("7") + ESC + summary("2") << "2"
+                                            << "2";
+        QTest::newRow("trailing separator") << summary("1") + ESC << "1"
+                                            << "1";
+        QTest::newRow("short record of an unknown site") << "7\tx" + ESC + summary("1") << "1"
+                                                         << "1";
+        QTest::newRow("site by number") << summary("02") << "2"
+                                        << "2";
     }
 
     void records()
@@ -152,15 +159,24 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored");
 
-        QTest::newRow("fraction truncates") << 3 << "12.9" << "12";
-        QTest::newRow("negative truncates") << 3 << "-3.9" << "-3";
-        QTest::newRow("letters") << 3 << "abc" << "0";
-        QTest::newRow("empty") << 3 << "" << "0";
-        QTest::newRow("number then text") << 19 << "42 at noon" << "42";
-        QTest::newRow("beyond 64 bits saturates") << 21 << "1e30" << "9223372036854775807";
-        QTest::newRow("cost unrounded") << 24 << "12.5" << "12.5";
-        QTest::newRow("revenue letters") << 25 << "n/a" << "0";
-        QTest::newRow("peak time as sent") << 20 << " 9:05 pm " << " 9:05 pm ";
+        QTest::newRow("fraction truncates") << 3 << "12.9"
+                                            << "12";
+        QTest::newRow("negative truncates") << 3 << "-3.9"
+                                            << "-3";
+        QTest::newRow("letters") << 3 << "abc"
+                                 << "0";
+        QTest::newRow("empty") << 3 << ""
+                               << "0";
+        QTest::newRow("number then text") << 19 << "42 at noon"
+                                          << "42";
+        QTest::newRow("beyond 64 bits saturates") << 21 << "1e30"
+                                                  << "9223372036854775807";
+        QTest::newRow("cost unrounded") << 24 << "12.5"
+                                        << "12.5";
+        QTest::newRow("revenue letters") << 25 << "n/a"
+                                         << "0";
+        QTest::newRow("peak time as sent") << 20 << " 9:05 pm "
+                                           << " 9:05 pm ";
     }
 
     void numbers()
@@ -185,14 +201,18 @@ private slots:
 
         const QString none = "0,0,0,0,0,0,0";
         QTest::newRow("empty field") << "" << none << none << 0;
-        QTest::newRow("both alerts") << "5|10|4|2|1|30|1.5|99.95~9|3|3|0|0|7|0|0" << "10,4,2,1,30,1.5,99.95"
+        QTest::newRow("both alerts") << "5|10|4|2|1|30|1.5|99.95~9|3|3|0|0|7|0|0"
+                                     << "10,4,2,1,30,1.5,99.95"
                                      << "3,3,0,0,7,0,0" << 0;
         QTest::newRow("empty items skipped") << "~~9|1|2|3|4|5|6|7~" << none << "1,2,3,4,5,6,7" << 0;
         QTest::newRow("unknown alert ignored, even short") << "7|1~8" << none << none << 0;
-        QTest::newRow("parts after the eighth") << "5|1|2|3|4|5|6|7|8|9" << "1,2,3,4,5,6,7" << none << 0;
-        QTest::newRow("numbers truncate") << "5|1.9|-2.9|x||5|6.25|7" << "1,-2,0,0,5,6.25,7" << none << 0;
+        QTest::newRow("parts after the eighth") << "5|1|2|3|4|5|6|7|8|9"
+                                                << "1,2,3,4,5,6,7" << none << 0;
+        QTest::newRow("numbers truncate") << "5|1.9|-2.9|x||5|6.25|7"
+                                          << "1,-2,0,0,5,6.25,7" << none << 0;
         QTest::newRow("alert number read as number") << "9.7|1|1|1|1|1|1|1" << none << "1,1,1,1,1,1,1" << 0;
-        QTest::newRow("short item keeps the rest") << "5|10|4" << "10,4,0,0,0,0,0" << none << 1;
+        QTest::newRow("short item keeps the rest") << "5|10|4"
+                                                   << "10,4,0,0,0,0,0" << none << 1;
     }
 
     void alertStatistics()
@@ -259,7 +279,8 @@ private slots:
         sites->UpdateDaySummary(earlier.join('\t'));
         DebugNotes::Clear();
 
-        const auto site = sites->UpdateDaySummary(summaryFields("1", "5|2|2|2|2|2|2|2").mid(0, count).join('\t'));
+        const auto site =
+            sites->UpdateDaySummary(summaryFields("1", "5|2|2|2|2|2|2|2").mid(0, count).join('\t'));
         QCOMPARE(site, sites->SiteFromKey("1"));
         QCOMPARE(counters(site->DaySummary), expected);
         QCOMPARE(site->DaySummary.ForDate.date(), count >= 2 ? QDate(2026, 12, 13) : QDate(2026, 12, 12));

@@ -28,9 +28,15 @@ const std::map<QString, std::function<QString(const P &)>> &readers()
         {"ChatMaxOperators", [](const P &p) { return QString::number(p.ChatMaxOperators); }},
         {"ChatWaitingSecs",
          [](const P &p) {
-             return QStringLiteral("%1,%2,%3").arg(p.ChatWaitingSecs[0]).arg(p.ChatWaitingSecs[1]).arg(p.ChatWaitingSecs[2]);
+             return QStringLiteral("%1,%2,%3")
+                 .arg(p.ChatWaitingSecs[0])
+                 .arg(p.ChatWaitingSecs[1])
+                 .arg(p.ChatWaitingSecs[2]);
          }},
-        {"ChatWaitingMsg", [](const P &p) { return p.ChatWaitingMsg[0] + '|' + p.ChatWaitingMsg[1] + '|' + p.ChatWaitingMsg[2]; }},
+        {"ChatWaitingMsg",
+         [](const P &p) {
+             return p.ChatWaitingMsg[0] + '|' + p.ChatWaitingMsg[1] + '|' + p.ChatWaitingMsg[2];
+         }},
         {"ChatOpeningMessage", [](const P &p) { return p.ChatOpeningMessage; }},
         {"ChatEmailVisitorTemplate", [](const P &p) { return p.ChatEmailVisitorTemplate; }},
         {"ChatSkillRulesXML", [](const P &p) { return p.ChatSkillRulesXML; }},
@@ -82,57 +88,141 @@ private slots:
         QTest::addColumn<QString>("accepted");
 
         const QString eol = modGlobals::EOL;
-        QTest::newRow("upper-case key") << "NAME=Shop" << "Name" << "Shop" << "NAME=Shop" + eol;
-        QTest::newRow("lower-case key") << "name=Shop" << "Name" << "Shop" << "name=Shop" + eol;
-        QTest::newRow("blanks around the key, value untouched")
-            << "  Domain \t= shop.example " << "Domain" << " shop.example " << "  Domain \t= shop.example " + eol;
-        QTest::newRow("further = in the value") << "NAME=a=b=" << "Name" << "a=b=" << "NAME=a=b=" + eol;
-        QTest::newRow("empty value accepted") << "EXCLUDE=" << "Exclude" << "" << "EXCLUDE=" + eol;
-        QTest::newRow("integer with letters") << "GMTBIAS=12ab" << "GMTBias" << "12" << "GMTBIAS=12ab" + eol;
-        QTest::newRow("integer negative fraction") << "TYPE=-2.9" << "Type" << "-2" << "TYPE=-2.9" + eol;
-        QTest::newRow("integer not a number") << "CHATMAXOPERATORS=many" << "ChatMaxOperators" << "0"
+        QTest::newRow("upper-case key") << "NAME=Shop"
+                                        << "Name"
+                                        << "Shop"
+                                        << "NAME=Shop" + eol;
+        QTest::newRow("lower-case key") << "name=Shop"
+                                        << "Name"
+                                        << "Shop"
+                                        << "name=Shop" + eol;
+        QTest::newRow("blanks around the key, value untouched") << "  Domain \t= shop.example "
+                                                                << "Domain"
+                                                                << " shop.example "
+                                                                << "  Domain \t= shop.example " + eol;
+        QTest::newRow("further = in the value") << "NAME=a=b="
+                                                << "Name"
+                                                << "a=b="
+                                                << "NAME=a=b=" + eol;
+        QTest::newRow("empty value accepted") << "EXCLUDE="
+                                              << "Exclude"
+                                              << ""
+                                              << "EXCLUDE=" + eol;
+        QTest::newRow("integer with letters") << "GMTBIAS=12ab"
+                                              << "GMTBias"
+                                              << "12"
+                                              << "GMTBIAS=12ab" + eol;
+        QTest::newRow("integer negative fraction") << "TYPE=-2.9"
+                                                   << "Type"
+                                                   << "-2"
+                                                   << "TYPE=-2.9" + eol;
+        QTest::newRow("integer not a number") << "CHATMAXOPERATORS=many"
+                                              << "ChatMaxOperators"
+                                              << "0"
                                               << "CHATMAXOPERATORS=many" + eol;
-        QTest::newRow("boolean yes") << "PAUSED=Yes" << "Paused" << "true" << "PAUSED=Yes" + eol;
-        QTest::newRow("boolean -1") << "PAUSED=-1" << "Paused" << "true" << "PAUSED=-1" + eol;
-        QTest::newRow("boolean not trimmed") << "PAUSED= true" << "Paused" << "false" << "PAUSED= true" + eol;
-        QTest::newRow("chat visitors sets ChatEnabled") << "ChatVisitors=1" << "ChatEnabled" << "true"
+        QTest::newRow("boolean yes") << "PAUSED=Yes"
+                                     << "Paused"
+                                     << "true"
+                                     << "PAUSED=Yes" + eol;
+        QTest::newRow("boolean -1") << "PAUSED=-1"
+                                    << "Paused"
+                                    << "true"
+                                    << "PAUSED=-1" + eol;
+        QTest::newRow("boolean not trimmed") << "PAUSED= true"
+                                             << "Paused"
+                                             << "false"
+                                             << "PAUSED= true" + eol;
+        QTest::newRow("chat visitors sets ChatEnabled") << "ChatVisitors=1"
+                                                        << "ChatEnabled"
+                                                        << "true"
                                                         << "ChatVisitors=1" + eol;
-        QTest::newRow("sent file key spelling") << "CHATREMOVESENTFILE=4" << "ChatRemoveSentFIle" << "4"
+        QTest::newRow("sent file key spelling") << "CHATREMOVESENTFILE=4"
+                                                << "ChatRemoveSentFIle"
+                                                << "4"
                                                 << "CHATREMOVESENTFILE=4" + eol;
-        QTest::newRow("waiting seconds 1") << "CHATWAITINGSECS1=30" << "ChatWaitingSecs" << "0,30,0"
+        QTest::newRow("waiting seconds 1") << "CHATWAITINGSECS1=30"
+                                           << "ChatWaitingSecs"
+                                           << "0,30,0"
                                            << "CHATWAITINGSECS1=30" + eol;
-        QTest::newRow("waiting seconds 2") << "chatwaitingsecs2=45" << "ChatWaitingSecs" << "0,0,45"
+        QTest::newRow("waiting seconds 2") << "chatwaitingsecs2=45"
+                                           << "ChatWaitingSecs"
+                                           << "0,0,45"
                                            << "chatwaitingsecs2=45" + eol;
-        QTest::newRow("waiting seconds 0 unknown") << "CHATWAITINGSECS0=9" << "ChatWaitingSecs" << "0,0,0" << "";
-        QTest::newRow("waiting seconds 3 unknown") << "CHATWAITINGSECS3=9" << "ChatWaitingSecs" << "0,0,0" << "";
-        QTest::newRow("waiting message decoded") << "CHATWAITINGMSG2=Please<br>wait" << "ChatWaitingMsg"
-                                                 << "||Please" + eol + "wait" << "CHATWAITINGMSG2=Please<br>wait" + eol;
-        QTest::newRow("opening message decoded") << "CHATOPENINGMESSAGE=Hi%crlf%there" << "ChatOpeningMessage"
-                                                 << "Hi" + eol + "there" << "CHATOPENINGMESSAGE=Hi%crlf%there" + eol;
-        QTest::newRow("template code points") << QString("CHATEMAILVISITORTEMPLATE=") + QChar(2) + "00480069"
-                                              << "ChatEmailVisitorTemplate" << "Hi"
-                                              << QString("CHATEMAILVISITORTEMPLATE=") + QChar(2) + "00480069" + eol;
-        QTest::newRow("skill rules markers any case")
-            << "CHATSKILLRULESXML=<a>%CRLF%<b>%crlf%<br>" << "ChatSkillRulesXML" << "<a>" + eol + "<b>" + eol + "<br>"
-            << "CHATSKILLRULESXML=<a>%CRLF%<b>%crlf%<br>" + eol;
-        QTest::newRow("text rules stored as sent") << "CHATTEXTRULESXML=<a>%CRLF%<b>" << "ChatTextRulesXML"
-                                                   << "<a>%CRLF%<b>" << "CHATTEXTRULESXML=<a>%CRLF%<b>" + eol;
-        QTest::newRow("forward url not decoded") << "CHATFORWARDURL=a<br>b" << "ChatForwardURL" << "a<br>b"
+        QTest::newRow("waiting seconds 0 unknown") << "CHATWAITINGSECS0=9"
+                                                   << "ChatWaitingSecs"
+                                                   << "0,0,0"
+                                                   << "";
+        QTest::newRow("waiting seconds 3 unknown") << "CHATWAITINGSECS3=9"
+                                                   << "ChatWaitingSecs"
+                                                   << "0,0,0"
+                                                   << "";
+        QTest::newRow("waiting message decoded") << "CHATWAITINGMSG2=Please<br>wait"
+                                                 << "ChatWaitingMsg"
+                                                 << "||Please" + eol + "wait"
+                                                 << "CHATWAITINGMSG2=Please<br>wait" + eol;
+        QTest::newRow("opening message decoded") << "CHATOPENINGMESSAGE=Hi%crlf%there"
+                                                 << "ChatOpeningMessage"
+                                                 << "Hi" + eol + "there"
+                                                 << "CHATOPENINGMESSAGE=Hi%crlf%there" + eol;
+        QTest::newRow("template code points")
+            << QString("CHATEMAILVISITORTEMPLATE=") + QChar(2) + "00480069"
+            << "ChatEmailVisitorTemplate"
+            << "Hi" << QString("CHATEMAILVISITORTEMPLATE=") + QChar(2) + "00480069" + eol;
+        QTest::newRow("skill rules markers any case") << "CHATSKILLRULESXML=<a>%CRLF%<b>%crlf%<br>"
+                                                      << "ChatSkillRulesXML"
+                                                      << "<a>" + eol + "<b>" + eol + "<br>"
+                                                      << "CHATSKILLRULESXML=<a>%CRLF%<b>%crlf%<br>" + eol;
+        QTest::newRow("text rules stored as sent") << "CHATTEXTRULESXML=<a>%CRLF%<b>"
+                                                   << "ChatTextRulesXML"
+                                                   << "<a>%CRLF%<b>"
+                                                   << "CHATTEXTRULESXML=<a>%CRLF%<b>" + eol;
+        QTest::newRow("forward url not decoded") << "CHATFORWARDURL=a<br>b"
+                                                 << "ChatForwardURL"
+                                                 << "a<br>b"
                                                  << "CHATFORWARDURL=a<br>b" + eol;
-        QTest::newRow("closing message has no key") << "CHATCLOSINGMESSAGE=Bye" << "ChatClosingMessage" << "" << "";
-        QTest::newRow("unknown key") << "COLOUR=red" << "Name" << "" << "";
-        QTest::newRow("line without =") << "[12]" << "Name" << "" << "";
-        QTest::newRow("key of blanks") << " =x" << "Name" << "" << "";
-        QTest::newRow("key twice, later wins") << "NAME=a\nNAME=b" << "Name" << "b"
+        QTest::newRow("closing message has no key") << "CHATCLOSINGMESSAGE=Bye"
+                                                    << "ChatClosingMessage"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("unknown key") << "COLOUR=red"
+                                     << "Name"
+                                     << ""
+                                     << "";
+        QTest::newRow("line without =") << "[12]"
+                                        << "Name"
+                                        << ""
+                                        << "";
+        QTest::newRow("key of blanks") << " =x"
+                                       << "Name"
+                                       << ""
+                                       << "";
+        QTest::newRow("key twice, later wins") << "NAME=a\nNAME=b"
+                                               << "Name"
+                                               << "b"
                                                << "NAME=a" + eol + "NAME=b" + eol;
-        QTest::newRow("empty lines skipped") << "\n\nADMINDATE=2026-01-01\n\n" << "AdminDate" << "2026-01-01"
+        QTest::newRow("empty lines skipped") << "\n\nADMINDATE=2026-01-01\n\n"
+                                             << "AdminDate"
+                                             << "2026-01-01"
                                              << "ADMINDATE=2026-01-01" + eol;
-        QTest::newRow("CR LF: text keeps the CR") << "NAME=Shop\r\nTYPE=2\r\n" << "Name" << "Shop\r"
+        QTest::newRow("CR LF: text keeps the CR") << "NAME=Shop\r\nTYPE=2\r\n"
+                                                  << "Name"
+                                                  << "Shop\r"
                                                   << "NAME=Shop\r" + eol + "TYPE=2\r" + eol;
-        QTest::newRow("CR LF: integer keeps its number") << "TYPE=2\r\n" << "Type" << "2" << "TYPE=2\r" + eol;
-        QTest::newRow("CR LF: boolean reads false") << "PAUSED=true\r\n" << "Paused" << "false" << "PAUSED=true\r" + eol;
-        QTest::newRow("CR alone does not split") << "NAME=a\rTYPE=3" << "Name" << "a\rTYPE=3" << "NAME=a\rTYPE=3" + eol;
-        QTest::newRow("password stored as sent") << "COBROWSEPASSWORD=s3cr=t" << "COBrowsePassword" << "s3cr=t"
+        QTest::newRow("CR LF: integer keeps its number") << "TYPE=2\r\n"
+                                                         << "Type"
+                                                         << "2"
+                                                         << "TYPE=2\r" + eol;
+        QTest::newRow("CR LF: boolean reads false") << "PAUSED=true\r\n"
+                                                    << "Paused"
+                                                    << "false"
+                                                    << "PAUSED=true\r" + eol;
+        QTest::newRow("CR alone does not split") << "NAME=a\rTYPE=3"
+                                                 << "Name"
+                                                 << "a\rTYPE=3"
+                                                 << "NAME=a\rTYPE=3" + eol;
+        QTest::newRow("password stored as sent") << "COBROWSEPASSWORD=s3cr=t"
+                                                 << "COBrowsePassword"
+                                                 << "s3cr=t"
                                                  << "COBROWSEPASSWORD=s3cr=t" + eol;
     }
 
@@ -160,7 +250,8 @@ private slots:
         QCOMPARE(p.Exclude, QStringLiteral("/admin"));
         QCOMPARE(p.Type, 5);
         const QString eol = modGlobals::EOL;
-        QCOMPARE(p.INIOriginal, "NAME=One" + eol + "EXCLUDE=/admin" + eol + "NAME=Two" + eol + "TYPE=5" + eol);
+        QCOMPARE(p.INIOriginal,
+                 "NAME=One" + eol + "EXCLUDE=/admin" + eol + "NAME=Two" + eol + "TYPE=5" + eol);
 
         // An empty text changes nothing and leaves the object loaded.
         p.INIData.clear();
@@ -194,7 +285,8 @@ private slots:
         QCOMPARE(sites.SiteFromKey(QStringLiteral("12"))->Properties.Domain, QString());
         QVERIFY(!sites.SiteFromKey(QStringLiteral("12"))->Properties.Loaded);
 
-        const auto site = sites.UpdateSiteProperties(QStringLiteral("012"), QStringLiteral("DOMAIN=shop.example"));
+        const auto site =
+            sites.UpdateSiteProperties(QStringLiteral("012"), QStringLiteral("DOMAIN=shop.example"));
         QVERIFY(site);
         QCOMPARE(site->SiteKey, QStringLiteral("12"));
         QCOMPARE(site->Properties.SiteKey, QStringLiteral("012"));
@@ -307,25 +399,50 @@ private slots:
     void trackingCode_data()
     {
         QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("sslGateway");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<bool>("noChat");
         QTest::addColumn<QString>("scriptLine");
 
-        QTest::newRow("server gateway") << "" << "shop.example" << false
-                                        << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
-                                           "domain=shop.example'></script>";
-        QTest::newRow("site gateway as stored")
-            << "gw.example" << "shop.example" << true
-            << "<script type='text/javascript' src='http://gw.example/include.js?domain=shop.example'></script>";
-        QTest::newRow("site gateway with port")
-            << "gw.example:81" << "shop.example" << false
-            << "<script type='text/javascript' src='http://gw.example:81/include.js?domain=shop.example'></script>";
+        // The snippet always loads over http from the plain gateway; an SSL gateway changes nothing.
+        const QString serverScript =
+            "<script type='text/javascript' src='http://chat.example:8080/include.js?"
+            "domain=shop.example'></script>";
+        QTest::newRow("server gateway") << ""
+                                        << ""
+                                        << "shop.example" << false << serverScript;
+        QTest::newRow("server gateway, SSL gateway set") << ""
+                                                         << "secure.example:443"
+                                                         << "shop.example" << false << serverScript;
+        QTest::newRow("site gateway as stored, no chat")
+            << "gw.example"
+            << ""
+            << "shop.example" << true
+            << "<script type='text/javascript' "
+               "src='http://gw.example/include.js?domain=shop.example'></script>";
+        QTest::newRow("site gateway with port, SSL gateway set")
+            << "gw.example:81"
+            << "gw.example:443"
+            << "shop.example" << false
+            << "<script type='text/javascript' "
+               "src='http://gw.example:81/include.js?domain=shop.example'></script>";
         QTest::newRow("domain cannot leave the attribute")
-            << "" << "x'></script><script>alert(1)</script>" << false
+            << ""
+            << ""
+            << "x'></script><script>alert(1)</script>" << false
             << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
                "domain=x%27%3E%3C%2Fscript%3E%3Cscript%3Ealert%281%29%3C%2Fscript%3E'></script>";
+        QTest::newRow("hostile text fixture")
+            << ""
+            << ""
+            << QStringLiteral("'\"<>& javascript:alert(1)\r\n") + QChar(0) + QStringLiteral("\U0001F600")
+            << false
+            << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
+               "domain=%27%22%3C%3E%26%20javascript%3Aalert%281%29%0D%0A%00%F0%9F%98%80'></script>";
         QTest::newRow("domain query cannot grow")
-            << "" << "a.example&x=\"1\" é" << false
+            << ""
+            << ""
+            << "a.example&x=\"1\" é" << false
             << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
                "domain=a.example%26x%3D%221%22%20%C3%A9'></script>";
     }
@@ -333,6 +450,7 @@ private slots:
     void trackingCode()
     {
         QFETCH(QString, gateway);
+        QFETCH(QString, sslGateway);
         QFETCH(QString, domain);
         QFETCH(bool, noChat);
         QFETCH(QString, scriptLine);
@@ -341,12 +459,13 @@ private slots:
         modGlobals::Globals->AppName = QStringLiteral("Brelvo");
         P p;
         p.GatewayAddress = gateway;
-        p.GatewayAddressSSL = QStringLiteral("secure.example:443");
+        p.GatewayAddressSSL = sslGateway;
         p.Domain = domain;
         p.TrackingNoChat = noChat;
 
         QStringList expected = {
-            "<!-- Embedded Brelvo: Insert the script below at the point on your page where you want the Click To "
+            "<!-- Embedded Brelvo: Insert the script below at the point on your page where you want the "
+            "Click To "
             "Chat link to appear -->",
             scriptLine,
             "<script type='text/javascript' >",

@@ -1,0 +1,529 @@
+#include "session/serversession.h"
+
+#include <QSslConfiguration>
+#include <exception>
+
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "session/certificatepins.h"
+#include "session/socketerrors.h"
+
+namespace {
+clsGlobals &G()
+{
+    return *modGlobals::Globals;
+}
+
+const QString kFailedToConnect = QStringLiteral("Failed To Connect");
+const QString kNotConnected = QStringLiteral("Not Connected");
+} // namespace
+
+ServerSession::ServerSession(QObject *parent)
+    : QObject(parent)
+{
+    for (QTimer *t : {&StartTimer, &ShutdownTimer, &TCPGetTimer, &connectLimit})
+        t->setSingleShot(true);
+    SetTimings(Timings{});
+
+    errorReporter = [](const QString &what) { DebugNotes::Record(what); };
+
+    connect(&StartTimer, &QTimer::timeout, this, &ServerSession::StartTimer_Action);
+    connect(&ShutdownTimer, &QTimer::timeout, this, &ServerSession::ShutdownTimer_Action);
+    connect(&TCPGetTimer, &QTimer::timeout, this, &ServerSession::TCPGetTimer_Action);
+    connect(&connectLimit, &QTimer::timeout, this, [this] {
+        if (attempt.active)
+            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText + QStringLiteral("Timeout"));
+    });
+
+    connect(&TCP, &QAbstractSocket::connected, this, &ServerSession::TCP_Connected);
+    // A TLS connection counts only once its handshake has verified the server.
+    connect(&TCPSSL, &QSslSocket::encrypted, this, &ServerSession::TCPSSL_Connected);
+    connect(&TCPSSL, &QSslSocket::sslErrors, this, &ServerSession::SslErrors);
+    for (QSslSocket *s : {&TCP, &TCPSSL}) {
+        connect(s, &QIODevice::readyRead, this, [this, s] { DataAvailable(s); });
+        connect(s, &QAbstractSocket::errorOccurred, this,
+                [this, s](QAbstractSocket::SocketError e) { SocketError(s, e); });
+    }
+}
+
+ServerSession::~ServerSession()
+{
+    // Nothing may call back into a half-destroyed session.
+    disconnect(&TCP, nullptr, this, nullptr);
+    disconnect(&TCPSSL, nullptr, this, nullptr);
+    TCP.abort();
+    TCPSSL.abort();
+}
+
+void ServerSession::SetTimings(const Timings &t)
+{
+    timings = t;
+    StartTimer.setInterval(t.startPeriodMs);
+    ShutdownTimer.setInterval(t.shutdownPeriodMs);
+    TCPGetTimer.setInterval(t.pumpDelayMs);
+}
+
+void ServerSession::SetErrorReporter(std::function<void(const QString &)> reporter)
+{
+    errorReporter = std::move(reporter);
+}
+
+// ---------------------------------------------------------------- connecting
+
+void ServerSession::EnableStartTimer(int delayMs)
+{
+    StartTimer.start(delayMs >= 0 ? delayMs : timings.startPeriodMs);
+}
+
+void ServerSession::EnableShutdownTimer()
+{
+    ShutdownTimer.start(timings.shutdownPeriodMs);
+}
+
+int ServerSession::ReconnectDelayMs(int losses) const
+{
+    qint64 delay = timings.reconnectFirstMs;
+    for (int i = 1; i < losses && delay < timings.reconnectCapMs; ++i)
+        delay *= 2;
+    return int(qMin<qint64>(delay, timings.reconnectCapMs));
+}
+
+bool ServerSession::NeedsLogin() const
+{
+    const clsGlobals &g = G();
+    return g.ServerName.isEmpty() || g.ServerUserName.isEmpty() || g.ServerPassword.isEmpty()
+        || g.AlwaysAskForPassword || !g.AutoLogin;
+}
+
+void ServerSession::AskLogin(std::function<void(bool)> then)
+{
+    phase = Phase::AwaitingLogin;
+    if (!ports.login) {
+        then(false);
+        return;
+    }
+    ports.login->AskLogin(std::move(then));
+}
+
+void ServerSession::StartTimer_Action()
+{
+    StartTimer.stop();
+    // A connect sequence is already under way (the timer was armed twice); it ends on its own.
+    if (phase != Phase::Idle)
+        return;
+    if (ports.shell) {
+        ports.shell->ShowMainWindow();
+        ports.shell->SizeWindow();
+    }
+    if (!NeedsLogin()) {
+        BeginConnecting();
+        return;
+    }
+    // Only this dialog's own answer counts, never a cancel flag left behind by another dialog.
+    AskLogin([this](bool accepted) {
+        if (!accepted) {
+            phase = Phase::Idle;
+            if (ports.shell)
+                ports.shell->CloseMainWindow();
+            return;
+        }
+        BeginConnecting();
+    });
+}
+
+void ServerSession::BeginConnecting()
+{
+    TCPInitialConnecting = true;
+    ConnectAttempt();
+}
+
+void ServerSession::ConnectAttempt()
+{
+    phase = Phase::Connecting;
+    ServerConnect([this](bool ok) {
+        if (ok) {
+            phase = Phase::Idle;
+            return;
+        }
+        AskLogin([this](bool accepted) {
+            if (accepted) {
+                ConnectAttempt();
+                return;
+            }
+            phase = Phase::Idle;
+            EnableShutdownTimer();
+        });
+    });
+}
+
+void ServerSession::ShutdownTimer_Action()
+{
+    ShutdownTimer.stop();
+    if (ports.shell)
+        ports.shell->CloseMainWindow();
+}
+
+QSslSocket *ServerSession::ChosenSocket()
+{
+    return G().ServerUseSSL ? &TCPSSL : &TCP;
+}
+
+const QSslSocket *ServerSession::ChosenSocket() const
+{
+    return G().ServerUseSSL ? &TCPSSL : &TCP;
+}
+
+bool ServerSession::IsConnected() const
+{
+    const QSslSocket *s = ChosenSocket();
+    if (s->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return s == &TCP || s->isEncrypted();
+}
+
+void ServerSession::ServerConnect(std::function<void(bool)> done)
+{
+    clsGlobals &g = G();
+    TCPDisconnecting = false;
+    // Bytes left over from an earlier connection must never be read as part of this one.
+    splitter.Clear();
+    frames.clear();
+
+    if (g.ServerName.isEmpty()) {
+        done(false);
+        return;
+    }
+
+    const QString eol2 = modGlobals::EOL + modGlobals::EOL;
+    const bool tls = g.ServerUseSSL;
+    const int port = tls ? g.ServerPortSSL : g.ServerPort;
+    QSslSocket *socket = tls ? &TCPSSL : &TCP;
+
+    attempt = Attempt{};
+    attempt.socket = socket;
+    attempt.server = g.ServerName;
+    attempt.addressText = tls ? g.AppName + QStringLiteral(" On ") + g.ServerName + QLatin1Char(':')
+                                    + QString::number(port) + eol2
+                              : g.ServerName + QLatin1Char(':') + QString::number(port) + eol2;
+    attempt.done = std::move(done);
+
+    try {
+        if (IsConnected())
+            ServerDisconnect();
+        socket->abort();
+        attempt.active = true;
+        connectLimit.start(timings.connectLimitMs);
+        if (tls) {
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setProtocol(QSsl::TlsV1_2OrLater);
+            conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            socket->setSslConfiguration(conf);
+            socket->connectToHostEncrypted(g.ServerName, quint16(port));
+        } else {
+            socket->connectToHost(g.ServerName, quint16(port));
+        }
+    } catch (const std::exception &e) {
+        AttemptFailed(QStringLiteral("Could Not Connect To ") + g.ServerName + modGlobals::EOL
+                      + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ServerSession::TCP_Connected()
+{
+    SocketConnected(&TCP, QStringLiteral("---Connected"));
+}
+
+void ServerSession::TCPSSL_Connected()
+{
+    SocketConnected(&TCPSSL, QStringLiteral("--- SSL Connected"));
+}
+
+void ServerSession::SocketConnected(QSslSocket *socket, const QString &logRow)
+{
+    if (!attempt.active || attempt.socket != socket)
+        return;
+    G().ServerConnected = true;
+    LogRow(logRow, false);
+    AttemptSucceeded();
+}
+
+void ServerSession::SslErrors(const QList<QSslError> &errors)
+{
+    if (!attempt.active || attempt.socket != &TCPSSL)
+        return;
+    const QSslCertificate certificate = TCPSSL.peerCertificate();
+    const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
+    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server);
+    if (!fingerprint.isEmpty() && !pinned.isEmpty() && pinned.compare(fingerprint, Qt::CaseInsensitive) == 0) {
+        // The operator trusts exactly this certificate for this server.
+        TCPSSL.ignoreSslErrors(errors);
+        return;
+    }
+    attempt.certificateFingerprint = fingerprint;
+    for (const QSslError &e : errors)
+        attempt.certificateErrors.append(e.errorString());
+    // The socket now fails its handshake and reports SslHandshakeFailedError.
+}
+
+void ServerSession::AttemptSucceeded()
+{
+    sessionSocket = attempt.socket;
+    FinishAttempt(true);
+}
+
+void ServerSession::AttemptFailed(const QString &message)
+{
+    if (!attempt.certificateFingerprint.isEmpty()) {
+        AttemptFailedCertificate(message);
+        return;
+    }
+    AbortAttempt();
+    ShowMessage(message, kFailedToConnect, [this] { FinishAttempt(false); });
+}
+
+void ServerSession::AttemptFailedCertificate(const QString &message)
+{
+    const QString server = attempt.server;
+    const QString fingerprint = attempt.certificateFingerprint;
+    QString text = QStringLiteral("Unable to connect to ") + attempt.addressText
+        + attempt.certificateErrors.join(modGlobals::EOL);
+    if (attempt.certificateErrors.isEmpty())
+        text = message;
+    AbortAttempt();
+    if (!ports.shell) {
+        FinishAttempt(false);
+        return;
+    }
+    ports.shell->AskTrustCertificate(text, fingerprint, [this, server, fingerprint](bool trust) {
+        if (trust) {
+            clsGlobals &g = G();
+            g.TrustedCertificates = CertificatePins::WithPin(g.TrustedCertificates, server, fingerprint);
+            g.SaveSettings();
+        }
+        // Trusting is not connecting: the next attempt goes through the login dialog as always.
+        FinishAttempt(false);
+    });
+}
+
+void ServerSession::AbortAttempt()
+{
+    connectLimit.stop();
+    attempt.active = false;
+    if (attempt.socket)
+        attempt.socket->abort();
+}
+
+void ServerSession::FinishAttempt(bool ok)
+{
+    connectLimit.stop();
+    attempt.active = false;
+    auto done = std::move(attempt.done);
+    attempt.done = nullptr;
+    if (done)
+        done(ok);
+}
+
+QString ServerSession::ErrorText(QSslSocket *socket, QAbstractSocket::SocketError error) const
+{
+    const int code = SocketErrors::CodeFor(error);
+    return code >= 0 ? TCPErrorDesc(code) : socket->errorString();
+}
+
+QString ServerSession::TCPErrorDesc(int code) const
+{
+    return SocketErrors::Describe(code, G().ServerName);
+}
+
+// ---------------------------------------------------------------- socket errors
+
+void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError error)
+{
+    if (attempt.active) {
+        // The attempt reports its own failures; errors of the other socket mean nothing now.
+        if (socket == attempt.socket)
+            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText + ErrorText(socket, error));
+        return;
+    }
+    // Only the socket that carries the session speaks for it; late events of a closed one do not.
+    if (socket != sessionSocket)
+        return;
+
+    clsGlobals &g = G();
+    const int code = SocketErrors::CodeFor(error);
+    const QString text = ErrorText(socket, error);
+
+    if (code == 102) {
+        if (TCPDisconnecting)
+            return;
+        const bool tell = g.ServerConnectedAttempts > 2;
+        g.AutoLogin = !tell;
+        g.ServerConnectedAttempts += 1;
+        const int losses = g.ServerConnectedAttempts;
+        ServerDisconnect();
+        if (!tell) {
+            EnableStartTimer(ReconnectDelayMs(losses));
+            return;
+        }
+        ShowMessage(QStringLiteral("Lost Connection With ") + g.AppName + QStringLiteral(" Server")
+                        + modGlobals::EOL + modGlobals::EOL + text,
+                    kNotConnected, [this] { EnableStartTimer(); });
+        return;
+    }
+
+    const QString message = QStringLiteral("Connection Error With ") + g.AppName + QStringLiteral(" Server On ")
+        + g.ServerName + modGlobals::EOL + modGlobals::EOL + text;
+    ServerDisconnect();
+    g.AutoLogin = false;
+    ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
+}
+
+void ServerSession::SessionEstablished()
+{
+    TCPInitialConnecting = false;
+    // Only a session that got this far counts as a successful connect.
+    G().ServerConnectedAttempts = 0;
+}
+
+// ---------------------------------------------------------------- sending
+
+void ServerSession::TCPSend(const QString &command)
+{
+    clsGlobals &g = G();
+    bool nulRemoved = false;
+    const QByteArray wire = Framing::EncodeCommand(command, g.ServerBase64, &nulRemoved);
+
+    if (nulRemoved)
+        DebugNotes::Record(QStringLiteral("A NUL character was removed from a command before sending: ")
+                           + Framing::MaskForDebug(QString(command).remove(QChar(0))));
+    if (g.DebugMode && ports.log) {
+        QString row = Framing::MaskForDebug(QString(command).remove(QChar(0)));
+        if (nulRemoved)
+            row += QStringLiteral("   [NUL removed]");
+        ports.log->ShowLog();
+        ports.log->AddSentRow(row, true);
+    }
+
+    if (!IsConnected())
+        return;
+    QSslSocket *socket = ChosenSocket();
+    socket->write(wire);
+    socket->flush();
+}
+
+// ---------------------------------------------------------------- receiving
+
+void ServerSession::DataAvailable(QSslSocket *)
+{
+    if (!TCPGetTimer.isActive())
+        TCPGetTimer.start(timings.pumpDelayMs);
+}
+
+void ServerSession::TCPGetTimer_Action()
+{
+    TCPGetTimer.stop();
+    ServerGetData();
+}
+
+void ServerSession::ServerGetData()
+{
+    QSslSocket *socket = ChosenSocket();
+    const QByteArray bytes = socket->readAll();
+    if (bytes.isEmpty() && frames.isEmpty())
+        return;
+    for (QByteArray &frame : splitter.Feed(bytes))
+        frames.enqueue(std::move(frame));
+    DrainFrames();
+    if (socket->bytesAvailable() > 0)
+        DataAvailable(socket);
+}
+
+void ServerSession::DrainFrames()
+{
+    // A handler that runs a nested event loop lets a newer tick in here: it only queues, and the
+    // outer loop dispatches in arrival order.
+    if (dispatching)
+        return;
+    dispatching = true;
+    while (!frames.isEmpty()) {
+        const QByteArray frame = frames.dequeue();
+        if (!frameHandler)
+            continue;
+        try {
+            frameHandler->ProcessServerData(frame);
+        } catch (const std::exception &e) {
+            errorReporter(QStringLiteral("A server command failed: ") + QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            errorReporter(QStringLiteral("A server command failed."));
+        }
+    }
+    dispatching = false;
+}
+
+// ---------------------------------------------------------------- ending
+
+void ServerSession::ServerDisconnect()
+{
+    clsGlobals &g = G();
+    TCPDisconnecting = true;
+
+    // An attempt in progress is abandoned with the session; its sequence ends here.
+    if (attempt.active) {
+        AbortAttempt();
+        attempt.done = nullptr;
+        phase = Phase::Idle;
+    }
+    sessionSocket = nullptr;
+    for (QSslSocket *s : {&TCPSSL, &TCP}) {
+        if (s->state() != QAbstractSocket::UnconnectedState) {
+            s->flush();
+            s->disconnectFromHost();
+        }
+    }
+    g.ServerBase64 = false;
+    // The frames of a dead session must not reach the next one.
+    TCPGetTimer.stop();
+    splitter.Clear();
+    frames.clear();
+
+    modGlobals::Sites = std::make_shared<clsSites>();
+    modGlobals::Visitors = std::make_shared<clsVisitors>();
+    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+    modGlobals::Operators = std::make_shared<clsOperators>();
+
+    if (ports.chatWindow && ports.chatWindow->IsChatWindowOpen())
+        ports.chatWindow->CloseChatWindow();
+    if (ports.chats) {
+        ports.chats->UpdateChatsList();
+        ports.chats->StopWaitingTimer();
+    }
+    if (ports.shell)
+        ports.shell->ClearSessionLists();
+    g.ChatListVisible = false;
+    g.ServerConnected = false;
+    g.CurrentSite.reset();
+    if (ports.shell) {
+        ports.shell->SetOperatorsCaption(QStringLiteral("Operators"));
+        ports.shell->SetConnectionStatus(QStringLiteral("Not Connected To ") + g.AppName);
+    }
+    LogRow(QStringLiteral("---Disconnected"), false);
+    if (frameHandler)
+        frameHandler->SessionEnded();
+    TCPDisconnecting = false;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void ServerSession::LogRow(const QString &text, bool select)
+{
+    if (G().DebugMode && ports.log)
+        ports.log->AddSentRow(text, select);
+}
+
+void ServerSession::ShowMessage(const QString &message, const QString &explanation, std::function<void()> then)
+{
+    if (!ports.shell) {
+        then();
+        return;
+    }
+    ports.shell->DisplayServerMessage(message, explanation, std::move(then));
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The connection to the chat server: the two sockets (plain and TLS), connecting with its time
+// limit and the login dialog loop, the send routine, the receive pump, socket errors, disconnecting
+// and the silent reconnects. No widgets: the windows it drives are reached through SessionPorts,
+// and every frame received goes to one FrameHandler (the dispatcher).
+#include <QObject>
+#include <QQueue>
+#include <QSslError>
+#include <QSslSocket>
+#include <QTimer>
+#include <functional>
+
+#include "session/framing.h"
+#include "session/sessionports.h"
+
+class ServerSession : public QObject
+{
+    Q_OBJECT
+public:
+    // The waits of the session; tests shorten them.
+    struct Timings
+    {
+        int startPeriodMs = 500;
+        int shutdownPeriodMs = 1000;
+        int connectLimitMs = 20000;
+        int pumpDelayMs = 10;
+        // Silent reconnects after lost connections wait first, then twice as long each time.
+        int reconnectFirstMs = 500;
+        int reconnectCapMs = 30000;
+    };
+
+    explicit ServerSession(QObject *parent = nullptr);
+    ~ServerSession() override;
+
+    void SetPorts(const SessionPorts &ports) { this->ports = ports; }
+    void SetFrameHandler(FrameHandler *handler) { frameHandler = handler; }
+    void SetTimings(const Timings &timings);
+    const Timings &CurrentTimings() const { return timings; }
+    // Where a failing frame handler is reported; the next frame still runs. By default the failure
+    // is recorded in the debug notes.
+    void SetErrorReporter(std::function<void(const QString &what)> reporter);
+
+    // ---- Connecting
+    // Arms the start timer: its next tick connects anew, silently or through the login dialog.
+    void EnableStartTimer(int delayMs = -1);
+    void EnableShutdownTimer();
+    void StartTimer_Action();
+    void ShutdownTimer_Action();
+    // Opens the socket that clsGlobals::ServerUseSSL selects; done(true) once it is connected (for
+    // TLS: once its handshake has verified the server), done(false) after the failure has been
+    // shown to the operator and dismissed.
+    void ServerConnect(std::function<void(bool connected)> done);
+    // "@CONNECTED": the session counts as established from here on.
+    void SessionEstablished();
+
+    // ---- Sending
+    void TCPSend(const QString &command);
+
+    // ---- Ending
+    void ServerDisconnect();
+    QString TCPErrorDesc(int code) const;
+
+    // The socket that ServerUseSSL selects carries a session: connected, and for TLS verified.
+    bool IsConnected() const;
+    // Bytes received after the last complete frame.
+    QByteArray PendingBytes() const { return splitter.Pending(); }
+    // Delay before the silent reconnect after the given number of lost connections in a row.
+    int ReconnectDelayMs(int losses) const;
+
+    // True from the first connect attempt until "@CONNECTED".
+    bool TCPInitialConnecting = false;
+    // True while ServerDisconnect runs.
+    bool TCPDisconnecting = false;
+
+    QSslSocket TCP;
+    QSslSocket TCPSSL;
+    QTimer StartTimer;
+    QTimer ShutdownTimer;
+    QTimer TCPGetTimer;
+
+private:
+    enum class Phase { Idle, AwaitingLogin, Connecting };
+
+    void TCP_Connected();
+    void TCPSSL_Connected();
+    void SocketConnected(QSslSocket *socket, const QString &logRow);
+    void DataAvailable(QSslSocket *socket);
+    void TCPGetTimer_Action();
+    void ServerGetData();
+    void DrainFrames();
+    void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
+    void SslErrors(const QList<QSslError> &errors);
+
+    bool NeedsLogin() const;
+    void AskLogin(std::function<void(bool accepted)> then);
+    void BeginConnecting();
+    void ConnectAttempt();
+    void AttemptSucceeded();
+    void AttemptFailed(const QString &message);
+    void AttemptFailedCertificate(const QString &message);
+    void FinishAttempt(bool ok);
+    void AbortAttempt();
+    QSslSocket *ChosenSocket();
+    const QSslSocket *ChosenSocket() const;
+    void LogRow(const QString &text, bool select);
+    void ShowMessage(const QString &message, const QString &explanation, std::function<void()> then);
+    QString ErrorText(QSslSocket *socket, QAbstractSocket::SocketError error) const;
+
+    Timings timings;
+    SessionPorts ports;
+    FrameHandler *frameHandler = nullptr;
+    std::function<void(const QString &)> errorReporter;
+
+    Phase phase = Phase::Idle;
+    // The connect attempt in progress.
+    struct Attempt
+    {
+        bool active = false;
+        QSslSocket *socket = nullptr;
+        QString addressText;
+        QString server;
+        std::function<void(bool)> done;
+        // A certificate that failed verification in this attempt, with why.
+        QString certificateFingerprint;
+        QStringList certificateErrors;
+    } attempt;
+    QTimer connectLimit;
+    // The socket that carries the current session, null when none.
+    QSslSocket *sessionSocket = nullptr;
+
+    FrameSplitter splitter;
+    QQueue<QByteArray> frames;
+    bool dispatching = false;
+};

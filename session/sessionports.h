@@ -1,0 +1,89 @@
+#pragma once
+// What the session needs of the windows around it, one narrow interface per neighbour. The
+// windows implement them; tests use recording fakes. Every dialog here is non-blocking: the
+// session goes on in the callback, so the receive pump never waits inside a nested event loop.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// The main window's shell.
+class SessionShell
+{
+public:
+    virtual ~SessionShell() = default;
+    virtual void ShowMainWindow() = 0;
+    virtual void SizeWindow() = 0;
+    // Closing the main window ends the program.
+    virtual void CloseMainWindow() = 0;
+    // The "Message From Server" dialog; dismissed runs once the operator has closed it.
+    virtual void DisplayServerMessage(const QString &message, const QString &explanation,
+                                      std::function<void()> dismissed) = 0;
+    // The server's certificate did not verify: show why, with its fingerprint, and ask whether to
+    // trust this certificate for this server from now on.
+    virtual void AskTrustCertificate(const QString &message, const QString &fingerprint,
+                                     std::function<void(bool trust)> answered) = 0;
+    // Deletes every row of the visitor grid and of the sites, chats and operators lists.
+    virtual void ClearSessionLists() = 0;
+    virtual void SetOperatorsCaption(const QString &text) = 0;
+    virtual void SetConnectionStatus(const QString &text) = 0;
+};
+
+// The login dialog.
+class LoginPrompt
+{
+public:
+    virtual ~LoginPrompt() = default;
+    // Shows the dialog; accepted is true when the operator confirmed it (the settings are then
+    // already stored), false when the operator cancelled.
+    virtual void AskLogin(std::function<void(bool accepted)> done) = 0;
+};
+
+// The chats list and its waiting timer.
+class ChatCoordination
+{
+public:
+    virtual ~ChatCoordination() = default;
+    virtual void UpdateChatsList() = 0;
+    virtual void StopWaitingTimer() = 0;
+};
+
+// The chat window.
+class ChatWindowControl
+{
+public:
+    virtual ~ChatWindowControl() = default;
+    virtual bool IsChatWindowOpen() const = 0;
+    virtual void CloseChatWindow() = 0;
+};
+
+// The protocol debug window's list of sent commands.
+class ProtocolLog
+{
+public:
+    virtual ~ProtocolLog() = default;
+    // Shows the debug window when it is hidden.
+    virtual void ShowLog() = 0;
+    // select also scrolls the new row into view.
+    virtual void AddSentRow(const QString &text, bool select) = 0;
+};
+
+// Takes every complete frame the server sends, in arrival order, one at a time. The dispatcher
+// implements it.
+class FrameHandler
+{
+public:
+    virtual ~FrameHandler() = default;
+    // The frame as it came off the wire, NUL removed: still Base64 and escaped.
+    virtual void ProcessServerData(const QByteArray &frame) = 0;
+    // The session has ended; per-session values go back to their pre-login state.
+    virtual void SessionEnded() {}
+};
+
+struct SessionPorts
+{
+    SessionShell *shell = nullptr;
+    LoginPrompt *login = nullptr;
+    ChatCoordination *chats = nullptr;
+    ChatWindowControl *chatWindow = nullptr;
+    ProtocolLog *log = nullptr;
+};

@@ -1,0 +1,578 @@
+// The session against the scripted fake server: framing and the receive pump, the send routine's
+// bytes, connect failures and the login loop, TLS verification with pins, lost connections.
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "session/certificatepins.h"
+#include "session/dispatcher.h"
+#include "session/handshake.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "support/sessionfakes.h"
+#include "support/testmain.h"
+
+namespace {
+const QString EOL2 = modGlobals::EOL + modGlobals::EOL;
+
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServerSession> session;
+    std::unique_ptr<ServerDispatcher> dispatcher;
+    std::unique_ptr<Handshake> handshake;
+    std::unique_ptr<FakeServer> server;
+    RecordingShell shell;
+    ScriptedLogin login;
+    RecordingChats chats;
+    RecordingLog log;
+    RecordingHandler handler;
+    QTemporaryDir certDir;
+    QString certA, keyA, certB, keyB;
+
+    clsGlobals &g() { return *modGlobals::Globals; }
+
+    // Plain connection to the fake server running the script; returns when the socket stands.
+    void connectPlain(const FakeScript &script)
+    {
+        server->SetScript(script);
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+        QTRY_VERIFY(session->IsConnected());
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+    }
+
+    static QSslCertificate certificateIn(const QString &file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QSslCertificate(f.readAll(), QSsl::Pem);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(certDir.isValid());
+        QDir(certDir.path()).mkpath(QStringLiteral("a"));
+        QDir(certDir.path()).mkpath(QStringLiteral("b"));
+        QString error;
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("a")), QStringLiteral("localhost"),
+                                                 &certA, &keyA, &error),
+                 qPrintable(error));
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("b")), QStringLiteral("localhost"),
+                                                 &certB, &keyB, &error),
+                 qPrintable(error));
+    }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &G = g();
+        G.AppName = QStringLiteral("Brelvo");
+        G.ServerName = QStringLiteral("127.0.0.1");
+        G.ServerUserName = QStringLiteral("op");
+        G.ServerPassword = QStringLiteral("secret");
+        G.AutoLogin = true;
+        G.ServerUseSSL = false;
+        G.ServerPortSSL = 9011;
+
+        shell = RecordingShell{};
+        login = ScriptedLogin{};
+        chats = RecordingChats{};
+        log = RecordingLog{};
+        handler = RecordingHandler{};
+
+        session = std::make_unique<ServerSession>();
+        dispatcher = std::make_unique<ServerDispatcher>();
+        handshake = std::make_unique<Handshake>(*session, *dispatcher);
+        handler.next = dispatcher.get();
+        ServerSession::Timings t;
+        t.startPeriodMs = 20;
+        t.shutdownPeriodMs = 20;
+        t.connectLimitMs = 5000;
+        t.reconnectFirstMs = 40;
+        t.reconnectCapMs = 1000;
+        session->SetTimings(t);
+        SessionPorts ports;
+        ports.shell = &shell;
+        ports.login = &login;
+        ports.chats = &chats;
+        ports.chatWindow = &chats;
+        ports.log = &log;
+        session->SetPorts(ports);
+        session->SetFrameHandler(&handler);
+        server = std::make_unique<FakeServer>();
+    }
+
+    void cleanup()
+    {
+        session.reset();
+        server.reset();
+        handshake.reset();
+        dispatcher.reset();
+    }
+
+    // ------------------------------------------------------------ receive pump
+
+    void framing_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QStringList>("dispatched");
+
+        const QStringList three = {"@TLSHELLO", "@HELLO:0\t18.0.5", "@MSG:Title\nBody"};
+        QTest::newRow("several frames in one write") << three << 0 << 0 << three;
+        QTest::newRow("one-byte writes") << three << 1 << 1 << three;
+        QTest::newRow("frames split across reads") << three << 5 << 25 << three;
+        QTest::newRow("empty frames are skipped")
+            << QStringList{"", "@A", "", "", "@B", ""} << 0 << 0 << QStringList{"@A", "@B"};
+        const QString big = QStringLiteral("@CV:") + QString(300000, QLatin1Char('x'));
+        QTest::newRow("a large frame between small ones")
+            << QStringList{"@A", big, "@B"} << 0 << 0 << QStringList{"@A", big, "@B"};
+    }
+
+    void framing()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(int, chunk);
+        QFETCH(int, gapMs);
+        QFETCH(QStringList, dispatched);
+
+        FakeScript script;
+        script.Send(sent, chunk, gapMs);
+        connectPlain(script);
+        QTRY_COMPARE(handler.frames.size(), dispatched.size());
+        QCOMPARE(handler.frames, dispatched);
+        QVERIFY(session->PendingBytes().isEmpty());
+    }
+
+    void halfFrameOfADroppedConnectionIsDropped()
+    {
+        FakeScript first;
+        first.Send(QStringLiteral("@CONNECTED")).SendRaw("@HALF:unfinis").Pause(60).Close();
+        FakeScript second;
+        second.Send(QStringLiteral("@TLSHELLO"));
+        server->SetScripts({first, second});
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(handler.frames.size(), 2);
+        QCOMPARE(handler.frames, (QStringList{"@CONNECTED", "@TLSHELLO"}));
+        QVERIFY(shell.messages.isEmpty());
+    }
+
+    void nestedEventLoopKeepsArrivalOrder()
+    {
+        // The first handler waits in a nested event loop (as a modal dialog would) while the
+        // third frame arrives. Nothing else may run before it returns, and the second frame must
+        // still come before the third.
+        bool insideFirst = false;
+        QStringList ranInside;
+        handler.react = [&](const QString &frame) {
+            if (insideFirst)
+                ranInside.append(frame);
+            if (frame == QLatin1String("@FIRST")) {
+                insideFirst = true;
+                QEventLoop loop;
+                QTimer::singleShot(200, &loop, &QEventLoop::quit);
+                loop.exec();
+                insideFirst = false;
+            }
+        };
+        FakeScript script;
+        script.Send(QStringList{"@FIRST", "@SECOND"}).Pause(50).Send(QStringLiteral("@THIRD"));
+        connectPlain(script);
+        QTRY_COMPARE(handler.frames.size(), 3);
+        QCOMPARE(handler.frames, (QStringList{"@FIRST", "@SECOND", "@THIRD"}));
+        QVERIFY2(ranInside.isEmpty(), qPrintable(ranInside.join(QLatin1Char(' '))));
+    }
+
+    void failingHandlerDoesNotLoseTheRest()
+    {
+        QStringList reported;
+        session->SetErrorReporter([&](const QString &what) { reported.append(what); });
+        handler.react = [](const QString &frame) {
+            if (frame == QLatin1String("@BAD"))
+                throw std::runtime_error("record too short");
+        };
+        FakeScript script;
+        script.Send(QStringList{"@A", "@BAD", "@C"});
+        connectPlain(script);
+        QTRY_COMPARE(handler.frames.size(), 3);
+        QCOMPARE(handler.frames, (QStringList{"@A", "@BAD", "@C"}));
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported.first().contains(QLatin1String("record too short")));
+    }
+
+    // ------------------------------------------------------------ send routine
+
+    void sendBytes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("base64");
+        QTest::addColumn<QByteArray>("wire");
+
+        const QByteArray escaped = "\x02" "0040004D00530047003A00630061006600E9";
+        QTest::newRow("before login: plain") << "@NOENCRYPTION" << false << QByteArray("@NOENCRYPTION");
+        QTest::newRow("after login: Base64") << "@GETSITES" << true << QByteArray("QEdFVFNJVEVT");
+        QTest::newRow("non-ASCII: escaped") << "@MSG:caf\u00e9" << false << escaped;
+        QTest::newRow("non-ASCII: escaped, then Base64") << "@MSG:caf\u00e9" << true << escaped.toBase64();
+        QTest::newRow("empty command: a lone NUL") << "" << false << QByteArray();
+        QTest::newRow("NUL inside is removed") << QStringLiteral("@A") + QChar(0) + QStringLiteral("@B") << false
+                                               << QByteArray("@A@B");
+    }
+
+    void sendBytes()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, base64);
+        QFETCH(QByteArray, wire);
+
+        connectPlain(FakeScript{});
+        g().ServerBase64 = base64;
+        session->TCPSend(command);
+        session->TCPSend(QStringLiteral("@END"));
+        QTRY_COMPARE(server->ConnectionAt(0).raw.size(), 2);
+        QCOMPARE(server->ConnectionAt(0).raw.first(), wire);
+    }
+
+    void nothingIsWrittenWhenNotConnected()
+    {
+        g().DebugMode = true;
+        session->TCPSend(QStringLiteral("@LOST"));
+        QCOMPARE(log.Texts(), QStringList{"@LOST"});
+
+        connectPlain(FakeScript{});
+        session->TCPSend(QStringLiteral("@KEPT"));
+        QTRY_COMPARE(server->ConnectionAt(0).raw.size(), 1);
+        QCOMPARE(server->ConnectionAt(0).raw.first(), QByteArray("@KEPT"));
+    }
+
+    void debugRowMasksSecretsButSendsThem()
+    {
+        g().DebugMode = true;
+        connectPlain(FakeScript{});
+        const QString loginLine = QStringLiteral("@LOGIN:AUTHX\top\tName\tDept\ten\t0\t\t\tsecret\t1");
+        session->TCPSend(loginLine);
+        QTRY_COMPARE(server->ConnectionAt(0).received.size(), 1);
+        QCOMPARE(server->ConnectionAt(0).received.first(), loginLine);
+        QCOMPARE(log.rows.last().first, QStringLiteral("@LOGIN:********\top\tName\tDept\ten\t0\t\t\t********\t1"));
+        QVERIFY(log.rows.last().second);
+        QCOMPARE(log.rows.first().first, QStringLiteral("---Connected"));
+        QVERIFY(!log.rows.first().second);
+    }
+
+    // ------------------------------------------------------------ connecting
+
+    void connectFailure_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
+    void connectFailure()
+    {
+        QFETCH(bool, tls);
+        const quint16 port = unusedPort();
+        g().ServerUseSSL = tls;
+        (tls ? g().ServerPortSSL : g().ServerPort) = port;
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(shell.closed, 1);
+        const QString address = tls ? QStringLiteral("Brelvo On 127.0.0.1:%1").arg(port)
+                                    : QStringLiteral("127.0.0.1:%1").arg(port);
+        QCOMPARE(shell.messages.size(), 1);
+        QCOMPARE(shell.messages.first().message,
+                 QStringLiteral("Unable to connect to ") + address + EOL2 + QStringLiteral("Connection refused"));
+        QCOMPARE(shell.messages.first().explanation, QStringLiteral("Failed To Connect"));
+        QCOMPARE(login.shown, 1);
+        QCOMPARE(shell.events, QStringList{"message"});
+    }
+
+    void connectTimeout()
+    {
+        // Accepts the connection and never answers the TLS handshake.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        auto t = session->CurrentTimings();
+        t.connectLimitMs = 300;
+        session->SetTimings(t);
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = silent.serverPort();
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(shell.messages.size(), 1);
+        QCOMPARE(shell.messages.first().message,
+                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(silent.serverPort()) + EOL2
+                     + QStringLiteral("Timeout"));
+    }
+
+    void failedAttemptLeadsBackToTheLoginDialog()
+    {
+        // The operator corrects the port in the dialog that follows the failure.
+        FakeScript script = FakeScript::Opening();
+        server->SetScript(script);
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = unusedPort();
+        login.answers = {true};
+        login.before = [this](int) { g().ServerPort = server->Port(); };
+        session->EnableStartTimer(0);
+
+        QTRY_VERIFY(!session->TCPInitialConnecting && session->IsConnected());
+        QCOMPARE(shell.messages.size(), 1);
+        QCOMPARE(login.shown, 1);
+        QCOMPARE(shell.closed, 0);
+        QVERIFY(g().ServerConnected);
+    }
+
+    void emptyServerNameShowsNoMessage()
+    {
+        g().ServerName.clear();
+        login.answers = {true, false};
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(login.shown, 2);
+        QVERIFY(shell.messages.isEmpty());
+    }
+
+    void cancelInTheFirstDialogQuitsAtOnce()
+    {
+        g().AutoLogin = false;
+        login.answers = {false};
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(login.shown, 1);
+        QVERIFY(!session->ShutdownTimer.isActive());
+        QCOMPARE(server->ConnectionCount(), 0);
+    }
+
+    void storedLoginConnectsWithoutTheDialog()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QCOMPARE(login.shown, 0);
+        QCOMPARE(shell.shown, 1);
+        QCOMPARE(shell.sized, 1);
+    }
+
+    // ------------------------------------------------------------ TLS
+
+    void tlsSelfSignedIsRefusedWithItsFingerprint()
+    {
+        QVERIFY(server->ListenTls(certA, keyA));
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        shell.trustAnswers = {false};
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(shell.trustQuestions.size(), 1);
+        QCOMPARE(shell.trustQuestions.first().fingerprint, CertificatePins::Fingerprint(certificateIn(certA)));
+        QVERIFY(shell.trustQuestions.first().message.startsWith(
+            QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(server->Port()) + EOL2));
+        QCOMPARE(server->ConnectionCount(), 0);
+        QVERIFY(g().TrustedCertificates.isEmpty());
+        QVERIFY(!g().ServerConnected);
+    }
+
+    void tlsTrustedCertificateIsAcceptedThenPinned()
+    {
+        QVERIFY(server->ListenTls(certA, keyA));
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        g().DebugMode = true;
+        shell.trustAnswers = {true};
+        login.answers = {true};
+        session->EnableStartTimer(0);
+
+        QTRY_VERIFY(session->IsConnected());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QCOMPARE(shell.trustQuestions.size(), 1);
+        QCOMPARE(login.shown, 1); // trusting is not connecting: the login dialog came first
+        QCOMPARE(CertificatePins::PinFor(g().TrustedCertificates, QStringLiteral("127.0.0.1")),
+                 CertificatePins::Fingerprint(certificateIn(certA)));
+        QCOMPARE(server->ConnectionCount(), 1);
+        QVERIFY(log.Texts().contains(QStringLiteral("--- SSL Connected")));
+    }
+
+    void tlsOtherCertificateUnderThePinIsRefused()
+    {
+        g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                                           CertificatePins::Fingerprint(certificateIn(certA)));
+        QVERIFY(server->ListenTls(certB, keyB));
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(shell.trustQuestions.size(), 1);
+        QCOMPARE(shell.trustQuestions.first().fingerprint, CertificatePins::Fingerprint(certificateIn(certB)));
+        QCOMPARE(server->ConnectionCount(), 0);
+    }
+
+    void tlsPasswordNeverReachesAnUnverifiedPeer()
+    {
+        // A command sent while the handshake is still failing must not leave the client.
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+        QByteArray seen;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = raw.nextPendingConnection();
+            connect(s, &QIODevice::readyRead, this, [&seen, s] { seen += s->readAll(); });
+        });
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = raw.serverPort();
+        auto t = session->CurrentTimings();
+        t.connectLimitMs = 300;
+        session->SetTimings(t);
+        login.answers = {false};
+        session->EnableStartTimer(0);
+        QTRY_VERIFY(session->TCPSSL.state() != QAbstractSocket::UnconnectedState);
+        session->TCPSend(QStringLiteral("@LOGIN:AUTH\top\tsecret"));
+        QTRY_COMPARE(shell.closed, 1);
+        QVERIFY(!seen.contains("secret"));
+        QVERIFY(!seen.contains("@LOGIN"));
+    }
+
+    // ------------------------------------------------------------ lost connections
+
+    void lossAfterConnectedReconnectsSilently()
+    {
+        FakeScript first = FakeScript::Opening();
+        first.Pause(30).Close();
+        server->SetScripts({first, FakeScript::Opening()});
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_VERIFY(session->IsConnected() && !session->TCPInitialConnecting);
+        QVERIFY(shell.messages.isEmpty());
+        QCOMPARE(login.shown, 0);
+        QVERIFY(g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, 0);
+        QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    void serverThatDropsEveryHandshakeEndsInLostConnection()
+    {
+        FakeScript script;
+        script.Send(QStringLiteral("@TLSHELLO")).Send(QStringLiteral("@HELLO:0\t18.0.5")).Pause(10).Close();
+        server->SetScript(script);
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(shell.messages.size(), 1, 10000);
+        QCOMPARE(shell.messages.first().message,
+                 QStringLiteral("Lost Connection With Brelvo Server") + EOL2 + QStringLiteral("Lost Connection"));
+        QCOMPARE(shell.messages.first().explanation, QStringLiteral("Not Connected"));
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(login.shown, 1);
+        QCOMPARE(server->ConnectionCount(), 4);
+        QVERIFY(!g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, 4);
+
+        // Silent reconnects wait 40, 80 and 160 ms here.
+        qint64 gaps[3];
+        for (int i = 0; i < 3; ++i)
+            gaps[i] = server->ConnectionAt(i + 1).acceptedAtMs - server->ConnectionAt(i).acceptedAtMs;
+        QVERIFY2(gaps[0] >= 40 && gaps[1] >= 80 && gaps[2] >= 160,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
+        QVERIFY(gaps[2] > gaps[0]);
+    }
+
+    void reconnectDelays_data()
+    {
+        QTest::addColumn<int>("losses");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("first") << 1 << 500;
+        QTest::newRow("second") << 2 << 1000;
+        QTest::newRow("third") << 3 << 2000;
+        QTest::newRow("seventh, capped") << 7 << 30000;
+        QTest::newRow("many, capped") << 40 << 30000;
+    }
+
+    void reconnectDelays()
+    {
+        QFETCH(int, losses);
+        QFETCH(int, delay);
+        ServerSession fresh;
+        QCOMPARE(fresh.ReconnectDelayMs(losses), delay);
+    }
+
+    // ------------------------------------------------------------ disconnect
+
+    void disconnectEndsTheSession()
+    {
+        auto oldSites = modGlobals::Sites;
+        auto oldVisitors = modGlobals::Visitors;
+        auto oldChats = modGlobals::ChattingVisitors;
+        auto oldOperators = modGlobals::Operators;
+        auto canned = modGlobals::CannedResponses;
+        auto skills = modGlobals::SkillGroups;
+        auto files = modGlobals::UploadedFiles;
+        g().DebugMode = true;
+        g().ServerBase64 = true;
+        g().ServerConnected = true;
+        g().ChatListVisible = false;
+        chats.chatWindowOpen = true;
+
+        session->ServerDisconnect();
+
+        QVERIFY(modGlobals::Sites != oldSites);
+        QVERIFY(modGlobals::Visitors != oldVisitors);
+        QVERIFY(modGlobals::ChattingVisitors != oldChats);
+        QVERIFY(modGlobals::Operators != oldOperators);
+        QCOMPARE(modGlobals::CannedResponses, canned);
+        QCOMPARE(modGlobals::SkillGroups, skills);
+        QCOMPARE(modGlobals::UploadedFiles, files);
+        QCOMPARE(chats.chatWindowClosed, 1); // open chat window closes, whatever the docked list shows
+        QCOMPARE(chats.listUpdates, 1);
+        QCOMPARE(chats.waitingStopped, 1);
+        QCOMPARE(shell.listsCleared, 1);
+        QCOMPARE(shell.operatorsCaption, QStringLiteral("Operators"));
+        QCOMPARE(shell.status, QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(log.rows.last(), qMakePair(QStringLiteral("---Disconnected"), false));
+        QVERIFY(!g().ServerBase64);
+        QVERIFY(!g().ServerConnected);
+        QVERIFY(!g().CurrentSite);
+        QVERIFY(!session->TCPDisconnecting);
+        QCOMPARE(handler.sessionsEnded, 1);
+    }
+};
+
+BRELVO_TEST_MAIN(TestSession)
+#include "test_session.moc"

@@ -1,0 +1,454 @@
+#include <QtTest>
+
+#include "core/clsglobals.h"
+#include "model/canned.h"
+#include "platform/credentialstore.h"
+#include "support/testmain.h"
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStartDefaults();
+    void goldenFile();
+    void saveThenLoadKeepsEveryKey();
+    void hostileValuesRoundTrip_data();
+    void hostileValuesRoundTrip();
+    void fileWithOnlyServerName();
+    void corrections_data();
+    void corrections();
+    void textBeyondMacRoman();
+    void unreadableFileIsKept();
+    void legacyPasswordMovesToStore();
+    void noCredentialStore();
+    void oldFileOfAnotherLayout();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<MemoryCredentialStore> store;
+    std::unique_ptr<clsGlobals> fresh();
+    QString filePath() const { return dir->filePath(QStringLiteral("BrelvoClient.XML")); }
+    void writeFile(const QByteArray &bytes);
+    QByteArray readFile() const;
+};
+
+std::unique_ptr<clsGlobals> TestSettingsFile::fresh()
+{
+    auto g = std::make_unique<clsGlobals>();
+    g->SettingsFolder = dir->path();
+    g->SetCredentialStore(store);
+    return g;
+}
+
+void TestSettingsFile::writeFile(const QByteArray &bytes)
+{
+    QFile f(filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray TestSettingsFile::readFile() const
+{
+    QFile f(filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestSettingsFile::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    store = std::make_shared<MemoryCredentialStore>();
+}
+
+// Every setting the file keeps, as "Key=value" lines, so that two objects compare in one step.
+static QStringList snapshot(const clsGlobals &g)
+{
+    const auto b = [](bool v) { return clsGlobals::BoolToString(v); };
+    const auto n = [](int v) { return QString::number(v); };
+    return {
+        "WindowTop=" + n(g.WindowTop),
+        "WindowLeft=" + n(g.WindowLeft),
+        "WindowHeight=" + n(g.WindowHeight),
+        "WindowWidth=" + n(g.WindowWidth),
+        "WindowWidthCf=" + n(g.WindowWidthCf),
+        "VisitDetailVisible=" + b(g.VisitDetailVisible),
+        "VisitDetailWidth=" + n(g.VisitDetailWidth),
+        "ServerName=" + g.ServerName,
+        "ServerPort=" + n(g.ServerPort),
+        "ServerPortSSL=" + n(g.ServerPortSSL),
+        "ServerAuthString=" + g.ServerAuthString,
+        "ServerUserName=" + g.ServerUserName,
+        "ServerPassword=" + g.ServerPassword,
+        "ServerUseSSL=" + b(g.ServerUseSSL),
+        "MyName=" + g.MyName,
+        "MyDepartment=" + g.MyDepartment,
+        "MyLanguage=" + g.MyLanguage,
+        "CurrentGroupBy=" + n(g.CurrentGroupBy),
+        "DebugMode=" + b(g.DebugMode),
+        "Greeting=" + g.Greeting,
+        "TransferText=" + g.TransferText,
+        "AlwaysAskForPassword=" + b(g.AlwaysAskForPassword),
+        "AutoBusy=" + b(g.AutoBusy),
+        "AutoBusyNumber=" + n(g.AutoBusyNumber),
+        "AutoAway=" + b(g.AutoAway),
+        "AutoAwayMins=" + n(g.AutoAwayMins),
+        "AutoLogin=" + b(g.AutoLogin),
+        "AutoInitialStatus=" + n(g.AutoInitialStatus),
+        "NotificationNew=" + b(g.NotificationNew),
+        "NotificationChat=" + b(g.NotificationChat),
+        "NotificationChat30=" + b(g.NotificationChat30),
+        "LinksSent=" + g.LinksSent,
+        "MyCannedResponses=" +
+            (g.MyCannedResponses ? g.MyCannedResponses->AsString() : QStringLiteral("(none)")),
+        "SMTPServer=" + g.SMTPServer,
+        "SMTPPort=" + n(g.SMTPPort),
+        "SMTPUser=" + g.SMTPUser,
+        "SMTPPassword=" + g.SMTPPassword,
+        "FocusOnChats=" + b(g.FocusOnChats),
+        "LastUpdatesChecked=" + g.LastUpdatesChecked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        "ErrorReportFrom=" + g.ErrorReportFrom,
+        "ErrorReportTo=" + g.ErrorReportTo,
+        "ErrorReportServer=" + g.ErrorReportServer,
+        "ErrorReportPort=" + n(g.ErrorReportPort),
+        "ErrorReportUser=" + g.ErrorReportUser,
+        "ErrorReportPassword=" + g.ErrorReportPassword,
+        "TrustedCertificates=" + g.TrustedCertificates,
+    };
+}
+
+void TestSettingsFile::firstStartDefaults()
+{
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(!g->SettingsFileUnreadable());
+    const QStringList s = snapshot(*g);
+    const QStringList expected = {"WindowTop=200",
+                                  "WindowLeft=200",
+                                  "WindowHeight=620",
+                                  "WindowWidth=1180",
+                                  "WindowWidthCf=800",
+                                  "VisitDetailVisible=False",
+                                  "VisitDetailWidth=800",
+                                  "ServerName=",
+                                  "ServerPort=8011",
+                                  "ServerPortSSL=9011",
+                                  "ServerAuthString=QAMRULEXT",
+                                  "ServerUserName=",
+                                  "ServerPassword=",
+                                  "ServerUseSSL=True",
+                                  "MyName=",
+                                  "MyDepartment=",
+                                  "MyLanguage=en",
+                                  "CurrentGroupBy=3",
+                                  "DebugMode=False",
+                                  "Greeting=Hello %NAME%. My name is %MYNAME% how can I help you?",
+                                  "TransferText=Please pick up the chat session for visitor %VISITORNAME%",
+                                  "AlwaysAskForPassword=False",
+                                  "AutoBusy=True",
+                                  "AutoBusyNumber=3",
+                                  "AutoAway=True",
+                                  "AutoAwayMins=10",
+                                  "AutoLogin=False",
+                                  "AutoInitialStatus=0",
+                                  "NotificationNew=False",
+                                  "NotificationChat=True",
+                                  "NotificationChat30=True",
+                                  "LinksSent=",
+                                  "MyCannedResponses=",
+                                  "SMTPServer=",
+                                  "SMTPPort=25",
+                                  "SMTPUser=",
+                                  "SMTPPassword=",
+                                  "FocusOnChats=False",
+                                  "LastUpdatesChecked=2015-01-01 12:00:00",
+                                  "ErrorReportFrom=",
+                                  "ErrorReportTo=",
+                                  "ErrorReportServer=",
+                                  "ErrorReportPort=25",
+                                  "ErrorReportUser=",
+                                  "ErrorReportPassword=",
+                                  "TrustedCertificates="};
+    QCOMPARE(s, expected);
+    QVERIFY(g->CanChat && !g->CanViewReports && !g->CanSeeTickets);
+}
+
+void TestSettingsFile::goldenFile()
+{
+    auto g = fresh();
+    g->LoadSettings();
+    g->ServerName = QStringLiteral("chat.example.org");
+    g->ServerUserName = QStringLiteral("jose");
+    g->ServerPassword = QStringLiteral("s3cret");
+    g->SMTPPassword = QStringLiteral("mailpw");
+    g->MyName = QStringLiteral("José");
+    g->MyDepartment = QStringLiteral("Sales & Support");
+    g->MyCannedResponses->Update(QStringLiteral("Sales|Hello\tSales|Bye\t"));
+    QVERIFY(g->SaveSettings());
+
+    QFile golden(qEnvironmentVariable("BRELVO_TEST_DATA") + QStringLiteral("/settings-golden.xml"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QByteArray bytes = readFile();
+    QCOMPARE(bytes, golden.readAll());
+    // The properties that matter to older readers, spelled out.
+    QVERIFY(bytes.startsWith("<BrelvoClientSettings/>\r\n"));
+    QVERIFY(bytes.endsWith("\r\n</BrelvoClientSettings>\r\n"));
+    QVERIFY(bytes.contains("Jos\x8E<"));
+    QVERIFY(!bytes.contains("s3cret") && !bytes.contains("mailpw"));
+    QVERIFY(!bytes.contains("<ServerPassword>") && !bytes.contains("<SMTPPassword>"));
+    QCOMPARE(store->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("s3cret"));
+    QCOMPARE(store->Entries().value(QStringLiteral("SMTPPassword")), QStringLiteral("mailpw"));
+}
+
+void TestSettingsFile::saveThenLoadKeepsEveryKey()
+{
+    auto g = fresh();
+    g->LoadSettings();
+    g->WindowTop = 31;
+    g->WindowLeft = 1;
+    g->WindowHeight = 700;
+    g->WindowWidth = 1300;
+    g->WindowWidthCf = 640;
+    g->VisitDetailVisible = true;
+    g->VisitDetailWidth = 200;
+    g->ServerName = QStringLiteral("10.0.0.7");
+    g->ServerPort = 18011;
+    g->ServerPortSSL = 19011;
+    g->ServerAuthString = QStringLiteral("OTHER");
+    g->ServerUserName = QStringLiteral("ann");
+    g->ServerPassword = QStringLiteral("pw1");
+    g->ServerUseSSL = false;
+    g->MyName = QStringLiteral("Ann");
+    g->MyDepartment = QStringLiteral("Billing");
+    g->MyLanguage = QStringLiteral("fr");
+    g->DebugMode = true;
+    g->Greeting = QStringLiteral("Bonjour %NAME%,\nje suis %MYNAME%.");
+    g->TransferText = QStringLiteral("Take it");
+    g->AlwaysAskForPassword = true;
+    g->AutoBusy = false;
+    g->AutoBusyNumber = 5;
+    g->AutoAway = false;
+    g->AutoAwayMins = 25;
+    g->AutoLogin = true;
+    g->AutoInitialStatus = 2;
+    g->NotificationNew = true;
+    g->NotificationChat = false;
+    g->NotificationChat30 = false;
+    g->LinksSent = QStringLiteral("http://a.example/x?y=1&z=2");
+    g->MyCannedResponses->Update(QStringLiteral("Zeta|one\tAlpha|two|three\t"));
+    g->SMTPServer = QStringLiteral("smtp.example.org");
+    g->SMTPPort = 587;
+    g->SMTPUser = QStringLiteral("mailer");
+    g->SMTPPassword = QStringLiteral("pw2");
+    g->FocusOnChats = true;
+    g->LastUpdatesChecked = QDateTime(QDate(2024, 6, 30), QTime(23, 59, 58));
+    g->ErrorReportFrom = QStringLiteral("client@example.org");
+    g->ErrorReportTo = QStringLiteral("support@example.org");
+    g->ErrorReportServer = QStringLiteral("mail.example.org");
+    g->ErrorReportPort = 2525;
+    g->ErrorReportUser = QStringLiteral("reporter");
+    g->ErrorReportPassword = QStringLiteral("pw3");
+    g->TrustedCertificates = QStringLiteral("chat.example.org:9011=AB:CD");
+    QVERIFY(g->SaveSettings());
+
+    auto back = fresh();
+    back->LoadSettings();
+    QStringList expected = snapshot(*g);
+    expected.replaceInStrings(QStringLiteral("CurrentGroupBy=0"), QStringLiteral("CurrentGroupBy=3"));
+    QCOMPARE(snapshot(*back), expected);
+    QVERIFY(readFile().contains("<Greeting>Bonjour %NAME%,\nje suis %MYNAME%.</Greeting>\r\n"));
+    QVERIFY(readFile().contains("<MyDeptartment>Billing</MyDeptartment>"));
+}
+
+void TestSettingsFile::hostileValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("own closing tag") << "Hi</Greeting>there";
+    QTest::newRow("another key's element") << "<SMTPServer>x</SMTPServer>";
+    QTest::newRow("legacy password element") << "<ServerPassword>stolen</ServerPassword>";
+    QTest::newRow("entities stay literal") << "a &amp; b &lt; c & d";
+}
+
+void TestSettingsFile::hostileValuesRoundTrip()
+{
+    QFETCH(QString, value);
+    auto g = fresh();
+    g->LoadSettings();
+    g->Greeting = value;
+    g->LinksSent = value;
+    g->MyName = value;
+    g->MyCannedResponses->Update(QStringLiteral("S|") + value + QLatin1Char('\t'));
+    g->SMTPServer = QStringLiteral("real.example.org");
+    QVERIFY(g->SaveSettings());
+
+    auto back = fresh();
+    back->LoadSettings();
+    QCOMPARE(back->Greeting, value);
+    QCOMPARE(back->LinksSent, value);
+    QCOMPARE(back->MyName, value);
+    QCOMPARE(back->MyCannedResponses->AsString(), QStringLiteral("S|") + value + QLatin1Char('\t'));
+    QCOMPARE(back->SMTPServer, QStringLiteral("real.example.org"));
+    QCOMPARE(back->ServerPassword, QString());
+}
+
+void TestSettingsFile::fileWithOnlyServerName()
+{
+    writeFile("<BrelvoClientSettings/>\r\n<ServerName>only.example.org</ServerName>\r\n</"
+              "BrelvoClientSettings>\r\n");
+    auto g = fresh();
+    g->LoadSettings();
+    QCOMPARE(g->ServerName, QStringLiteral("only.example.org"));
+    QVERIFY(g->ServerUseSSL);
+    QVERIFY(g->NotificationChat && g->AutoAway && g->AutoBusy);
+    QCOMPARE(g->AutoAwayMins, 10);
+    QCOMPARE(g->SMTPPort, 25);
+    QCOMPARE(g->Greeting, QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?"));
+}
+
+void TestSettingsFile::corrections_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("group by always 3")
+        << QByteArray("<CurrentGroupBy>7</CurrentGroupBy>") << "CurrentGroupBy" << 3;
+    QTest::newRow("detail width 150")
+        << QByteArray("<VisitDetailWidth>150</VisitDetailWidth>") << "VisitDetailWidth" << 800;
+    QTest::newRow("detail width 200 stays")
+        << QByteArray("<VisitDetailWidth>200</VisitDetailWidth>") << "VisitDetailWidth" << 200;
+    QTest::newRow("top 0") << QByteArray("<WindowTop>0</WindowTop>") << "WindowTop" << 200;
+    QTest::newRow("top negative") << QByteArray("<WindowTop>-40</WindowTop>") << "WindowTop" << 200;
+    QTest::newRow("left 1 stays") << QByteArray("<WindowLeft>1</WindowLeft>") << "WindowLeft" << 1;
+    QTest::newRow("port 0") << QByteArray("<ServerPort>0</ServerPort>") << "ServerPort" << 8011;
+    QTest::newRow("tls port junk") << QByteArray("<ServerPortSSL>abc</ServerPortSSL>") << "ServerPortSSL"
+                                   << 9011;
+    QTest::newRow("fraction truncated")
+        << QByteArray("<AutoAwayMins>12.9</AutoAwayMins>") << "AutoAwayMins" << 12;
+    QTest::newRow("huge number clamped")
+        << QByteArray("<WindowWidth>99999999999999</WindowWidth>") << "WindowWidth" << INT_MAX;
+}
+
+void TestSettingsFile::corrections()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, key);
+    QFETCH(int, expected);
+    writeFile("<BrelvoClientSettings/>\r\n" + element + "\r\n</BrelvoClientSettings>\r\n");
+    auto g = fresh();
+    g->LoadSettings();
+    const QString line =
+        snapshot(*g).filter(QRegularExpression(QLatin1Char('^') + key + QLatin1Char('='))).value(0);
+    QCOMPARE(line, key + QLatin1Char('=') + QString::number(expected));
+}
+
+void TestSettingsFile::textBeyondMacRoman()
+{
+    const QString greeting = QStringLiteral("Γειά σας %NAME% \U0001F600");
+    auto g = fresh();
+    g->LoadSettings();
+    g->Greeting = greeting;
+    g->MyName = QStringLiteral("José");
+    QVERIFY(g->SaveSettings());
+    QVERIFY(readFile().startsWith("\xEF\xBB\xBF<BrelvoClientSettings/>\r\n"));
+
+    auto back = fresh();
+    back->LoadSettings();
+    QCOMPARE(back->Greeting, greeting);
+    QCOMPARE(back->MyName, QStringLiteral("José"));
+}
+
+void TestSettingsFile::unreadableFileIsKept()
+{
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("BrelvoClient.XML")));
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->SettingsFileUnreadable());
+    QCOMPARE(snapshot(*g), snapshot(*[&] {
+                 auto d = std::make_unique<clsGlobals>();
+                 d->SettingsFolder = QDir(dir->path()).filePath(QStringLiteral("absent"));
+                 d->LoadSettings();
+                 return d;
+             }()));
+    g->ServerName = QStringLiteral("changed");
+    QVERIFY(!g->SaveSettings());
+    QVERIFY(QFileInfo(filePath()).isDir());
+
+    // A file that cannot be opened for reading is kept the same way.
+    QVERIFY(QDir(dir->path()).rmdir(QStringLiteral("BrelvoClient.XML")));
+    writeFile("<BrelvoClientSettings/>\r\n<ServerName>mine</ServerName>\r\n</BrelvoClientSettings>\r\n");
+    QFile::setPermissions(filePath(), QFileDevice::Permissions());
+    QFile probe(filePath());
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("running with rights that read any file");
+    auto h = fresh();
+    h->LoadSettings();
+    QVERIFY(h->SettingsFileUnreadable());
+    QVERIFY(!h->SaveSettings());
+    QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(readFile().contains("<ServerName>mine</ServerName>"));
+}
+
+void TestSettingsFile::legacyPasswordMovesToStore()
+{
+    writeFile("<BrelvoClientSettings/>\r\n<ServerUserName>ann</ServerUserName>\r\n<ServerPassword>old&pw</"
+              "ServerPassword>"
+              "\r\n<ServerUseSSL>True</ServerUseSSL>\r\n<SMTPUser>m</SMTPUser>\r\n<SMTPPassword>smtp</"
+              "SMTPPassword>\r\n"
+              "</BrelvoClientSettings>\r\n");
+    auto g = fresh();
+    g->LoadSettings();
+    QCOMPARE(g->ServerPassword, QStringLiteral("old&pw"));
+    QCOMPARE(g->SMTPPassword, QStringLiteral("smtp"));
+    QVERIFY(g->SaveSettings());
+    QVERIFY(!readFile().contains("<ServerPassword>") && !readFile().contains("<SMTPPassword>"));
+    QCOMPARE(store->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("old&pw"));
+    QCOMPARE(store->Entries().value(QStringLiteral("SMTPPassword")), QStringLiteral("smtp"));
+
+    // The store wins over an element of an older file.
+    writeFile(
+        "<BrelvoClientSettings/>\r\n<ServerPassword>stale</ServerPassword>\r\n</BrelvoClientSettings>\r\n");
+    auto h = fresh();
+    h->LoadSettings();
+    QCOMPARE(h->ServerPassword, QStringLiteral("old&pw"));
+
+    // Clearing a password removes its entry.
+    h->SMTPPassword.clear();
+    QVERIFY(h->SaveSettings());
+    QVERIFY(!store->Entries().contains(QStringLiteral("SMTPPassword")));
+}
+
+void TestSettingsFile::noCredentialStore()
+{
+    store->SetAvailable(false);
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->PasswordStoreMissing());
+    g->ServerPassword = QStringLiteral("memoryonly");
+    QVERIFY(g->SaveSettings());
+    QVERIFY(!readFile().contains("memoryonly"));
+    QCOMPARE(g->ServerPassword, QStringLiteral("memoryonly"));
+
+    auto none = std::make_unique<clsGlobals>();
+    none->SettingsFolder = dir->path();
+    none->LoadSettings();
+    none->ServerPassword = QStringLiteral("x");
+    QVERIFY(none->SaveSettings());
+    QVERIFY(none->PasswordStoreMissing());
+}
+
+void TestSettingsFile::oldFileOfAnotherLayout()
+{
+    // Written by hand: text around elements, other order, unknown and repeated keys, lower-case tags.
+    writeFile("garbage<BrelvoClientSettings/>\r\n<Unknown>1</Unknown><servername>first</servername>"
+              "<ServerName>second</ServerName>\r\n<Greeting>Caf\x8E & more</Greeting>\r\n"
+              "<MyDeptartment>Old</MyDeptartment><LastUpdatesChecked>not a date</LastUpdatesChecked>");
+    auto g = fresh();
+    g->LoadSettings();
+    QCOMPARE(g->ServerName, QStringLiteral("first"));
+    QCOMPARE(g->Greeting, QStringLiteral("Café & more"));
+    QCOMPARE(g->MyDepartment, QStringLiteral("Old"));
+    QCOMPARE(g->LastUpdatesChecked, QDateTime(QDate(2015, 1, 1), QTime(12, 0)));
+}
+
+BRELVO_TEST_MAIN(TestSettingsFile)
+#include "test_settingsfile.moc"
