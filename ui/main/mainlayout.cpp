@@ -213,6 +213,11 @@ void MainList::SetColumnWidths(const QString &widths)
     }
 }
 
+void MainList::DeleteAllRows()
+{
+    m_model->removeRows(0, m_model->rowCount());
+}
+
 int MainList::ListIndex() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -438,8 +443,7 @@ void MainWindow::ChangeView()
 
     CreateToolbar();
     SetupMenus();
-    if (m_commands)
-        m_commands->UpdateChatsList();
+    UpdateChatsList();
     ListVisitors->setVisible(!chatsOnly);
     HTMLChatsList->setVisible(chatsOnly);
     SizeWindow();

@@ -1,13 +1,21 @@
 #include "ui/main/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "core/modglobals.h"
+#include "session/dispatcher.h"
+#include "session/handshake.h"
+#include "session/serversession.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
+#include "ui/settings/windowchangepassword.h"
+#include "ui/settings/windowconnect.h"
 
 namespace {
 
@@ -17,10 +25,23 @@ MainWindow *theWindow = nullptr;
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , session(std::make_unique<ServerSession>())
+    , dispatcher(std::make_unique<ServerDispatcher>())
 {
     theWindow = this;
     Layout();
     CreateControls();
+
+    handshake = std::make_unique<Handshake>(*session, *dispatcher);
+    SessionPorts ports;
+    ports.shell = this;
+    ports.login = this;
+    ports.chats = this;
+    ports.chatWindow = this;
+    ports.log = this;
+    session->SetPorts(ports);
+    session->SetFrameHandler(dispatcher.get());
+
     Event_Open();
 }
 
@@ -86,6 +107,7 @@ void MainWindow::Event_Open()
 {
     auto &globals = *modGlobals::Globals;
     if (!globals.AppStarted) {
+        session->ShutdownTimer.stop();
         StartupTimer.stop();
         WaitingTimer.stop();
         TLSHelloTimer.stop();
@@ -103,6 +125,16 @@ void MainWindow::RemoveTimer_Action()
     RemoveTimer.stop();
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first connect starts once the window is up.
+    if (!opened) {
+        opened = true;
+        session->EnableStartTimer();
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     ShutDown();
@@ -118,12 +150,23 @@ void MainWindow::ShutDown()
     m_shutDown = true;
     if (m_commands)
         m_commands->ShutDown();
+    session->StartTimer.stop();
+    session->ServerDisconnect();
 }
 
 void MainWindow::TCPSend(const QString &command)
 {
     if (m_commandSink)
         m_commandSink(command);
+    else
+        session->TCPSend(command);
+}
+
+void MainWindow::ShowChangePassword()
+{
+    auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 QAction *MainWindow::MenuItem(const QString &name) const
@@ -217,4 +260,113 @@ void MainWindow::ToolbarMain_Action(const QString &name)
         m_commands->ShowTodaySummary();
     else if (name == QLatin1String("miChatsList"))
         m_commands->ShowChatsList();
+}
+
+// ---------------------------------------------------------------- SessionShell
+
+void MainWindow::ShowMainWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::CloseMainWindow()
+{
+    close();
+}
+
+void MainWindow::DisplayServerMessage(const QString &message, const QString &explanation,
+                                      std::function<void()> dismissed)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"), message,
+                                QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(explanation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
+    box->open();
+}
+
+void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
+                                     std::function<void(bool)> answered)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"), message,
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint
+                            + QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                                             "when the server's administrator has confirmed this fingerprint."));
+    QPushButton *trust = box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [box, trust, answered = std::move(answered)](int) {
+        if (answered)
+            answered(box->clickedButton() == trust);
+    });
+    box->open();
+}
+
+void MainWindow::ClearSessionLists()
+{
+    for (MainList *list : {ListVisitors, ListSites, ListChats, ListOperators})
+        list->DeleteAllRows();
+}
+
+void MainWindow::SetOperatorsCaption(const QString &text)
+{
+    lblOperators->setText(text);
+}
+
+void MainWindow::SetConnectionStatus(const QString &text)
+{
+    lblStatus->setText(text);
+}
+
+// ---------------------------------------------------------------- LoginPrompt
+
+void MainWindow::AskLogin(std::function<void(bool)> done)
+{
+    auto *dialog = new WindowConnect(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, this, [done = std::move(done)](int result) {
+        if (done)
+            done(result == QDialog::Accepted);
+    });
+    dialog->show();
+}
+
+// ---------------------------------------------------------------- chats and debug window
+
+void MainWindow::UpdateChatsList()
+{
+    if (m_commands)
+        m_commands->UpdateChatsList();
+}
+
+void MainWindow::StopWaitingTimer()
+{
+    WaitingTimer.stop();
+}
+
+bool MainWindow::IsChatWindowOpen() const
+{
+    return false;
+}
+
+void MainWindow::CloseChatWindow()
+{
+}
+
+void MainWindow::ShowLog()
+{
+}
+
+void MainWindow::AddSentRow(const QString &, bool)
+{
 }

@@ -1,47 +1,32 @@
 #pragma once
 // The operator's one main window: the top bar, the sites and operators lists, the visitor grid with
 // the visit-detail pane and the docked chats list (or the HTML chats board in the chats-only view),
-// the toolbar and the menu bar, and the timers of the lists and of automatic away.
+// the toolbar and the menu bar, and the timers of the lists and of automatic away. It owns the
+// server session and gives it the window services it needs.
 #include <QMainWindow>
 #include <QTimer>
-#include <QTreeView>
 #include <functional>
+#include <memory>
 
+#include "session/sessionports.h"
+#include "ui/main/mainlist.h"
+
+class Handshake;
 class HtmlView;
 class MainMenuBar;
 class MainWindowCommands;
 class QFrame;
 class QLabel;
-class QStandardItemModel;
+class ServerDispatcher;
+class ServerSession;
 class toolMain;
 
-// A list of the main window. Lists with a required selection keep their selected row when a
-// click lands below the last row.
-class MainList : public QTreeView
-{
-    Q_OBJECT
-public:
-    explicit MainList(QWidget *parent = nullptr);
-    QStandardItemModel *Model() const { return m_model; }
-    void SetSelectionRequired(bool required) { m_selectionRequired = required; }
-    void SetDefaultRowHeight(int height);
-    // Column widths as "250,40,*": pixels, or "*" for the width the numbered columns leave.
-    void SetColumnWidths(const QString &widths);
-    // The selected row, or -1 (the list's ListIndex).
-    int ListIndex() const;
-    QString Cell(int row, int column) const;
-    QString RowTag(int row) const;
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
-                                                         const QEvent *event = nullptr) const override;
-
-private:
-    QStandardItemModel *m_model;
-    bool m_selectionRequired = false;
-};
-
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow,
+                   public SessionShell,
+                   public LoginPrompt,
+                   public ChatCoordination,
+                   public ChatWindowControl,
+                   public ProtocolLog
 {
     Q_OBJECT
 public:
@@ -52,17 +37,22 @@ public:
     // exactly one (a second main window in the same run would start with stale timers).
     static MainWindow *Instance();
 
+    ServerSession &Session() { return *session; }
+    ServerDispatcher &Dispatcher() { return *dispatcher; }
+    // The one way to send a command to the server.
+    void TCPSend(const QString &command);
+    // Tests read what the window sends here instead of the session's socket.
+    void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // The change-password sheet over this window.
+    void ShowChangePassword();
+
     // ---- Where the work of later parts of the shell goes (tests record it).
     void SetCommands(MainWindowCommands *commands) { m_commands = commands; }
-    // Where the window's commands to the server go. Nothing is sent while no sink is set.
-    void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
-    void TCPSend(const QString &command);
 
     // ---- Layout
     // Sizes the window so that its content area (below the menu bar and toolbar) is size.
     void ResizeContent(const QSize &size);
     void SetupWindow();
-    void SizeWindow();
     void ShowHideVisitDetail();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
@@ -83,6 +73,31 @@ public:
     void ToolbarMain_Action(const QString &name);
     QAction *MenuItem(const QString &name) const;
     QAction *ToolButton(const QString &name) const;
+
+    // SessionShell
+    void ShowMainWindow() override;
+    void SizeWindow() override;
+    void CloseMainWindow() override;
+    void DisplayServerMessage(const QString &message, const QString &explanation,
+                              std::function<void()> dismissed) override;
+    void AskTrustCertificate(const QString &message, const QString &fingerprint,
+                             std::function<void(bool)> answered) override;
+    void ClearSessionLists() override;
+    void SetOperatorsCaption(const QString &text) override;
+    void SetConnectionStatus(const QString &text) override;
+
+    // LoginPrompt
+    void AskLogin(std::function<void(bool)> done) override;
+
+    // ChatCoordination and ChatWindowControl
+    void UpdateChatsList() override;
+    void StopWaitingTimer() override;
+    bool IsChatWindowOpen() const override;
+    void CloseChatWindow() override;
+
+    // ProtocolLog
+    void ShowLog() override;
+    void AddSentRow(const QString &text, bool select) override;
 
     // ---- Controls
     MainMenuBar *MenuBar = nullptr;
@@ -105,7 +120,7 @@ public:
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
 
-    // ---- Timers of the window (the session keeps its own)
+    // ---- Timers of the window (the session keeps its start, shut-down and receive timers)
     QTimer StartupTimer;
     QTimer RemoveTimer;
     QTimer WaitingTimer;
@@ -116,6 +131,7 @@ public:
     bool SplitterActive = false;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -126,7 +142,11 @@ private:
     void ShutDown();
     void RemoveTimer_Action();
 
+    std::unique_ptr<ServerSession> session;
+    std::unique_ptr<ServerDispatcher> dispatcher;
+    std::unique_ptr<Handshake> handshake;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
+    bool opened = false;
     bool m_shutDown = false;
 };
