@@ -1,6 +1,7 @@
 #include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/sites.h"
 #include "support/testmain.h"
 
 namespace {
@@ -214,6 +215,66 @@ private Q_SLOTS:
         QCOMPARE(chats.IndexFromChatUID("OP-40"), 2);
     }
 
+    void ipLookup_data()
+    {
+        QTest::addColumn<QString>("chatIp");
+        QTest::addColumn<QString>("chatUser");
+        QTest::addColumn<QString>("chatDomain");
+        QTest::addColumn<QString>("siteKey");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("found");
+
+        const QString ip = "203.0.113.5";
+        const QString shop = "shop.example";
+        QTest::newRow("same user") << ip << "bea" << shop << "7" << ip << "BEA" << true;
+        QTest::newRow("no user asked, chat has one") << ip << "bea" << shop << "7" << ip << "" << true;
+        QTest::newRow("user asked, chat has none") << ip << "" << shop << "7" << ip << "bea" << true;
+        QTest::newRow("other user") << ip << "bea" << shop << "7" << ip << "cy" << false;
+        QTest::newRow("other IP") << ip << "" << shop << "7"
+                                  << "203.0.113.6"
+                                  << "" << false;
+        QTest::newRow("other site key") << ip << "" << shop << "8" << ip << "" << false;
+        QTest::newRow("domain case ignored") << ip << ""
+                                             << "SHOP.example"
+                                             << "7" << ip << "" << true;
+        QTest::newRow("domain names no site") << ip << ""
+                                              << "elsewhere.example"
+                                              << "7" << ip << "" << false;
+        QTest::newRow("ipv6, case ignored") << "2001:DB8::5"
+                                            << "" << shop << "7"
+                                            << "2001:db8::5"
+                                            << "" << true;
+    }
+    void ipLookup()
+    {
+        QFETCH(QString, chatIp);
+        QFETCH(QString, chatUser);
+        QFETCH(QString, chatDomain);
+        QFETCH(QString, siteKey);
+        QFETCH(QString, ip);
+        QFETCH(QString, user);
+        addSite("7", "shop.example");
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 5, 0, 0, chatIp, chatUser, chatDomain));
+        // Flags play no part in this lookup.
+        chats.ChattingVisitorFromChatUID("c1")->ChatSession.IsFinishedByVisitor = true;
+        QTEST(bool(chats.ChattingVisitorFromIP(siteKey, ip, user)), "found");
+    }
+
+    void ipLookupFollowsNewAddressAndKeepsListOrder()
+    {
+        addSite("7", "shop.example");
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("first", 5, 0, 0, "203.0.113.5"));
+        chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.9"));
+        chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.5"));
+        QCOMPARE(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")->ChatSession.ChatUID, "first");
+        chats.RemoveChatter("first");
+        QCOMPARE(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")->ChatSession.ChatUID, "second");
+        QVERIFY(!chats.ChattingVisitorFromIP("7", "203.0.113.9", ""));
+    }
+
     void removeChatter()
     {
         clsChattingVisitors chats;
@@ -269,6 +330,12 @@ private Q_SLOTS:
         QCOMPARE(chats.MyTotalCurrentChats(), 2);
     }
 
+private:
+    static void addSite(const QString &key, const QString &domain)
+    {
+        modGlobals::Sites = std::make_shared<clsSites>();
+        QVERIFY(modGlobals::Sites->Update(key + "\tShop\t" + domain));
+    }
 };
 
 BRELVO_TEST_MAIN(TestChatVisitors)
