@@ -479,13 +479,29 @@ private slots:
 
     // ------------------------------------------------------------ lost connections
 
+    void lossAfterConnectedReconnectsSilently_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
     void lossAfterConnectedReconnectsSilently()
     {
+        QFETCH(bool, tls);
         FakeScript first = FakeScript::Opening();
         first.Pause(30).Close();
         server->SetScripts({first, FakeScript::Opening()});
-        QVERIFY(server->ListenPlain());
-        g().ServerPort = server->Port();
+        if (tls) {
+            QVERIFY(server->ListenTls(certA, keyA));
+            g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                                               CertificatePins::Fingerprint(certificateIn(certA)));
+            g().ServerUseSSL = true;
+            g().ServerPortSSL = server->Port();
+        } else {
+            QVERIFY(server->ListenPlain());
+            g().ServerPort = server->Port();
+        }
         session->EnableStartTimer(0);
 
         QTRY_COMPARE(server->ConnectionCount(), 2);
