@@ -18,7 +18,10 @@ AutoAway::Sources systemSources()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     return {[clock] { return clock->elapsed(); },
-            [] { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QCursor::pos() : QPoint(); }};
+            [] {
+                return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QCursor::pos()
+                                                                                     : QPoint();
+            }};
 }
 
 } // namespace
@@ -79,8 +82,7 @@ void AutoAway::InactiveTimer_Action()
 ActivityFilter::ActivityFilter(AutoAway &autoAway, QObject *parent)
     : QObject(parent)
     , autoAway(autoAway)
-{
-}
+{}
 
 bool ActivityFilter::eventFilter(QObject *watched, QEvent *event)
 {

@@ -22,8 +22,8 @@ public:
 
     struct Sources
     {
-        std::function<qint64()> nowMs;    // a monotonic clock; only differences count
-        std::function<QPoint()> pointer;  // the pointer's screen position
+        std::function<qint64()> nowMs;   // a monotonic clock; only differences count
+        std::function<QPoint()> pointer; // the pointer's screen position
     };
 
     static constexpr int WatchPeriodMs = 3000;

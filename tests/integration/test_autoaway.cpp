@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTest::newRow("part of a second past the limit still counts as the limit")
             << p << QStringList{"tick 0.4", "tick 601.399"} << none << 3000;
         QTest::newRow("one second past goes away") << p << QStringList{"tick 0", "tick 601"} << away << 100;
-        QTest::newRow("only once") << p << QStringList{"tick 0", "tick 601", "tick 700", "tick 5000"} << away << 100;
+        QTest::newRow("only once") << p << QStringList{"tick 0", "tick 601", "tick 700", "tick 5000"} << away
+                                   << 100;
         QTest::newRow("movement returns online")
             << p << QStringList{"tick 0", "tick 601", "move", "tick 601.1"} << awayAndBack << 3000;
         QTest::newRow("a key in the client's window returns online")
@@ -112,8 +113,8 @@ private Q_SLOTS:
             << p << QStringList{"tick 0", "tick 601", "move", "tick 602", "tick 1202", "tick 1203"}
             << QStringList{"@STATUS:3", "@STATUS:0", "@STATUS:3"} << 100;
         QTest::newRow("busy stays busy")
-            << p << QStringList{"status 1", "tick 0", "tick 3600", "move", "tick 3601"} << QStringList{"@STATUS:1"}
-            << 3000;
+            << p << QStringList{"status 1", "tick 0", "tick 3600", "move", "tick 3601"}
+            << QStringList{"@STATUS:1"} << 3000;
         QTest::newRow("be right back stays")
             << p << QStringList{"status 2", "tick 0", "tick 3600"} << QStringList{"@STATUS:2"} << 3000;
         QTest::newRow("away chosen by the operator is kept")
@@ -121,12 +122,16 @@ private Q_SLOTS:
         QTest::newRow("changed to busy while away, movement returns online")
             << p << QStringList{"tick 0", "tick 601", "status 1", "move", "tick 602"}
             << QStringList{"@STATUS:3", "@STATUS:1", "@STATUS:0"} << 3000;
-        QTest::newRow("switched off: nothing happens") << p << QStringList{"off", "tick 0", "tick 3600"} << none << 3000;
+        QTest::newRow("switched off: nothing happens")
+            << p << QStringList{"off", "tick 0", "tick 3600"} << none << 3000;
         QTest::newRow("switched off while away: the return still counts, then nothing")
-            << p << QStringList{"tick 0", "tick 601", "off", "move", "tick 602", "tick 5000"} << awayAndBack << 3000;
+            << p << QStringList{"tick 0", "tick 601", "off", "move", "tick 602", "tick 5000"} << awayAndBack
+            << 3000;
         // With the pointer resting where a fresh start expects it, the idle time counts from start.
-        QTest::newRow("pointer at rest from the start") << QPoint(0, 0) << QStringList{"tick 601"} << away << 100;
-        QTest::newRow("first tick counts as movement") << p << QStringList{"tick 601", "tick 1201"} << none << 3000;
+        QTest::newRow("pointer at rest from the start")
+            << QPoint(0, 0) << QStringList{"tick 601"} << away << 100;
+        QTest::newRow("first tick counts as movement")
+            << p << QStringList{"tick 601", "tick 1201"} << none << 3000;
     }
     void scenarios()
     {
