@@ -479,13 +479,29 @@ private slots:
 
     // ------------------------------------------------------------ lost connections
 
+    void lossAfterConnectedReconnectsSilently_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
     void lossAfterConnectedReconnectsSilently()
     {
+        QFETCH(bool, tls);
         FakeScript first = FakeScript::Opening();
         first.Pause(30).Close();
         server->SetScripts({first, FakeScript::Opening()});
-        QVERIFY(server->ListenPlain());
-        g().ServerPort = server->Port();
+        if (tls) {
+            QVERIFY(server->ListenTls(certA, keyA));
+            g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                                               CertificatePins::Fingerprint(certificateIn(certA)));
+            g().ServerUseSSL = true;
+            g().ServerPortSSL = server->Port();
+        } else {
+            QVERIFY(server->ListenPlain());
+            g().ServerPort = server->Port();
+        }
         session->EnableStartTimer(0);
 
         QTRY_COMPARE(server->ConnectionCount(), 2);
@@ -495,6 +511,20 @@ private slots:
         QVERIFY(g().AutoLogin);
         QCOMPARE(g().ServerConnectedAttempts, 0);
         QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    void reconnectWhileConnectedEndsTheOldSessionFirst()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QSignalSpy closed(server.get(), &FakeServer::connectionClosed);
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toInt(), 0);
+        QTRY_VERIFY(session->IsConnected());
+        QCOMPARE(handler.sessionsEnded, 1);
+        QVERIFY(shell.messages.isEmpty());
     }
 
     void serverThatDropsEveryHandshakeEndsInLostConnection()
