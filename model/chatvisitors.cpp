@@ -4,6 +4,7 @@
 #include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/sites.h"
 #include "model/visitors.h"
 
 #include <QStringList>
@@ -62,6 +63,17 @@ void removeFrom(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets,
 clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
+
+std::shared_ptr<clsSite> clsChattingVisitor::Site() const
+{
+    if (!modGlobals::Sites)
+        return nullptr;
+    for (const std::shared_ptr<clsSite> &site : modGlobals::Sites->List()) {
+        if (site && sameText(site->Domain, Domain))
+            return site;
+    }
+    return nullptr;
+}
 
 void clsChattingVisitors::Update(const QString &data)
 {
@@ -182,6 +194,17 @@ clsChattingVisitors::ChattingOperatorFromConnection(qint64 connection) const
 {
     return firstIn(m_byConnection.value(connection), [&](const clsChattingVisitor &e) {
         return e.Connection == connection && e.IsOperatorToOperator();
+    });
+}
+
+std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(const QString &siteKey,
+                                                                               const QString &ipAddress,
+                                                                               const QString &userName) const
+{
+    return firstIn(m_byIPAddress.value(folded(ipAddress)), [&](const clsChattingVisitor &e) {
+        const std::shared_ptr<clsSite> site = e.Site();
+        return site && sameText(site->SiteKey, siteKey) && sameText(e.IPAddress, ipAddress) &&
+               (sameText(e.VisitorUserName, userName) || e.VisitorUserName.isEmpty() || userName.isEmpty());
     });
 }
 

@@ -1,5 +1,7 @@
 #include "model/operators.h"
 
+#include "core/clsglobals.h"
+#include "core/htmlescape.h"
 #include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/records.h"
@@ -105,4 +107,92 @@ QString clsOperators::Departments() const
     for (const QString &name : names)
         text += name + modGlobals::vbTab;
     return text;
+}
+
+QString clsOperator::ChattingToNames() const
+{
+    if (CurrentChats <= 0)
+        return QString();
+    QString names;
+    for (const auto &chat : modGlobals::ChattingVisitors->List()) {
+        if (chat->TalkingToConnection != Connection)
+            continue;
+        if (!names.isEmpty())
+            names += QStringLiteral(", ");
+        names += chat->Name;
+    }
+    return names;
+}
+
+QString clsOperator::HTMLBox() const
+{
+    const QString &eol = modGlobals::EOL;
+    const QString number = QString::number(Connection);
+    const QString chatting = ChattingToNames();
+    const QString nbsp = QStringLiteral("&nbsp;");
+
+    QString box;
+    box += QStringLiteral("<div onClick=\"showChat('operator://") + number + QStringLiteral("');\" id='op") +
+           number + QStringLiteral("' class='operator") +
+           (Status == 0 ? QStringLiteral(" online") : QString()) + QStringLiteral("'>") + eol;
+    box += QStringLiteral("<div class='name'>") + HtmlEscape::Text(Name) + QStringLiteral("</div>") + eol;
+    box += QStringLiteral("<div class='dept'>") + HtmlEscape::Text(DepartmentAndSkills()) +
+           QStringLiteral("</div>") + eol;
+    box += QStringLiteral("<div class='stat'>") + HtmlEscape::Text(StatusFullText()) +
+           QStringLiteral("</div>") + eol;
+    box += QStringLiteral("<div class='chto'>") +
+           (chatting.isEmpty() ? nbsp : QStringLiteral("Chatting To:")) + QStringLiteral("</div>") + eol;
+    box += QStringLiteral("<div class='names'>") + (chatting.isEmpty() ? nbsp : HtmlEscape::Text(chatting)) +
+           QStringLiteral("</div>") + eol;
+    box += QStringLiteral("</div>") + eol;
+    return box;
+}
+
+QString clsOperators::HTML() const
+{
+    const QString &eol = modGlobals::EOL;
+    QString page;
+    page.reserve(4096 + 512 * m_list.size());
+    page += clsGlobals::WebDocType();
+    page += QStringLiteral("<html>") + eol + QStringLiteral("<head>") + eol +
+            QStringLiteral(" <title>Chatting Visitors</title>") + eol + QStringLiteral("<style>") + eol;
+    page +=
+        QStringLiteral(".operator {") + eol +
+        QStringLiteral("display: inline-block;-webkit-box-sizing: content-box;-moz-box-sizing: content-box;"
+                       "box-sizing: content-box;width: 230px;height: 120px;margin: 0.5em;padding: 5px 10px 0;"
+                       "overflow: hidden;border: 1px solid rgba(211,211,211,1);-webkit-border-radius: 5px;"
+                       "border-radius: 5px;font: normal normal bold 1em/normal ") +
+        clsGlobals::WebFont() +
+        QStringLiteral(", Helvetica, sans-serif;color: rgba(114,114,114,1);-o-text-overflow: ellipsis;"
+                       "text-overflow: ellipsis;white-space: nowrap;background: rgba(234,234,234,1);"
+                       "text-shadow: 0 1px 0 rgba(255,255,255,0.8) ;"
+                       "-webkit-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
+                       "-moz-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
+                       "-o-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
+                       "transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;}") +
+        eol;
+    page += QStringLiteral(".operator:hover {") + eol +
+            QStringLiteral(
+                "cursor: pointer;color: rgba(76,76,76,1);-webkit-box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;"
+                "box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;}") +
+            eol;
+    page += QStringLiteral(".operator:active {") + eol +
+            QStringLiteral("position: relative;cursor: default;top: 1px;color: rgba(114,114,114,1);"
+                           "background: rgba(247,247,247,1);-webkit-transition: none;-moz-transition: none;"
+                           "-o-transition: none;transition: none;}") +
+            eol;
+    page += QStringLiteral(".online {background: rgba(197,238,249,1);}") + eol;
+    page += QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}") + eol;
+    page += QStringLiteral(".dept {padding-bottom:5px;width:230px;overflow:hidden;font-size:11px;}") + eol;
+    page += QStringLiteral(".stat {font-size:14px;width:230px;clear:both;padding-top:8px;}") + eol;
+    page += QStringLiteral(".chto {font-size:10px;padding-top:10px;}") + eol;
+    page += QStringLiteral(".names {font-size:11px;padding-top:2px;}") + eol;
+    page +=
+        QStringLiteral("</style>") + eol +
+        QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>") +
+        eol + QStringLiteral("</head>") + eol + QStringLiteral("<body>") + eol;
+    for (const auto &op : m_list)
+        page += op->HTMLBox();
+    page += QStringLiteral("</body></html>") + eol;
+    return page;
 }

@@ -207,8 +207,16 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
                               : g.ServerName + QLatin1Char(':') + QString::number(port) + eol2;
     attempt.done = std::move(done);
 
+    if (port < 1 || port > 65535) {
+        // A socket would take the number modulo 65536; tell the operator instead.
+        ShowMessage(QStringLiteral("Unable to connect to ") + attempt.addressText + TCPErrorDesc(107),
+                    kFailedToConnect, [this] { FinishAttempt(false); });
+        return;
+    }
+
     try {
-        if (IsConnected())
+        // A session still standing (on either socket) is taken down before the new connect.
+        if (sessionSocket || IsConnected())
             ServerDisconnect();
         socket->abort();
         attempt.active = true;

@@ -20,15 +20,6 @@
 
 namespace {
 const QString EOL2 = modGlobals::EOL + modGlobals::EOL;
-
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 } // namespace
 
 class TestSession : public QObject
@@ -296,7 +287,7 @@ private slots:
     void connectFailure()
     {
         QFETCH(bool, tls);
-        const quint16 port = unusedPort();
+        const quint16 port = FakeServer::UnusedPort();
         g().ServerUseSSL = tls;
         (tls ? g().ServerPortSSL : g().ServerPort) = port;
         login.answers = {false};
@@ -339,7 +330,7 @@ private slots:
         FakeScript script = FakeScript::Opening();
         server->SetScript(script);
         QVERIFY(server->ListenPlain());
-        g().ServerPort = unusedPort();
+        g().ServerPort = FakeServer::UnusedPort();
         login.answers = {true};
         login.before = [this](int) { g().ServerPort = server->Port(); };
         session->EnableStartTimer(0);
@@ -349,6 +340,27 @@ private slots:
         QCOMPARE(login.shown, 1);
         QCOMPARE(shell.closed, 0);
         QVERIFY(g().ServerConnected);
+    }
+
+    void portOutOfRangeIsReported_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::newRow("0") << 0;
+        QTest::newRow("above 65535") << 65536 + 8011;
+    }
+
+    void portOutOfRangeIsReported()
+    {
+        QFETCH(int, port);
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = port;
+        login.answers = {false};
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(shell.closed, 1);
+        QCOMPARE(shell.messages.size(), 1);
+        QCOMPARE(shell.messages.first().message,
+                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(port) + EOL2
+                     + QStringLiteral("Invalid Port"));
     }
 
     void emptyServerNameShowsNoMessage()
@@ -467,13 +479,29 @@ private slots:
 
     // ------------------------------------------------------------ lost connections
 
+    void lossAfterConnectedReconnectsSilently_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
     void lossAfterConnectedReconnectsSilently()
     {
+        QFETCH(bool, tls);
         FakeScript first = FakeScript::Opening();
         first.Pause(30).Close();
         server->SetScripts({first, FakeScript::Opening()});
-        QVERIFY(server->ListenPlain());
-        g().ServerPort = server->Port();
+        if (tls) {
+            QVERIFY(server->ListenTls(certA, keyA));
+            g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                                               CertificatePins::Fingerprint(certificateIn(certA)));
+            g().ServerUseSSL = true;
+            g().ServerPortSSL = server->Port();
+        } else {
+            QVERIFY(server->ListenPlain());
+            g().ServerPort = server->Port();
+        }
         session->EnableStartTimer(0);
 
         QTRY_COMPARE(server->ConnectionCount(), 2);
@@ -483,6 +511,20 @@ private slots:
         QVERIFY(g().AutoLogin);
         QCOMPARE(g().ServerConnectedAttempts, 0);
         QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    void reconnectWhileConnectedEndsTheOldSessionFirst()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QSignalSpy closed(server.get(), &FakeServer::connectionClosed);
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toInt(), 0);
+        QTRY_VERIFY(session->IsConnected());
+        QCOMPARE(handler.sessionsEnded, 1);
+        QVERIFY(shell.messages.isEmpty());
     }
 
     void serverThatDropsEveryHandshakeEndsInLostConnection()

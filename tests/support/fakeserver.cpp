@@ -322,6 +322,15 @@ void FakeServer::WriteNextPiece(int index, int gapMs)
     QTimer::singleShot(gapMs, this, [this, index, gapMs] { WriteNextPiece(index, gapMs); });
 }
 
+quint16 FakeServer::UnusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 bool FakeServer::GenerateCertificate(const QString &folder, const QString &commonName, QString *certificateFile,
                                      QString *keyFile, QString *error)
 {

@@ -105,6 +105,9 @@ public:
     void SendRaw(const QByteArray &bytes);
     void CloseAll();
 
+    // A local port on which nothing listens (a connect to it is refused).
+    static quint16 UnusedPort();
+
     // Writes a fresh self-signed certificate for the common name (and 127.0.0.1) with the openssl
     // tool into the folder; false when the tool failed.
     static bool GenerateCertificate(const QString &folder, const QString &commonName, QString *certificateFile,

@@ -1,6 +1,7 @@
 #include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/sites.h"
 #include "support/testmain.h"
 
 namespace {
@@ -36,6 +37,11 @@ const QDateTime kLongAgo(QDate(2020, 1, 1), QTime(9, 0));
 bool recent(const QDateTime &when)
 {
     return qAbs(when.secsTo(QDateTime::currentDateTime())) <= 5;
+}
+
+QString uidOf(const std::shared_ptr<clsChattingVisitor> &entry)
+{
+    return entry ? entry->ChatSession.ChatUID : QStringLiteral("(none)");
 }
 
 QStringList uids(const clsChattingVisitors &chats)
@@ -183,14 +189,14 @@ private Q_SLOTS:
         chats.ChattingVisitorFromChatUID("closing")->ChatSession.IsClosing = true;
         chats.ChattingVisitorFromChatUID("op")->ChatSession.IsOtherOperator = true;
 
-        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "waiting");
-        QCOMPARE(chats.ChattingOperatorFromConnection(5)->ChatSession.ChatUID, "op");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(5)), "waiting");
+        QCOMPARE(uidOf(chats.ChattingOperatorFromConnection(5)), "op");
         QVERIFY(!chats.ChattingVisitorFromConnection(6));
 
         // The connection a chat is found by follows its latest record.
         chats.UpdateChatter(record("waiting", 6, 0));
-        QCOMPARE(chats.ChattingVisitorFromConnection(6)->ChatSession.ChatUID, "waiting");
-        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "later");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(6)), "waiting");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(5)), "later");
 
         clsChattingVisitors onlyOperator;
         onlyOperator.UpdateChatter(record("op", 9, 0));
@@ -212,6 +218,66 @@ private Q_SLOTS:
         QCOMPARE(uids(chats), (QStringList{"c1", "op-40"}));
         QCOMPARE(chats.ChattingOperatorFromConnection(40), op);
         QCOMPARE(chats.IndexFromChatUID("OP-40"), 2);
+    }
+
+    void ipLookup_data()
+    {
+        QTest::addColumn<QString>("chatIp");
+        QTest::addColumn<QString>("chatUser");
+        QTest::addColumn<QString>("chatDomain");
+        QTest::addColumn<QString>("siteKey");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("found");
+
+        const QString ip = "203.0.113.5";
+        const QString shop = "shop.example";
+        QTest::newRow("same user") << ip << "bea" << shop << "7" << ip << "BEA" << true;
+        QTest::newRow("no user asked, chat has one") << ip << "bea" << shop << "7" << ip << "" << true;
+        QTest::newRow("user asked, chat has none") << ip << "" << shop << "7" << ip << "bea" << true;
+        QTest::newRow("other user") << ip << "bea" << shop << "7" << ip << "cy" << false;
+        QTest::newRow("other IP") << ip << "" << shop << "7"
+                                  << "203.0.113.6"
+                                  << "" << false;
+        QTest::newRow("other site key") << ip << "" << shop << "8" << ip << "" << false;
+        QTest::newRow("domain case ignored") << ip << ""
+                                             << "SHOP.example"
+                                             << "7" << ip << "" << true;
+        QTest::newRow("domain names no site") << ip << ""
+                                              << "elsewhere.example"
+                                              << "7" << ip << "" << false;
+        QTest::newRow("ipv6, case ignored") << "2001:DB8::5"
+                                            << "" << shop << "7"
+                                            << "2001:db8::5"
+                                            << "" << true;
+    }
+    void ipLookup()
+    {
+        QFETCH(QString, chatIp);
+        QFETCH(QString, chatUser);
+        QFETCH(QString, chatDomain);
+        QFETCH(QString, siteKey);
+        QFETCH(QString, ip);
+        QFETCH(QString, user);
+        addSite("7", "shop.example");
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 5, 0, 0, chatIp, chatUser, chatDomain));
+        // Flags play no part in this lookup.
+        chats.ChattingVisitorFromChatUID("c1")->ChatSession.IsFinishedByVisitor = true;
+        QTEST(bool(chats.ChattingVisitorFromIP(siteKey, ip, user)), "found");
+    }
+
+    void ipLookupFollowsNewAddressAndKeepsListOrder()
+    {
+        addSite("7", "shop.example");
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("first", 5, 0, 0, "203.0.113.5"));
+        chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.9"));
+        chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.5"));
+        QCOMPARE(uidOf(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")), "first");
+        chats.RemoveChatter("first");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")), "second");
+        QVERIFY(!chats.ChattingVisitorFromIP("7", "203.0.113.9", ""));
     }
 
     void removeChatter()
@@ -269,6 +335,12 @@ private Q_SLOTS:
         QCOMPARE(chats.MyTotalCurrentChats(), 2);
     }
 
+private:
+    static void addSite(const QString &key, const QString &domain)
+    {
+        modGlobals::Sites = std::make_shared<clsSites>();
+        QVERIFY(modGlobals::Sites->Update(key + "\tShop\t" + domain));
+    }
 };
 
 BRELVO_TEST_MAIN(TestChatVisitors)

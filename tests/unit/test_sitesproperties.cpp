@@ -432,6 +432,13 @@ private slots:
             << "x'></script><script>alert(1)</script>" << false
             << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
                "domain=x%27%3E%3C%2Fscript%3E%3Cscript%3Ealert%281%29%3C%2Fscript%3E'></script>";
+        QTest::newRow("hostile text fixture")
+            << ""
+            << ""
+            << QStringLiteral("'\"<>& javascript:alert(1)\r\n") + QChar(0) + QStringLiteral("\U0001F600")
+            << false
+            << "<script type='text/javascript' src='http://chat.example:8080/include.js?"
+               "domain=%27%22%3C%3E%26%20javascript%3Aalert%281%29%0D%0A%00%F0%9F%98%80'></script>";
         QTest::newRow("domain query cannot grow")
             << ""
             << ""

@@ -1,9 +1,381 @@
 #include "ui/main/mainwindow.h"
 
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/debugnotes.h"
+#include "core/errorreport.h"
+#include "core/modglobals.h"
+#include "session/dispatcher.h"
+#include "session/handshake.h"
+#include "session/serversession.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/main/mainmenubar.h"
+#include "ui/main/maintoolbar.h"
+#include "ui/main/mainwindowcommands.h"
+#include "ui/settings/windowchangepassword.h"
+#include "ui/settings/windowconnect.h"
+
+namespace {
+
+MainWindow *theWindow = nullptr;
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , session(std::make_unique<ServerSession>())
+    , dispatcher(std::make_unique<ServerDispatcher>())
 {
-    setWindowTitle(QStringLiteral("BrelvoClient"));
-    move(200, 200);
-    resize(1180, 620);
+    theWindow = this;
+    Layout();
+    CreateControls();
+
+    handshake = std::make_unique<Handshake>(*session, *dispatcher);
+    SessionPorts ports;
+    ports.shell = this;
+    ports.login = this;
+    ports.chats = this;
+    ports.chatWindow = this;
+    ports.log = this;
+    session->SetPorts(ports);
+    session->SetFrameHandler(dispatcher.get());
+    // A server command whose handler failed is recorded and offered as an error report; the
+    // following commands still run.
+    session->SetErrorReporter([](const QString &what) {
+        DebugNotes::Record(what);
+        const RuntimeError failure{QStringLiteral("RuntimeException"), what};
+        modGlobals::SystemError(QStringLiteral("MainWindow.ProcessServerData"), &failure);
+    });
+
+    Event_Open();
+}
+
+MainWindow::~MainWindow()
+{
+    if (theWindow == this)
+        theWindow = nullptr;
+}
+
+MainWindow *MainWindow::Instance()
+{
+    return theWindow;
+}
+
+void MainWindow::Layout()
+{
+    MenuBar = new MainMenuBar(this);
+    setMenuBar(MenuBar);
+    setWindowTitle(QStringLiteral("Brelvo Client"));
+    setObjectName(QStringLiteral("MainWindow"));
+
+    const QList<QMenu *> menus = MenuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu *menu : menus) {
+        // The menu-enabling event: the enabled states match the selection and rights on opening.
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::EnableMenus);
+        const QList<QAction *> items = menu->actions();
+        for (QAction *item : items) {
+            if (item->isSeparator())
+                continue;
+            const QString name = item->objectName();
+            connect(item, &QAction::triggered, this, [this, name] { MenuItem_Action(name); });
+        }
+    }
+}
+
+void MainWindow::CreateControls()
+{
+    ToolbarMain = new toolMain(this);
+    addToolBar(Qt::TopToolBarArea, ToolbarMain);
+    connect(ToolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
+
+    CreatePanes();
+
+    StartupTimer.setInterval(1000);
+    RemoveTimer.setInterval(2000);
+    WaitingTimer.setInterval(500);
+    InactiveTimer.setInterval(3000);
+    TLSHelloTimer.setInterval(2000);
+    TLSHelloTimer.setSingleShot(true);
+    PasswordChangeTimer.setInterval(1000);
+    PasswordChangeTimer.setSingleShot(true);
+    connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
+    // Timers are switched on as they are created; the first opening switches off those that must
+    // wait for the server. The hello watchdog is armed only by the server's greeting.
+    StartupTimer.start();
+    RemoveTimer.start();
+    WaitingTimer.start();
+    InactiveTimer.start();
+    PasswordChangeTimer.start();
+}
+
+void MainWindow::Event_Open()
+{
+    auto &globals = *modGlobals::Globals;
+    if (!globals.AppStarted) {
+        session->ShutdownTimer.stop();
+        StartupTimer.stop();
+        WaitingTimer.stop();
+        TLSHelloTimer.stop();
+        PasswordChangeTimer.stop();
+        setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
+        // The visit-detail pane starts hidden at every start, whatever the settings hold.
+        globals.VisitDetailVisible = false;
+        globals.AppStarted = true;
+    }
+}
+
+void MainWindow::RemoveTimer_Action()
+{
+    // No row is leaving the grid yet.
+    RemoveTimer.stop();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first connect starts once the window is up.
+    if (!opened) {
+        opened = true;
+        session->EnableStartTimer();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    ShutDown();
+    event->accept();
+}
+
+void MainWindow::ShutDown()
+{
+    // Quit closes the window, and a window may be asked to close more than once; the chats are
+    // closed at the server and the session ended only once.
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_commands)
+        m_commands->ShutDown();
+    session->StartTimer.stop();
+    session->ServerDisconnect();
+}
+
+void MainWindow::TCPSend(const QString &command)
+{
+    if (m_commandSink)
+        m_commandSink(command);
+    else
+        session->TCPSend(command);
+}
+
+void MainWindow::ShowChangePassword()
+{
+    auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
+QAction *MainWindow::MenuItem(const QString &name) const
+{
+    return MenuBar->Item(name);
+}
+
+QAction *MainWindow::ToolButton(const QString &name) const
+{
+    return modGlobals::ButtonName(ToolbarMain, name);
+}
+
+void MainWindow::MenuItem_Action(const QString &name)
+{
+    auto &globals = *modGlobals::Globals;
+    const int status = MainMenuBar::StatusItems().indexOf(name);
+    if (status >= 0) {
+        SetStatus(status, false);
+        return;
+    }
+    for (const auto &[item, code] : MainMenuBar::GroupingItems()) {
+        if (item == name) {
+            // Choosing the grouping already set regroups all the same.
+            globals.CurrentGroupBy = code;
+            SetupMenus();
+            if (m_commands)
+                m_commands->FillVisitorGrid();
+            return;
+        }
+    }
+    if (name == QLatin1String("miVisitDetail")) {
+        globals.VisitDetailVisible = !globals.VisitDetailVisible;
+        ShowHideVisitDetail();
+        if (globals.VisitDetailVisible && m_commands)
+            m_commands->ShowVisitDetail();
+        return;
+    }
+    if (name == QLatin1String("FileQuit")) {
+        close();
+        return;
+    }
+    if (!m_commands)
+        return;
+    if (name == QLatin1String("miSendInvite"))
+        m_commands->SendInvite();
+    else if (name == QLatin1String("miChat"))
+        m_commands->StartChat();
+    else if (name == QLatin1String("miPreferences"))
+        m_commands->ShowPreferences();
+    else if (name == QLatin1String("miShowSummary"))
+        m_commands->ShowTodaySummary();
+    else if (name == QLatin1String("miAbout"))
+        m_commands->ShowAbout();
+    else if (name == QLatin1String("miOpenReferrer"))
+        m_commands->OpenReferrer();
+    else if (name == QLatin1String("miOpenPage"))
+        m_commands->OpenPage();
+    else if (name == QLatin1String("miChatsList"))
+        m_commands->ShowChatsList();
+    else if (name == QLatin1String("miSiteProperties"))
+        m_commands->LaunchBrowser(globals.SettingsPortalURL);
+    // "miCallBacks" has no handler.
+}
+
+void MainWindow::ToolbarMain_Action(const QString &name)
+{
+    auto &globals = *modGlobals::Globals;
+    static const QStringList statusButtons{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
+                                           QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
+    if (name == QLatin1String("miVisitDetail")) {
+        MenuItem_Action(name);
+        return;
+    }
+    const int status = statusButtons.indexOf(name);
+    if (status >= 0) {
+        SetStatus(status, false);
+        return;
+    }
+    if (name == QLatin1String("miFocusOnChats") || name == QLatin1String("miFocusOnVisitors")) {
+        globals.FocusOnChats = name == QLatin1String("miFocusOnChats");
+        ChangeView();
+        return;
+    }
+    if (!m_commands)
+        return;
+    if (name == QLatin1String("miSendInvite"))
+        m_commands->SendInvite();
+    else if (name == QLatin1String("miChat"))
+        m_commands->StartChat();
+    else if (name == QLatin1String("miTodaySummary"))
+        m_commands->ShowTodaySummary();
+    else if (name == QLatin1String("miChatsList"))
+        m_commands->ShowChatsList();
+}
+
+// ---------------------------------------------------------------- SessionShell
+
+void MainWindow::ShowMainWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::CloseMainWindow()
+{
+    close();
+}
+
+void MainWindow::DisplayServerMessage(const QString &message, const QString &explanation,
+                                      std::function<void()> dismissed)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"), message,
+                                QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(explanation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
+    box->open();
+}
+
+void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
+                                     std::function<void(bool)> answered)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"), message,
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint
+                            + QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                                             "when the server's administrator has confirmed this fingerprint."));
+    QPushButton *trust = box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [box, trust, answered = std::move(answered)](int) {
+        if (answered)
+            answered(box->clickedButton() == trust);
+    });
+    box->open();
+}
+
+void MainWindow::ClearSessionLists()
+{
+    for (MainList *list : {ListVisitors, ListSites, ListChats, ListOperators})
+        list->DeleteAllRows();
+}
+
+void MainWindow::SetOperatorsCaption(const QString &text)
+{
+    lblOperators->setText(text);
+}
+
+void MainWindow::SetConnectionStatus(const QString &text)
+{
+    lblStatus->setText(text);
+}
+
+// ---------------------------------------------------------------- LoginPrompt
+
+void MainWindow::AskLogin(std::function<void(bool)> done)
+{
+    auto *dialog = new WindowConnect(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, this, [done = std::move(done)](int result) {
+        if (done)
+            done(result == QDialog::Accepted);
+    });
+    dialog->show();
+}
+
+// ---------------------------------------------------------------- chats and debug window
+
+void MainWindow::UpdateChatsList()
+{
+    if (m_commands)
+        m_commands->UpdateChatsList();
+}
+
+void MainWindow::StopWaitingTimer()
+{
+    WaitingTimer.stop();
+}
+
+bool MainWindow::IsChatWindowOpen() const
+{
+    return false;
+}
+
+void MainWindow::CloseChatWindow()
+{
+}
+
+void MainWindow::ShowLog()
+{
+}
+
+void MainWindow::AddSentRow(const QString &, bool)
+{
 }

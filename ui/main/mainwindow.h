@@ -1,9 +1,152 @@
 #pragma once
+// The operator's one main window: the top bar, the sites and operators lists, the visitor grid with
+// the visit-detail pane and the docked chats list (or the HTML chats board in the chats-only view),
+// the toolbar and the menu bar, and the timers of the lists and of automatic away. It owns the
+// server session and gives it the window services it needs.
 #include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
-class MainWindow : public QMainWindow
+#include "session/sessionports.h"
+#include "ui/main/mainlist.h"
+
+class Handshake;
+class HtmlView;
+class MainMenuBar;
+class MainWindowCommands;
+class QFrame;
+class QLabel;
+class ServerDispatcher;
+class ServerSession;
+class toolMain;
+
+class MainWindow : public QMainWindow,
+                   public SessionShell,
+                   public LoginPrompt,
+                   public ChatCoordination,
+                   public ChatWindowControl,
+                   public ProtocolLog
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The open main window; nullptr before it is made and after it has closed. The program makes
+    // exactly one (a second main window in the same run would start with stale timers).
+    static MainWindow *Instance();
+
+    ServerSession &Session() { return *session; }
+    ServerDispatcher &Dispatcher() { return *dispatcher; }
+    // The one way to send a command to the server.
+    void TCPSend(const QString &command);
+    // Tests read what the window sends here instead of the session's socket.
+    void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // The change-password sheet over this window.
+    void ShowChangePassword();
+
+    // ---- Where the work of later parts of the shell goes (tests record it).
+    void SetCommands(MainWindowCommands *commands) { m_commands = commands; }
+
+    // ---- Layout
+    // Sizes the window so that its content area (below the menu bar and toolbar) is size.
+    void ResizeContent(const QSize &size);
+    void SetupWindow();
+    void ShowHideVisitDetail();
+    // Applies Globals.FocusOnChats, which the caller has set.
+    void ChangeView();
+    // The splitter, in content coordinates.
+    bool Window_MouseDown(int x, int y);
+    void Window_MouseDrag(int x, int y);
+    void Window_MouseUp(int x, int y);
+
+    // ---- Status and menus
+    void SetStatus(int status, bool fromServer);
+    void SetupMenus();
+    void EnableMenus();
+    // Keeps the items behind the status toggles and rebuilds the rest for the current view.
+    void CreateToolbar();
+
+    // ---- Commands of the menus and the toolbar, by item name
+    void MenuItem_Action(const QString &name);
+    void ToolbarMain_Action(const QString &name);
+    QAction *MenuItem(const QString &name) const;
+    QAction *ToolButton(const QString &name) const;
+
+    // SessionShell
+    void ShowMainWindow() override;
+    void SizeWindow() override;
+    void CloseMainWindow() override;
+    void DisplayServerMessage(const QString &message, const QString &explanation,
+                              std::function<void()> dismissed) override;
+    void AskTrustCertificate(const QString &message, const QString &fingerprint,
+                             std::function<void(bool)> answered) override;
+    void ClearSessionLists() override;
+    void SetOperatorsCaption(const QString &text) override;
+    void SetConnectionStatus(const QString &text) override;
+
+    // LoginPrompt
+    void AskLogin(std::function<void(bool)> done) override;
+
+    // ChatCoordination and ChatWindowControl
+    void UpdateChatsList() override;
+    void StopWaitingTimer() override;
+    bool IsChatWindowOpen() const override;
+    void CloseChatWindow() override;
+
+    // ProtocolLog
+    void ShowLog() override;
+    void AddSentRow(const QString &text, bool select) override;
+
+    // ---- Controls
+    MainMenuBar *MenuBar = nullptr;
+    toolMain *ToolbarMain = nullptr;
+    QWidget *Content = nullptr;
+    QFrame *FillTop = nullptr;
+    QFrame *FillTree = nullptr;
+    QLabel *lblStatus = nullptr;
+    QLabel *lblMessage = nullptr;
+    QLabel *lblOperators = nullptr;
+    QLabel *lblOperators1 = nullptr;
+    MainList *ListSites = nullptr;
+    MainList *ListOperators = nullptr;
+    MainList *ListVisitors = nullptr;
+    MainList *ListChats = nullptr;
+    QWidget *RectVisitDetail = nullptr;
+    HtmlView *HTMLVisitDetail = nullptr;
+    HtmlView *HTMLChatsList = nullptr;
+    QFrame *SeparatorTop = nullptr;
+    QFrame *SeparatorChats = nullptr;
+    QFrame *Separatortree = nullptr;
+
+    // ---- Timers of the window (the session keeps its start, shut-down and receive timers)
+    QTimer StartupTimer;
+    QTimer RemoveTimer;
+    QTimer WaitingTimer;
+    QTimer InactiveTimer;
+    QTimer TLSHelloTimer;
+    QTimer PasswordChangeTimer;
+
+    bool SplitterActive = false;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void CreatePanes();
+    void Event_Open();
+    void ShutDown();
+    void RemoveTimer_Action();
+
+    std::unique_ptr<ServerSession> session;
+    std::unique_ptr<ServerDispatcher> dispatcher;
+    std::unique_ptr<Handshake> handshake;
+    MainWindowCommands *m_commands = nullptr;
+    std::function<void(const QString &)> m_commandSink;
+    bool opened = false;
+    bool m_shutDown = false;
 };

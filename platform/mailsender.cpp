@@ -1,0 +1,181 @@
+#include "platform/mailsender.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QUuid>
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Header fields never carry a line break from outside text.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.remove(QChar(0));
+    return text;
+}
+
+QByteArray headerText(const QString &text)
+{
+    const QString clean = oneLine(text);
+    bool ascii = true;
+    for (const QChar c : clean)
+        if (c.unicode() >= 0x80)
+            ascii = false;
+    if (ascii)
+        return clean.toLatin1();
+    return "=?UTF-8?B?" + clean.toUtf8().toBase64() + "?=";
+}
+
+QByteArray address(const QString &text)
+{
+    return oneLine(text).trimmed().remove(QLatin1Char('<')).remove(QLatin1Char('>')).toUtf8();
+}
+
+struct Upload
+{
+    QByteArray data;
+    qsizetype sent = 0;
+};
+
+size_t readPayload(char *buffer, size_t size, size_t count, void *userdata)
+{
+    auto *upload = static_cast<Upload *>(userdata);
+    const size_t room = size * count;
+    const size_t left = size_t(upload->data.size() - upload->sent);
+    const size_t n = std::min(room, left);
+    std::memcpy(buffer, upload->data.constData() + upload->sent, n);
+    upload->sent += qsizetype(n);
+    return n;
+}
+
+struct Outcome
+{
+    bool ok = false;
+    QString error;
+};
+
+Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArray &to,
+                const QByteArray &payload)
+{
+    Outcome out;
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        out.error = QStringLiteral("The mail library could not start.");
+        return out;
+    }
+    Upload upload{payload, 0};
+    const QByteArray scheme = server.port == 465 ? "smtps://" : "smtp://";
+    const QByteArray url = scheme + server.host.toUtf8() + ':' + QByteArray::number(server.port);
+    const QByteArray fromArg = '<' + from + '>';
+    const QByteArray toArg = '<' + to + '>';
+    curl_slist *recipients = curl_slist_append(nullptr, toArg.constData());
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray user = server.user.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, fromArg.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(server.timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (!user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        out.ok = true;
+    } else {
+        out.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        if (code == CURLE_USE_SSL_FAILED)
+            out.error = QStringLiteral("The mail server does not offer an encrypted connection, and the "
+                                       "password is never sent without one.");
+    }
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+    return out;
+}
+
+} // namespace
+
+MailSender::MailSender(QObject *parent)
+    : QObject(parent)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+MailSender::~MailSender()
+{
+    for (const QPointer<QThread> &thread : running) {
+        if (thread) {
+            thread->wait();
+            delete thread.data();
+        }
+    }
+}
+
+QByteArray MailSender::Compose(const MailMessage &message)
+{
+    QByteArray body = message.body.toUtf8();
+    QByteArray text;
+    text += "Date: " +
+            QLocale::c()
+                .toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
+                .toLatin1() +
+            "\r\n";
+    text += "From: <" + address(message.from) + ">\r\n";
+    text += "To: <" + address(message.to) + ">\r\n";
+    text += "Subject: " + headerText(message.subject) + "\r\n";
+    text += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@brelvoclient>\r\n";
+    text += "MIME-Version: 1.0\r\n";
+    text += "Content-Type: text/plain; charset=UTF-8\r\n";
+    text += "Content-Transfer-Encoding: base64\r\n";
+    text += "\r\n";
+    const QByteArray encoded = body.toBase64();
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        text += encoded.mid(i, 76) + "\r\n";
+    return text;
+}
+
+quint64 MailSender::Send(const MailServer &server, const MailMessage &message)
+{
+    const quint64 id = nextId++;
+    const QByteArray from = address(message.from);
+    const QByteArray to = address(message.to);
+    if (server.host.trimmed().isEmpty() || from.isEmpty() || to.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] { emit Finished(id, false, QStringLiteral("No mail server or address is set up.")); },
+            Qt::QueuedConnection);
+        return id;
+    }
+    const QByteArray payload = Compose(message);
+    auto outcome = std::make_shared<Outcome>();
+    QThread *thread = QThread::create(
+        [server, from, to, payload, outcome] { *outcome = sendNow(server, from, to, payload); });
+    connect(thread, &QThread::finished, this, [this, id, outcome, thread] {
+        running.removeAll(thread);
+        thread->deleteLater();
+        emit Finished(id, outcome->ok, outcome->error);
+    });
+    running.append(thread);
+    thread->start();
+    return id;
+}

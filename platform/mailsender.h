@@ -1,0 +1,51 @@
+#pragma once
+// Sends one plain-text e-mail over SMTP with libcurl on a worker thread; the outcome comes back as
+// a queued signal on the sender's thread, so the event loop never waits for a mail server.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+struct MailServer
+{
+    QString host;
+    int port = 25;
+    QString user; // empty: no AUTH
+    QString password;
+    int timeoutSeconds = 60;
+};
+
+struct MailMessage
+{
+    QString from;
+    QString to;
+    QString subject;
+    QString body;
+};
+
+class MailSender : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MailSender(QObject *parent = nullptr);
+    // Waits for sends still running (each is bounded by its time-out).
+    ~MailSender() override;
+
+    // Starts the send and returns its id; Finished(id, ...) follows later, also for a send that
+    // cannot even start. Port 465 uses TLS from the start; any other port upgrades with STARTTLS
+    // when the server offers it, and requires it whenever a user name is set, so credentials never
+    // travel in the clear.
+    quint64 Send(const MailServer &server, const MailMessage &message);
+
+    // The whole message text as it goes over the wire (headers, blank line, Base64 body).
+    static QByteArray Compose(const MailMessage &message);
+
+signals:
+    // ok: the mail server accepted the message. error: what went wrong, for the operator.
+    void Finished(quint64 id, bool ok, const QString &error);
+
+private:
+    quint64 nextId = 1;
+    QList<QPointer<QThread>> running;
+};

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# Draws the toolbar pictures (simple shapes, no outside artwork) into resources/pictures.
+import zlib, struct, math, os
+N=32; SS=4
+out=os.path.join(os.path.dirname(os.path.abspath(__file__)),'pictures')
+def png(path, px):
+    raw=b''.join(b'\x00'+bytes(sum(([int(r),int(g),int(b),int(a)] for r,g,b,a in row),[])) for row in px)
+    def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)
+    data=b'\x89PNG\r\n\x1a\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',N,N,8,6,0,0,0))+chunk(b'IDAT',zlib.compress(raw,9))+chunk(b'IEND',b'')
+    open(path,'wb').write(data)
+def hexc(h): return tuple(int(h[i:i+2],16) for i in (1,3,5))
+def circle(cx,cy,r): return lambda x,y:(x-cx)**2+(y-cy)**2<=r*r
+def ellipse(cx,cy,rx,ry): return lambda x,y:((x-cx)/rx)**2+((y-cy)/ry)**2<=1
+def rect(x0,y0,x1,y1): return lambda x,y:x0<=x<=x1 and y0<=y<=y1
+def rrect(x0,y0,x1,y1,r):
+    def f(x,y):
+        if not(x0<=x<=x1 and y0<=y<=y1): return False
+        cx=min(max(x,x0+r),x1-r); cy=min(max(y,y0+r),y1-r)
+        return (x-cx)**2+(y-cy)**2<=r*r
+    return f
+def tri(a,b,c):
+    def s(p,q,r): return (p[0]-r[0])*(q[1]-r[1])-(q[0]-r[0])*(p[1]-r[1])
+    def f(x,y):
+        p=(x,y); d1=s(p,a,b); d2=s(p,b,c); d3=s(p,c,a)
+        return not((d1<0 or d2<0 or d3<0) and (d1>0 or d2>0 or d3>0))
+    return f
+def AND(f,g): return lambda x,y:f(x,y) and g(x,y)
+def render(layers):
+    px=[[(0,0,0,0)]*N for _ in range(N)]
+    for j in range(N):
+        for i in range(N):
+            r=g=b=a=0.0
+            for shape,col in layers:
+                cov=0
+                for sj in range(SS):
+                    for si in range(SS):
+                        if shape(i+(si+.5)/SS, j+(sj+.5)/SS): cov+=1
+                cov/=SS*SS
+                if cov==0: continue
+                cr,cg,cb=hexc(col)
+                # alpha "over"
+                na=cov+a*(1-cov)
+                r=(cr*cov+r*a*(1-cov))/na; g=(cg*cov+g*a*(1-cov))/na; b=(cb*cov+b*a*(1-cov))/na; a=na
+            px[j][i]=(round(r),round(g),round(b),round(a*255))
+    return px
+def person(cx,cy,s,col):
+    return [(circle(cx,cy-6*s,5*s),col),(AND(ellipse(cx,cy+9*s,10*s,9*s),rect(0,0,N,cy+10*s)),col)]
+def badge(col,inner):
+    return [(circle(24,24,7.5),'#ffffff'),(circle(24,24,6.5),col)]+inner
+def bubble(x0,y0,x1,y1,col,tail_left=True):
+    tx = x0+4 if tail_left else x1-4
+    t = tri((tx,y1-1),(tx+(5 if tail_left else -5),y1-1),(tx-(1 if tail_left else -1),y1+5))
+    return [(rrect(x0,y0,x1,y1,4),col),(t,col)]
+icons={
+ 'employee_man.png': person(13,13,1,'#2e8b3a'),
+ 'employee_man-item_hide.png': person(13,13,1,'#2e8b3a')+badge('#c0392b',[(rect(20,23,28,25),'#ffffff')]),
+ 'employee_man-delay.png': person(13,13,1,'#2e8b3a')+badge('#e67e22',[(rect(23.3,19.5,24.7,24.7),'#ffffff'),(rect(23.3,23.3,27.5,24.7),'#ffffff')]),
+ 'employee_man-item_show.png': person(13,13,1,'#2e8b3a')+badge('#7f8c8d',[(AND(circle(24,24,4.5),lambda x,y:(x-26)**2+(y-22.5)**2>16),'#ffffff')]),
+ 'organization-group.png': person(8,15,0.6,'#5d7fa3')+person(24,15,0.6,'#5d7fa3')+person(16,13,0.8,'#2c5d8f'),
+ 'man_1-info.png': person(13,13,1,'#2c5d8f')+badge('#2f80ed',[(circle(24,20.5,1.2),'#ffffff'),(rect(23,23,25,28),'#ffffff')]),
+ 'quote.png': bubble(2,4,30,22,'#8e5bb5')+[(circle(11,12,3),'#ffffff'),(tri((8.5,13),(13.5,13),(9,18)),'#ffffff'),(circle(20,12,3),'#ffffff'),(tri((17.5,13),(22.5,13),(18,18)),'#ffffff')],
+ 'chat-employee.png': bubble(1,2,25,18,'#2f80ed')+[(rect(6,8,20,9.5),'#ffffff'),(rect(6,12,16,13.5),'#ffffff')]+person(24,22,0.6,'#2e8b3a'),
+ 'chat-group.png': bubble(9,10,31,25,'#5d7fa3',False)+bubble(1,2,22,17,'#2f80ed'),
+ 'business_report.png': [(rect(5,2,27,30),'#555555'),(rect(6,3,26,29),'#ffffff'),(rect(9,18,12,26),'#2f80ed'),(rect(14.5,12,17.5,26),'#2e8b3a'),(rect(20,7,23,26),'#e67e22')],
+}
+for name,layers in icons.items():
+    png(os.path.join(out,name), render(layers))
+print('ok')

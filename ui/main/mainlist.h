@@ -1,0 +1,32 @@
+#pragma once
+// A list of the main window over an item model. Lists with a required selection keep their
+// selected row when a click lands below the last row.
+#include <QTreeView>
+
+class QStandardItemModel;
+
+class MainList : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit MainList(QWidget *parent = nullptr);
+    QStandardItemModel *Model() const { return m_model; }
+    void SetSelectionRequired(bool required) { m_selectionRequired = required; }
+    void SetDefaultRowHeight(int height);
+    // Column widths as "250,40,*": pixels, or "*" for the width the numbered columns leave.
+    void SetColumnWidths(const QString &widths);
+    // The selected row, or -1 (the list's ListIndex).
+    int ListIndex() const;
+    QString Cell(int row, int column) const;
+    // The row's tag: the key of what the row shows (Qt::UserRole of its first cell).
+    QString RowTag(int row) const;
+    void DeleteAllRows();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+
+private:
+    QStandardItemModel *m_model;
+    bool m_selectionRequired = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The main window's toolbar. Every item carries its name as object name; the window dispatches
+// clicks on the name and finds buttons with modGlobals::ButtonName. The four status toggles are
+// the first four items in every form and are never re-created.
+#include <QToolBar>
+
+class toolMain : public QToolBar
+{
+    Q_OBJECT
+public:
+    enum class Kind { Toggle, Push, Separator, Space, FlexibleSpace };
+
+    // Builds the designed form: the status toggles, then the visitors view's buttons with
+    // separators between the groups.
+    explicit toolMain(QWidget *parent = nullptr);
+
+    // Keeps the four status toggles and replaces everything behind them with the form of the
+    // view: the chats-only view when focusOnChats, else the visitors view.
+    void Rebuild(bool focusOnChats);
+
+    static Kind KindOf(const QAction *item);
+
+    // The picture of a toolbar button, by its file name in the resources; shared once loaded.
+    static QIcon Picture(const QString &fileName);
+
+signals:
+    // An item was clicked. Delivered after the click has finished, so that the handler may
+    // rebuild the toolbar the clicked button belongs to.
+    void ItemClicked(const QString &name);
+
+private:
+    QAction *AddButton(const char *name, const char *caption, const char *picture, Kind kind);
+    QAction *AddSeparator(const char *name);
+    QAction *AddSpace(const char *name, Kind kind);
+};
