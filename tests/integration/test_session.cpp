@@ -513,6 +513,20 @@ private slots:
         QCOMPARE(handler.sessionsEnded, 1);
     }
 
+    void reconnectWhileConnectedEndsTheOldSessionFirst()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QSignalSpy closed(server.get(), &FakeServer::connectionClosed);
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toInt(), 0);
+        QTRY_VERIFY(session->IsConnected());
+        QCOMPARE(handler.sessionsEnded, 1);
+        QVERIFY(shell.messages.isEmpty());
+    }
+
     void serverThatDropsEveryHandshakeEndsInLostConnection()
     {
         FakeScript script;
