@@ -33,6 +33,7 @@ public:
     ~ServerSession() override;
 
     void SetPorts(const SessionPorts &ports) { this->ports = ports; }
+    const SessionPorts &Ports() const { return ports; }
     void SetFrameHandler(FrameHandler *handler) { frameHandler = handler; }
     void SetTimings(const Timings &timings);
     const Timings &CurrentTimings() const { return timings; }
