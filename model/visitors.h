@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class clsSite;
@@ -149,8 +150,8 @@ public:
 
     // The heading of the visitor's group in the visitor grid for Globals' current grouping.
     QString GroupHeader() const;
-    // Seconds from the start of the visit (SessionStarted, when it reads as a date) until now;
-    // 0 when the start is unknown.
+    // Seconds from the start of the visit (SessionStarted, when it reads as a date) to the latest
+    // record (LastDateTime); 0 when either is unknown.
     qint64 TimeOnSite() const;
 };
 
@@ -199,16 +200,44 @@ private:
         std::shared_ptr<clsVisitor> visitor;
     };
 
+    // Texts that many visitors share (site keys, browsers, pages, countries) are held once: a list
+    // of tens of thousands then costs far fewer allocations to build and to drop.
+    struct SharedTexts
+    {
+        struct Hash
+        {
+            using is_transparent = void;
+            size_t operator()(QStringView text) const { return qHash(text); }
+        };
+        struct Equal
+        {
+            using is_transparent = void;
+            bool operator()(QStringView a, QStringView b) const { return a == b; }
+        };
+        std::unordered_set<QString, Hash, Equal> texts;
+        size_t prunedAt = 0;
+
+        QString get(QStringView text);
+        // Forgets the texts that no visitor holds any more.
+        void prune();
+    };
+
+    std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now);
     void trackPage(clsVisitor &visitor);
     void append(const std::shared_ptr<clsVisitor> &visitor, const QString &foldedKey);
     qint64 positionOf(quint64 seq) const;
     static QString placeKey(const QString &siteKey, const QString &ipAddress);
+    static bool isRegular(const clsVisitor &visitor, const QString &foldedKey);
 
     // m_seqs runs parallel to m_list and only grows along it, so a position is a binary search.
     std::vector<std::shared_ptr<clsVisitor>> m_list;
     std::vector<quint64> m_seqs;
     quint64 m_nextSeq = 1;
+    // Case-folded GridKey to the visitor.
     QHash<QString, Entry> m_byKey;
-    // Site key and IP address, case-folded, to the visitors there in order of arrival.
-    QHash<QString, QList<Entry>> m_byPlace;
+    // A key is nearly always exactly site key ":" IP address, so m_byKey finds the visitor of a
+    // site and address too. The few whose key carries more are also filed here, by site key and
+    // address, in order of arrival.
+    QHash<QString, QList<Entry>> m_irregular;
+    SharedTexts m_shared;
 };

@@ -39,6 +39,11 @@ bool recent(const QDateTime &when)
     return qAbs(when.secsTo(QDateTime::currentDateTime())) <= 5;
 }
 
+QString uidOf(const std::shared_ptr<clsChattingVisitor> &entry)
+{
+    return entry ? entry->ChatSession.ChatUID : QStringLiteral("(none)");
+}
+
 QStringList uids(const clsChattingVisitors &chats)
 {
     QStringList out;
@@ -184,14 +189,14 @@ private Q_SLOTS:
         chats.ChattingVisitorFromChatUID("closing")->ChatSession.IsClosing = true;
         chats.ChattingVisitorFromChatUID("op")->ChatSession.IsOtherOperator = true;
 
-        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "waiting");
-        QCOMPARE(chats.ChattingOperatorFromConnection(5)->ChatSession.ChatUID, "op");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(5)), "waiting");
+        QCOMPARE(uidOf(chats.ChattingOperatorFromConnection(5)), "op");
         QVERIFY(!chats.ChattingVisitorFromConnection(6));
 
         // The connection a chat is found by follows its latest record.
         chats.UpdateChatter(record("waiting", 6, 0));
-        QCOMPARE(chats.ChattingVisitorFromConnection(6)->ChatSession.ChatUID, "waiting");
-        QCOMPARE(chats.ChattingVisitorFromConnection(5)->ChatSession.ChatUID, "later");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(6)), "waiting");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(5)), "later");
 
         clsChattingVisitors onlyOperator;
         onlyOperator.UpdateChatter(record("op", 9, 0));
@@ -269,9 +274,9 @@ private Q_SLOTS:
         chats.UpdateChatter(record("first", 5, 0, 0, "203.0.113.5"));
         chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.9"));
         chats.UpdateChatter(record("second", 6, 0, 0, "203.0.113.5"));
-        QCOMPARE(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")->ChatSession.ChatUID, "first");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")), "first");
         chats.RemoveChatter("first");
-        QCOMPARE(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")->ChatSession.ChatUID, "second");
+        QCOMPARE(uidOf(chats.ChattingVisitorFromIP("7", "203.0.113.5", "")), "second");
         QVERIFY(!chats.ChattingVisitorFromIP("7", "203.0.113.9", ""));
     }
 

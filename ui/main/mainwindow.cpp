@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/debugnotes.h"
+#include "core/errorreport.h"
 #include "core/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
@@ -41,6 +43,13 @@ MainWindow::MainWindow(QWidget *parent)
     ports.log = this;
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
+    // A server command whose handler failed is recorded and offered as an error report; the
+    // following commands still run.
+    session->SetErrorReporter([](const QString &what) {
+        DebugNotes::Record(what);
+        const RuntimeError failure{QStringLiteral("RuntimeException"), what};
+        modGlobals::SystemError(QStringLiteral("MainWindow.ProcessServerData"), &failure);
+    });
 
     Event_Open();
 }

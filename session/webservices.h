@@ -1,0 +1,76 @@
+#pragma once
+// The server's web services: the canned responses and the documents list fetched after login, and
+// one document's details when a visitor has uploaded a file. Every request is asynchronous; its
+// callback runs from the event loop, never inside the call that started it.
+//
+// The list requests carry the operator's password in the query, because the service takes it
+// there. So the full address is never written anywhere: failures are recorded with the path alone,
+// and redirects are followed only within the same scheme, host and port.
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+class clsUploadedFile;
+
+class WebServices : public QObject
+{
+    Q_OBJECT
+public:
+    // Whole-request limits (connect, redirects and transfer together); tests shorten them.
+    struct Timeouts
+    {
+        int listMs = 30000;
+        int detailsMs = 60000;
+    };
+
+    explicit WebServices(QObject *parent = nullptr);
+    ~WebServices() override;
+
+    void SetTimeouts(const Timeouts &timeouts) { this->timeouts = timeouts; }
+
+    // The server's canned responses, then (from a 2018 server) the documents list, one after the
+    // other; done runs once both have finished, whether they succeeded or not. A failed request
+    // leaves its list as it was. With no web-service address nothing is requested and done runs.
+    void GetServerCannedResponses(std::function<void()> done);
+
+    // The document of that hashed name brought up to date from the server (added to the documents
+    // list when it was not there), or null: always null before a 2018 server, and when the request
+    // fails or the reply describes no document.
+    using FileCallback = std::function<void(std::shared_ptr<clsUploadedFile> file)>;
+    void GetUploadedFile(const QString &hashedFileName, FileCallback done);
+
+    // Ends every request in flight and drops every callback not yet run: nothing of a session that
+    // has ended reaches the next one (no "@GET" for an old login, no document for a closed chat).
+    void CancelAll();
+
+    // Requests in flight.
+    int Pending() const { return int(inFlight.size()); }
+
+    // Every byte of the UTF-8 form other than A-Z, a-z, 0-9, "-", ".", "_", "~" as "%XX".
+    static QByteArray PercentEncode(const QString &value);
+
+private:
+    using Finished = std::function<void(bool ok, const QByteArray &body)>;
+
+    // GET of WebChartsURL-style base + path + query. Failures are recorded with the path only.
+    void Get(const QString &base, const QString &path, const QByteArray &query, int timeoutMs,
+             Finished finished);
+    void FetchDocumentList(const QString &base, const QByteArray &credentials, std::function<void()> done);
+    // Runs f from the event loop unless CancelAll comes first.
+    void Later(std::function<void()> f);
+    // Deletes the reply file of a list request; writes the reply body into it after a success.
+    void RemoveReplyFile(const QString &name) const;
+    void WriteReplyFile(const QString &name, const QByteArray &body) const;
+
+    QNetworkAccessManager network;
+    Timeouts timeouts;
+    QList<QPointer<QNetworkReply>> inFlight;
+    // Raised by CancelAll; a callback from an older generation is dropped.
+    quint64 generation = 0;
+};

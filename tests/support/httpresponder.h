@@ -1,0 +1,54 @@
+#pragma once
+// A small HTTP/1.1 server for tests of the web-service calls. It listens on 127.0.0.1 at a free
+// port, records every request line exactly as it came ("GET /a?b=c HTTP/1.1"), and answers each
+// path with the reply set for it: a status, a body, extra header lines, or no answer at all (to run
+// a client into its time-out). Every reply closes its connection.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+class HttpResponder : public QObject
+{
+    Q_OBJECT
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Location", "http://..."}
+        bool silent = false;                          // never answers
+    };
+
+    explicit HttpResponder(QObject *parent = nullptr);
+    ~HttpResponder() override;
+
+    // "http://127.0.0.1:<port>/"
+    QString BaseUrl() const;
+    quint16 Port() const { return server.serverPort(); }
+
+    // The reply for every request whose path (the part before "?") equals path, letter case kept.
+    // Paths without a reply get 404.
+    void SetReply(const QString &path, const Reply &reply);
+    void SetReply(const QString &path, int status, const QByteArray &body);
+
+    // Request lines in arrival order, e.g. "GET /x.asmx/Get?Username=a%26b HTTP/1.1".
+    QStringList requestLines;
+    // The request targets alone ("/x.asmx/Get?Username=a%26b").
+    QStringList Targets() const;
+
+private:
+    void Accept();
+    void Read(QTcpSocket *socket);
+
+    QTcpServer server;
+    QHash<QString, Reply> replies;
+    QHash<QTcpSocket *, QByteArray> inbound;
+    QList<QPointer<QTcpSocket>> held; // silent connections, closed when the responder goes
+};
