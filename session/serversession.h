@@ -57,7 +57,10 @@ public:
     // ---- Sending
     void TCPSend(const QString &command);
 
-    // ---- Ending
+    // ---- Errors and ending
+    // The sockets' error events (the sockets raise them; tests may too).
+    void TCP_Error(QAbstractSocket::SocketError error) { SocketError(&TCP, error); }
+    void TCPSSL_Error(QAbstractSocket::SocketError error) { SocketError(&TCPSSL, error); }
     void ServerDisconnect();
     QString TCPErrorDesc(int code) const;
 

@@ -243,13 +243,7 @@ void MainWindow::MenuItem_Action(const QString &name)
 void MainWindow::ToolbarMain_Action(const QString &name)
 {
     auto &globals = *modGlobals::Globals;
-    static const QStringList statusButtons{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
-                                           QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
-    if (name == QLatin1String("miVisitDetail")) {
-        MenuItem_Action(name);
-        return;
-    }
-    const int status = statusButtons.indexOf(name);
+    const int status = toolMain::StatusToggles().indexOf(name);
     if (status >= 0) {
         SetStatus(status, false);
         return;
@@ -259,16 +253,12 @@ void MainWindow::ToolbarMain_Action(const QString &name)
         ChangeView();
         return;
     }
-    if (!m_commands)
-        return;
-    if (name == QLatin1String("miSendInvite"))
-        m_commands->SendInvite();
-    else if (name == QLatin1String("miChat"))
-        m_commands->StartChat();
-    else if (name == QLatin1String("miTodaySummary"))
-        m_commands->ShowTodaySummary();
-    else if (name == QLatin1String("miChatsList"))
-        m_commands->ShowChatsList();
+    // The buttons that do what a menu item does carry its name; Summary is the one exception.
+    if (name == QLatin1String("miTodaySummary"))
+        MenuItem_Action(QStringLiteral("miShowSummary"));
+    else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite")
+             || name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
+        MenuItem_Action(name);
 }
 
 // ---------------------------------------------------------------- SessionShell
