@@ -1,14 +1,19 @@
 #include <QApplication>
 
-#include "core/modglobals.h"
-#include "ui/main/mainwindow.h"
+#include "core/app.h"
+#include "platform/credentialstore.h"
+#include "ui/main/appshell.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
-    modGlobals::CreateObjects();
-    MainWindow window;
-    window.show();
+
+    AppShell shell;
+    App application(&shell, std::make_shared<KeychainCredentialStore>());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&application] {
+        App::Guard(QStringLiteral("App.Close"), [&] { application.Event_Close(); });
+    });
+    App::Guard(QStringLiteral("App.Open"), [&] { application.Event_Open(); });
     return app.exec();
 }

@@ -122,18 +122,29 @@ QByteArray derOf(EVP_PKEY *key, bool privatePart)
 
 } // namespace
 
-void clsGlobals::CreatePublicKey()
+std::optional<clsGlobals::KeyPair> clsGlobals::GenerateKeyPair()
 {
     PkeyPtr key(EVP_RSA_gen(2048));
     if (!key)
-        return;
+        return std::nullopt;
     const QByteArray priv = derOf(key.get(), true);
     const QByteArray pub = derOf(key.get(), false);
     if (priv.isEmpty() || pub.isEmpty())
-        return;
-    PrivateKey = QString::fromLatin1(priv.toBase64());
-    PublicKey = QString::fromLatin1(pub.toBase64());
+        return std::nullopt;
+    return KeyPair{QString::fromLatin1(priv.toBase64()), QString::fromLatin1(pub.toBase64())};
+}
+
+void clsGlobals::SetKeyPair(const KeyPair &pair)
+{
+    PrivateKey = pair.privateKey;
+    PublicKey = pair.publicKey;
     PublicKeyCreated = true;
+}
+
+void clsGlobals::CreatePublicKey()
+{
+    if (const auto pair = GenerateKeyPair())
+        SetKeyPair(*pair);
 }
 
 QString clsGlobals::DecodeRSA(const QString &text) const

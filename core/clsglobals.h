@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class clsChatCannedResponses;
 class clsSite;
@@ -178,6 +179,15 @@ public:
 
     // Makes the in-memory RSA key pair (2048 bits). Slow: never call it on the start-up path.
     void CreatePublicKey();
+    struct KeyPair
+    {
+        QString privateKey; // Base64 of the DER bytes
+        QString publicKey;
+    };
+    // The generation alone, safe on a worker thread; nullopt when it fails.
+    static std::optional<KeyPair> GenerateKeyPair();
+    // Stores a generated pair as CreatePublicKey does.
+    void SetKeyPair(const KeyPair &pair);
     // Base64 text encrypted with PublicKey → plain text; empty when it cannot be decrypted.
     QString DecodeRSA(const QString &text) const;
 

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,10 @@ public:
     bool IsEmail = false;
     // Further text of the line before it (a message of several lines).
     bool Continuation = false;
+
+    // The line's block for a transcript page: speaker heading (none for a continuation) and text,
+    // every outside text escaped. A line whose text carries link mark-up is marked IsLink here.
+    QString LineAsHTML();
 };
 
 // One row of a pre-chat survey, post-chat survey or wrap-up.
@@ -46,6 +51,11 @@ public:
     QString FieldName;
     // May hold CR LF.
     QString Value;
+
+    // The survey row of a transcript page, label and value escaped.
+    QString LineAsHTML() const;
+    // The same row under a grey rule (the first post-chat row of the full transcript).
+    QString LineAsHTMLWithTopBorder() const;
 };
 
 // One chat session as the client holds it. Owned by exactly one clsChattingVisitor (its
@@ -120,6 +130,12 @@ public:
     // a chat record changes nothing.
     void CurrentChatReceived(const QString &data);
 
+    // The chat window's page: survey rows, the wrap-up form, the lines and the typing preview, every
+    // line ending CR LF. Reading it marks link lines (clsChatLine::LineAsHTML).
+    QString ChatHTML();
+    // The wrap-up form, or "" when the chat has none or it is not yet due.
+    QString WrapUpHTML() const;
+
     // Time texts of transcript lines, in the user's formats.
     static QString ShortTimeText(const QDateTime &when);
     // The long date, one blank, the long time (without a time zone name).
@@ -172,10 +188,55 @@ public:
     // The first monitored site whose domain is Domain (letter case ignored); null when none.
     std::shared_ptr<clsSite> Site() const;
 
+    // ---- Display texts, computed on every read (model/chattexts.cpp)
+    // The operator who has the chat, or the operators of a past chat; "" when unknown.
+    QString TalkingToOperatorName() const;
+    // Whole seconds the visitor has waited: frozen once this operator's chat has started, 0 for a
+    // chat of another operator or one this operator monitors.
+    qint64 WaitedForSeconds() const;
+    // WaitedForSeconds in words ("1 Minute 5 Seconds"); "" for 0.
+    QString WaitedFor() const;
+    // The visitor's name with " (Finished)", " (Typing)" and " (Waiting)" marks.
+    QString ListName() const;
+    // The chat window's line about the chat.
+    QString ListFullName() const;
+    // The visitor's country, escaped for HTML; "&nbsp;" while unknown. Kept once found.
+    QString GeoIP() const;
+
+    // This chat's box on the chats board (model/chatboard.cpp); ends with a line end.
+    QString HTMLBox() const;
+
+    // ---- Past chats and transcript pages (model/transcript.cpp)
+    // Fills a fresh entry from the header of a past-chat record; missing fields read as empty.
+    void UpdateForPreviousChat(const QString &data);
+    // The previous-chat window's page (chat page head, facts, surveys, wrap-up, lines).
+    QString ChatHTMLForPrevious();
+    // A page of its own for mails and tickets: no scripts, body tag exactly "<body>".
+    QString ChatHTMLForEmail();
+    // The default subject of a mail or ticket about the chat; one line, whatever the names hold.
+    QString EmailSubject() const;
+
+    // The visitor's distinct keywords, sorted, without the names of the people in the chat and of
+    // the logged-in operators, joined by single blanks (model/chatkeywords.cpp).
+    QString Keywords() const;
+
+    // The clock that waiting times read. Tests set a fixed one; an empty function restores the
+    // system clock.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
+
     // Chat states as the lists use them.
     bool IsWaiting() const { return TalkingToConnection == 0; }
     bool IsFinished() const { return ChatSession.IsFinishedByVisitor; }
     bool IsOperatorToOperator() const { return ChatSession.IsOtherOperator; }
+
+private:
+    QString ChatHTMLFull();
+
+    // The operator names of a past chat (UpdateForPreviousChat).
+    QString PreviousChatOperatorName;
+    // The country text once found (GeoIP).
+    mutable QString strGeoIP;
 };
 
 // Every chat the client knows of, in order of arrival. Lookups by chat UID, connection number and
@@ -220,6 +281,9 @@ public:
     int MyTotalCurrentChats() const;
     // Visitor chats that wait to be taken, not finished and not monitored by this operator.
     int MyTotalPendingChats() const;
+
+    // The chats board: one box per chat except operator-to-operator chats (model/chatboard.cpp).
+    QString HTML() const;
 
 private:
     struct Indexed

@@ -1,31 +1,281 @@
 #include "session/dispatcher.h"
 
+#include <QHash>
+
+#include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/modglobals.h"
+#include "core/numbers.h"
 #include "core/textescape.h"
 
-void ServerDispatcher::Route(const QString &word, Handler handler)
+namespace {
+
+clsGlobals &G()
 {
-    routes.insert(word.trimmed().toUpper(), std::move(handler));
+    return *modGlobals::Globals;
 }
 
-void ServerDispatcher::OnSessionEnded(std::function<void()> hook)
+const QString kMask = QStringLiteral("********");
+
+// Neighbours that are not there yet.
+VisitorListUpdates noVisitors;
+MainWindowViews noViews;
+ChatEvents noChatEvents;
+HistoryWindows noHistory;
+ServerSentSettings noServerSettings;
+WebFetches noFetches;
+
+qint64 Val(const QString &text)
 {
-    sessionEndedHooks.push_back(std::move(hook));
+    return leadingInt(text);
 }
+
+QString MaskTabFields(const QString &data, std::initializer_list<int> positions)
+{
+    QStringList fields = data.split(QLatin1Char('\t'));
+    for (int i : positions) {
+        if (i < fields.size())
+            fields[i] = kMask;
+    }
+    return fields.join(QLatin1Char('\t'));
+}
+
+// Site settings lines "KEY=value": the values of the password keys.
+QString MaskSiteSettings(const QString &data)
+{
+    static const QStringList secretKeys = {QStringLiteral("UTPASSWORD"), QStringLiteral("COBROWSEPASSWORD"),
+                                           QStringLiteral("VIDEOCHATPASSWORD")};
+    QStringList lines = data.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (secretKeys.contains(line.left(eq).trimmed().toUpper()))
+            line = line.left(eq + 1) + kMask;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+ServerDispatcher::ServerDispatcher()
+    : visitors(&noVisitors)
+    , views(&noViews)
+    , chatEvents(&noChatEvents)
+    , history(&noHistory)
+    , serverSettings(&noServerSettings)
+    , fetches(&noFetches)
+{
+}
+
+void ServerDispatcher::SetVisitors(VisitorListUpdates *updates)
+{
+    visitors = updates ? updates : &noVisitors;
+}
+
+void ServerDispatcher::SetViews(MainWindowViews *v)
+{
+    views = v ? v : &noViews;
+}
+
+void ServerDispatcher::SetChatEvents(ChatEvents *events)
+{
+    chatEvents = events ? events : &noChatEvents;
+}
+
+void ServerDispatcher::SetHistory(HistoryWindows *windows)
+{
+    history = windows ? windows : &noHistory;
+}
+
+void ServerDispatcher::SetServerSettings(ServerSentSettings *settings)
+{
+    serverSettings = settings ? settings : &noServerSettings;
+}
+
+void ServerDispatcher::SetWebFetches(WebFetches *f)
+{
+    fetches = f ? f : &noFetches;
+}
+
+bool ServerDispatcher::ViewsAreDefault() const
+{
+    return views == &noViews;
+}
+
+// ---------------------------------------------------------------- the command table
+
+const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
+{
+    using D = ServerDispatcher;
+    using C = Command;
+    // One row per word, in the order the words are tested.
+    static const QList<Row> rows = {
+        {"@TLSHELLO", [](D &d, const C &) { if (d.handshake) d.handshake->TLSHello(); }},
+        {"@HELLO", [](D &d, const C &c) { if (d.handshake) d.handshake->Hello(c.data); }},
+        {"@SESSION",
+         [](D &d, const C &c) {
+             if (d.handshake)
+                 d.handshake->UpdateSessionInfo(c.data);
+             // The login line went out plain; everything after it is Base64 both ways.
+             G().ServerBase64 = true;
+         }},
+        {"@CONNECTED", [](D &d, const C &) { if (d.handshake) d.handshake->Connected(); }},
+        {"@SITES",
+         [](D &d, const C &c) {
+             if (d.handshake)
+                 d.handshake->GetSites(c.data);
+             d.Send(QStringLiteral("@GETSKILLS"));
+         }},
+        {"@EV", [](D &d, const C &c) { d.OnEV(c); }},
+        {"@ER",
+         [](D &d, const C &c) {
+             d.visitors->RemoveVisitor(c.data);
+             d.views->RemoveGridLine(c.data);
+             d.views->UpdateSitesInList();
+         }},
+        {"@CV", [](D &d, const C &c) { d.OnCV(c); }},
+        {"@FV", [](D &d, const C &c) { d.views->UpdateFormEvent(c.data); }},
+        {"@SD",
+         [](D &d, const C &c) {
+             const auto site = modGlobals::Sites->Update(c.data);
+             if (site)
+                 d.views->UpdateSiteInList(site);
+             else
+                 DebugNotes::Record(QStringLiteral("A site record too short to name a site was skipped."));
+         }},
+        {"@IMAGE", [](D &, const C &) {}},
+        {"@DS",
+         [](D &d, const C &c) {
+             const auto site = modGlobals::Sites->UpdateDaySummary(c.data);
+             if (site)
+                 d.views->ShowDaySummary(site);
+         }},
+        {"@CT", [](D &, const C &) {}},
+        {"@CLIENTS",
+         [](D &d, const C &c) {
+             modGlobals::Operators->Update(c.data);
+             d.views->UpdateOperatorsList();
+         }},
+        {"@VISITORS", [](D &d, const C &c) { d.OnVisitors(c); }},
+        {"@CEV", [](D &d, const C &c) { d.OnCEV(c); }},
+        {"@CEND", [](D &d, const C &c) { d.chatEvents->EndChat(c.data); }},
+        {"@CHAT", [](D &d, const C &c) { d.chatEvents->NewChat(c.data, false); }},
+        {"@CURRENTCHAT", [](D &d, const C &c) { d.chatEvents->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@MONITOREDCHAT", [](D &d, const C &c) { d.chatEvents->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@CHATACCEPTED", [](D &d, const C &c) { d.chatEvents->StartChatAccepted(c.data); }},
+        {"@MONITORING", [](D &d, const C &c) { d.chatEvents->MonitorAccepted(c.data); }},
+        {"@MONITORC", [](D &d, const C &c) { d.chatEvents->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORV", [](D &d, const C &c) { d.chatEvents->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORSTOP", [](D &d, const C &c) { d.chatEvents->MonitorOperatorClosed(c.data); }},
+        {"@REQUESTMONITOR", [](D &d, const C &c) { d.chatEvents->NewMonitorRequest(c.data); }},
+        {"@ACCEPTCHAT", [](D &d, const C &c) { d.chatEvents->NewChat(c.data, true); }},
+        {"@TRANSFER", [](D &d, const C &c) { d.chatEvents->NewTransfer(c.data); }},
+        {"@1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@C1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@C0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@M0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@M1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@MC0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@MC1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
+        {"@MESSAGE", [](D &d, const C &c) { d.chatEvents->UpdateChatText(Val(c.header), c.data); }},
+        {"@PREVIEW", [](D &d, const C &c) { d.chatEvents->UpdateChatPreview(c.header, c.data); }},
+        {"@UPLOADED", [](D &d, const C &c) { d.chatEvents->UploadComplete(c.data); }},
+        {"@FILEUPLOAD", [](D &d, const C &c) { d.chatEvents->UpdateChatFileUpload(c.header, c.data); }},
+        {"@FROMCLIENT", [](D &d, const C &c) { d.chatEvents->UpdateChatTextFromClient(Val(c.header), c.data); }},
+        {"@WHISPER", [](D &d, const C &c) { d.chatEvents->UpdateChatWhisperFromOperator(c.header, c.data); }},
+        {"@LINKFROMCLIENT", [](D &d, const C &c) { d.chatEvents->UpdateLinkFromClient(Val(c.header), c.data); }},
+        {"@VISITDETAIL", [](D &d, const C &c) { d.views->UpdateVisitDetail(c.header, c.data); }},
+        {"@VISITDETAILCHAT", [](D &d, const C &c) { d.views->UpdateVisitDetail(c.header, c.data); }},
+        {"@PREVCHATS", [](D &d, const C &c) { d.chatEvents->UpdatePreviousChats(c.header, c.data); }},
+        {"@PREVCALLS", [](D &, const C &) {}},
+        {"@PREVCHAT", [](D &d, const C &c) { d.history->ShowPreviousChat(c.header, c.data); }},
+        {"@PRECHATSURVEY", [](D &d, const C &c) { d.chatEvents->UpdatePreChatSurvey(c.header, c.data); }},
+        {"@POPUP", [](D &d, const C &c) { d.chatEvents->NotificationShow(c.data); }},
+        {"@MSG", [](D &d, const C &c) { d.OnMessage(c, false); }},
+        {"@ERROR", [](D &d, const C &c) { d.OnMessage(c, true); }},
+        {"@SERVERSETTINGS", [](D &d, const C &c) { d.serverSettings->UpdateServerSentSettings(c.data); }},
+        {"@OK", [](D &, const C &) {}},
+        {"@NAMEDUSER", [](D &d, const C &c) { d.serverSettings->UpdateNamedUser(c.data); }},
+        {"@PASSWORDCHANGED",
+         [](D &, const C &c) {
+             G().ServerPassword = c.data;
+             G().PasswordResetRequired = false;
+         }},
+        {"@CLOSE", [](D &d, const C &) { d.OnClose(); }},
+        {"@SHUTDOWN", [](D &d, const C &) { if (d.session) d.session->EnableShutdownTimer(); }},
+        {"@RIGHTS",
+         [](D &d, const C &c) {
+             G().SetRights(c.data);
+             d.views->EnableMenus();
+         }},
+        {"@STATUS", [](D &d, const C &c) { d.views->SetStatus(int(Val(c.data)), true); }},
+        {"@SKILLS", [](D &, const C &c) { modGlobals::SkillGroups->Update(c.data); }},
+        {"@CHATS", [](D &d, const C &c) { d.history->ChatsListReceived(c.header, c.data); }},
+        {"@CHATWRAPUP", [](D &d, const C &c) { d.chatEvents->UpdateChatWrapUp(c.header, c.data); }},
+        {"@SS", [](D &d, const C &c) { d.OnSS(c); }},
+    };
+    return rows;
+}
+
+ServerDispatcher::Action ServerDispatcher::ActionFor(const QString &word)
+{
+    static const QHash<QString, Action> byWord = [] {
+        QHash<QString, Action> h;
+        for (const Row &row : Table()) {
+            const QString w = QString::fromLatin1(row.word);
+            // The first row of a word wins, as the table is tested in order.
+            if (!h.contains(w))
+                h.insert(w, row.action);
+        }
+        return h;
+    }();
+    return byWord.value(word, nullptr);
+}
+
+QStringList ServerDispatcher::Words()
+{
+    QStringList words;
+    for (const Row &row : Table())
+        words.append(QString::fromLatin1(row.word));
+    return words;
+}
+
+// ---------------------------------------------------------------- one frame
 
 void ServerDispatcher::ProcessServerData(const QByteArray &frame)
 {
-    const Command command = Split(Decode(frame, modGlobals::Globals->ServerBase64));
-    const auto it = routes.constFind(command.word);
-    if (it != routes.constEnd())
-        it.value()(command.header, command.data);
+    // After a refused server version the session is over, whatever the server sends behind it.
+    if (handshake && handshake->Refused())
+        return;
+    const QString text = Decode(frame, G().ServerBase64);
+    if (G().DebugMode)
+        LogReceived(ReceivedRow(text));
+    const Command command = Split(text);
+    if (command.word.isEmpty())
+        return;
+    if (const Action action = ActionFor(command.word))
+        action(*this, command);
 }
 
 void ServerDispatcher::SessionEnded()
 {
-    for (const auto &hook : sessionEndedHooks)
-        hook();
+    // These belong to one session: a later login starts from what a fresh program would have.
+    clsGlobals &g = G();
+    g.Server2018 = false;
+    g.Connected = false;
+    g.ChattingVisitorsReceived = false;
+    g.Admin = false;
+    g.Supervisor = false;
+    for (bool *right : {&g.CanEditProperties, &g.CanViewReports, &g.CanViewSummary, &g.CanEditLocalSettings,
+                        &g.CanInvite, &g.CanRespondToMissedChats, &g.CanChatToOtherOps, &g.CanTrain,
+                        &g.CanChangeName, &g.CanPublish, &g.CanSeeOtherDepts, &g.CanTransferOtherDepts,
+                        &g.CanSeeTickets})
+        *right = false;
+    g.CanChat = true;
+    if (handshake)
+        handshake->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
@@ -53,6 +303,7 @@ ServerDispatcher::Command ServerDispatcher::Split(const QString &text)
         return c;
     }
     const QString candidate = rest.left(lf);
+    // Records separate their fields by TAB, CR or ESC; a first line holding one is data, never a header.
     if (ExtensionMethods::ContainsControlCharacter(candidate)) {
         c.data = rest;
     } else {
@@ -60,4 +311,163 @@ ServerDispatcher::Command ServerDispatcher::Split(const QString &text)
         c.data = rest.mid(lf + 1);
     }
     return c;
+}
+
+QString ServerDispatcher::ReceivedRow(const QString &text)
+{
+    const Command c = Split(text);
+    QString data = c.data;
+    if (c.word == QLatin1String("@PASSWORDCHANGED"))
+        data = kMask;
+    else if (c.word == QLatin1String("@SESSION"))
+        data = MaskTabFields(data, {13, 24});
+    else if (c.word == QLatin1String("@SD"))
+        data = MaskTabFields(data, {11, 20});
+    else if (c.word == QLatin1String("@SS"))
+        data = MaskSiteSettings(data);
+    // The data is always the tail of the frame.
+    QString row = text.left(text.size() - c.data.size()) + data;
+    row.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return row;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void ServerDispatcher::Send(const QString &command)
+{
+    if (session)
+        session->TCPSend(command);
+}
+
+SessionShell *ServerDispatcher::Shell() const
+{
+    return session ? session->Shell() : nullptr;
+}
+
+ChatCoordination *ServerDispatcher::Chats() const
+{
+    return session ? session->Chats() : nullptr;
+}
+
+void ServerDispatcher::UpdateChatsList()
+{
+    if (ChatCoordination *chats = Chats())
+        chats->UpdateChatsList();
+}
+
+void ServerDispatcher::ShowServerMessage(const QString &message, const QString &explanation,
+                                         std::function<void()> then)
+{
+    if (!then)
+        then = [] {};
+    if (SessionShell *shell = Shell()) {
+        shell->DisplayServerMessage(message, explanation, std::move(then));
+        return;
+    }
+    then();
+}
+
+void ServerDispatcher::LogReceived(const QString &row)
+{
+    ProtocolLog *log = session ? session->Log() : nullptr;
+    if (!log)
+        return;
+    log->ShowLog();
+    log->AddReceivedRow(row);
+}
+
+// ---------------------------------------------------------------- actions carried out here
+
+void ServerDispatcher::OnEV(const Command &c)
+{
+    const auto visitor = visitors->UpdateVisitor(c.data);
+    if (!visitor)
+        return;
+    views->UpdateSitesInList();
+    const auto &current = G().CurrentSite;
+    // Visitors of other sites leave the grid alone.
+    if (current && visitor->Site == current)
+        views->UpdateGridLine(visitor);
+}
+
+void ServerDispatcher::OnCV(const Command &c)
+{
+    visitors->UpDate(c.data);
+    views->UpdateSitesInList();
+    if (!G().CurrentSite && views->SitesListRowCount() > 0)
+        views->SelectSiteRow(0);
+    if (!G().FocusOnChats)
+        views->FocusVisitorGrid();
+    UpdateChatsList();
+    Send(QStringLiteral("@STARTEVENTS"));
+}
+
+void ServerDispatcher::OnVisitors(const Command &c)
+{
+    modGlobals::ChattingVisitors->Update(c.data);
+    UpdateChatsList();
+    clsGlobals &g = G();
+    if (!g.ChattingVisitorsReceived) {
+        g.ChattingVisitorsReceived = true;
+        Send(QStringLiteral("@STARTCHATEVENTS"));
+    }
+}
+
+void ServerDispatcher::OnCEV(const Command &c)
+{
+    const qint64 taken = modGlobals::ChattingVisitors->UpdateChatter(c.data);
+    UpdateChatsList();
+    if (taken > 0)
+        chatEvents->NotificationChatRemove(taken);
+}
+
+void ServerDispatcher::OnMessage(const Command &c, bool isError)
+{
+    clsGlobals &g = G();
+    QString data = c.data.trimmed();
+    data.replace(QStringLiteral("%APPNAME%"), g.AppName, Qt::CaseInsensitive);
+    if (data.contains(QStringLiteral("has already started talking to "), Qt::CaseInsensitive)) {
+        chatEvents->AlreadyChattingError(data);
+        return;
+    }
+    g.AutoLogin = false;
+    if (data.startsWith(QLatin1Char('\r')))
+        data = data.mid(2);
+    if (!isError) {
+        ShowServerMessage(data, c.header);
+        return;
+    }
+    const qsizetype crlf = data.indexOf(QStringLiteral("\r\n"));
+    if (crlf < 0) {
+        ShowServerMessage(QString(), data);
+        return;
+    }
+    ShowServerMessage(data.mid(crlf + 2).trimmed(), data.left(crlf));
+}
+
+void ServerDispatcher::OnClose()
+{
+    const bool initial = session && session->TCPInitialConnecting();
+    if (session)
+        session->ServerDisconnect();
+    clsGlobals &g = G();
+    g.AutoLogin = false;
+    auto reconnect = [this] {
+        if (session)
+            session->EnableStartTimer();
+    };
+    if (initial) {
+        reconnect();
+        return;
+    }
+    // With AutoLogin off the start timer asks for the login before it connects again.
+    ShowServerMessage(QStringLiteral("The ") + g.AppName + QStringLiteral(" Server Has Closed Your Connection"),
+                      QStringLiteral("Not Connected"), reconnect);
+}
+
+void ServerDispatcher::OnSS(const Command &c)
+{
+    views->EnableSiteProperties();
+    modGlobals::Sites->UpdateSiteProperties(c.header, c.data);
+    views->ClearMessageLabel();
 }

@@ -1,20 +1,23 @@
 #pragma once
-// Routes every frame from the server to the handler of its command word. The pump hands frames
+// Routes every frame from the server to the action of its command word. The pump hands frames
 // over one at a time in arrival order (ServerSession); this class undoes the transport coding,
-// splits the command and calls the handler that was routed for its word. Unknown words are ignored.
-#include <QHash>
+// lists the frame in the debug window, splits it into word, header and data and runs the one
+// action of the command table that belongs to the word. Unknown words are ignored.
+//
+// The actions reach the model collections through modGlobals afresh for every frame (a
+// disconnect replaces them) and everything else through the neighbour interfaces of
+// session/dispatchports.h; a neighbour that was not set is a no-op.
+#include <QByteArray>
 #include <QString>
-#include <functional>
-#include <vector>
+#include <QStringList>
 
+#include "session/dispatchports.h"
 #include "session/sessionports.h"
 
 class ServerDispatcher : public FrameHandler
 {
 public:
-    using Handler = std::function<void(const QString &header, const QString &data)>;
-
-    // One command as the handlers see it.
+    // One command as the actions see it.
     struct Command
     {
         QString word;   // upper-case, trimmed
@@ -22,19 +25,68 @@ public:
         QString data;
     };
 
-    // Routes a word ("@CONNECTED"; letter case does not matter) to its handler, replacing an older one.
-    void Route(const QString &word, Handler handler);
-    // Runs when a session ends, in the order added.
-    void OnSessionEnded(std::function<void()> hook);
+    ServerDispatcher();
+
+    void SetSessionControl(SessionControl *control) { session = control; }
+    void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
+    void SetVisitors(VisitorListUpdates *updates);
+    void SetViews(MainWindowViews *views);
+    void SetChatEvents(ChatEvents *events);
+    void SetHistory(HistoryWindows *windows);
+    void SetServerSettings(ServerSentSettings *settings);
+    void SetWebFetches(WebFetches *fetches);
+
+    SessionControl *Session() const { return session; }
+    MainWindowViews &Views() const { return *views; }
+    WebFetches &Fetches() const { return *fetches; }
+    // True while no window has taken the views (the handshake then shows its message box through
+    // the session's shell).
+    bool ViewsAreDefault() const;
 
     void ProcessServerData(const QByteArray &frame) override;
+    // Values that belong to one session go back to what they are before a login.
     void SessionEnded() override;
 
     // The frame's text: Base64 undone when the session has switched it on, then the escape.
     static QString Decode(const QByteArray &frame, bool base64);
     static Command Split(const QString &text);
+    // The debug window's row for a decoded frame: secrets masked, every LF shown as a blank.
+    static QString ReceivedRow(const QString &text);
+    // The command words in the order they are tested, one entry per word.
+    static QStringList Words();
 
 private:
-    QHash<QString, Handler> routes;
-    std::vector<std::function<void()>> sessionEndedHooks;
+    using Action = void (*)(ServerDispatcher &, const Command &);
+    struct Row
+    {
+        const char *word;
+        Action action;
+    };
+    static const QList<Row> &Table();
+    static Action ActionFor(const QString &word);
+
+    void Send(const QString &command);
+    SessionShell *Shell() const;
+    ChatCoordination *Chats() const;
+    void UpdateChatsList();
+    void ShowServerMessage(const QString &message, const QString &explanation, std::function<void()> then = {});
+    void LogReceived(const QString &text);
+
+    // Actions carried out here in full.
+    void OnEV(const Command &c);
+    void OnCV(const Command &c);
+    void OnVisitors(const Command &c);
+    void OnCEV(const Command &c);
+    void OnMessage(const Command &c, bool isError);
+    void OnClose();
+    void OnSS(const Command &c);
+
+    SessionControl *session = nullptr;
+    HandshakeSteps *handshake = nullptr;
+    VisitorListUpdates *visitors;
+    MainWindowViews *views;
+    ChatEvents *chatEvents;
+    HistoryWindows *history;
+    ServerSentSettings *serverSettings;
+    WebFetches *fetches;
 };

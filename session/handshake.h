@@ -1,14 +1,69 @@
 #pragma once
-// The handshake words of the protocol, routed on the dispatcher. A session counts as established
-// once the server has sent "@CONNECTED".
+// The client's side of the opening exchange: the hello watchdog, the server version test and the
+// replies to "@HELLO", the session values of "@SESSION" with the login line, the replies to
+// "@CONNECTED" and "@SITES", and the start-up timer that completes the login. The dispatcher
+// routes the handshake words here; every reply goes out through the session's send routine.
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "session/dispatchports.h"
+
 class ServerDispatcher;
 class ServerSession;
 
-class Handshake
+class Handshake : public HandshakeSteps
 {
 public:
+    struct Timings
+    {
+        int helloWatchdogMs = 2000;
+        int startupPeriodMs = 1000;
+    };
+
+    // Drives the session through the dispatcher and registers itself there.
     Handshake(ServerSession &session, ServerDispatcher &dispatcher);
+    Handshake(SessionControl &control, ServerDispatcher &dispatcher);
+    ~Handshake() override;
+    Handshake(const Handshake &) = delete;
+    Handshake &operator=(const Handshake &) = delete;
+
+    void SetTimings(const Timings &timings);
+
+    // HandshakeSteps
+    void TLSHello() override;
+    void Hello(const QString &data) override;
+    void UpdateSessionInfo(const QString &data) override;
+    void Connected() override;
+    void GetSites(const QString &data) override;
+    bool Refused() const override { return refused; }
+    void SessionEnded() override;
+
+    void SendLogin();
+    void TLSHelloTimer_Action();
+    void StartupTimer_Action();
+
+    // The build that "@HELLO" names: the field after the first TAB (the whole data without one).
+    static QString BuildFromHello(const QString &data);
+    // The number before the build's first "."; 0 when the build does not begin with a digit.
+    static qint64 MajorVersion(const QString &build);
+    // The login line for the current settings.
+    static QString LoginLine();
+
+    // The server's build, from "@HELLO" and again from "@SESSION".
+    QString ServerBuild;
+    QTimer TLSHelloTimer;
+    QTimer StartupTimer;
 
 private:
-    ServerSession &session;
+    void Init();
+    void Send(const QString &command);
+    void ShowMessage(const QString &message, const QString &explanation, std::function<void()> then);
+
+    std::unique_ptr<SessionControl> ownControl;
+    SessionControl &control;
+    ServerDispatcher &dispatcher;
+    bool refused = false;
+    // Replaced when a session ends, so that a reply arriving later knows its session is gone.
+    std::shared_ptr<int> sessionToken = std::make_shared<int>(0);
 };

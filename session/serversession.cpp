@@ -215,7 +215,8 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
     }
 
     try {
-        if (IsConnected())
+        // A session still standing (on either socket) is taken down before the new connect.
+        if (sessionSocket || IsConnected())
             ServerDisconnect();
         socket->abort();
         attempt.active = true;

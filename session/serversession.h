@@ -33,6 +33,7 @@ public:
     ~ServerSession() override;
 
     void SetPorts(const SessionPorts &ports) { this->ports = ports; }
+    const SessionPorts &Ports() const { return ports; }
     void SetFrameHandler(FrameHandler *handler) { frameHandler = handler; }
     void SetTimings(const Timings &timings);
     const Timings &CurrentTimings() const { return timings; }
@@ -56,7 +57,10 @@ public:
     // ---- Sending
     void TCPSend(const QString &command);
 
-    // ---- Ending
+    // ---- Errors and ending
+    // The sockets' error events (the sockets raise them; tests may too).
+    void TCP_Error(QAbstractSocket::SocketError error) { SocketError(&TCP, error); }
+    void TCPSSL_Error(QAbstractSocket::SocketError error) { SocketError(&TCPSSL, error); }
     void ServerDisconnect();
     QString TCPErrorDesc(int code) const;
 

@@ -56,7 +56,7 @@ public:
     virtual void CloseChatWindow() = 0;
 };
 
-// The protocol debug window's list of sent commands.
+// The protocol debug window's lists of sent commands and received frames.
 class ProtocolLog
 {
 public:
@@ -65,6 +65,8 @@ public:
     virtual void ShowLog() = 0;
     // select also scrolls the new row into view.
     virtual void AddSentRow(const QString &text, bool select) = 0;
+    // One received frame (decoded, secrets masked); the new row is selected.
+    virtual void AddReceivedRow(const QString &) {}
 };
 
 // Takes every complete frame the server sends, in arrival order, one at a time. The dispatcher

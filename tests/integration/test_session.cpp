@@ -275,6 +275,27 @@ private slots:
         QVERIFY(!log.rows.first().second);
     }
 
+    void fullOpeningSwitchesToBase64AfterTheLoginLine()
+    {
+        server->SetScript(FakeScript::FullLogin());
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+        QTRY_VERIFY(server->ConnectionAt(0).received.contains(QStringLiteral("@GETSITES")));
+        QVERIFY(!session->TCPInitialConnecting);
+        const FakeServer::Connection &c = server->ConnectionAt(0);
+        QCOMPARE(c.raw.at(0), QByteArray("@NOENCRYPTION"));
+        QCOMPARE(c.raw.at(1), QByteArray("@ENCODING:BASE64UTF8"));
+        QVERIFY(c.raw.at(2).startsWith("@LOGIN:"));
+        // Everything after the login line is Base64 on the wire.
+        const qsizetype getSites = c.received.indexOf(QStringLiteral("@GETSITES"));
+        QCOMPARE(c.raw.at(getSites), QByteArray("QEdFVFNJVEVT"));
+        QVERIFY(g().ServerBase64);
+        QVERIFY(handler.frames.contains(QStringLiteral("QENPTk5FQ1RFRA=="))); // "@CONNECTED", as it came
+    }
+
     // ------------------------------------------------------------ connecting
 
     void connectFailure_data()
@@ -513,6 +534,20 @@ private slots:
         QCOMPARE(handler.sessionsEnded, 1);
     }
 
+    void reconnectWhileConnectedEndsTheOldSessionFirst()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        QSignalSpy closed(server.get(), &FakeServer::connectionClosed);
+        session->EnableStartTimer(0);
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toInt(), 0);
+        QTRY_VERIFY(session->IsConnected());
+        QCOMPARE(handler.sessionsEnded, 1);
+        QVERIFY(shell.messages.isEmpty());
+    }
+
     void serverThatDropsEveryHandshakeEndsInLostConnection()
     {
         FakeScript script;
@@ -540,6 +575,67 @@ private slots:
         QVERIFY2(gaps[0] >= 40 && gaps[1] >= 80 && gaps[2] >= 160,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
         QVERIFY(gaps[2] > gaps[0]);
+    }
+
+    void errorOnAnOpenSession_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("attemptsBefore");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("attemptsAfter");
+
+        QTest::newRow("host not found")
+            << int(QAbstractSocket::HostNotFoundError) << 1
+            << "Connection Error With Brelvo Server On 127.0.0.1" + EOL2 + "Could Not Resolve 127.0.0.1" << 1;
+        QTest::newRow("address in use") << int(QAbstractSocket::AddressInUseError) << 0
+                                        << "Connection Error With Brelvo Server On 127.0.0.1" + EOL2
+                                               + "Address In Use"
+                                        << 0;
+        QTest::newRow("fourth loss in a row")
+            << int(QAbstractSocket::RemoteHostClosedError) << 3
+            << "Lost Connection With Brelvo Server" + EOL2 + "Lost Connection" << 4;
+    }
+
+    void errorOnAnOpenSession()
+    {
+        QFETCH(int, error);
+        QFETCH(int, attemptsBefore);
+        QFETCH(QString, message);
+        QFETCH(int, attemptsAfter);
+
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+        g().ServerConnectedAttempts = attemptsBefore;
+        login.answers = {false};
+        session->TCP_Error(QAbstractSocket::SocketError(error));
+
+        QVERIFY(!g().ServerConnected); // torn down at once
+        QTRY_COMPARE(shell.closed, 1);  // then the login dialog, cancelled
+        QCOMPARE(shell.messages.size(), 1);
+        QCOMPARE(shell.messages.first().message, message);
+        QCOMPARE(shell.messages.first().explanation, QStringLiteral("Not Connected"));
+        QVERIFY(!g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, attemptsAfter);
+        QCOMPARE(login.shown, 1);
+    }
+
+    void errorsThatChangeNothing()
+    {
+        connectPlain(FakeScript::Opening());
+        QTRY_VERIFY(!session->TCPInitialConnecting);
+
+        // A loss raised by the client's own disconnect.
+        session->TCPDisconnecting = true;
+        session->TCP_Error(QAbstractSocket::RemoteHostClosedError);
+        session->TCPDisconnecting = false;
+        // An error of the socket that carries no session.
+        session->TCPSSL_Error(QAbstractSocket::RemoteHostClosedError);
+
+        QTest::qWait(50);
+        QVERIFY(session->IsConnected());
+        QVERIFY(shell.messages.isEmpty());
+        QCOMPARE(g().ServerConnectedAttempts, 0);
+        QCOMPARE(server->ConnectionCount(), 1);
     }
 
     void reconnectDelays_data()

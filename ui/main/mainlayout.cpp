@@ -289,13 +289,16 @@ void MainWindow::CreatePanes()
 
 void MainWindow::ResizeContent(const QSize &size)
 {
+    // A hidden window lays out only when shown; lay it out now, so that the menu bar's and the
+    // toolbar's share of the window is known.
+    auto layOut = [this] { layout()->setGeometry(QRect(QPoint(0, 0), this->size())); };
     resize(size);
-    if (layout())
-        layout()->activate();
+    layOut();
     const QSize chrome = this->size() - Content->size();
     resize(size + chrome);
-    if (layout())
-        layout()->activate();
+    layOut();
+    // A hidden window gets its resize event only when shown.
+    SizeWindow();
 }
 
 void MainWindow::SetupWindow()
@@ -426,16 +429,16 @@ void MainWindow::ChangeView()
     auto &globals = *modGlobals::Globals;
     const bool chatsOnly = globals.FocusOnChats;
     if (chatsOnly) {
-        globals.WindowWidth = width();
-        resize(globals.WindowWidthCf, height());
+        globals.WindowWidth = Content->width();
+        ResizeContent(QSize(globals.WindowWidthCf, Content->height()));
         globals.VisitDetailVisible = false;
         globals.ChatListVisible = false;
         ListChats->hide();
         SeparatorChats->hide();
         ShowHideVisitDetail();
     } else {
-        globals.WindowWidthCf = width();
-        resize(globals.WindowWidth, height());
+        globals.WindowWidthCf = Content->width();
+        ResizeContent(QSize(globals.WindowWidth, Content->height()));
     }
     MenuBar->Item(QStringLiteral("miVisitorMenu"))->setVisible(!chatsOnly);
     MenuBar->Item(QStringLiteral("miGroupBy"))->setVisible(!chatsOnly);

@@ -7,13 +7,6 @@
 
 namespace {
 
-const QStringList &StatusButtons()
-{
-    static const QStringList names{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
-                                   QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
-    return names;
-}
-
 void SetEnabled(QAction *item, bool enabled)
 {
     if (item)
@@ -46,7 +39,7 @@ void MainWindow::SetupMenus()
     const QStringList &items = MainMenuBar::StatusItems();
     for (int code = 0; code < items.size(); ++code) {
         MenuItem(items[code])->setChecked(code == globals.MyStatus);
-        if (QAction *button = ToolButton(StatusButtons()[code]))
+        if (QAction *button = ToolButton(toolMain::StatusToggles()[code]))
             button->setChecked(code == globals.MyStatus);
     }
 

@@ -83,6 +83,13 @@ toolMain::Kind toolMain::KindOf(const QAction *item)
     return static_cast<Kind>(item->property(kKindProperty).toInt());
 }
 
+const QStringList &toolMain::StatusToggles()
+{
+    static const QStringList names{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
+                                   QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
+    return names;
+}
+
 QIcon toolMain::Picture(const QString &fileName)
 {
     static QHash<QString, QIcon> loaded;

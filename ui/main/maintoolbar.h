@@ -19,6 +19,8 @@ public:
     void Rebuild(bool focusOnChats);
 
     static Kind KindOf(const QAction *item);
+    // The names of the status toggles in the order of the status codes 0 to 3.
+    static const QStringList &StatusToggles();
 
     // The picture of a toolbar button, by its file name in the resources; shared once loaded.
     static QIcon Picture(const QString &fileName);

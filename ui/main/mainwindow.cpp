@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/debugnotes.h"
+#include "core/errorreport.h"
 #include "core/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
@@ -41,6 +43,14 @@ MainWindow::MainWindow(QWidget *parent)
     ports.log = this;
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
+    dispatcher->SetViews(this);
+    // A server command whose handler failed is recorded and offered as an error report; the
+    // following commands still run.
+    session->SetErrorReporter([](const QString &what) {
+        DebugNotes::Record(what);
+        const RuntimeError failure{QStringLiteral("RuntimeException"), what};
+        modGlobals::SystemError(QStringLiteral("MainWindow.ProcessServerData"), &failure);
+    });
 
     Event_Open();
 }
@@ -234,13 +244,7 @@ void MainWindow::MenuItem_Action(const QString &name)
 void MainWindow::ToolbarMain_Action(const QString &name)
 {
     auto &globals = *modGlobals::Globals;
-    static const QStringList statusButtons{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
-                                           QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
-    if (name == QLatin1String("miVisitDetail")) {
-        MenuItem_Action(name);
-        return;
-    }
-    const int status = statusButtons.indexOf(name);
+    const int status = toolMain::StatusToggles().indexOf(name);
     if (status >= 0) {
         SetStatus(status, false);
         return;
@@ -250,16 +254,35 @@ void MainWindow::ToolbarMain_Action(const QString &name)
         ChangeView();
         return;
     }
-    if (!m_commands)
-        return;
-    if (name == QLatin1String("miSendInvite"))
-        m_commands->SendInvite();
-    else if (name == QLatin1String("miChat"))
-        m_commands->StartChat();
-    else if (name == QLatin1String("miTodaySummary"))
-        m_commands->ShowTodaySummary();
-    else if (name == QLatin1String("miChatsList"))
-        m_commands->ShowChatsList();
+    // The buttons that do what a menu item does carry its name; Summary is the one exception.
+    if (name == QLatin1String("miTodaySummary"))
+        MenuItem_Action(QStringLiteral("miShowSummary"));
+    else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite")
+             || name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
+        MenuItem_Action(name);
+}
+
+void MainWindow::EnableSiteProperties()
+{
+    MenuItem(QStringLiteral("miSiteProperties"))->setEnabled(true);
+}
+
+void MainWindow::ClearMessageLabel()
+{
+    lblMessage->clear();
+}
+
+void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
+    box->open();
 }
 
 // ---------------------------------------------------------------- SessionShell

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "session/dispatchports.h"
 #include "session/sessionports.h"
 #include "ui/main/mainlist.h"
 
@@ -26,7 +27,8 @@ class MainWindow : public QMainWindow,
                    public LoginPrompt,
                    public ChatCoordination,
                    public ChatWindowControl,
-                   public ProtocolLog
+                   public ProtocolLog,
+                   public MainWindowViews
 {
     Q_OBJECT
 public:
@@ -61,10 +63,13 @@ public:
     void Window_MouseDrag(int x, int y);
     void Window_MouseUp(int x, int y);
 
-    // ---- Status and menus
-    void SetStatus(int status, bool fromServer);
+    // ---- Status and menus (the dispatcher reaches them as MainWindowViews)
+    void SetStatus(int status, bool fromServer) override;
     void SetupMenus();
-    void EnableMenus();
+    void EnableMenus() override;
+    void EnableSiteProperties() override;
+    void ClearMessageLabel() override;
+    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
 

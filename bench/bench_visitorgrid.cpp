@@ -1,0 +1,88 @@
+// The visitor grid's rows: a refill for one site after a full visitor list, and single visitor
+// updates into a full grid. Target: 20,000 visitors into the grid in at most 200 ms; an update costs
+// about the same at 20,000 visitors as at 1,000.
+#include <benchmark/benchmark.h>
+
+#include "core/modglobals.h"
+#include "model/visitorgrid.h"
+
+namespace {
+
+struct Fixture
+{
+    std::shared_ptr<clsSite> site = std::make_shared<clsSite>();
+    std::shared_ptr<clsSite> other = std::make_shared<clsSite>();
+    std::vector<std::shared_ptr<clsVisitor>> visitors;
+
+    // Visitors of two sites, one in ten of the other one, spread over 40 pages as a busy shop's are.
+    explicit Fixture(int count)
+    {
+        if (!modGlobals::Globals)
+            modGlobals::CreateObjects();
+        modGlobals::Globals->CurrentGroupBy = 4;
+        site->SiteKey = QStringLiteral("12");
+        other->SiteKey = QStringLiteral("13");
+        visitors.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            auto v = std::make_shared<clsVisitor>();
+            v->Site = i % 10 == 9 ? other : site;
+            v->GridKey = v->Site->SiteKey + QStringLiteral(":10.%1.%2").arg(i / 250).arg(i % 250);
+            v->DNS = QStringLiteral("host%1.isp.example").arg(i);
+            v->LastPage = QStringLiteral("/shop/p/%1?ref=%2").arg(i % 40).arg(i);
+            v->Browser = QStringLiteral("Firefox");
+            v->OpSys = QStringLiteral("Linux");
+            v->CountryName = QStringLiteral("Norway - Oslo");
+            v->SessionStarted = QStringLiteral("2026-12-14 08:00:00");
+            v->LastPageDateTime = QStringLiteral("08:05:00");
+            v->Referer = QStringLiteral("https://search.example/?q=%1").arg(i);
+            v->Pages = i % 17;
+            v->VisitNumber = 1 + i % 3;
+            visitors.push_back(std::move(v));
+        }
+    }
+};
+
+void BM_GridFill(benchmark::State &state)
+{
+    Fixture f(int(state.range(0)));
+    VisitorGrid grid;
+    for (auto _ : state) {
+        grid.Fill(f.site, f.visitors);
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GridFill)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// 1,000 visitor records into a full grid: most refresh a row in place, one in four moves the
+// visitor to another page's group, and one in twenty is a departure swept at the next tick.
+void BM_GridUpdates(benchmark::State &state)
+{
+    Fixture f(int(state.range(0)));
+    VisitorGrid grid;
+    grid.Fill(f.site, f.visitors);
+    const size_t n = f.visitors.size();
+    size_t next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            auto &v = f.visitors[(next * 7919) % n];
+            ++next;
+            if (v->Site != f.site)
+                continue;
+            ++v->Pages;
+            if (i % 4 == 0)
+                v->LastPage = QStringLiteral("/shop/p/%1").arg((next * 13) % 40);
+            if (i % 20 == 0)
+                grid.Remove(v->GridKey);
+            else
+                grid.Update(*v);
+        }
+        grid.Sweep();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_GridUpdates)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,130 @@
+#include "core/app.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QThread>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include "core/clsglobals.h"
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "platform/credentialstore.h"
+
+namespace {
+
+QString typeName(const std::type_info &type)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+    return name;
+}
+
+void startKeyPair()
+{
+    auto result = std::make_shared<std::optional<clsGlobals::KeyPair>>();
+    QThread *worker = QThread::create([result] { *result = clsGlobals::GenerateKeyPair(); });
+    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, result] {
+        worker->deleteLater();
+        if (*result && modGlobals::Globals)
+            modGlobals::Globals->SetKeyPair(**result);
+    });
+    worker->start(QThread::LowPriority);
+}
+
+} // namespace
+
+App::App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials)
+    : windows(windows)
+    , credentials(std::move(credentials))
+{}
+
+QString App::SettingsFolderPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("BrelvoClient"));
+}
+
+void App::Event_Open()
+{
+    modGlobals::CreateObjects();
+    clsGlobals &g = *modGlobals::Globals;
+    g.SetCredentialStore(credentials);
+
+    g.SettingsFolder = SettingsFolderPath();
+    if (!QDir().mkpath(g.SettingsFolder)) {
+        DebugNotes::Record(QStringLiteral("The settings folder %1 cannot be created.").arg(g.SettingsFolder));
+        if (windows)
+            windows->ShowNotice(
+                QStringLiteral("Settings Not Saved"),
+                QStringLiteral("The settings folder %1 cannot be created, so settings will not be "
+                               "kept after this run.")
+                    .arg(g.SettingsFolder));
+    }
+
+    g.LoadSettings();
+    if (windows && g.SettingsFileUnreadable())
+        windows->ShowNotice(
+            QStringLiteral("Settings Not Read"),
+            QStringLiteral("The settings file in %1 cannot be read. The default settings are used "
+                           "and the file is left as it is.")
+                .arg(g.SettingsFolder));
+    if (windows && g.PasswordStoreMissing())
+        windows->ShowNotice(
+            QStringLiteral("Passwords Not Remembered"),
+            QStringLiteral("No password store is available on this computer. Passwords are kept "
+                           "only until the program quits."));
+
+    startKeyPair();
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(true);
+
+    if (windows)
+        windows->OpenMainWindow();
+}
+
+void App::Event_Close()
+{
+    if (closed || !modGlobals::Globals)
+        return;
+    closed = true;
+    modGlobals::Globals->SaveSettings();
+    // The event loop stops after this; passwords still on their way to the store must arrive first.
+    if (credentials)
+        credentials->Flush(5000);
+}
+
+bool App::Event_UnhandledException(const RuntimeError *error, const QStringList &stack) noexcept
+{
+    if (!error)
+        return true;
+    try {
+        const QString origin = stack.size() >= 2 ? stack.at(1) : QString();
+        modGlobals::SystemError(origin, error);
+    } catch (...) {
+    }
+    return true;
+}
+
+void App::ReportException(const QString &where, std::exception_ptr error) noexcept
+{
+    try {
+        RuntimeError err;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            err.className = typeName(typeid(e));
+            err.message = QString::fromUtf8(e.what());
+        } catch (...) {
+            const std::type_info *type = abi::__cxa_current_exception_type();
+            err.className = type ? typeName(*type) : QStringLiteral("unknown exception");
+        }
+        DebugNotes::Record(QStringLiteral("Unhandled %1 in %2: %3").arg(err.className, where, err.message));
+        Event_UnhandledException(&err, QStringList{err.className, where});
+    } catch (...) {
+    }
+}

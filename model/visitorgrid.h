@@ -1,0 +1,109 @@
+#pragma once
+// The rows of the visitor grid, without widgets: group rows, each followed directly by its members
+// in the order they joined it, and departing rows that wait for the next sweep. The server pushes
+// one visitor at a time, and each push updates, moves or adds exactly one row; nothing is sorted.
+//
+// Rows are found through hashes (visitor key to row, group header to group row) instead of scans,
+// and a refill is one pass over the visitor list, so a grid of tens of thousands of visitors stays
+// cheap. A view follows the rows through the Listener.
+#include <QHash>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+class clsSite;
+class clsVisitor;
+
+class VisitorGrid
+{
+public:
+    static constexpr int ColumnCount = 9;
+
+    enum class RowKind { Group, Visitor, Departing };
+
+    struct Row
+    {
+        RowKind Kind = RowKind::Visitor;
+        // The visitor's GridKey (visitor and departing rows).
+        QString Key;
+        // A group row's text; a member's column-0 cell tag: its group header as at its last update.
+        QString Header;
+        std::array<QString, ColumnCount> Cells;
+        bool Bold = false;
+        // The state picture's file name; empty for group rows.
+        QString Picture;
+
+        // "F" for a group row, "R" for a departing row, else the visitor's key.
+        QString Tag() const;
+
+    private:
+        friend class VisitorGrid;
+        Row *group = nullptr; // a member's group row
+        int members = 0;      // a group row's members, departing rows included
+        int pos = 0;          // cached index, valid below VisitorGrid::m_dirtyFrom
+    };
+
+    // Told of every change, before and after, with the indexes as they are at that moment.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void RowsAboutToBeInserted(int first, int last) = 0;
+        virtual void RowsInserted() = 0;
+        virtual void RowsAboutToBeRemoved(int first, int last) = 0;
+        virtual void RowsRemoved() = 0;
+        virtual void RowChanged(int row) = 0;
+        virtual void AboutToReset() = 0;
+        virtual void Reset() = 0;
+    };
+
+    VisitorGrid();
+    ~VisitorGrid();
+    VisitorGrid(const VisitorGrid &) = delete;
+    VisitorGrid &operator=(const VisitorGrid &) = delete;
+
+    void SetListener(Listener *listener) { m_listener = listener; }
+
+    int RowCount() const { return int(m_rows.size()); }
+    const Row &At(int row) const { return *m_rows[size_t(row)]; }
+    // The live row of the visitor with that key (letter case ignored), or -1.
+    int IndexOfKey(const QString &key) const;
+    int DepartingCount() const { return m_departing; }
+
+    // Every row goes; then the visitors of the site, in list order, as if each arrived in turn.
+    // A null site leaves the grid empty. Takes clsVisitors::List().
+    void Fill(const std::shared_ptr<clsSite> &site, const std::vector<std::shared_ptr<clsVisitor>> &visitors);
+    void Clear();
+
+    // Brings the visitor's row up to date and answers its index. A visitor without a row gets one
+    // at the end of its group; a new group goes to the bottom of the grid. A visitor whose group
+    // changed leaves the old group (whose row stays, even when empty) for the end of the new one.
+    int Update(const clsVisitor &visitor);
+    // Marks the live row of the visitor with that key as departing; false when it has none.
+    bool Remove(const QString &key);
+    // Deletes every departing row, and the group row of each group that has no member left.
+    void Sweep();
+
+    // The texts of a visitor's row.
+    static std::array<QString, ColumnCount> Cells(const clsVisitor &visitor);
+    static QString StatePicture(const clsVisitor &visitor);
+
+private:
+    static QString fold(const QString &text) { return text.toCaseFolded(); }
+    int indexOf(const Row *row) const;
+    void insertRows(int at, std::vector<std::unique_ptr<Row>> rows);
+    void removeRow(int at);
+    static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
+    std::unique_ptr<Row> newGroupRow(const QString &header);
+
+    std::vector<std::unique_ptr<Row>> m_rows;
+    // Case-folded visitor key to its live row.
+    QHash<QString, Row *> m_byKey;
+    // Case-folded header to its group row: a group row is made only when none has its text.
+    QHash<QString, Row *> m_groups;
+    int m_departing = 0;
+    // Rows from here on may have a stale cached index.
+    mutable int m_dirtyFrom = 0;
+    Listener *m_listener = nullptr;
+};

@@ -1,0 +1,359 @@
+#include "model/visitors.h"
+
+#include "core/clsglobals.h"
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "core/numbers.h"
+#include "model/chats.h"
+#include "model/sites.h"
+#include "model/visitorkey.h"
+
+#include <QStringTokenizer>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kVisitorFields = 23;
+constexpr QChar kEscape(27);
+constexpr QChar kTab(9);
+constexpr QChar kCr(13);
+
+ChatVisitDetailListener *chatListener = nullptr;
+
+// Position 9 of the flag string carries nothing the client reads.
+struct FlagSlot
+{
+    int position;
+    bool clsVisitor::*flag;
+};
+constexpr FlagSlot kFlags[] = {
+    {1, &clsVisitor::Spider},         {2, &clsVisitor::Hacker},
+    {3, &clsVisitor::NotMoving},      {4, &clsVisitor::Chatting},
+    {5, &clsVisitor::Prospect},       {6, &clsVisitor::ProspectNew},
+    {7, &clsVisitor::Customer},       {8, &clsVisitor::CustomerNew},
+    {10, &clsVisitor::Invited},       {11, &clsVisitor::WaitingForCallBack},
+    {12, &clsVisitor::Polling},       {13, &clsVisitor::ProxyServer},
+    {14, &clsVisitor::OrganizationIsOwn}, {15, &clsVisitor::LastPageSSL},
+};
+
+void setFlags(clsVisitor &visitor, QStringView flags)
+{
+    for (const FlagSlot &slot : kFlags) {
+        const qsizetype at = slot.position - 1;
+        visitor.*slot.flag = at < flags.size() && flags.at(at).toLower() == QLatin1Char('y');
+    }
+}
+
+// The first "<" that opens tag (letter case ignored) at or after from; -1 when none does. Looking at
+// each "<" is much cheaper than a case-blind search of the whole page text.
+qsizetype findTag(QStringView text, QLatin1StringView tag, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        if (text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
+QStringView titleOf(QStringView text)
+{
+    static constexpr QLatin1StringView open("<title>");
+    static constexpr QLatin1StringView close("</title>");
+    const qsizetype start = findTag(text, open, 0);
+    if (start < 0)
+        return {};
+    const qsizetype stop = findTag(text, close, start + 1);
+    if (stop < 0)
+        return {};
+    return text.mid(start + open.size(), stop - start - open.size());
+}
+
+void appendLivePage(clsVisitDetail &detail, const QString &line, const QString &page)
+{
+    detail.NewPages += line;
+    detail.LastPage = page;
+}
+
+} // namespace
+
+QString clsVisitors::SharedTexts::get(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    if (const auto found = texts.find(text); found != texts.end())
+        return *found;
+    if (texts.size() >= 2 * prunedAt + 4096)
+        prune();
+    return *texts.insert(text.toString()).first;
+}
+
+void clsVisitors::SharedTexts::prune()
+{
+    std::erase_if(texts, [](const QString &text) { return text.isDetached(); });
+    prunedAt = texts.size();
+}
+
+void clsVisitors::Constructor()
+{
+    m_list.clear();
+    m_seqs.clear();
+    m_byKey.clear();
+    m_irregular.clear();
+}
+
+void clsVisitors::SetChatVisitDetailListener(ChatVisitDetailListener *listener)
+{
+    chatListener = listener;
+}
+
+QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
+{
+    return (siteKey + QLatin1Char(':') + ipAddress).toCaseFolded();
+}
+
+bool clsVisitors::isRegular(const clsVisitor &visitor, const QString &foldedKey)
+{
+    const qsizetype colon = visitor.SiteKey.size();
+    return foldedKey.size() == colon + 1 + visitor.IPAddress.size() && foldedKey.at(colon) == QLatin1Char(':')
+           && QStringView(foldedKey).left(colon).compare(visitor.SiteKey, Qt::CaseInsensitive) == 0
+           && QStringView(foldedKey).mid(colon + 1).compare(visitor.IPAddress, Qt::CaseInsensitive) == 0;
+}
+
+void clsVisitors::UpDate(const QString &data)
+{
+    // The dropped visitors leave their sites' counts, so that a repeated full list (the server
+    // sends one whenever events are restarted) does not count everyone twice.
+    for (const auto &visitor : m_list) {
+        if (visitor->Site && visitor->Site->CurrentVisitors > 0)
+            --visitor->Site->CurrentVisitors;
+    }
+    // The old visitors are let go one by one as the new ones come in, so that each new visitor
+    // reuses memory just freed instead of the whole old list going at once: that keeps a list of
+    // tens of thousands as cheap per visitor as a short one.
+    std::vector<std::shared_ptr<clsVisitor>> dropped = std::move(m_list);
+    Constructor();
+    m_shared.prune();
+
+    // A new full list is usually about as long as the one it replaces.
+    m_list.reserve(dropped.size());
+    m_seqs.reserve(dropped.size());
+    m_byKey.reserve(qsizetype(dropped.size()));
+
+    // One moment for the whole list: it arrived at once.
+    const QDateTime now = QDateTime::currentDateTime();
+    size_t released = 0;
+    for (const QStringView record : QStringTokenizer(data, kEscape, Qt::SkipEmptyParts)) {
+        if (released < dropped.size())
+            dropped[released++].reset();
+        apply(record, now);
+    }
+}
+
+std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record)
+{
+    return apply(record, QDateTime::currentDateTime());
+}
+
+std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTime &now)
+{
+    QVarLengthArray<QStringView, kVisitorFields + 1> f;
+    for (const QStringView field : QStringTokenizer(record, kTab))
+        f.append(field);
+    if (f.size() < kVisitorFields) {
+        DebugNotes::Record(QStringLiteral("Visitor record skipped: %1 fields where %2 are expected (%3)")
+                               .arg(f.size())
+                               .arg(kVisitorFields)
+                               .arg(f.first().left(80)));
+        return nullptr;
+    }
+    const QStringView key = f.at(0);
+    if (!key.contains(QLatin1Char(':'))) {
+        DebugNotes::Record(QStringLiteral("Visitor record skipped: the key \"%1\" names no site and address")
+                               .arg(key.left(80)));
+        return nullptr;
+    }
+
+    const QString keyText = key.toString();
+    const QString folded = keyText.toCaseFolded();
+    const auto found = m_byKey.constFind(folded);
+    std::shared_ptr<clsVisitor> visitor = found == m_byKey.cend() ? nullptr : found->visitor;
+    // A known visitor keeps the site key it arrived with: the same text, so the same site.
+    VisitorKeyParts parts;
+    if (!visitor)
+        parts = splitVisitorKey(keyText, 0);
+    const QString &siteKey = visitor ? visitor->SiteKey : parts.SiteKey;
+    const std::shared_ptr<clsSite> site = modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
+    if (!site)
+        return nullptr;
+
+    if (!visitor) {
+        visitor = std::make_shared<clsVisitor>();
+        ++site->CurrentVisitors;
+        visitor->GridKey = keyText;
+        visitor->SiteKey = m_shared.get(parts.SiteKey);
+        visitor->CountryName = m_shared.get(f.at(19));
+        visitor->Referer = f.at(20).toString();
+        visitor->Site = site;
+        visitor->IPAddress = parts.IPAddress;
+        visitor->SessionStarted = f.at(21).toString();
+        visitor->Number = leadingInt(f.at(1));
+        visitor->VisitNumber = leadingInt(f.at(2));
+        visitor->AlertNumber = leadingInt(f.at(3));
+        if (visitor->AlertNumber >= 1)
+            visitor->Alert = site->Alert(visitor->AlertNumber);
+        append(visitor, folded);
+    }
+
+    // Most of a known visitor's fields come again unchanged; keeping the held text saves a copy.
+    const auto set = [](QString &property, QStringView value) {
+        if (property != value)
+            property = value.toString();
+    };
+    const auto setShared = [this](QString &property, QStringView value) {
+        if (property != value)
+            property = m_shared.get(value);
+    };
+    clsVisitor &v = *visitor;
+    v.Pages = leadingInt(f.at(4));
+    v.LastStatus = leadingInt(f.at(5));
+    set(v.DNS, f.at(6));
+    setShared(v.DNSGroup, f.at(7));
+    set(v.UserName, f.at(8));
+    if (v.LastPage != f.at(9)) {
+        v.LastPage = m_shared.get(f.at(9));
+        v.LastPageTitle = m_shared.get(titleOf(v.LastPage));
+    }
+    setShared(v.ContentGroup, f.at(10));
+    set(v.LastPageDateTime, f.at(11));
+    setShared(v.Browser, f.at(12));
+    setShared(v.OpSys, f.at(13));
+    set(v.FriendlyName, f.at(15));
+    set(v.Company, f.at(16));
+    set(v.Email, f.at(17));
+    set(v.Telephone, f.at(18));
+    v.ProspectTypes = leadingInt(f.at(22));
+    if (v.ProspectTypes != v.ProspectTypesPrev) {
+        v.ProspectHeadings = site->ProspectTypeHeadings(v.ProspectTypes);
+        v.ProspectTypesPrev = v.ProspectTypes;
+    }
+    setFlags(v, f.at(14));
+    v.LastDateTime = now;
+    trackPage(v);
+    return visitor;
+}
+
+void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, const QString &foldedKey)
+{
+    const Entry entry{m_nextSeq++, visitor};
+    m_list.push_back(visitor);
+    m_seqs.push_back(entry.seq);
+    m_byKey.insert(foldedKey, entry);
+    if (!isRegular(*visitor, foldedKey))
+        m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(entry);
+}
+
+void clsVisitors::trackPage(clsVisitor &v)
+{
+    if (v.LastPage.compare(v.PrevPage, Qt::CaseInsensitive) == 0)
+        return;
+    if (!v.PrevPage.isEmpty()) {
+        ++v.NewPages;
+        v.NewPage = true;
+    }
+    v.PrevPage = v.LastPage;
+    if (!v.NewPage)
+        return;
+
+    const QString line = v.LastPageDateTime + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
+    if (v.VisitDetail && v.VisitDetail->Received)
+        appendLivePage(*v.VisitDetail, line, v.LastPage);
+
+    if (!modGlobals::ChattingVisitors)
+        return;
+    const std::shared_ptr<clsChattingVisitor> chat =
+        modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName);
+    if (!chat || !chat->VisitDetail || !chat->VisitDetail->Received)
+        return;
+    appendLivePage(*chat->VisitDetail, line, v.LastPage);
+    if (chatListener && modGlobals::Globals && modGlobals::Globals->ChatWindowActive)
+        chatListener->VisitDetailReceived(chat);
+}
+
+qint64 clsVisitors::positionOf(quint64 seq) const
+{
+    const auto at = std::lower_bound(m_seqs.cbegin(), m_seqs.cend(), seq);
+    if (at == m_seqs.cend() || *at != seq)
+        return 0;
+    return qint64(at - m_seqs.cbegin()) + 1;
+}
+
+qint64 clsVisitors::IndexFromKey(const QString &key) const
+{
+    const auto found = m_byKey.constFind(key.toCaseFolded());
+    return found == m_byKey.cend() ? 0 : positionOf(found->seq);
+}
+
+void clsVisitors::RemoveVisitor(const QString &key)
+{
+    const QString folded = key.toCaseFolded();
+    const auto found = m_byKey.find(folded);
+    if (found == m_byKey.end())
+        return;
+    const Entry entry = *found;
+    m_byKey.erase(found);
+
+    const qint64 position = positionOf(entry.seq);
+    m_list.erase(m_list.begin() + (position - 1));
+    m_seqs.erase(m_seqs.begin() + (position - 1));
+
+    if (!isRegular(*entry.visitor, folded)) {
+        const QString place = placeKey(entry.visitor->SiteKey, entry.visitor->IPAddress);
+        QList<Entry> &there = m_irregular[place];
+        there.removeIf([&](const Entry &e) { return e.seq == entry.seq; });
+        if (there.isEmpty())
+            m_irregular.remove(place);
+    }
+
+    const std::shared_ptr<clsSite> &site = entry.visitor->Site;
+    if (site && site->CurrentVisitors >= 1)
+        --site->CurrentVisitors;
+}
+
+std::shared_ptr<clsVisitor> clsVisitors::VisitorFromKey(const QString &key) const
+{
+    const auto found = m_byKey.constFind(key.toCaseFolded());
+    return found == m_byKey.cend() ? nullptr : found->visitor;
+}
+
+std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &siteKey, const QString &ipAddress,
+                                                               const QString &userName) const
+{
+    const auto matches = [&](const clsVisitor &v) {
+        return v.SiteKey.compare(siteKey, Qt::CaseInsensitive) == 0
+               && v.IPAddress.compare(ipAddress, Qt::CaseInsensitive) == 0
+               && (v.UserName.isEmpty() || v.UserName.compare(userName, Qt::CaseInsensitive) == 0);
+    };
+    // The first in list order is the one that arrived first.
+    const QString place = placeKey(siteKey, ipAddress);
+    const Entry *first = nullptr;
+    if (const auto regular = m_byKey.constFind(place); regular != m_byKey.cend() && matches(*regular->visitor))
+        first = &*regular;
+    if (const auto irregular = m_irregular.constFind(place); irregular != m_irregular.cend()) {
+        for (const Entry &e : *irregular) {
+            if (first && first->seq < e.seq)
+                break;
+            if (matches(*e.visitor)) {
+                first = &e;
+                break;
+            }
+        }
+    }
+    return first ? first->visitor : nullptr;
+}
+
+QString clsVisitors::ExtractTitleTag(const QString &text)
+{
+    return titleOf(text).toString();
+}

@@ -1,0 +1,184 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/app.h"
+#include "core/clsglobals.h"
+#include "core/modglobals.h"
+#include "platform/credentialstore.h"
+#include "support/testmain.h"
+#include "ui/main/appshell.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+class RecordingView : public ErrorReportView
+{
+public:
+    QList<Dialog> dialogs;
+    void ShowReportDialog(const Dialog &dialog, std::function<void(bool)>) override
+    {
+        dialogs.append(dialog);
+    }
+    void ShowMessage(const QString &, const QString &) override {}
+};
+
+QMessageBox *openBox(const QString &objectName)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->objectName() == objectName && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartCreatesFolderAndOpensWindow();
+    void quitSavesGeometryOnce();
+    void unhandledExceptionOrigin_data();
+    void unhandledExceptionOrigin();
+    void exceptionNeverCrossesTheEventLoop();
+    void errorDialogDoesNotBlock();
+};
+
+void TestApp::firstStartCreatesFolderAndOpensWindow()
+{
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(!QFileInfo::exists(folder));
+
+    AppShell shell;
+    App app(&shell, std::make_shared<MemoryCredentialStore>());
+    app.Event_Open();
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(modGlobals::Globals->SettingsFolder, folder);
+    QVERIFY(modGlobals::Globals->ServerUseSSL);
+    QCOMPARE(modGlobals::Globals->CurrentGroupBy, 3);
+    QVERIFY(modGlobals::Globals->MyCannedResponses);
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+
+    MainWindow *w = shell.Window();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->geometry(), QRect(200, 200, 1180, 620));
+    // The key pair arrives later from its worker; start-up did not wait for it.
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    w->close();
+}
+
+void TestApp::quitSavesGeometryOnce()
+{
+    AppShell shell;
+    auto store = std::make_shared<MemoryCredentialStore>();
+    App app(&shell, store);
+    app.Event_Open();
+    MainWindow *w = shell.Window();
+    w->setGeometry(150, 120, 900, 500);
+    w->close();
+    app.Event_Close();
+    const QString file = QDir(App::SettingsFolderPath()).filePath(QStringLiteral("BrelvoClient.XML"));
+    const QDateTime written = QFileInfo(file).lastModified();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY(text.contains("<WindowTop>120</WindowTop>\r\n<WindowLeft>150</WindowLeft>\r\n"
+                          "<WindowHeight>500</WindowHeight>\r\n<WindowWidth>900</WindowWidth>"));
+    QTest::qWait(1100);
+    app.Event_Close();
+    QCOMPARE(QFileInfo(file).lastModified(), written);
+}
+
+void TestApp::unhandledExceptionOrigin_data()
+{
+    QTest::addColumn<QStringList>("stack");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("second entry") << QStringList{"raise", "clsSites.Update", "main"}
+                                  << "A System error occurred from: clsSites.Update";
+    QTest::newRow("single entry") << QStringList{"raise"} << "A System error occurred from: ";
+    QTest::newRow("empty stack") << QStringList{} << "A System error occurred from: ";
+}
+
+void TestApp::unhandledExceptionOrigin()
+{
+    QFETCH(QStringList, stack);
+    QFETCH(QString, explanation);
+    modGlobals::CreateObjects();
+    auto view = std::make_shared<RecordingView>();
+    modGlobals::SetErrorReportView(view);
+    const RuntimeError err{QStringLiteral("E"), QStringLiteral("m")};
+    QVERIFY(App::Event_UnhandledException(&err, stack));
+    QVERIFY(App::Event_UnhandledException(nullptr, stack));
+    QCOMPARE(view->dialogs.size(), 1);
+    QVERIFY(view->dialogs.first().explanation.startsWith(explanation));
+    modGlobals::SetErrorReportView(nullptr);
+}
+
+void TestApp::exceptionNeverCrossesTheEventLoop()
+{
+    modGlobals::CreateObjects();
+    auto view = std::make_shared<RecordingView>();
+    modGlobals::SetErrorReportView(view);
+    QObject target;
+    bool after = false;
+    QTimer::singleShot(0, &target, [] { throw std::out_of_range("field 7 missing"); });
+    QTimer::singleShot(0, &target, [] { throw 42; });
+    QTimer::singleShot(20, &target, [&] { after = true; });
+    QTRY_VERIFY(after);
+    QCOMPARE(view->dialogs.size(), 2);
+    QCOMPARE(view->dialogs.at(0).message, QStringLiteral("std::out_of_range field 7 missing"));
+    QVERIFY(view->dialogs.at(0).explanation.contains(QStringLiteral("QObject")));
+    QCOMPARE(view->dialogs.at(1).message, QStringLiteral("int "));
+
+    // An error inside the report itself is swallowed as well.
+    modGlobals::SetErrorReportView(nullptr);
+    QVERIFY(!App::Guard(QStringLiteral("guarded"), [] { throw std::runtime_error("x"); }));
+}
+
+void TestApp::errorDialogDoesNotBlock()
+{
+    AppShell shell; // installs the real dialogs
+    modGlobals::CreateObjects();
+    modGlobals::Globals->ErrorReportServer.clear();
+    const RuntimeError err{QStringLiteral("std::runtime_error"), QStringLiteral("<b>not bold</b>")};
+    modGlobals::SystemError(QStringLiteral("Somewhere"), &err); // returns at once
+    QMessageBox *box = openBox(QStringLiteral("ErrorReportDialog"));
+    QVERIFY(box);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->text(), QStringLiteral("std::runtime_error <b>not bold</b>"));
+    QStringList buttons;
+    for (QAbstractButton *b : box->buttons())
+        buttons << b->text();
+    QCOMPARE(buttons, QStringList{QStringLiteral("Close")}); // nothing to send with: no Send button
+    box->buttons().first()->click();
+    QTRY_VERIFY(!openBox(QStringLiteral("ErrorReportDialog")));
+    QVERIFY(!openBox(QStringLiteral("ErrorReportMessage")));
+
+    modGlobals::Globals->ErrorReportFrom = QStringLiteral("a@example.org");
+    modGlobals::Globals->ErrorReportTo = QStringLiteral("b@example.org");
+    modGlobals::Globals->ErrorReportServer = QStringLiteral("127.0.0.1");
+    modGlobals::SystemError(QStringLiteral("Somewhere"), &err);
+    box = openBox(QStringLiteral("ErrorReportDialog"));
+    QVERIFY(box);
+    buttons.clear();
+    for (QAbstractButton *b : box->buttons())
+        buttons << b->text();
+    QVERIFY(buttons.contains(QStringLiteral("Send Error Report")));
+    QCOMPARE(box->defaultButton()->text(), QStringLiteral("Send Error Report"));
+    box->reject();
+}
+
+int main(int argc, char **argv)
+{
+    // The program's own application class, so that the event-loop boundary is the one under test.
+    QStandardPaths::setTestModeEnabled(true);
+    GuardedApplication<QApplication> app(argc, argv);
+    TestApp tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_app.moc"

@@ -1,0 +1,176 @@
+// Where the main window puts its panes for a window size and the view switches, and how the
+// visit-detail splitter follows the mouse.
+#include <QApplication>
+#include <QLabel>
+
+#include "core/modglobals.h"
+#include "session/serversession.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/mainwindow.h"
+
+class TestMainLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    void Open(int width, int height, int splitter, bool paneShown, bool chatsDocked)
+    {
+        modGlobals::CreateObjects();
+        w = std::make_unique<MainWindow>();
+        w->ResizeContent(QSize(width, height));
+        w->SetupWindow();
+        auto &g = *modGlobals::Globals;
+        g.VisitDetailWidth = splitter;
+        g.VisitDetailVisible = paneShown;
+        g.ChatListVisible = chatsDocked;
+        w->ShowHideVisitDetail();
+    }
+
+private Q_SLOTS:
+    void cleanup() { w.reset(); }
+
+    void frames_data()
+    {
+        QTest::addColumn<QSize>("content");
+        QTest::addColumn<int>("splitter");
+        QTest::addColumn<bool>("paneShown");
+        QTest::addColumn<bool>("chatsDocked");
+        QTest::addColumn<QRect>("grid");
+        QTest::addColumn<QRect>("line");
+        QTest::addColumn<QRect>("pane");
+        QTest::addColumn<QRect>("chats"); // empty: not checked
+
+        const QSize standard(1180, 620);
+        QTest::newRow("pane shown") << standard << 800 << true << false << QRect(231, 31, 569, 588)
+                                    << QRect(800, 31, 1, 588) << QRect(801, 31, 379, 588) << QRect();
+        QTest::newRow("pane shown, chats docked")
+            << standard << 800 << true << true << QRect(231, 31, 569, 449) << QRect(800, 31, 1, 449)
+            << QRect(801, 31, 379, 449) << QRect(231, 481, 950, 139);
+        QTest::newRow("pane hidden: grid one pixel past the edge")
+            << standard << 800 << false << false << QRect(231, 31, 950, 588) << QRect(800, 31, 1, 588) << QRect()
+            << QRect();
+        QTest::newRow("pane hidden, chats docked") << standard << 800 << false << true << QRect(231, 31, 950, 449)
+                                                   << QRect(800, 31, 1, 449) << QRect() << QRect(231, 481, 950, 139);
+        QTest::newRow("narrow window leaves the pane no width")
+            << QSize(500, 620) << 800 << true << false << QRect(231, 31, 569, 588) << QRect(800, 31, 1, 588)
+            << QRect(801, 31, 0, 588) << QRect();
+        QTest::newRow("narrow window, pane hidden") << QSize(500, 400) << 800 << false << true
+                                                    << QRect(231, 31, 270, 229) << QRect(800, 31, 1, 229) << QRect()
+                                                    << QRect(231, 261, 270, 139);
+        QTest::newRow("stored splitter left of the grid")
+            << standard << 210 << true << false << QRect(231, 31, 0, 588) << QRect(210, 31, 1, 588)
+            << QRect(211, 31, 969, 588) << QRect();
+    }
+    void frames()
+    {
+        QFETCH(QSize, content);
+        QFETCH(int, splitter);
+        QFETCH(bool, paneShown);
+        QFETCH(bool, chatsDocked);
+        QFETCH(QRect, grid);
+        QFETCH(QRect, line);
+        QFETCH(QRect, pane);
+        QFETCH(QRect, chats);
+        Open(content.width(), content.height(), splitter, paneShown, chatsDocked);
+        QCOMPARE(w->Content->size(), content);
+        QCOMPARE(w->ListVisitors->geometry(), grid);
+        QCOMPARE(w->RectVisitDetail->geometry(), line);
+        if (!pane.isNull())
+            QCOMPARE(w->HTMLVisitDetail->geometry(), pane);
+        if (!chats.isNull()) {
+            QCOMPARE(w->ListChats->geometry(), chats);
+            QCOMPARE(w->SeparatorChats->y(), chats.y() - 1);
+        }
+        // The left column and the top bar follow the window's edges.
+        QCOMPARE(w->ListSites->geometry(), QRect(7, 51, 223, 282));
+        QCOMPARE(w->ListOperators->geometry(), QRect(7, 361, 223, std::max(0, content.height() - 393)));
+        QCOMPARE(w->lblMessage->geometry(), QRect(content.width() - 369, 4, 359, 20));
+        QCOMPARE(w->lblStatus->geometry(), QRect(7, 4, 281, 20));
+    }
+
+    void chatsOnlyViewFillsTheRight()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->FocusOnChats = true;
+        modGlobals::Globals->WindowWidthCf = 1180;
+        w = std::make_unique<MainWindow>();
+        w->ResizeContent(QSize(900, 620));
+        w->SetupWindow();
+        QCOMPARE(w->Content->size(), QSize(1180, 620));
+        QCOMPARE(w->HTMLChatsList->geometry(), QRect(231, 31, 950, 588));
+        QVERIFY(!w->HTMLChatsList->isHidden());
+        for (QWidget *hidden : {static_cast<QWidget *>(w->ListVisitors), w->RectVisitDetail,
+                                static_cast<QWidget *>(w->HTMLVisitDetail), static_cast<QWidget *>(w->ListChats)})
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    }
+
+    void resizingKeepsTheSplitter()
+    {
+        Open(1180, 620, 800, true, false);
+        w->ResizeContent(QSize(1000, 500));
+        QCOMPARE(w->RectVisitDetail->x(), 800);
+        QCOMPARE(w->ListVisitors->width(), 569);
+        QCOMPARE(w->HTMLVisitDetail->geometry(), QRect(801, 31, 199, 468));
+        QCOMPARE(modGlobals::Globals->VisitDetailWidth, 800);
+    }
+
+    void togglingThePaneTwiceGivesTheSameFrames()
+    {
+        Open(1180, 620, 800, false, false);
+        const QRect grid = w->ListVisitors->geometry();
+        w->MenuItem(QStringLiteral("miVisitDetail"))->setEnabled(true);
+        w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
+        QCOMPARE(w->ListVisitors->width(), 569);
+        w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
+        QCOMPARE(w->ListVisitors->geometry(), grid);
+    }
+
+    void splitterDrag_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("splitter");
+        QTest::addColumn<int>("pressAt");
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("on the line, to 331") << 1180 << 800 << 800 << QList<int>{331} << 331;
+        QTest::newRow("330 is outside") << 1180 << 800 << 800 << QList<int>{330} << 800;
+        QTest::newRow("979 is inside") << 1180 << 800 << 800 << QList<int>{979} << 979;
+        QTest::newRow("980 is outside") << 1180 << 800 << 800 << QList<int>{980} << 800;
+        QTest::newRow("outside after inside keeps the last accepted")
+            << 1180 << 800 << 800 << QList<int>{700, 650, 1100} << 650;
+        QTest::newRow("a pixel left of the line is the grid's") << 1180 << 800 << 799 << QList<int>{600} << 800;
+        QTest::newRow("a pixel right of the line is the pane's") << 1180 << 800 << 801 << QList<int>{600} << 800;
+        QTest::newRow("a 531-pixel window accepts no position")
+            << 531 << 400 << 400 << QList<int>{331, 330, 350} << 400;
+    }
+    void splitterDrag()
+    {
+        QFETCH(int, width);
+        QFETCH(int, splitter);
+        QFETCH(int, pressAt);
+        QFETCH(QList<int>, moves);
+        QFETCH(int, expected);
+        Open(width, 620, splitter, true, false);
+        w->show();
+        w->Session().StartTimer.stop();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->ResizeContent(QSize(width, 620));
+
+        const QPoint press = w->Content->mapTo(w.get(), QPoint(pressAt, 300));
+        QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, press);
+        QCOMPARE(w->SplitterActive, pressAt == splitter);
+        for (int x : moves)
+            QTest::mouseMove(w->windowHandle(), w->Content->mapTo(w.get(), QPoint(x, 300)));
+        QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {},
+                            w->Content->mapTo(w.get(), QPoint(moves.last(), 300)));
+        QVERIFY(!w->SplitterActive);
+        QCOMPARE(w->RectVisitDetail->x(), expected);
+        QCOMPARE(modGlobals::Globals->VisitDetailWidth, expected);
+        QCOMPARE(w->ListVisitors->width(), expected - 231);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestMainLayout)
+#include "test_mainlayout.moc"

@@ -1,0 +1,500 @@
+// The main window as the operator meets it before any server data: its opening state, the status
+// operation and its marks, the command enabling, the commands behind the items and the close.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItemModel>
+
+#include "core/modglobals.h"
+#include "session/serversession.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/mainmenubar.h"
+#include "ui/main/maintoolbar.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/mainwindowcommands.h"
+
+namespace {
+
+class RecordingCommands : public MainWindowCommands
+{
+public:
+    QStringList calls;
+    void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
+    void FillVisitorGrid() override { calls << QStringLiteral("FillVisitorGrid"); }
+    void ShowVisitDetail() override { calls << QStringLiteral("ShowVisitDetail"); }
+    void SendInvite() override { calls << QStringLiteral("SendInvite"); }
+    void StartChat() override { calls << QStringLiteral("StartChat"); }
+    void OpenPage() override { calls << QStringLiteral("OpenPage"); }
+    void OpenReferrer() override { calls << QStringLiteral("OpenReferrer"); }
+    void ShowTodaySummary() override { calls << QStringLiteral("ShowTodaySummary"); }
+    void ShowChatsList() override { calls << QStringLiteral("ShowChatsList"); }
+    void ShowPreferences() override { calls << QStringLiteral("ShowPreferences"); }
+    void ShowAbout() override { calls << QStringLiteral("ShowAbout"); }
+    void LaunchBrowser(const QString &url) override { calls << QStringLiteral("LaunchBrowser ") + url; }
+    void ShutDown() override { calls << QStringLiteral("ShutDown"); }
+};
+
+const QStringList kStatusButtons{"miOnline", "miBusy", "miBeRightBack", "miAway"};
+
+// The names among candidates whose item is checked (or enabled, or visible).
+QStringList Marked(const QStringList &candidates, const std::function<QAction *(const QString &)> &find,
+                   bool (QAction::*state)() const)
+{
+    QStringList marked;
+    for (const QString &name : candidates) {
+        if (QAction *item = find(name); item && (item->*state)())
+            marked << name;
+    }
+    return marked;
+}
+
+enum class ChatRow { None, Waiting, Mine, Others, Finished, Unknown };
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChatRow)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+    RecordingCommands commands;
+    QStringList sent;
+
+    QStringList Checked(const QStringList &names) const
+    {
+        return Marked(names, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isChecked);
+    }
+    QStringList Pushed() const
+    {
+        return Marked(kStatusButtons, [this](const QString &n) { return w->ToolButton(n); }, &QAction::isChecked);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        auto &g = *modGlobals::Globals;
+        g.CurrentGroupBy = 3; // what loading the settings leaves
+        g.VisitDetailVisible = true; // the settings file said shown; the opening hides the pane
+        g.WindowWidthCf = 800;
+        w = std::make_unique<MainWindow>();
+        commands.calls.clear();
+        sent.clear();
+        w->SetCommands(&commands);
+        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->ResizeContent(QSize(1180, 620));
+        w->SetupWindow();
+        w->SizeWindow();
+    }
+    void cleanup() { w.reset(); }
+
+    void openingState()
+    {
+        const auto &g = *modGlobals::Globals;
+        QCOMPARE(w->windowTitle(), QStringLiteral("Brelvo Client ") + clsGlobals::BuildNumber());
+        QVERIFY(g.AppStarted);
+        QVERIFY(!g.VisitDetailVisible);
+        QVERIFY(qobject_cast<MainMenuBar *>(w->menuBar()));
+        QCOMPARE(w->Content->size(), QSize(1180, 620));
+
+        struct Expected
+        {
+            const QTimer *timer;
+            const char *name;
+            bool active;
+            int period;
+        };
+        for (const Expected &t : {Expected{&w->StartupTimer, "StartupTimer", false, 1000},
+                                  Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
+                                  Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
+                                  Expected{&w->InactiveTimer, "InactiveTimer", true, 3000},
+                                  Expected{&w->TLSHelloTimer, "TLSHelloTimer", false, 2000},
+                                  Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
+                                  Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
+            QVERIFY2(t.timer->isActive() == t.active, t.name);
+            if (t.period > 0)
+                QVERIFY2(t.timer->interval() == t.period, t.name);
+        }
+        QVERIFY(w->PasswordChangeTimer.isSingleShot());
+        QVERIFY(!w->InactiveTimer.isSingleShot());
+
+        // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
+        QVERIFY(w->RectVisitDetail->isHidden());
+        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(w->SeparatorChats->isHidden());
+        QVERIFY(w->HTMLChatsList->isHidden());
+        QVERIFY(!w->ListVisitors->isHidden());
+        QCOMPARE(w->RectVisitDetail->x(), 800);
+        QCOMPARE(w->ToolbarMain->actions().size(), 18);
+        QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
+        QCOMPARE(Checked(MainMenuBar::StatusItems()), QStringList{"miStatusOnLine"});
+        QCOMPARE(Pushed(), QStringList{"miOnline"});
+        QVERIFY(w->MenuItem(QStringLiteral("miGroupByType"))->isChecked());
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Connection"));
+        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators"));
+        QCOMPARE(w->lblOperators1->text(), QStringLiteral("Monitored Sites"));
+    }
+
+    void listsSetUp()
+    {
+        auto headings = [](const MainList *list) {
+            QStringList h;
+            for (int c = 0; c < list->Model()->columnCount(); ++c)
+                h << list->Model()->headerData(c, Qt::Horizontal).toString();
+            return h;
+        };
+        QCOMPARE(headings(w->ListVisitors), (QStringList{"DNS", "Visit", "On Page", "Views", "Started", "Last Time",
+                                                         "Browser", "Location", "Referrer"}));
+        QCOMPARE(headings(w->ListChats),
+                 (QStringList{"Name", "Site", "Waited For", "Chatting To", "Language", "Translating", "Department",
+                              "Monitored By", "Required Skills"}));
+        QList<int> widths;
+        for (int c = 0; c < 8; ++c)
+            widths << w->ListVisitors->columnWidth(c);
+        QCOMPARE(widths, (QList<int>{250, 40, 150, 45, 70, 70, 80, 200}));
+        QVERIFY(w->ListChats->columnWidth(8) > 0);
+        QCOMPARE(w->ListSites->Model()->columnCount(), 2);
+        QCOMPARE(w->ListSites->columnWidth(1), 30);
+        QVERIFY(w->ListSites->isHeaderHidden());
+        QVERIFY(w->ListOperators->isHeaderHidden());
+        QVERIFY(!w->ListVisitors->isHeaderHidden());
+    }
+
+    void clickBelowTheLastRowKeepsARequiredSelection_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("sites list keeps it") << "ListSites" << true;
+        QTest::newRow("operators list clears it") << "ListOperators" << false;
+    }
+    void clickBelowTheLastRowKeepsARequiredSelection()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, kept);
+        auto *view = w->findChild<MainList *>(list);
+        view->Model()->appendRow(new QStandardItem(QStringLiteral("row")));
+        view->setCurrentIndex(view->Model()->index(0, 0));
+        QCOMPARE(view->ListIndex(), 0);
+        w->show();
+        w->Session().StartTimer.stop();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, view->viewport()->height() - 5));
+        QCOMPARE(view->ListIndex(), kept ? 0 : -1);
+    }
+
+    void removeTimerStopsWhenNothingLeaves()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000);
+        QVERIFY(w->InactiveTimer.isActive());
+    }
+
+    void setStatus_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("operator picks busy") << 0 << 1 << false << QStringList{"@STATUS:1"} << "miStatusBusy" << "miBusy";
+        QTest::newRow("operator picks the current one") << 1 << 1 << false << QStringList{} << "miStatusBusy" << "miBusy";
+        QTest::newRow("away") << 0 << 3 << false << QStringList{"@STATUS:3"} << "miStatusAway" << "miAway";
+        QTest::newRow("be right back") << 3 << 2 << false << QStringList{"@STATUS:2"} << "miStatusBrb"
+                                       << "miBeRightBack";
+        QTest::newRow("back online") << 3 << 0 << false << QStringList{"@STATUS:0"} << "miStatusOnLine" << "miOnline";
+        QTest::newRow("server orders busy") << 0 << 1 << true << QStringList{} << "miStatusBusy" << "miBusy";
+        QTest::newRow("server repeats the status") << 1 << 1 << true << QStringList{} << "miStatusBusy" << "miBusy";
+        QTest::newRow("server code outside 0-3") << 0 << 7 << true << QStringList{} << "" << "";
+        QTest::newRow("operator code outside 0-3 is sent") << 0 << -1 << false << QStringList{"@STATUS:-1"} << ""
+                                                           << "";
+    }
+    void setStatus()
+    {
+        QFETCH(int, current);
+        QFETCH(int, status);
+        QFETCH(bool, fromServer);
+        QFETCH(QStringList, wire);
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        modGlobals::Globals->MyStatus = current;
+        w->SetupMenus();
+        w->SetStatus(status, fromServer);
+        QCOMPARE(sent, wire);
+        QCOMPARE(modGlobals::Globals->MyStatus, status);
+        QCOMPARE(Checked(MainMenuBar::StatusItems()), item.isEmpty() ? QStringList{} : QStringList{item});
+        QCOMPARE(Pushed(), button.isEmpty() ? QStringList{} : QStringList{button});
+    }
+
+    void statusFromTheMenuAndTheToolbar()
+    {
+        w->MenuItem(QStringLiteral("miStatusAway"))->trigger();
+        QCOMPARE(sent, QStringList{"@STATUS:3"});
+        QCOMPARE(Pushed(), QStringList{"miAway"});
+
+        // A click on the pushed toggle releases it; the redraw pushes it again and nothing is sent.
+        w->ToolButton(QStringLiteral("miAway"))->trigger();
+        QTRY_COMPARE(Pushed(), QStringList{"miAway"});
+        QCOMPARE(sent, QStringList{"@STATUS:3"});
+
+        w->ToolButton(QStringLiteral("miBeRightBack"))->trigger();
+        QTRY_COMPARE(sent, (QStringList{"@STATUS:3", "@STATUS:2"}));
+        QCOMPARE(Pushed(), QStringList{"miBeRightBack"});
+        QCOMPARE(Checked(MainMenuBar::StatusItems()), QStringList{"miStatusBrb"});
+    }
+
+    void groupingMarks_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("item");
+        for (const auto &[name, code] : MainMenuBar::GroupingItems())
+            QTest::addRow("%d", code) << code << name;
+        QTest::newRow("content grouping has no item") << 1 << "miGroupByNone";
+        QTest::newRow("unknown code") << 42 << "miGroupByNone";
+    }
+    void groupingMarks()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, item);
+        QStringList all;
+        for (const auto &[name, c] : MainMenuBar::GroupingItems())
+            all << name;
+        modGlobals::Globals->CurrentGroupBy = code;
+        w->SetupMenus();
+        QCOMPARE(Checked(all), QStringList{item});
+    }
+
+    void choosingAGroupingRegroupsEvenWhenUnchanged()
+    {
+        w->MenuItem(QStringLiteral("miGroupByTime"))->trigger();
+        QCOMPARE(modGlobals::Globals->CurrentGroupBy, 9);
+        QVERIFY(w->MenuItem(QStringLiteral("miGroupByTime"))->isChecked());
+        QVERIFY(!w->MenuItem(QStringLiteral("miGroupByType"))->isChecked());
+        w->MenuItem(QStringLiteral("miGroupByTime"))->trigger();
+        QVERIFY(w->MenuItem(QStringLiteral("miGroupByTime"))->isChecked());
+        QCOMPARE(commands.calls, (QStringList{"FillVisitorGrid", "FillVisitorGrid"}));
+    }
+
+    void enabling_data()
+    {
+        QTest::addColumn<bool>("chatsOnly");
+        QTest::addColumn<QStringList>("visitorRow"); // empty: no row selected; else {page, referrer}
+        QTest::addColumn<bool>("site");
+        QTest::addColumn<ChatRow>("chat");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<QStringList>("enabled");
+
+        const QStringList none;
+        const QStringList fullRow{"/shop", "http://ref.example"};
+        QTest::newRow("nothing selected, no rights") << false << none << true << ChatRow::None << none << none;
+        QTest::newRow("visitor selected with every right")
+            << false << fullRow << true << ChatRow::None << QStringList{"CanInvite"}
+            << QStringList{"miVisitDetail", "miSendInvite", "miOpenReferrer", "miOpenPage", "tb miVisitDetail",
+                           "tb miSendInvite"};
+        QTest::newRow("visitor selected without a current site")
+            << false << fullRow << false << ChatRow::None << QStringList{"CanInvite"}
+            << QStringList{"miSendInvite", "miOpenReferrer", "miOpenPage", "tb miSendInvite"};
+        QTest::newRow("visitor with an empty referrer, no invite right")
+            << false << QStringList{"/shop", ""} << true << ChatRow::None << none
+            << QStringList{"miVisitDetail", "miOpenPage", "tb miVisitDetail"};
+        QTest::newRow("group heading row selected")
+            << false << QStringList{"", ""} << true << ChatRow::None << QStringList{"CanInvite"}
+            << QStringList{"miVisitDetail", "miSendInvite", "tb miVisitDetail", "tb miSendInvite"};
+        QTest::newRow("waiting chat") << false << none << true << ChatRow::Waiting << QStringList{"CanChat"}
+                                      << QStringList{"miChat", "tb miChat"};
+        QTest::newRow("my own chat") << false << none << true << ChatRow::Mine << QStringList{"CanChat"}
+                                     << QStringList{"miChat", "tb miChat"};
+        QTest::newRow("another operator's chat") << false << none << true << ChatRow::Others << QStringList{"CanChat"}
+                                                 << none;
+        QTest::newRow("chat the visitor ended") << false << none << true << ChatRow::Finished
+                                                << QStringList{"CanChat"} << none;
+        QTest::newRow("waiting chat without the right") << false << none << true << ChatRow::Waiting << none << none;
+        QTest::newRow("row of a chat no longer known") << false << none << true << ChatRow::Unknown
+                                                       << QStringList{"CanChat"} << none;
+        QTest::newRow("reports and summaries")
+            << false << none << true << ChatRow::None << QStringList{"CanViewReports", "CanViewSummary"}
+            << QStringList{"tb miTodaySummary", "tb miChatsList", "summary shown"};
+        QTest::newRow("administrator on a 2018 server") << false << none << true << ChatRow::None
+                                                         << QStringList{"Admin", "Server2018"}
+                                                         << QStringList{"miSiteProperties"};
+        QTest::newRow("administrator on an older server") << false << none << true << ChatRow::None
+                                                           << QStringList{"Admin"} << none;
+        QTest::newRow("chats-only view")
+            << true << fullRow << true << ChatRow::Waiting
+            << QStringList{"CanInvite", "CanChat", "CanViewReports"} << QStringList{"miChat", "tb miChatsList"};
+    }
+    void enabling()
+    {
+        QFETCH(bool, chatsOnly);
+        QFETCH(QStringList, visitorRow);
+        QFETCH(bool, site);
+        QFETCH(ChatRow, chat);
+        QFETCH(QStringList, rights);
+        QFETCH(QStringList, enabled);
+        auto &g = *modGlobals::Globals;
+        g.MyConnection = 77;
+        for (const QString &right : rights) {
+            bool *flag = right == "CanInvite"        ? &g.CanInvite
+                         : right == "CanChat"        ? &g.CanChat
+                         : right == "CanViewReports" ? &g.CanViewReports
+                         : right == "CanViewSummary" ? &g.CanViewSummary
+                         : right == "Admin"          ? &g.Admin
+                                                     : &g.Server2018;
+            *flag = true;
+        }
+        if (site)
+            g.CurrentSite = std::make_shared<clsSite>();
+        if (chatsOnly) {
+            g.FocusOnChats = true;
+            w->ChangeView();
+        }
+        if (!visitorRow.isEmpty()) {
+            QList<QStandardItem *> cells;
+            for (int c = 0; c < 9; ++c)
+                cells << new QStandardItem(c == 2 ? visitorRow[0] : c == 8 ? visitorRow[1] : QStringLiteral("x"));
+            w->ListVisitors->Model()->appendRow(cells);
+            w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        }
+        if (chat != ChatRow::None) {
+            auto entry = std::make_shared<clsChattingVisitor>();
+            entry->ChatSession.ChatUID = QStringLiteral("uid-1");
+            entry->Connection = 5;
+            entry->TalkingToConnection = chat == ChatRow::Mine ? 77 : chat == ChatRow::Others ? 12 : 0;
+            entry->ChatSession.IsFinishedByVisitor = chat == ChatRow::Finished;
+            modGlobals::ChattingVisitors->Append(entry);
+            auto *row = new QStandardItem(QStringLiteral("Visitor"));
+            row->setData(chat == ChatRow::Unknown ? QStringLiteral("uid-gone") : QStringLiteral("uid-1"), Qt::UserRole);
+            w->ListChats->Model()->appendRow(row);
+            w->ListChats->setCurrentIndex(w->ListChats->Model()->index(0, 0));
+        }
+
+        w->EnableMenus();
+
+        const QStringList items{"miVisitDetail", "miSendInvite",  "miOpenReferrer", "miOpenPage",
+                                "miChat",        "miSiteProperties"};
+        const QStringList buttons{"miVisitDetail", "miSendInvite", "miChat", "miTodaySummary", "miChatsList"};
+        QStringList actual = Marked(items, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isEnabled);
+        for (const QString &b : Marked(buttons, [this](const QString &n) { return w->ToolButton(n); },
+                                       &QAction::isEnabled))
+            actual << QStringLiteral("tb ") + b;
+        if (w->MenuItem(QStringLiteral("miShowSummary"))->isVisible())
+            actual << QStringLiteral("summary shown");
+        QCOMPARE(actual, enabled);
+        // Items the window does not gate stay available.
+        QVERIFY(w->MenuItem(QStringLiteral("miChatsList"))->isEnabled());
+        QVERIFY(w->MenuItem(QStringLiteral("miCallBacks"))->isEnabled());
+    }
+
+    void openingAMenuRunsTheEnabling()
+    {
+        modGlobals::Globals->CanViewSummary = false;
+        w->EnableMenus();
+        QVERIFY(!w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
+        modGlobals::Globals->CanViewSummary = true;
+        emit w->MenuBar->Menu(QStringLiteral("miViewMenu"))->aboutToShow();
+        QVERIFY(w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
+    }
+
+    void commandsByName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("invite") << "menu" << "miSendInvite" << "SendInvite";
+        QTest::newRow("take chat") << "menu" << "miChat" << "StartChat";
+        QTest::newRow("preferences") << "menu" << "miPreferences" << "ShowPreferences";
+        QTest::newRow("summary") << "menu" << "miShowSummary" << "ShowTodaySummary";
+        QTest::newRow("about") << "menu" << "miAbout" << "ShowAbout";
+        QTest::newRow("referrer") << "menu" << "miOpenReferrer" << "OpenReferrer";
+        QTest::newRow("page") << "menu" << "miOpenPage" << "OpenPage";
+        QTest::newRow("chats list") << "menu" << "miChatsList" << "ShowChatsList";
+        QTest::newRow("settings portal") << "menu" << "miSiteProperties" << "LaunchBrowser https://portal.example/";
+        QTest::newRow("call backs do nothing") << "menu" << "miCallBacks" << "";
+        QTest::newRow("invite button") << "toolbar" << "miSendInvite" << "SendInvite";
+        QTest::newRow("take chat button") << "toolbar" << "miChat" << "StartChat";
+        QTest::newRow("summary button") << "toolbar" << "miTodaySummary" << "ShowTodaySummary";
+        QTest::newRow("chats list button") << "toolbar" << "miChatsList" << "ShowChatsList";
+        QTest::newRow("spacer") << "toolbar" << "ToolItem3" << "";
+    }
+    void commandsByName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, call);
+        modGlobals::Globals->SettingsPortalURL = QStringLiteral("https://portal.example/");
+        if (kind == QLatin1String("menu")) {
+            QAction *item = w->MenuItem(name);
+            item->setEnabled(true);
+            item->trigger();
+        } else {
+            w->ToolbarMain_Action(name);
+        }
+        QCOMPARE(commands.calls, call.isEmpty() ? QStringList{} : QStringList{call});
+        QVERIFY(sent.isEmpty());
+    }
+
+    void visitDetailToggles()
+    {
+        auto &g = *modGlobals::Globals;
+        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        g.CurrentSite = std::make_shared<clsSite>();
+        w->EnableMenus();
+        w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
+        QVERIFY(g.VisitDetailVisible);
+        QVERIFY(!w->HTMLVisitDetail->isHidden());
+        QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
+        QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isChecked());
+        QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
+        w->ToolbarMain_Action(QStringLiteral("miVisitDetail"));
+        QVERIFY(!g.VisitDetailVisible);
+        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
+        QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
+    }
+
+    void switchingViews()
+    {
+        auto &g = *modGlobals::Globals;
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QVERIFY(g.FocusOnChats);
+        QCOMPARE(g.WindowWidth, 1180);
+        QCOMPARE(w->Content->width(), 800);
+        QCOMPARE(w->ToolbarMain->actions().size(), 7);
+        QVERIFY(!w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
+        QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
+        QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
+        QVERIFY(w->ListVisitors->isHidden());
+        QVERIFY(!w->HTMLChatsList->isHidden());
+        QCOMPARE(w->HTMLChatsList->geometry(), QRect(231, 31, 570, 588));
+        // The status marks survive; the chats-only toolbar has no Visit Detail button to mark.
+        QCOMPARE(Pushed(), QStringList{"miOnline"});
+        QCOMPARE(w->ToolButton(QStringLiteral("miVisitDetail")), nullptr);
+
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QVERIFY(!g.FocusOnChats);
+        QCOMPARE(g.WindowWidthCf, 800);
+        QCOMPARE(w->Content->width(), 1180);
+        QCOMPARE(w->ToolbarMain->actions().size(), 14);
+        QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
+        QVERIFY(!w->ListVisitors->isHidden());
+        QVERIFY(w->HTMLChatsList->isHidden());
+        QCOMPARE(commands.calls, (QStringList{"UpdateChatsList", "UpdateChatsList", "FillVisitorGrid"}));
+    }
+
+    void closingRunsTheShutDownOnce()
+    {
+        w->show();
+        w->Session().StartTimer.stop();
+        w->MenuItem(QStringLiteral("FileQuit"))->trigger();
+        QVERIFY(!w->isVisible());
+        w->close();
+        QCOMPARE(commands.calls.count(QStringLiteral("ShutDown")), 1);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,362 @@
+#include "core/clsglobals.h"
+#include "core/modglobals.h"
+#include "model/chats.h"
+#include "model/sites.h"
+#include "model/visitors.h"
+#include "support/testmain.h"
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+
+// A visitor record with plausible values; fields can be replaced by index.
+QString visitorRecord(const QString &key, const QMap<int, QString> &with = {})
+{
+    QStringList f = {key,           "41",          "1",           "0",
+                     "1",           "200",         "dsl-1.example.net",
+                     "example.net", "",            "/index.html", "Home",
+                     "2026-12-14 09:00:00",        "CH99",        "Linux",
+                     "nnnnnnnnnnnnnnn",            "",            "",
+                     "",            "",            "France",      "http://ref.example/",
+                     "2026-12-14 08:59:00",        "0"};
+    for (auto it = with.cbegin(); it != with.cend(); ++it)
+        f[it.key()] = it.value();
+    return f.join(QLatin1Char('\t'));
+}
+
+std::shared_ptr<clsSite> site(const QString &key)
+{
+    return modGlobals::Sites->SiteFromKey(key);
+}
+
+QStringList keysInOrder()
+{
+    QStringList keys;
+    for (const auto &v : modGlobals::Visitors->List())
+        keys << v->GridKey;
+    return keys;
+}
+
+// A waiting chat of visitor ann at 10.0.0.1 on the shop's site.
+QString chatRecord()
+{
+    return QStringLiteral("501\t10.0.0.1\tAnn\tshop.example\t45\t0\tSales\ten\tno\tUID-1\t\t\tann");
+}
+
+class RecordingChatWindow : public ChatVisitDetailListener
+{
+public:
+    QList<std::shared_ptr<clsChattingVisitor>> told;
+    void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) override { told << chat; }
+};
+
+} // namespace
+
+class TestVisitors : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Visitors->Constructor();
+        modGlobals::Sites->Update(QStringLiteral("7\tShop\tshop.example"));
+        modGlobals::Sites->Update(QStringLiteral("8\tBlog\tblog.example"));
+        const auto shop = site(QStringLiteral("7"));
+        shop->AlertAdd(3, QStringLiteral("Checkout"), 0, 0);
+        shop->ProspectTypes = QStringList{QStringLiteral("Lead"), QStringLiteral("Partner"), QStringLiteral("Press")};
+    }
+
+    void listCommandsKeepSiteCounts()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto shop = site(QStringLiteral("7"));
+        const auto blog = site(QStringLiteral("8"));
+
+        // The empty piece between two escapes is skipped.
+        list.UpDate(visitorRecord("7:10.0.0.1") + ESC + ESC + visitorRecord("7:10.0.0.2") + ESC
+                    + visitorRecord("8:10.0.0.3") + ESC);
+        QCOMPARE(keysInOrder(), QStringList({"7:10.0.0.1", "7:10.0.0.2", "8:10.0.0.3"}));
+        QCOMPARE(shop->CurrentVisitors, 2);
+        QCOMPARE(blog->CurrentVisitors, 1);
+
+        QVERIFY(list.UpdateVisitor(visitorRecord("7:10.0.0.4")));
+        QVERIFY(list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{4, "5"}})));
+        QCOMPARE(list.ListCount(), 4);
+        QCOMPARE(shop->CurrentVisitors, 3);
+        QCOMPARE(list.VisitorFromKey("7:10.0.0.1")->Pages, 5);
+
+        list.RemoveVisitor(QStringLiteral("7:10.0.0.2"));
+        list.RemoveVisitor(QStringLiteral("7:10.0.0.99"));
+        QCOMPARE(keysInOrder(), QStringList({"7:10.0.0.1", "8:10.0.0.3", "7:10.0.0.4"}));
+        QCOMPARE(list.IndexFromKey("7:10.0.0.4"), 3);
+        QCOMPARE(list.IndexFromKey("7:10.0.0.2"), 0);
+        QVERIFY(!list.VisitorFromKey("7:10.0.0.2"));
+        QCOMPARE(shop->CurrentVisitors, 2);
+
+        // A second full list replaces the first: each site counts only its visitors of the new one.
+        // A window that holds a visitor of the first list keeps it whole.
+        const auto held = list.VisitorFromKey("8:10.0.0.3");
+        list.UpDate(visitorRecord("8:10.0.0.3") + ESC + visitorRecord("7:10.0.0.5") + ESC
+                    + visitorRecord("8:10.0.0.6"));
+        QCOMPARE(keysInOrder(), QStringList({"8:10.0.0.3", "7:10.0.0.5", "8:10.0.0.6"}));
+        QCOMPARE(shop->CurrentVisitors, 1);
+        QCOMPARE(blog->CurrentVisitors, 2);
+        QCOMPARE(list.IndexFromKey("8:10.0.0.6"), 3);
+        QVERIFY(list.VisitorFromKey("8:10.0.0.3") != held);
+        QCOMPARE(held->GridKey, QStringLiteral("8:10.0.0.3"));
+        QCOMPARE(held->Browser, QStringLiteral("CH99"));
+
+        list.UpDate(QString());
+        QCOMPARE(list.ListCount(), 0);
+        QCOMPARE(shop->CurrentVisitors, 0);
+        QCOMPARE(blog->CurrentVisitors, 0);
+    }
+
+    void removalNeverTakesACountBelowZero()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        QVERIFY(list.UpdateVisitor(visitorRecord("7:10.0.0.1")));
+        site("7")->CurrentVisitors = 0;
+        list.RemoveVisitor(QStringLiteral("7:10.0.0.1"));
+        QCOMPARE(list.ListCount(), 0);
+        QCOMPARE(site("7")->CurrentVisitors, 0);
+    }
+
+    void unusableRecordChangesNothing_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("unknown site") << visitorRecord("99:10.0.0.9");
+        QTest::newRow("key without colon") << visitorRecord("7");
+        QTest::newRow("22 fields") << visitorRecord("7:10.0.0.9").section(QLatin1Char('\t'), 0, 21);
+    }
+    void unusableRecordChangesNothing()
+    {
+        QFETCH(QString, record);
+        clsVisitors &list = *modGlobals::Visitors;
+        QVERIFY(list.UpdateVisitor(visitorRecord("7:10.0.0.1")));
+        QVERIFY(!list.UpdateVisitor(record));
+        QCOMPARE(keysInOrder(), QStringList({"7:10.0.0.1"}));
+        QCOMPARE(site("7")->CurrentVisitors, 1);
+    }
+
+    void laterRecordsUpdateInPlace()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto first = list.UpdateVisitor(visitorRecord(
+            "7:10.0.0.1", {{1, "41"}, {2, "2"}, {3, "3"}, {19, "France"}, {20, "http://a.example/"}, {21, "start A"}}));
+        QVERIFY(first);
+        QCOMPARE(first->Alert ? first->Alert->Name : QString(), QStringLiteral("Checkout"));
+
+        // Keys differing in letter case name the same visitor; new-only fields keep the first values.
+        const auto again = list.UpdateVisitor(visitorRecord(
+            "7:10.0.0.1", {{1, "42"}, {2, "9"}, {3, "0"}, {4, "6"}, {9, "/cart<title>Cart</title>"},
+                           {14, "y"}, {19, "Spain"}, {20, "http://b.example/"}, {21, "start B"}, {22, "3"}}));
+        QCOMPARE(again, first);
+        QCOMPARE(list.ListCount(), 1);
+        QCOMPARE(first->GridKey, QStringLiteral("7:10.0.0.1"));
+        QCOMPARE(first->Number, 41);
+        QCOMPARE(first->VisitNumber, 2);
+        QCOMPARE(first->AlertNumber, 3);
+        QCOMPARE(first->CountryName, QStringLiteral("France"));
+        QCOMPARE(first->Referer, QStringLiteral("http://a.example/"));
+        QCOMPARE(first->SessionStarted, QStringLiteral("start A"));
+        QVERIFY(first->Alert);
+        QCOMPARE(first->Pages, 6);
+        QCOMPARE(first->LastPage, QStringLiteral("/cart<title>Cart</title>"));
+        QCOMPARE(first->LastPageTitle, QStringLiteral("Cart"));
+        QVERIFY(first->Spider);
+        QCOMPARE(first->ProspectHeadings, QStringLiteral("[Lead] [Partner]"));
+        QVERIFY(first->LastDateTime.isValid());
+
+        // A mask that goes back to 0 clears the headings again.
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{22, "0"}}));
+        QCOMPARE(first->ProspectHeadings, QString());
+    }
+
+    void alertOfAnUnknownNumberStaysNil()
+    {
+        const auto v = modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{3, "9"}}));
+        QCOMPARE(v->AlertNumber, 9);
+        QVERIFY(!v->Alert);
+    }
+
+    void flagString_data()
+    {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QStringList>("set");
+        const QStringList all = {"Spider",  "Hacker",   "NotMoving", "Chatting",           "Prospect",
+                                 "ProspectNew", "Customer", "CustomerNew", "Invited", "WaitingForCallBack",
+                                 "Polling", "ProxyServer", "OrganizationIsOwn", "LastPageSSL"};
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("all y, position 9 unread") << "yyyyyyyyyyyyyyy" << all;
+        QTest::newRow("upper case") << "YNNNNNNNNNNNNNY" << QStringList({"Spider", "LastPageSSL"});
+        QTest::newRow("short string") << "yxy" << QStringList({"Spider", "NotMoving"});
+        QTest::newRow("digits and words clear") << "1ny1yes" << QStringList({"NotMoving", "Prospect"});
+        QTest::newRow("only position 9") << "nnnnnnnnynnnnnn" << QStringList();
+        QTest::newRow("late positions") << "nnnnnnnnnyyyyyy"
+                                        << QStringList({"Invited", "WaitingForCallBack", "Polling", "ProxyServer",
+                                                        "OrganizationIsOwn", "LastPageSSL"});
+    }
+    void flagString()
+    {
+        QFETCH(QString, flags);
+        QFETCH(QStringList, set);
+        // A visitor that had every flag first, so that clearing shows too.
+        modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, "yyyyyyyyyyyyyyy"}}));
+        const auto v = modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, flags}}));
+        const QList<std::pair<QString, bool>> actual = {
+            {"Spider", v->Spider},           {"Hacker", v->Hacker},
+            {"NotMoving", v->NotMoving},     {"Chatting", v->Chatting},
+            {"Prospect", v->Prospect},       {"ProspectNew", v->ProspectNew},
+            {"Customer", v->Customer},       {"CustomerNew", v->CustomerNew},
+            {"Invited", v->Invited},         {"WaitingForCallBack", v->WaitingForCallBack},
+            {"Polling", v->Polling},         {"ProxyServer", v->ProxyServer},
+            {"OrganizationIsOwn", v->OrganizationIsOwn}, {"LastPageSSL", v->LastPageSSL},
+        };
+        QStringList got;
+        for (const auto &[name, on] : actual) {
+            if (on)
+                got << name;
+        }
+        QCOMPARE(got, set);
+    }
+
+    void pageMovesReachReceivedVisitDetails()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        RecordingChatWindow window;
+        clsVisitors::SetChatVisitDetailListener(&window);
+        modGlobals::Globals->ChatWindowActive = true;
+
+        const auto page = [&](const QString &path, const QString &when) {
+            return list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{8, "ann"}, {9, path}, {11, when}}));
+        };
+        const auto v = page("/p", "09:00");
+        v->VisitDetail = std::make_shared<clsVisitDetail>();
+        v->VisitDetail->Received = true;
+        QCOMPARE(v->NewPages, 0);
+        QVERIFY(!v->NewPage);
+        QCOMPARE(v->PrevPage, QStringLiteral("/p"));
+
+        // The visitor's chat, its visit detail not received yet: no line, no notice.
+        modGlobals::ChattingVisitors->Update(chatRecord());
+        const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromIP("7", "10.0.0.1", "ann");
+        QVERIFY(chat && chat->VisitDetail);
+
+        page("/p", "09:01");
+        QCOMPARE(v->NewPages, 0);
+        QCOMPARE(v->VisitDetail->NewPages, QString());
+
+        page("/q", "09:02");
+        QCOMPARE(v->NewPages, 1);
+        QVERIFY(v->NewPage);
+        QCOMPARE(v->VisitDetail->NewPages, QStringLiteral("09:02\t200\t/q\r"));
+        QCOMPARE(v->VisitDetail->LastPage, QStringLiteral("/q"));
+        QCOMPARE(chat->VisitDetail->NewPages, QString());
+        QVERIFY(window.told.isEmpty());
+
+        page("/Q", "09:03");
+        QCOMPARE(v->NewPages, 1);
+
+        chat->VisitDetail->Received = true;
+        page("/r", "09:04");
+        QCOMPARE(v->NewPages, 2);
+        QCOMPARE(v->VisitDetail->NewPages, QStringLiteral("09:02\t200\t/q\r09:04\t200\t/r\r"));
+        QCOMPARE(chat->VisitDetail->NewPages, QStringLiteral("09:04\t200\t/r\r"));
+        QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/r"));
+        QCOMPARE(window.told.size(), 1);
+        QCOMPARE(window.told.first(), chat);
+
+        // With the chat window closed the line still goes in, unannounced.
+        modGlobals::Globals->ChatWindowActive = false;
+        page("/s", "09:05");
+        QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/s"));
+        QCOMPARE(window.told.size(), 1);
+        clsVisitors::SetChatVisitDetailListener(nullptr);
+
+        // A visit detail still waiting for its record takes no live lines.
+        const auto other = list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/a"}}));
+        other->VisitDetail = std::make_shared<clsVisitDetail>();
+        list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/b"}}));
+        QCOMPARE(other->NewPages, 1);
+        QCOMPARE(other->VisitDetail->NewPages, QString());
+        QCOMPARE(other->VisitDetail->LastPage, QString());
+    }
+
+    void visitorForVisitDetail_data()
+    {
+        QTest::addColumn<QString>("visitorUser");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("no name matches any") << "" << "ann" << true;
+        QTest::newRow("same name") << "ann" << "ann" << true;
+        QTest::newRow("other case") << "Ann" << "aNN" << true;
+        QTest::newRow("other name") << "ann" << "bob" << false;
+        QTest::newRow("named visitor, no name asked") << "ann" << "" << false;
+        QTest::newRow("neither named") << "" << "" << true;
+    }
+    void visitorForVisitDetail()
+    {
+        QFETCH(QString, visitorUser);
+        QFETCH(QString, asked);
+        QFETCH(bool, found);
+        clsVisitors &list = *modGlobals::Visitors;
+        list.UpdateVisitor(visitorRecord("7:10.0.0.2"));
+        const auto v = list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{8, visitorUser}}));
+        list.UpdateVisitor(visitorRecord("8:10.0.0.1"));
+        QCOMPARE(list.VisitorForVisitDetail("7", "10.0.0.1", asked), found ? v : nullptr);
+    }
+
+    void ipv6VisitorKeepsItsWholeAddress()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto one = list.UpdateVisitor(visitorRecord("7:2001:db8::1"));
+        const auto two = list.UpdateVisitor(visitorRecord("7:2001:DB8::2", {{8, "ann"}}));
+        QCOMPARE(one->IPAddress, QStringLiteral("2001:db8::1"));
+        QCOMPARE(two->GridKey, QStringLiteral("7:2001:DB8::2"));
+        QCOMPARE(list.VisitorForVisitDetail("7", "2001:db8::2", "ann"), two);
+        QCOMPARE(list.VisitorForVisitDetail("7", "2001:db8::1", "ann"), one);
+        QVERIFY(!list.VisitorForVisitDetail("7", "2001", ""));
+        list.RemoveVisitor(QStringLiteral("7:2001:db8::2"));
+        QVERIFY(!list.VisitorForVisitDetail("7", "2001:db8::2", "ann"));
+        QCOMPARE(site("7")->CurrentVisitors, 1);
+    }
+
+    void placeLookupKeepsArrivalOrder()
+    {
+        // A key may carry more after the address; its visitor still counts for that address.
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto longer = list.UpdateVisitor(visitorRecord("7:10.0.0.1:4711"));
+        const auto plain = list.UpdateVisitor(visitorRecord("7:10.0.0.1"));
+        QCOMPARE(longer->IPAddress, QStringLiteral("10.0.0.1"));
+        QVERIFY(longer != plain);
+        QCOMPARE(list.VisitorForVisitDetail("7", "10.0.0.1", ""), longer);
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1:4711", {{8, "bob"}}));
+        QCOMPARE(list.VisitorForVisitDetail("7", "10.0.0.1", "ann"), plain);
+        list.RemoveVisitor(QStringLiteral("7:10.0.0.1:4711"));
+        QCOMPARE(list.VisitorForVisitDetail("7", "10.0.0.1", "bob"), plain);
+        QVERIFY(!list.VisitorForVisitDetail("7", "10.0.0.1:4711", ""));
+    }
+
+    void extractTitleTag_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title") << "/a.html<title>Shoes & Co</title>" << "Shoes & Co";
+        QTest::newRow("capitals") << "/a<TITLE>Big</TITLE>" << "Big";
+        QTest::newRow("no closing tag") << "/a<title>Big" << "";
+        QTest::newRow("no tag") << "/a.html" << "";
+        QTest::newRow("empty title") << "/a<title></title>" << "";
+        QTest::newRow("closing before opening") << "</title>/a<title>T</title>" << "T";
+    }
+    void extractTitleTag()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QCOMPARE(clsVisitors::ExtractTitleTag(text), title);
+    }
+};
+
+BRELVO_TEST_MAIN(TestVisitors)
+#include "test_visitors.moc"

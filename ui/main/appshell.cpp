@@ -1,0 +1,55 @@
+#include "ui/main/appshell.h"
+
+#include <QEvent>
+#include <QMessageBox>
+
+#include "core/clsglobals.h"
+#include "core/modglobals.h"
+#include "ui/dialogs/errorreportdialog.h"
+#include "ui/main/mainwindow.h"
+
+AppShell::AppShell()
+    : errorDialogs(std::make_shared<ErrorReportDialogs>())
+{
+    modGlobals::SetErrorReportView(errorDialogs);
+}
+
+AppShell::~AppShell()
+{
+    modGlobals::SetErrorReportView(nullptr);
+}
+
+void AppShell::OpenMainWindow()
+{
+    window = std::make_unique<MainWindow>();
+    const clsGlobals &g = *modGlobals::Globals;
+    window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
+    window->SizeWindow();
+    window->installEventFilter(this);
+    errorDialogs->SetParent(window.get());
+    window->show();
+}
+
+void AppShell::ShowNotice(const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window.get());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool AppShell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window.get() && event->type() == QEvent::Close && modGlobals::Globals) {
+        const QRect r = window->geometry();
+        clsGlobals &g = *modGlobals::Globals;
+        g.WindowTop = r.top();
+        g.WindowLeft = r.left();
+        g.WindowHeight = r.height();
+        if (!g.FocusOnChats)
+            g.WindowWidth = r.width();
+        else
+            g.WindowWidthCf = r.width();
+    }
+    return QObject::eventFilter(watched, event);
+}

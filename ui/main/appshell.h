@@ -1,0 +1,32 @@
+#pragma once
+// The windows the application object opens at start: the main window with its stored geometry, and
+// notices that do not block.
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "core/app.h"
+
+class MainWindow;
+class ErrorReportDialogs;
+
+class AppShell : public QObject, public AppWindows
+{
+public:
+    AppShell();
+    ~AppShell() override;
+
+    void OpenMainWindow() override;
+    void ShowNotice(const QString &title, const QString &text) override;
+
+    MainWindow *Window() const { return window.get(); }
+    std::shared_ptr<ErrorReportDialogs> ErrorDialogs() const { return errorDialogs; }
+
+protected:
+    // Keeps the main window's geometry in Globals when it closes, before the settings are saved.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<ErrorReportDialogs> errorDialogs;
+};
