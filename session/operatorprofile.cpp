@@ -8,7 +8,6 @@
 #include "core/extensionmethods.h"
 #include "core/modglobals.h"
 #include "core/numbers.h"
-#include "session/dispatcher.h"
 
 namespace {
 
@@ -34,14 +33,6 @@ OperatorProfile::OperatorProfile(QObject *parent)
     PasswordChangeTimer.setSingleShot(true);
     PasswordChangeTimer.setInterval(PasswordChangeDelayMs);
     connect(&PasswordChangeTimer, &QTimer::timeout, this, &OperatorProfile::PasswordChangeTimer_Action);
-}
-
-void OperatorProfile::Route(ServerDispatcher &dispatcher)
-{
-    dispatcher.Route(QStringLiteral("@NAMEDUSER"),
-                     [this](const QString &, const QString &data) { UpdateNamedUser(data); });
-    dispatcher.Route(QStringLiteral("@SERVERSETTINGS"),
-                     [this](const QString &, const QString &data) { UpdateServerSentSettings(data); });
 }
 
 void OperatorProfile::UpdateNamedUser(const QString &data)

@@ -9,9 +9,10 @@
 #include <QTimer>
 #include <functional>
 
-class ServerDispatcher;
+#include "session/dispatchports.h"
 
-class OperatorProfile : public QObject
+// The dispatcher hands "@NAMEDUSER" and "@SERVERSETTINGS" here (ServerDispatcher::SetServerSettings).
+class OperatorProfile : public QObject, public ServerSentSettings
 {
     Q_OBJECT
 public:
@@ -22,15 +23,12 @@ public:
     // Opens the change-password sheet without waiting for it; the settings windows supply it.
     void SetPasswordPrompt(std::function<void()> show) { passwordPrompt = std::move(show); }
 
-    // Routes "@NAMEDUSER" and "@SERVERSETTINGS" to the operations below.
-    void Route(ServerDispatcher &dispatcher);
-
     // The profile record: TAB-separated fields. Name and department stay as the operator set them
     // when the operator may choose them (CanChangeName) and has; the server's chat limit, when it
     // sets one, becomes the automatic-busy limit. Switches PasswordChangeTimer on or off.
-    void UpdateNamedUser(const QString &data);
+    void UpdateNamedUser(const QString &data) override;
     // The links list, ESC, the canned responses in their text form.
-    void UpdateServerSentSettings(const QString &data);
+    void UpdateServerSentSettings(const QString &data) override;
 
     void PasswordChangeTimer_Action();
 

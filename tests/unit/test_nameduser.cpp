@@ -211,7 +211,7 @@ private Q_SLOTS:
         modGlobals::Globals->MyCannedResponses->Update("Mine|kept\t");
         // Through the dispatcher, as the server's frame arrives.
         ServerDispatcher dispatcher;
-        operatorProfile->Route(dispatcher);
+        dispatcher.SetServerSettings(operatorProfile.get());
         dispatcher.ProcessServerData(("@SERVERSETTINGS:" + data).toUtf8());
         QCOMPARE(modGlobals::Globals->LinksSentFromServer, links);
         QCOMPARE(cannedSummary(), canned);
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void namedUserIsRouted()
     {
         ServerDispatcher dispatcher;
-        operatorProfile->Route(dispatcher);
+        dispatcher.SetServerSettings(operatorProfile.get());
         modGlobals::Globals->CanChangeName = false;
         dispatcher.ProcessServerData("@NAMEDUSER:True\tBea\tOps\t\t\t\t\t3");
         QCOMPARE(modGlobals::Globals->MyName, QString("Bea"));
