@@ -43,6 +43,7 @@ MainWindow::MainWindow(QWidget *parent)
     ports.log = this;
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
+    dispatcher->SetViews(this);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "session/dispatchports.h"
 #include "session/sessionports.h"
 #include "ui/main/mainlist.h"
 
@@ -26,7 +27,8 @@ class MainWindow : public QMainWindow,
                    public LoginPrompt,
                    public ChatCoordination,
                    public ChatWindowControl,
-                   public ProtocolLog
+                   public ProtocolLog,
+                   public MainWindowViews
 {
     Q_OBJECT
 public:
@@ -98,6 +100,13 @@ public:
     // ProtocolLog
     void ShowLog() override;
     void AddSentRow(const QString &text, bool select) override;
+
+    // MainWindowViews (the server's commands; SetStatus and EnableMenus above serve it too)
+    void EnableSiteProperties() override;
+    void ClearMessageLabel() override;
+    void FocusVisitorGrid() override;
+    void FocusChatsBoard() override;
+    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
 
     // ---- Controls
     MainMenuBar *MenuBar = nullptr;
