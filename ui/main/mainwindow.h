@@ -41,6 +41,7 @@ public:
 
     ServerSession &Session() { return *session; }
     ServerDispatcher &Dispatcher() { return *dispatcher; }
+    Handshake &SessionHandshake() { return *handshake; }
     // The one way to send a command to the server.
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
@@ -63,10 +64,13 @@ public:
     void Window_MouseDrag(int x, int y);
     void Window_MouseUp(int x, int y);
 
-    // ---- Status and menus
-    void SetStatus(int status, bool fromServer);
+    // ---- Status and menus (the dispatcher reaches them as MainWindowViews)
+    void SetStatus(int status, bool fromServer) override;
     void SetupMenus();
-    void EnableMenus();
+    void EnableMenus() override;
+    void EnableSiteProperties() override;
+    void ClearMessageLabel() override;
+    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
 
@@ -129,12 +133,10 @@ public:
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
 
-    // ---- Timers of the window (the session keeps its start, shut-down and receive timers)
-    QTimer StartupTimer;
+    // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
+    // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
-    QTimer InactiveTimer;
-    QTimer TLSHelloTimer;
     QTimer PasswordChangeTimer;
 
     bool SplitterActive = false;
