@@ -105,13 +105,6 @@ public:
     void ShowLog() override;
     void AddSentRow(const QString &text, bool select) override;
 
-    // MainWindowViews (the server's commands; SetStatus and EnableMenus above serve it too)
-    void EnableSiteProperties() override;
-    void ClearMessageLabel() override;
-    void FocusVisitorGrid() override;
-    void FocusChatsBoard() override;
-    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
-
     // ---- Controls
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
