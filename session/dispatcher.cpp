@@ -269,6 +269,7 @@ void ServerDispatcher::SessionEnded()
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
+    fetches->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
