@@ -18,7 +18,6 @@ clsGlobals &G()
 const QString kMask = QStringLiteral("********");
 
 // Neighbours that are not there yet.
-VisitorListUpdates noVisitors;
 MainWindowViews noViews;
 ChatEvents noChatEvents;
 HistoryWindows noHistory;
@@ -59,18 +58,12 @@ QString MaskSiteSettings(const QString &data)
 } // namespace
 
 ServerDispatcher::ServerDispatcher()
-    : visitors(&noVisitors)
-    , views(&noViews)
+    : views(&noViews)
     , chatEvents(&noChatEvents)
     , history(&noHistory)
     , serverSettings(&noServerSettings)
     , fetches(&noFetches)
 {
-}
-
-void ServerDispatcher::SetVisitors(VisitorListUpdates *updates)
-{
-    visitors = updates ? updates : &noVisitors;
 }
 
 void ServerDispatcher::SetViews(MainWindowViews *v)
@@ -130,7 +123,7 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@EV", [](D &d, const C &c) { d.OnEV(c); }},
         {"@ER",
          [](D &d, const C &c) {
-             d.visitors->RemoveVisitor(c.data);
+             modGlobals::Visitors->RemoveVisitor(c.data);
              d.views->RemoveGridLine(c.data);
              d.views->UpdateSitesInList();
          }},
@@ -380,7 +373,7 @@ void ServerDispatcher::LogReceived(const QString &row)
 
 void ServerDispatcher::OnEV(const Command &c)
 {
-    const auto visitor = visitors->UpdateVisitor(c.data);
+    const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
     views->UpdateSitesInList();
@@ -392,7 +385,7 @@ void ServerDispatcher::OnEV(const Command &c)
 
 void ServerDispatcher::OnCV(const Command &c)
 {
-    visitors->UpDate(c.data);
+    modGlobals::Visitors->UpDate(c.data);
     views->UpdateSitesInList();
     if (!G().CurrentSite && views->SitesListRowCount() > 0)
         views->SelectSiteRow(0);

@@ -29,7 +29,6 @@ public:
 
     void SetSessionControl(SessionControl *control) { session = control; }
     void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
-    void SetVisitors(VisitorListUpdates *updates);
     void SetViews(MainWindowViews *views);
     void SetChatEvents(ChatEvents *events);
     void SetHistory(HistoryWindows *windows);
@@ -83,7 +82,6 @@ private:
 
     SessionControl *session = nullptr;
     HandshakeSteps *handshake = nullptr;
-    VisitorListUpdates *visitors;
     MainWindowViews *views;
     ChatEvents *chatEvents;
     HistoryWindows *history;

@@ -119,7 +119,6 @@ private slots:
         dispatcher = std::make_unique<ServerDispatcher>();
         handshake = std::make_unique<Handshake>(*session, *dispatcher);
         n.session = session.get();
-        dispatcher->SetVisitors(&n);
         dispatcher->SetViews(&n);
         dispatcher->SetChatEvents(&n);
         dispatcher->SetWebFetches(&n);

@@ -16,7 +16,6 @@ class RecordingNeighbours : public SessionControl,
                             public SessionShell,
                             public ChatCoordination,
                             public ProtocolLog,
-                            public VisitorListUpdates,
                             public MainWindowViews,
                             public ChatEvents,
                             public HistoryWindows,
@@ -29,7 +28,6 @@ public:
     QStringList receivedRows;
     bool initialConnecting = false;
     int sitesRows = 0;
-    std::shared_ptr<clsVisitor> nextVisitor;
     // Dialogs stay open until the test dismisses them, unless autoDismiss.
     bool autoDismiss = false;
     QList<std::function<void()>> openDialogs;
@@ -99,15 +97,6 @@ public:
     void ShowLog() override {}
     void AddSentRow(const QString &, bool) override {}
     void AddReceivedRow(const QString &text) override { receivedRows.append(text); }
-
-    // VisitorListUpdates
-    void UpDate(const QString &data) override { record(QStringLiteral("Visitors.UpDate"), {data}); }
-    std::shared_ptr<clsVisitor> UpdateVisitor(const QString &record_) override
-    {
-        record(QStringLiteral("Visitors.UpdateVisitor"), {record_});
-        return nextVisitor;
-    }
-    void RemoveVisitor(const QString &key) override { record(QStringLiteral("Visitors.RemoveVisitor"), {key}); }
 
     // MainWindowViews
     void UpdateSitesInList() override { calls.append(QStringLiteral("UpdateSitesInList()")); }

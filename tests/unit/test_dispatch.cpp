@@ -25,6 +25,16 @@ QString chatRecord(const QString &chatUID, qint64 connection, qint64 talkingTo)
         .join(QLatin1Char('\t'));
 }
 
+// A visitor record (23 TAB-separated fields) with the visitor key site key ":" IP address.
+QString visitorRecord(const QString &key)
+{
+    QStringList f(23);
+    f[0] = key;
+    f[11] = QStringLiteral("2026-12-14 09:00:00");
+    f[21] = QStringLiteral("2026-12-14 08:59:00");
+    return f.join(QLatin1Char('\t'));
+}
+
 QString operatorRecord(qint64 connection, const QString &name)
 {
     QStringList f(12);
@@ -57,7 +67,6 @@ private slots:
         d = std::make_unique<ServerDispatcher>();
         d->SetSessionControl(n.get());
         d->SetHandshake(hs.get());
-        d->SetVisitors(n.get());
         d->SetViews(n.get());
         d->SetChatEvents(n.get());
         d->SetHistory(n.get());
@@ -111,12 +120,11 @@ private slots:
         QTest::newRow("@SESSION") << "@SESSION:0\t18.2" << L{"UpdateSessionInfo(0\t18.2)"};
         QTest::newRow("@CONNECTED") << "@CONNECTED" << L{"Connected()"};
         QTest::newRow("@SITES") << "@SITES:a;b" << L{"GetSites(a;b)", "TCPSend(@GETSKILLS)"};
-        QTest::newRow("@EV, ignored record") << "@EV:9:1.2.3.4\tx" << L{"Visitors.UpdateVisitor(9:1.2.3.4\tx)"};
-        QTest::newRow("@ER") << "@ER:1:1.2.3.4"
-                             << L{"Visitors.RemoveVisitor(1:1.2.3.4)", "RemoveGridLine(1:1.2.3.4)", "UpdateSitesInList()"};
+        QTest::newRow("@EV of an unknown site") << "@EV:" + visitorRecord("9:1.2.3.4") << L{};
+        QTest::newRow("@ER") << "@ER:1:1.2.3.4" << L{"RemoveGridLine(1:1.2.3.4)", "UpdateSitesInList()"};
         QTest::newRow("@CV") << "@CV:r1" + ESC + "r2"
-                             << L{"Visitors.UpDate(r1" + ESC + "r2)", "UpdateSitesInList()", "FocusVisitorGrid()",
-                                  "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+                             << L{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
+                                  "TCPSend(@STARTEVENTS)"};
         QTest::newRow("@FV") << "@FV:1:1.2.3.4:ann\tform" << L{"UpdateFormEvent(1:1.2.3.4:ann\tform)"};
         QTest::newRow("@SD") << "@SD:" + siteRecord("12", "Shop") << L{"UpdateSiteInList(site)"};
         QTest::newRow("@SD too short names no site") << "@SD:" << L{};
@@ -240,29 +248,32 @@ private slots:
 
     void visitorChange_data()
     {
-        QTest::addColumn<bool>("known");
-        QTest::addColumn<bool>("currentSite");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("calls");
-        const QString upd = QStringLiteral("Visitors.UpdateVisitor(1:1.2.3.4\tx)");
-        QTest::newRow("ignored record") << false << true << QStringList{upd};
         QTest::newRow("visitor of the current site")
-            << true << true << QStringList{upd, "UpdateSitesInList()", "UpdateGridLine(visitor)"};
-        QTest::newRow("visitor of another site") << true << false << QStringList{upd, "UpdateSitesInList()"};
+            << "1:10.0.0.1" << QStringList{"UpdateSitesInList()", "UpdateGridLine(visitor)"};
+        QTest::newRow("visitor of another site") << "2:10.0.0.1" << QStringList{"UpdateSitesInList()"};
+        QTest::newRow("unknown site: record ignored") << "9:10.0.0.1" << QStringList{};
     }
 
     void visitorChange()
     {
-        QFETCH(bool, known);
-        QFETCH(bool, currentSite);
-        auto shop = modGlobals::Sites->Update(siteRecord("1", "Shop"));
-        auto other = modGlobals::Sites->Update(siteRecord("2", "Other"));
-        g().CurrentSite = shop;
-        if (known) {
-            n->nextVisitor = std::make_shared<clsVisitor>();
-            n->nextVisitor->Site = currentSite ? shop : other;
-        }
-        feed(QStringLiteral("@EV:1:1.2.3.4\tx"));
+        QFETCH(QString, key);
+        g().CurrentSite = modGlobals::Sites->Update(siteRecord("1", "Shop"));
+        modGlobals::Sites->Update(siteRecord("2", "Other"));
+        feed("@EV:" + visitorRecord(key));
         QTEST(n->calls, "calls");
+        QCOMPARE(modGlobals::Visitors->ListCount(), n->calls.isEmpty() ? 0 : 1);
+    }
+
+    void visitorsAddedAndRemoved()
+    {
+        modGlobals::Sites->Update(siteRecord("1", "Shop"));
+        feed("@CV:" + visitorRecord("1:10.0.0.1") + ESC + visitorRecord("1:10.0.0.2") + ESC);
+        QCOMPARE(modGlobals::Visitors->ListCount(), 2);
+        feed(QStringLiteral("@ER:1:10.0.0.1"));
+        QCOMPARE(modGlobals::Visitors->ListCount(), 1);
+        QVERIFY(modGlobals::Visitors->VisitorFromKey("1:10.0.0.2"));
     }
 
     void visitorList_data()
@@ -273,15 +284,15 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("no site current: first row selected")
             << false << 2 << false
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "SelectSiteRow(0)", "FocusVisitorGrid()",
+            << QStringList{"UpdateSitesInList()", "SelectSiteRow(0)", "FocusVisitorGrid()",
                            "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
         QTest::newRow("empty sites list: nothing selected, events still started")
             << false << 0 << false
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
+            << QStringList{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
                            "TCPSend(@STARTEVENTS)"};
         QTest::newRow("site current: selection kept; chats view: no grid focus")
             << true << 2 << true
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+            << QStringList{"UpdateSitesInList()", "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
     }
 
     void visitorList()
