@@ -386,6 +386,16 @@ private Q_SLOTS:
         QVERIFY(w->MenuItem(QStringLiteral("miCallBacks"))->isEnabled());
     }
 
+    void selectingARowRunsTheEnabling()
+    {
+        modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
+        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
+        QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
+    }
+
     void openingAMenuRunsTheEnabling()
     {
         modGlobals::Globals->CanViewSummary = false;
