@@ -1,5 +1,6 @@
 #include "ui/main/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,8 +11,11 @@
 #include "core/errorreport.h"
 #include "core/modglobals.h"
 #include "session/dispatcher.h"
+#include "session/autoaway.h"
 #include "session/handshake.h"
+#include "session/operatorprofile.h"
 #include "session/serversession.h"
+#include "session/webservices.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -44,6 +48,15 @@ MainWindow::MainWindow(QWidget *parent)
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
     dispatcher->SetViews(this);
+    // The operator's profile with the password-change prompt, the web services, automatic away.
+    operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
+    operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
+    dispatcher->SetServerSettings(operatorProfile.get());
+    webServices = std::make_unique<WebServices>();
+    dispatcher->SetWebFetches(webServices.get());
+    autoAway =
+        std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
+    qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -100,7 +113,6 @@ void MainWindow::CreateControls()
     PasswordChangeTimer.setInterval(1000);
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
-    connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
     // Its first tick finds no leaving row and switches it off. The timers that wait for the
     // server stay off until the session switches them on.
     RemoveTimer.start();

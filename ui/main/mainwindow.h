@@ -12,15 +12,18 @@
 #include "session/sessionports.h"
 #include "ui/main/mainlist.h"
 
+class AutoAway;
 class Handshake;
 class HtmlView;
 class MainMenuBar;
 class MainWindowCommands;
+class OperatorProfile;
 class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
 class toolMain;
+class WebServices;
 
 class MainWindow : public QMainWindow,
                    public SessionShell,
@@ -149,6 +152,9 @@ private:
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<ServerDispatcher> dispatcher;
     std::unique_ptr<Handshake> handshake;
+    std::unique_ptr<OperatorProfile> operatorProfile;
+    std::unique_ptr<WebServices> webServices;
+    std::unique_ptr<AutoAway> autoAway;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
