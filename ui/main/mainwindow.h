@@ -13,6 +13,7 @@
 
 class Handshake;
 class HtmlView;
+class MainLists;
 class MainMenuBar;
 class MainWindowCommands;
 class QFrame;
@@ -100,6 +101,8 @@ public:
     void AddSentRow(const QString &text, bool select) override;
 
     // ---- Controls
+    // The lists' contents and the commands on them; the dispatcher's views.
+    MainLists *Lists = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
