@@ -46,14 +46,25 @@ void setFlags(clsVisitor &visitor, QStringView flags)
     }
 }
 
+// The first "<" that opens tag (letter case ignored) at or after from; -1 when none does. Looking at
+// each "<" is much cheaper than a case-blind search of the whole page text.
+qsizetype findTag(QStringView text, QLatin1StringView tag, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        if (text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
 QStringView titleOf(QStringView text)
 {
     static constexpr QLatin1StringView open("<title>");
     static constexpr QLatin1StringView close("</title>");
-    const qsizetype start = text.indexOf(open, 0, Qt::CaseInsensitive);
+    const qsizetype start = findTag(text, open, 0);
     if (start < 0)
         return {};
-    const qsizetype stop = text.indexOf(close, start + 1, Qt::CaseInsensitive);
+    const qsizetype stop = findTag(text, close, start + 1);
     if (stop < 0)
         return {};
     return text.mid(start + open.size(), stop - start - open.size());

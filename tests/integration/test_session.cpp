@@ -275,6 +275,27 @@ private slots:
         QVERIFY(!log.rows.first().second);
     }
 
+    void fullOpeningSwitchesToBase64AfterTheLoginLine()
+    {
+        server->SetScript(FakeScript::FullLogin());
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+        QTRY_VERIFY(server->ConnectionAt(0).received.contains(QStringLiteral("@GETSITES")));
+        QVERIFY(!session->TCPInitialConnecting);
+        const FakeServer::Connection &c = server->ConnectionAt(0);
+        QCOMPARE(c.raw.at(0), QByteArray("@NOENCRYPTION"));
+        QCOMPARE(c.raw.at(1), QByteArray("@ENCODING:BASE64UTF8"));
+        QVERIFY(c.raw.at(2).startsWith("@LOGIN:"));
+        // Everything after the login line is Base64 on the wire.
+        const qsizetype getSites = c.received.indexOf(QStringLiteral("@GETSITES"));
+        QCOMPARE(c.raw.at(getSites), QByteArray("QEdFVFNJVEVT"));
+        QVERIFY(g().ServerBase64);
+        QVERIFY(handler.frames.contains(QStringLiteral("QENPTk5FQ1RFRA=="))); // "@CONNECTED", as it came
+    }
+
     // ------------------------------------------------------------ connecting
 
     void connectFailure_data()

@@ -274,6 +274,14 @@ private Q_SLOTS:
         QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/s"));
         QCOMPARE(window.told.size(), 1);
         clsVisitors::SetChatVisitDetailListener(nullptr);
+
+        // A visit detail still waiting for its record takes no live lines.
+        const auto other = list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/a"}}));
+        other->VisitDetail = std::make_shared<clsVisitDetail>();
+        list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/b"}}));
+        QCOMPARE(other->NewPages, 1);
+        QCOMPARE(other->VisitDetail->NewPages, QString());
+        QCOMPARE(other->VisitDetail->LastPage, QString());
     }
 
     void visitorForVisitDetail_data()

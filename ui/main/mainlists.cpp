@@ -3,7 +3,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 
 #include "core/modglobals.h"
 #include "ui/common/htmlview.h"
@@ -135,6 +134,68 @@ void MainLists::RemoveTimer_Action()
     w.RemoveTimer.stop();
 }
 
+// ---------------------------------------------------------------- the window's views, passed on
+
+void MainWindow::UpdateSitesInList()
+{
+    Lists->UpdateSitesInList();
+}
+
+void MainWindow::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
+{
+    Lists->UpdateSiteInList(site);
+}
+
+int MainWindow::SitesListRowCount() const
+{
+    return Lists->SitesListRowCount();
+}
+
+void MainWindow::SelectSiteRow(int row)
+{
+    Lists->SelectSiteRow(row);
+}
+
+void MainWindow::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
+{
+    Lists->UpdateGridLine(visitor);
+}
+
+void MainWindow::RemoveGridLine(const QString &key)
+{
+    Lists->RemoveGridLine(key);
+}
+
+void MainWindow::UpdateFormEvent(const QString &data)
+{
+    Lists->UpdateFormEvent(data);
+}
+
+void MainWindow::UpdateVisitDetail(const QString &header, const QString &data)
+{
+    Lists->UpdateVisitDetail(header, data);
+}
+
+void MainWindow::UpdateOperatorsList()
+{
+    Lists->UpdateOperatorsList();
+}
+
+void MainWindow::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    Lists->ShowDaySummary(site);
+}
+
+void MainWindow::FocusVisitorGrid()
+{
+    Lists->FocusVisitorGrid();
+}
+
+void MainWindow::FocusChatsBoard()
+{
+    Lists->FocusChatsBoard();
+}
+
 // ---------------------------------------------------------------- passed on
 
 void MainLists::UpdateFormEvent(const QString &data)
@@ -160,39 +221,6 @@ void MainLists::FocusVisitorGrid()
 void MainLists::FocusChatsBoard()
 {
     w.HTMLChatsList->setFocus();
-}
-
-void MainLists::EnableMenus()
-{
-    w.EnableMenus();
-}
-
-void MainLists::EnableSiteProperties()
-{
-    w.EnableMenus();
-}
-
-void MainLists::ClearMessageLabel()
-{
-    w.lblMessage->clear();
-}
-
-void MainLists::SetStatus(int status, bool fromServer)
-{
-    w.SetStatus(status, fromServer);
-}
-
-void MainLists::ShowMessageBox(const QString &text, std::function<void()> dismissed)
-{
-    auto *box = new QMessageBox(QMessageBox::NoIcon, w.windowTitle(), text, QMessageBox::Ok, &w);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
-        if (dismissed)
-            dismissed();
-    });
-    box->open();
 }
 
 void MainLists::UpdateChatsList()

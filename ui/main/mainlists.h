@@ -1,8 +1,9 @@
 #pragma once
 // The main window's lists and the commands that work on them: the visitor grid with its commands,
 // the sites list with the current site, the operators list with its caption, and the menu and
-// toolbar commands behind MainWindowCommands. The dispatcher reaches the lists through
-// MainWindowViews; the visitor list through VisitorListUpdates.
+// toolbar commands behind MainWindowCommands. The dispatcher reaches the lists through the main
+// window's MainWindowViews, which passes them on here, and the visitor list through
+// VisitorListUpdates.
 //
 // Windows that other parts of the shell build (invitation, chat, preferences, About, chats list,
 // visit detail) are reached through ShellWindows, whose defaults do nothing until they exist.
@@ -53,7 +54,7 @@ public:
     void RemoveVisitor(const QString &key) override;
 };
 
-class MainLists : public QObject, public MainWindowViews, public MainWindowCommands
+class MainLists : public QObject, public MainWindowCommands
 {
     Q_OBJECT
 public:
@@ -83,24 +84,19 @@ public:
     // The connection number of the selected operator row; 0 when none.
     qint64 SelectedOperator() const;
 
-    // MainWindowViews
-    void UpdateSitesInList() override;
-    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
-    int SitesListRowCount() const override;
-    void SelectSiteRow(int row) override;
-    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
-    void RemoveGridLine(const QString &key) override;
-    void UpdateFormEvent(const QString &data) override;
-    void UpdateVisitDetail(const QString &header, const QString &data) override;
-    void UpdateOperatorsList() override;
-    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
-    void FocusVisitorGrid() override;
-    void FocusChatsBoard() override;
-    void EnableMenus() override;
-    void EnableSiteProperties() override;
-    void ClearMessageLabel() override;
-    void SetStatus(int status, bool fromServer) override;
-    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
+    // ---- What the dispatcher calls (through the window's MainWindowViews)
+    void UpdateSitesInList();
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &site);
+    int SitesListRowCount() const;
+    void SelectSiteRow(int row);
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor);
+    void RemoveGridLine(const QString &key);
+    void UpdateFormEvent(const QString &data);
+    void UpdateVisitDetail(const QString &header, const QString &data);
+    void UpdateOperatorsList();
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site);
+    void FocusVisitorGrid();
+    void FocusChatsBoard();
 
     // MainWindowCommands
     void UpdateChatsList() override;

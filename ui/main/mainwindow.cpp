@@ -44,9 +44,9 @@ MainWindow::MainWindow(QWidget *parent)
     ports.log = this;
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
+    dispatcher->SetViews(this);
     Lists = new MainLists(*this);
     SetCommands(Lists);
-    dispatcher->SetViews(Lists);
     dispatcher->SetVisitors(&Lists->VisitorUpdates());
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
@@ -264,6 +264,29 @@ void MainWindow::ToolbarMain_Action(const QString &name)
     else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite")
              || name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
         MenuItem_Action(name);
+}
+
+void MainWindow::EnableSiteProperties()
+{
+    MenuItem(QStringLiteral("miSiteProperties"))->setEnabled(true);
+}
+
+void MainWindow::ClearMessageLabel()
+{
+    lblMessage->clear();
+}
+
+void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
+        if (dismissed)
+            dismissed();
+    });
+    box->open();
 }
 
 // ---------------------------------------------------------------- SessionShell

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "session/dispatchports.h"
 #include "session/sessionports.h"
 #include "ui/main/mainlist.h"
 
@@ -27,7 +28,8 @@ class MainWindow : public QMainWindow,
                    public LoginPrompt,
                    public ChatCoordination,
                    public ChatWindowControl,
-                   public ProtocolLog
+                   public ProtocolLog,
+                   public MainWindowViews
 {
     Q_OBJECT
 public:
@@ -62,12 +64,29 @@ public:
     void Window_MouseDrag(int x, int y);
     void Window_MouseUp(int x, int y);
 
-    // ---- Status and menus
-    void SetStatus(int status, bool fromServer);
+    // ---- Status and menus (the dispatcher reaches them as MainWindowViews)
+    void SetStatus(int status, bool fromServer) override;
     void SetupMenus();
-    void EnableMenus();
+    void EnableMenus() override;
+    void EnableSiteProperties() override;
+    void ClearMessageLabel() override;
+    void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
+
+    // ---- The lists as the dispatcher changes them (MainWindowViews; carried out by Lists)
+    void UpdateSitesInList() override;
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
+    int SitesListRowCount() const override;
+    void SelectSiteRow(int row) override;
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
+    void RemoveGridLine(const QString &key) override;
+    void UpdateFormEvent(const QString &data) override;
+    void UpdateVisitDetail(const QString &header, const QString &data) override;
+    void UpdateOperatorsList() override;
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
+    void FocusVisitorGrid() override;
+    void FocusChatsBoard() override;
 
     // ---- Commands of the menus and the toolbar, by item name
     void MenuItem_Action(const QString &name);
@@ -101,7 +120,7 @@ public:
     void AddSentRow(const QString &text, bool select) override;
 
     // ---- Controls
-    // The lists' contents and the commands on them; the dispatcher's views.
+    // The lists and the commands on them; the list views below are carried out there.
     MainLists *Lists = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;

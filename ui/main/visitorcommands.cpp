@@ -112,7 +112,7 @@ void MainLists::LaunchBrowser(const QString &url)
         return;
     const auto result = UrlOpener::System().Open(url);
     if (result == UrlOpener::Result::Refused || result == UrlOpener::Result::Failed)
-        ShowMessageBox(QStringLiteral("Problem with LaunchURL."), {});
+        w.ShowMessageBox(QStringLiteral("Problem with LaunchURL."), {});
 }
 
 void MainLists::ShowTodaySummary()
