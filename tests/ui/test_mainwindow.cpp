@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 
 #include "core/modglobals.h"
+#include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -109,11 +110,10 @@ private Q_SLOTS:
             bool active;
             int period;
         };
-        for (const Expected &t : {Expected{&w->StartupTimer, "StartupTimer", false, 1000},
+        for (const Expected &t : {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
                                   Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
                                   Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
-                                  Expected{&w->InactiveTimer, "InactiveTimer", true, 3000},
-                                  Expected{&w->TLSHelloTimer, "TLSHelloTimer", false, 2000},
+                                  Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
                                   Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
                                   Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
             QVERIFY2(t.timer->isActive() == t.active, t.name);
@@ -121,7 +121,6 @@ private Q_SLOTS:
                 QVERIFY2(t.timer->interval() == t.period, t.name);
         }
         QVERIFY(w->PasswordChangeTimer.isSingleShot());
-        QVERIFY(!w->InactiveTimer.isSingleShot());
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->RectVisitDetail->isHidden());
@@ -191,7 +190,6 @@ private Q_SLOTS:
     void removeTimerStopsWhenNothingLeaves()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000);
-        QVERIFY(w->InactiveTimer.isActive());
     }
 
     void setStatus_data()
@@ -391,6 +389,16 @@ private Q_SLOTS:
         // Items the window does not gate stay available.
         QVERIFY(w->MenuItem(QStringLiteral("miChatsList"))->isEnabled());
         QVERIFY(w->MenuItem(QStringLiteral("miCallBacks"))->isEnabled());
+    }
+
+    void selectingARowRunsTheEnabling()
+    {
+        modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
+        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
+        QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
     }
 
     void openingAMenuRunsTheEnabling()

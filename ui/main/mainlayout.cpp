@@ -284,6 +284,10 @@ void MainWindow::CreatePanes()
                         Qt::AlignLeft);
     lblStatus->setGeometry(7, 4, 281, 20);
 
+    // The commands on a visitor or a chat follow the selection.
+    connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
+    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
+
     ResizeContent(QSize(1178, 620));
 }
 

@@ -99,21 +99,16 @@ void MainWindow::CreateControls()
 
     CreatePanes();
 
-    StartupTimer.setInterval(1000);
     RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
-    InactiveTimer.setInterval(3000);
-    TLSHelloTimer.setInterval(2000);
-    TLSHelloTimer.setSingleShot(true);
     PasswordChangeTimer.setInterval(1000);
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
+    connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
     // Timers are switched on as they are created; the first opening switches off those that must
     // wait for the server. The hello watchdog is armed only by the server's greeting.
-    StartupTimer.start();
     RemoveTimer.start();
     WaitingTimer.start();
-    InactiveTimer.start();
     PasswordChangeTimer.start();
 }
 
@@ -122,9 +117,9 @@ void MainWindow::Event_Open()
     auto &globals = *modGlobals::Globals;
     if (!globals.AppStarted) {
         session->ShutdownTimer.stop();
-        StartupTimer.stop();
+        handshake->StartupTimer.stop();
         WaitingTimer.stop();
-        TLSHelloTimer.stop();
+        handshake->TLSHelloTimer.stop();
         PasswordChangeTimer.stop();
         setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
         // The visit-detail pane starts hidden at every start, whatever the settings hold.

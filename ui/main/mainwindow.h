@@ -42,6 +42,7 @@ public:
 
     ServerSession &Session() { return *session; }
     ServerDispatcher &Dispatcher() { return *dispatcher; }
+    Handshake &SessionHandshake() { return *handshake; }
     // The one way to send a command to the server.
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
@@ -142,12 +143,10 @@ public:
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
 
-    // ---- Timers of the window (the session keeps its start, shut-down and receive timers)
-    QTimer StartupTimer;
+    // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
+    // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
-    QTimer InactiveTimer;
-    QTimer TLSHelloTimer;
     QTimer PasswordChangeTimer;
 
     bool SplitterActive = false;
