@@ -394,9 +394,11 @@ private Q_SLOTS:
     void selectingARowRunsTheEnabling()
     {
         modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
-        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
+        clsVisitor visitor;
+        visitor.GridKey = QStringLiteral("1:10.0.0.1");
+        w->Lists->GridModel().Grid().Update(visitor);
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
     }

@@ -42,23 +42,6 @@ void PopUp(MainList *list, const QPoint &at, const std::function<void(QMenu &)> 
 
 } // namespace
 
-// ---------------------------------------------------------------- the visitor list of the dispatcher
-
-void ModelVisitorUpdates::UpDate(const QString &data)
-{
-    modGlobals::Visitors->UpDate(data);
-}
-
-std::shared_ptr<clsVisitor> ModelVisitorUpdates::UpdateVisitor(const QString &record)
-{
-    return modGlobals::Visitors->UpdateVisitor(record);
-}
-
-void ModelVisitorUpdates::RemoveVisitor(const QString &key)
-{
-    modGlobals::Visitors->RemoveVisitor(key);
-}
-
 // ---------------------------------------------------------------- set-up
 
 MainLists::MainLists(MainWindow &window)
@@ -66,7 +49,10 @@ MainLists::MainLists(MainWindow &window)
     , w(window)
     , m_grid(new VisitorGridModel(this))
 {
+    // The view keeps the selection model of its first model; it goes with that model.
+    QItemSelectionModel *first = w.ListVisitors->selectionModel();
     w.ListVisitors->setModel(m_grid);
+    delete first;
     bindLists();
 }
 

@@ -2,8 +2,7 @@
 // The main window's lists and the commands that work on them: the visitor grid with its commands,
 // the sites list with the current site, the operators list with its caption, and the menu and
 // toolbar commands behind MainWindowCommands. The dispatcher reaches the lists through the main
-// window's MainWindowViews, which passes them on here, and the visitor list through
-// VisitorListUpdates.
+// window's MainWindowViews, which passes them on here.
 //
 // Windows that other parts of the shell build (invitation, chat, preferences, About, chats list,
 // visit detail) are reached through ShellWindows, whose defaults do nothing until they exist.
@@ -45,15 +44,6 @@ public:
     virtual void UpdateVisitDetail(const QString &, const QString &) {}
 };
 
-// The dispatcher's view of the live visitor list: modGlobals::Visitors as it stands at each call.
-class ModelVisitorUpdates : public VisitorListUpdates
-{
-public:
-    void UpDate(const QString &data) override;
-    std::shared_ptr<clsVisitor> UpdateVisitor(const QString &record) override;
-    void RemoveVisitor(const QString &key) override;
-};
-
 class MainLists : public QObject, public MainWindowCommands
 {
     Q_OBJECT
@@ -64,7 +54,6 @@ public:
 
     void SetShellWindows(ShellWindows *windows);
     VisitorGridModel &GridModel() const { return *m_grid; }
-    VisitorListUpdates &VisitorUpdates() { return m_visitorUpdates; }
 
     // ---- Visitor grid
     void FillVisitorGrid(const std::shared_ptr<clsSite> &site);
@@ -121,7 +110,6 @@ private:
     VisitorGridModel *m_grid;
     ShellWindows m_noWindows;
     ShellWindows *m_windows = &m_noWindows;
-    ModelVisitorUpdates m_visitorUpdates;
     // Case-folded site key to its row of the sites list, which only ever grows or is emptied whole.
     QHash<QString, int> m_siteRows;
 };

@@ -47,7 +47,6 @@ MainWindow::MainWindow(QWidget *parent)
     dispatcher->SetViews(this);
     Lists = new MainLists(*this);
     SetCommands(Lists);
-    dispatcher->SetVisitors(&Lists->VisitorUpdates());
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
