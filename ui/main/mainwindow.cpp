@@ -104,11 +104,9 @@ void MainWindow::CreateControls()
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
     connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
-    // Timers are switched on as they are created; the first opening switches off those that must
-    // wait for the server. The hello watchdog is armed only by the server's greeting.
+    // Its first tick finds no leaving row and switches it off. The timers that wait for the
+    // server stay off until the session switches them on.
     RemoveTimer.start();
-    WaitingTimer.start();
-    PasswordChangeTimer.start();
 }
 
 void MainWindow::Event_Open()
