@@ -10,13 +10,14 @@
 #include "core/debugnotes.h"
 #include "core/errorreport.h"
 #include "core/modglobals.h"
-#include "session/dispatcher.h"
 #include "session/autoaway.h"
+#include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/operatorprofile.h"
 #include "session/serversession.h"
 #include "session/webservices.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
@@ -57,6 +58,8 @@ MainWindow::MainWindow(QWidget *parent)
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
+    Lists = new MainLists(*this);
+    SetCommands(Lists);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
