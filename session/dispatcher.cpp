@@ -268,6 +268,7 @@ void ServerDispatcher::SessionEnded()
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
+    fetches->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)

@@ -13,6 +13,7 @@
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
@@ -44,6 +45,8 @@ MainWindow::MainWindow(QWidget *parent)
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
     dispatcher->SetViews(this);
+    Lists = new MainLists(*this);
+    SetCommands(Lists);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
