@@ -71,7 +71,10 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
     }
     Upload upload{payload, 0};
     const QByteArray scheme = server.port == 465 ? "smtps://" : "smtp://";
-    const QByteArray url = scheme + server.host.toUtf8() + ':' + QByteArray::number(server.port);
+    QByteArray host = server.host.trimmed().toUtf8();
+    if (host.contains(':') && !host.startsWith('['))
+        host = '[' + host + ']'; // an IPv6 address
+    const QByteArray url = scheme + host + ':' + QByteArray::number(server.port);
     const QByteArray fromArg = '<' + from + '>';
     const QByteArray toArg = '<' + to + '>';
     curl_slist *recipients = curl_slist_append(nullptr, toArg.constData());

@@ -63,8 +63,7 @@ ServerDispatcher::ServerDispatcher()
     , history(&noHistory)
     , serverSettings(&noServerSettings)
     , fetches(&noFetches)
-{
-}
+{}
 
 void ServerDispatcher::SetViews(MainWindowViews *v)
 {
@@ -261,14 +260,15 @@ void ServerDispatcher::SessionEnded()
     g.ChattingVisitorsReceived = false;
     g.Admin = false;
     g.Supervisor = false;
-    for (bool *right : {&g.CanEditProperties, &g.CanViewReports, &g.CanViewSummary, &g.CanEditLocalSettings,
-                        &g.CanInvite, &g.CanRespondToMissedChats, &g.CanChatToOtherOps, &g.CanTrain,
-                        &g.CanChangeName, &g.CanPublish, &g.CanSeeOtherDepts, &g.CanTransferOtherDepts,
-                        &g.CanSeeTickets})
+    for (bool *right :
+         {&g.CanEditProperties, &g.CanViewReports, &g.CanViewSummary, &g.CanEditLocalSettings, &g.CanInvite,
+          &g.CanRespondToMissedChats, &g.CanChatToOtherOps, &g.CanTrain, &g.CanChangeName, &g.CanPublish,
+          &g.CanSeeOtherDepts, &g.CanTransferOtherDepts, &g.CanSeeTickets})
         *right = false;
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
+    fetches->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
@@ -454,7 +454,8 @@ void ServerDispatcher::OnClose()
         return;
     }
     // With AutoLogin off the start timer asks for the login before it connects again.
-    ShowServerMessage(QStringLiteral("The ") + g.AppName + QStringLiteral(" Server Has Closed Your Connection"),
+    ShowServerMessage(QStringLiteral("The ") + g.AppName +
+                          QStringLiteral(" Server Has Closed Your Connection"),
                       QStringLiteral("Not Connected"), reconnect);
 }
 

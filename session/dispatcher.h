@@ -68,7 +68,8 @@ private:
     SessionShell *Shell() const;
     ChatCoordination *Chats() const;
     void UpdateChatsList();
-    void ShowServerMessage(const QString &message, const QString &explanation, std::function<void()> then = {});
+    void ShowServerMessage(const QString &message, const QString &explanation,
+                           std::function<void()> then = {});
     void LogReceived(const QString &text);
 
     // Actions carried out here in full.

@@ -134,6 +134,8 @@ public:
         if (done)
             done();
     }
+    // The session has ended: what is still on its way for it must not reach the next one.
+    virtual void SessionEnded() {}
 };
 
 // The handshake words, routed by the dispatcher (session/handshake.h implements it).

@@ -51,6 +51,7 @@ public:
     // Ends every request in flight and drops every callback not yet run: nothing of a session that
     // has ended reaches the next one (no "@GET" for an old login, no document for a closed chat).
     void CancelAll();
+    void SessionEnded() override { CancelAll(); }
 
     // Requests in flight.
     int Pending() const { return int(inFlight.size()); }

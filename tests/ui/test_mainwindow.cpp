@@ -12,7 +12,9 @@
 #include "ui/common/htmlview.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/visitorgridmodel.h"
 #include "ui/main/mainwindowcommands.h"
 
 namespace {
@@ -350,11 +352,14 @@ private Q_SLOTS:
             w->ChangeView();
         }
         if (!visitorRow.isEmpty()) {
-            QList<QStandardItem *> cells;
-            for (int c = 0; c < 9; ++c)
-                cells << new QStandardItem(c == 2 ? visitorRow[0] : c == 8 ? visitorRow[1] : QStringLiteral("x"));
-            w->ListVisitors->Model()->appendRow(cells);
-            w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+            clsVisitor visitor;
+            visitor.GridKey = QStringLiteral("1:10.0.0.1");
+            visitor.LastPage = visitorRow[0];
+            visitor.Referer = visitorRow[1];
+            w->Lists->GridModel().Grid().Update(visitor);
+            // Row 0 is the group heading row, whose cells are empty; the visitor's row follows it.
+            const int row = visitorRow[0].isEmpty() && visitorRow[1].isEmpty() ? 0 : 1;
+            w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(row, 0));
         }
         if (chat != ChatRow::None) {
             auto entry = std::make_shared<clsChattingVisitor>();
@@ -389,9 +394,11 @@ private Q_SLOTS:
     void selectingARowRunsTheEnabling()
     {
         modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
-        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
+        clsVisitor visitor;
+        visitor.GridKey = QStringLiteral("1:10.0.0.1");
+        w->Lists->GridModel().Grid().Update(visitor);
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
     }
@@ -447,8 +454,10 @@ private Q_SLOTS:
     void visitDetailToggles()
     {
         auto &g = *modGlobals::Globals;
-        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        clsVisitor visitor;
+        visitor.GridKey = QStringLiteral("1:10.0.0.1");
+        w->Lists->GridModel().Grid().Update(visitor);
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
         g.CurrentSite = std::make_shared<clsSite>();
         w->EnableMenus();
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();

@@ -20,8 +20,19 @@ QString siteRecord(const QString &key, const QString &name)
 // A chatting-visitor record (13 TAB-separated fields).
 QString chatRecord(const QString &chatUID, qint64 connection, qint64 talkingTo)
 {
-    return QStringList{QString::number(connection), "203.0.113.5", "Ann", "shop.example", "0",
-                       QString::number(talkingTo), "Sales", "en", "False", chatUID, "", "", ""}
+    return QStringList{QString::number(connection),
+                       "203.0.113.5",
+                       "Ann",
+                       "shop.example",
+                       "0",
+                       QString::number(talkingTo),
+                       "Sales",
+                       "en",
+                       "False",
+                       chatUID,
+                       "",
+                       "",
+                       ""}
         .join(QLatin1Char('\t'));
 }
 
@@ -82,21 +93,54 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("data");
-        QTest::newRow("no colon: word and data are the frame") << "@Shutdown" << "@SHUTDOWN" << "" << "@Shutdown";
-        QTest::newRow("colon without LF") << "@EV:1:1.2.3.4\tx" << "@EV" << "" << "1:1.2.3.4\tx";
-        QTest::newRow("header with LF") << "@MESSAGE:12\nhello" << "@MESSAGE" << "12" << "hello";
-        QTest::newRow("only the first LF separates")
-            << "@MESSAGE:12\nline 1\nline 2" << "@MESSAGE" << "12" << "line 1\nline 2";
-        QTest::newRow("TAB in the first line") << "@CV:a\tb\nc" << "@CV" << "" << "a\tb\nc";
-        QTest::newRow("CR in the first line") << "@ERROR:a\r\nb" << "@ERROR" << "" << "a\r\nb";
-        QTest::newRow("ESC in the first line") << "@VISITORS:a" + ESC + "b\nc" << "@VISITORS" << ""
-                                                << "a" + ESC + "b\nc";
-        QTest::newRow("lower-case word") << "@message:7\nhi" << "@MESSAGE" << "7" << "hi";
-        QTest::newRow("blanks around the word, inside the header kept")
-            << "  @msg \t:A title \nBody" << "@MSG" << "A title " << "Body";
-        QTest::newRow("empty header before LF") << "@MSG:\nBody" << "@MSG" << "" << "Body";
-        QTest::newRow("leading colon: no word") << ":x" << "" << "" << "x";
-        QTest::newRow("colon in the data stays") << "@CHAT:5:1:Ann" << "@CHAT" << "" << "5:1:Ann";
+        QTest::newRow("no colon: word and data are the frame") << "@Shutdown"
+                                                               << "@SHUTDOWN"
+                                                               << ""
+                                                               << "@Shutdown";
+        QTest::newRow("colon without LF") << "@EV:1:1.2.3.4\tx"
+                                          << "@EV"
+                                          << ""
+                                          << "1:1.2.3.4\tx";
+        QTest::newRow("header with LF") << "@MESSAGE:12\nhello"
+                                        << "@MESSAGE"
+                                        << "12"
+                                        << "hello";
+        QTest::newRow("only the first LF separates") << "@MESSAGE:12\nline 1\nline 2"
+                                                     << "@MESSAGE"
+                                                     << "12"
+                                                     << "line 1\nline 2";
+        QTest::newRow("TAB in the first line") << "@CV:a\tb\nc"
+                                               << "@CV"
+                                               << ""
+                                               << "a\tb\nc";
+        QTest::newRow("CR in the first line") << "@ERROR:a\r\nb"
+                                              << "@ERROR"
+                                              << ""
+                                              << "a\r\nb";
+        QTest::newRow("ESC in the first line") << "@VISITORS:a" + ESC + "b\nc"
+                                               << "@VISITORS"
+                                               << ""
+                                               << "a" + ESC + "b\nc";
+        QTest::newRow("lower-case word") << "@message:7\nhi"
+                                         << "@MESSAGE"
+                                         << "7"
+                                         << "hi";
+        QTest::newRow("blanks around the word, inside the header kept") << "  @msg \t:A title \nBody"
+                                                                        << "@MSG"
+                                                                        << "A title "
+                                                                        << "Body";
+        QTest::newRow("empty header before LF") << "@MSG:\nBody"
+                                                << "@MSG"
+                                                << ""
+                                                << "Body";
+        QTest::newRow("leading colon: no word") << ":x"
+                                                << ""
+                                                << ""
+                                                << "x";
+        QTest::newRow("colon in the data stays") << "@CHAT:5:1:Ann"
+                                                 << "@CHAT"
+                                                 << ""
+                                                 << "5:1:Ann";
     }
 
     void split()
@@ -138,14 +182,17 @@ private slots:
         QTest::newRow("@CEND") << "@CEND:uid1" << L{"EndChat(uid1)"};
         QTest::newRow("@CHAT") << "@CHAT:5:12:Ann" << L{"NewChat(5:12:Ann|false)"};
         QTest::newRow("@CURRENTCHAT") << "@CURRENTCHAT:5\nrec" << L{"UpdateCurrentChatPrevLines(5|rec)"};
-        QTest::newRow("@MONITOREDCHAT") << "@MONITOREDCHAT:1:2:3:uid\nrec"
-                                        << L{"UpdateCurrentChatPrevLines(1:2:3:uid|rec)"};
+        QTest::newRow("@MONITOREDCHAT")
+            << "@MONITOREDCHAT:1:2:3:uid\nrec" << L{"UpdateCurrentChatPrevLines(1:2:3:uid|rec)"};
         QTest::newRow("@CHATACCEPTED") << "@CHATACCEPTED:uid:x" << L{"StartChatAccepted(uid:x)"};
         QTest::newRow("@MONITORING") << "@MONITORING:5:x" << L{"MonitorAccepted(5:x)"};
-        QTest::newRow("@MONITORC") << "@MONITORC:5:Bob\thi" << L{"UpdateChatMonitoredText(@MONITORC|5:Bob\thi)"};
-        QTest::newRow("@MONITORV") << "@MONITORV:5:Ann\thi" << L{"UpdateChatMonitoredText(@MONITORV|5:Ann\thi)"};
+        QTest::newRow("@MONITORC") << "@MONITORC:5:Bob\thi"
+                                   << L{"UpdateChatMonitoredText(@MONITORC|5:Bob\thi)"};
+        QTest::newRow("@MONITORV") << "@MONITORV:5:Ann\thi"
+                                   << L{"UpdateChatMonitoredText(@MONITORV|5:Ann\thi)"};
         QTest::newRow("@MONITORSTOP") << "@MONITORSTOP" << L{"MonitorOperatorClosed(@MONITORSTOP)"};
-        QTest::newRow("@REQUESTMONITOR") << "@REQUESTMONITOR:req\rf1\tf2" << L{"NewMonitorRequest(req\rf1\tf2)"};
+        QTest::newRow("@REQUESTMONITOR")
+            << "@REQUESTMONITOR:req\rf1\tf2" << L{"NewMonitorRequest(req\rf1\tf2)"};
         QTest::newRow("@ACCEPTCHAT") << "@ACCEPTCHAT:5:12:Ann" << L{"NewChat(5:12:Ann|true)"};
         QTest::newRow("@TRANSFER") << "@TRANSFER:5:7:x" << L{"NewTransfer(5:7:x)"};
         for (const char *w : {"@1", "@0", "@C1", "@C0", "@M0", "@M1", "@MC0", "@MC1"})
@@ -159,16 +206,20 @@ private slots:
         QTest::newRow("@FILEUPLOAD") << "@FILEUPLOAD:12\na.pdf\thttp://x/a.pdf"
                                      << L{"UpdateChatFileUpload(12|a.pdf\thttp://x/a.pdf)"};
         QTest::newRow("@FROMCLIENT") << "@FROMCLIENT:7\nhi" << L{"UpdateChatTextFromClient(7|hi)"};
-        QTest::newRow("@WHISPER") << "@WHISPER:12:Bob\npsst" << L{"UpdateChatWhisperFromOperator(12:Bob|psst)"};
-        QTest::newRow("@LINKFROMCLIENT") << "@LINKFROMCLIENT:7\nhttp://a\tA" << L{"UpdateLinkFromClient(7|http://a\tA)"};
-        QTest::newRow("@VISITDETAIL") << "@VISITDETAIL:1:1.2.3.4:ann\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:ann|rec)"};
-        QTest::newRow("@VISITDETAILCHAT") << "@VISITDETAILCHAT:1:1.2.3.4:\nrec"
-                                          << L{"UpdateVisitDetail(1:1.2.3.4:|rec)"};
-        QTest::newRow("@PREVCHATS") << "@PREVCHATS:1:1.2.3.4\nrecs" << L{"UpdatePreviousChats(1:1.2.3.4|recs)"};
+        QTest::newRow("@WHISPER") << "@WHISPER:12:Bob\npsst"
+                                  << L{"UpdateChatWhisperFromOperator(12:Bob|psst)"};
+        QTest::newRow("@LINKFROMCLIENT")
+            << "@LINKFROMCLIENT:7\nhttp://a\tA" << L{"UpdateLinkFromClient(7|http://a\tA)"};
+        QTest::newRow("@VISITDETAIL")
+            << "@VISITDETAIL:1:1.2.3.4:ann\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:ann|rec)"};
+        QTest::newRow("@VISITDETAILCHAT")
+            << "@VISITDETAILCHAT:1:1.2.3.4:\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:|rec)"};
+        QTest::newRow("@PREVCHATS") << "@PREVCHATS:1:1.2.3.4\nrecs"
+                                    << L{"UpdatePreviousChats(1:1.2.3.4|recs)"};
         QTest::newRow("@PREVCALLS") << "@PREVCALLS:x" << L{};
         QTest::newRow("@PREVCHAT") << "@PREVCHAT:1:uid\nrec" << L{"ShowPreviousChat(1:uid|rec)"};
-        QTest::newRow("@PRECHATSURVEY") << "@PRECHATSURVEY:1:1.2.3.4:ann:5\nanswers"
-                                        << L{"UpdatePreChatSurvey(1:1.2.3.4:ann:5|answers)"};
+        QTest::newRow("@PRECHATSURVEY")
+            << "@PRECHATSURVEY:1:1.2.3.4:ann:5\nanswers" << L{"UpdatePreChatSurvey(1:1.2.3.4:ann:5|answers)"};
         QTest::newRow("@POPUP") << "@POPUP:a\tb" << L{"NotificationShow(a\tb)"};
         QTest::newRow("@SERVERSETTINGS") << "@SERVERSETTINGS:links" + ESC + "canned"
                                          << L{"UpdateServerSentSettings(links" + ESC + "canned)"};
@@ -335,12 +386,13 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("autoLogin");
         QTest::newRow("@MSG: header is the explanation, app name filled in")
-            << "@MSG:Note\n  Welcome to %appname%!  " << QStringList{"DisplayServerMessage(Welcome to Brelvo!|Note)"}
-            << false;
-        QTest::newRow("@MSG without header") << "@MSG:Hello" << QStringList{"DisplayServerMessage(Hello|)"} << false;
+            << "@MSG:Note\n  Welcome to %appname%!  "
+            << QStringList{"DisplayServerMessage(Welcome to Brelvo!|Note)"} << false;
+        QTest::newRow("@MSG without header")
+            << "@MSG:Hello" << QStringList{"DisplayServerMessage(Hello|)"} << false;
         QTest::newRow("@ERROR with CR LF: explanation first line, message the rest")
-            << "@ERROR:Login failed\r\n  Wrong password  " << QStringList{"DisplayServerMessage(Wrong password|Login failed)"}
-            << false;
+            << "@ERROR:Login failed\r\n  Wrong password  "
+            << QStringList{"DisplayServerMessage(Wrong password|Login failed)"} << false;
         QTest::newRow("@ERROR without CR LF: all of it is the explanation")
             << "@ERROR:Bad thing" << QStringList{"DisplayServerMessage(|Bad thing)"} << false;
         QTest::newRow("already chatting: only that notice, AutoLogin kept")
@@ -367,8 +419,8 @@ private slots:
         feed(QStringLiteral("@MSG:Second"));
         feed(QStringLiteral("@CEND:u2"));
         QCOMPARE(n->openDialogs.size(), 2);
-        QCOMPARE(n->calls, (QStringList{"DisplayServerMessage(First|)", "EndChat(u1)", "DisplayServerMessage(Second|)",
-                                        "EndChat(u2)"}));
+        QCOMPARE(n->calls, (QStringList{"DisplayServerMessage(First|)", "EndChat(u1)",
+                                        "DisplayServerMessage(Second|)", "EndChat(u2)"}));
     }
 
     void close_data()
@@ -415,7 +467,8 @@ private slots:
         QTest::addColumn<QString>("row");
         const QByteArray escaped = QByteArray("\x02") + "0040004D004500530053004100470045003A0031000A00E9";
         QTest::newRow("escape") << escaped << false << QStringLiteral("@MESSAGE:1 \u00e9");
-        QTest::newRow("Base64 then escape") << escaped.toBase64() << true << QStringLiteral("@MESSAGE:1 \u00e9");
+        QTest::newRow("Base64 then escape")
+            << escaped.toBase64() << true << QStringLiteral("@MESSAGE:1 \u00e9");
         QTest::newRow("Base64 of UTF-8") << QStringLiteral("@MESSAGE:1\n\u00e9").toUtf8().toBase64() << true
                                          << QStringLiteral("@MESSAGE:1 \u00e9");
     }
@@ -451,9 +504,12 @@ private slots:
         QStringList masked = session;
         masked[13] = M;
         masked[24] = M;
-        QTest::newRow("@PASSWORDCHANGED") << "@PASSWORDCHANGED:secret" << "@PASSWORDCHANGED:" + M;
-        QTest::newRow("@SESSION fields 13 and 24") << "@SESSION:" + session.join('\t') << "@SESSION:" + masked.join('\t');
-        QTest::newRow("@SESSION short: what is there") << "@SESSION:0\t19.1" << "@SESSION:0\t19.1";
+        QTest::newRow("@PASSWORDCHANGED") << "@PASSWORDCHANGED:secret"
+                                          << "@PASSWORDCHANGED:" + M;
+        QTest::newRow("@SESSION fields 13 and 24")
+            << "@SESSION:" + session.join('\t') << "@SESSION:" + masked.join('\t');
+        QTest::newRow("@SESSION short: what is there") << "@SESSION:0\t19.1"
+                                                       << "@SESSION:0\t19.1";
         QStringList site(21);
         site[0] = "12";
         site[11] = "transpw";
@@ -464,10 +520,12 @@ private slots:
         QTest::newRow("@SD fields 11 and 20") << "@sd:" + site.join('\t') << "@sd:" + siteMasked.join('\t');
         QTest::newRow("@SS password keys")
             << "@SS:12\nName=Shop\n utpassword =a=b\nCOBROWSEPASSWORD=c\nVideoChatPassword=\nUTUSER=u"
-            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M + " VideoChatPassword=" + M
-                   + " UTUSER=u";
-        QTest::newRow("other words unmasked, LF shown as blank") << "@MESSAGE:1\npassword=x" << "@MESSAGE:1 password=x";
-        QTest::newRow("unknown word listed too") << "@NOSUCH:x" << "@NOSUCH:x";
+            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M + " VideoChatPassword=" + M +
+                   " UTUSER=u";
+        QTest::newRow("other words unmasked, LF shown as blank") << "@MESSAGE:1\npassword=x"
+                                                                 << "@MESSAGE:1 password=x";
+        QTest::newRow("unknown word listed too") << "@NOSUCH:x"
+                                                 << "@NOSUCH:x";
     }
 
     void receivedRowMasksSecrets()
@@ -504,9 +562,10 @@ private slots:
         QVERIFY(!G.Admin);
         QVERIFY(!G.Supervisor);
         QVERIFY(G.CanChat);
-        for (bool right : {G.CanEditProperties, G.CanViewReports, G.CanViewSummary, G.CanEditLocalSettings,
-                           G.CanInvite, G.CanRespondToMissedChats, G.CanChatToOtherOps, G.CanTrain, G.CanChangeName,
-                           G.CanPublish, G.CanSeeOtherDepts, G.CanTransferOtherDepts, G.CanSeeTickets})
+        for (bool right :
+             {G.CanEditProperties, G.CanViewReports, G.CanViewSummary, G.CanEditLocalSettings, G.CanInvite,
+              G.CanRespondToMissedChats, G.CanChatToOtherOps, G.CanTrain, G.CanChangeName, G.CanPublish,
+              G.CanSeeOtherDepts, G.CanTransferOtherDepts, G.CanSeeTickets})
             QVERIFY(!right);
         QCOMPARE(hs->calls, QStringList{"SessionEnded()"});
     }

@@ -24,6 +24,7 @@ void AppShell::OpenMainWindow()
     window = std::make_unique<MainWindow>();
     const clsGlobals &g = *modGlobals::Globals;
     window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
+    window->SetupWindow();
     window->SizeWindow();
     window->installEventFilter(this);
     errorDialogs->SetParent(window.get());

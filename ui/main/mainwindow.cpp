@@ -14,6 +14,7 @@
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
@@ -46,6 +47,8 @@ MainWindow::MainWindow(QWidget *parent)
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
     dispatcher->SetViews(this);
+    Lists = new MainLists(*this);
+    SetCommands(Lists);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -103,11 +106,9 @@ void MainWindow::CreateControls()
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
     connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
-    // Timers are switched on as they are created; the first opening switches off those that must
-    // wait for the server. The hello watchdog is armed only by the server's greeting.
+    // Its first tick finds no leaving row and switches it off. The timers that wait for the
+    // server stay off until the session switches them on.
     RemoveTimer.start();
-    WaitingTimer.start();
-    PasswordChangeTimer.start();
 }
 
 void MainWindow::Event_Open()

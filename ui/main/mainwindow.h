@@ -14,6 +14,7 @@
 
 class Handshake;
 class HtmlView;
+class MainLists;
 class MainMenuBar;
 class MainWindowCommands;
 class QFrame;
@@ -76,6 +77,20 @@ public:
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
 
+    // ---- The lists as the dispatcher changes them (MainWindowViews; carried out by Lists)
+    void UpdateSitesInList() override;
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
+    int SitesListRowCount() const override;
+    void SelectSiteRow(int row) override;
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
+    void RemoveGridLine(const QString &key) override;
+    void UpdateFormEvent(const QString &data) override;
+    void UpdateVisitDetail(const QString &header, const QString &data) override;
+    void UpdateOperatorsList() override;
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
+    void FocusVisitorGrid() override;
+    void FocusChatsBoard() override;
+
     // ---- Commands of the menus and the toolbar, by item name
     void MenuItem_Action(const QString &name);
     void ToolbarMain_Action(const QString &name);
@@ -108,6 +123,8 @@ public:
     void AddSentRow(const QString &text, bool select) override;
 
     // ---- Controls
+    // The lists and the commands on them; the list views below are carried out there.
+    MainLists *Lists = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
