@@ -21,6 +21,8 @@ class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
+class Sleeping;
+class SleepWatcher;
 class toolMain;
 
 class MainWindow : public QMainWindow,
@@ -151,6 +153,9 @@ public:
 
     bool SplitterActive = false;
 
+    // Sleep and wake of the computer; made when the window first opens, for its whole life.
+    SleepWatcher *MonitorSleep = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -166,6 +171,7 @@ private:
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<ServerDispatcher> dispatcher;
     std::unique_ptr<Handshake> handshake;
+    std::unique_ptr<Sleeping> sleeping;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
