@@ -10,6 +10,7 @@
 #include "core/debugnotes.h"
 #include "core/errorreport.h"
 #include "core/modglobals.h"
+#include "platform/sleepwatcher.h"
 #include "session/autoaway.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
@@ -21,6 +22,7 @@
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
+#include "ui/main/sleepwake.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
 
@@ -135,6 +137,10 @@ void MainWindow::Event_Open()
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
+    sleeping = std::make_unique<Sleeping>(*session);
+    MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
+    if (MonitorSleep->Valid())
+        MonitorSleep->SetCallEvents(true);
 }
 
 void MainWindow::RemoveTimer_Action()

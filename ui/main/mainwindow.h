@@ -23,6 +23,8 @@ class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
+class Sleeping;
+class SleepWatcher;
 class toolMain;
 class WebServices;
 
@@ -154,6 +156,9 @@ public:
 
     bool SplitterActive = false;
 
+    // Sleep and wake of the computer; made when the window first opens, for its whole life.
+    SleepWatcher *MonitorSleep = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<OperatorProfile> operatorProfile;
     std::unique_ptr<WebServices> webServices;
     std::unique_ptr<AutoAway> autoAway;
+    std::unique_ptr<Sleeping> sleeping;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
