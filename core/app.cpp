@@ -93,6 +93,9 @@ void App::Event_Close()
         return;
     closed = true;
     modGlobals::Globals->SaveSettings();
+    // The event loop stops after this; passwords still on their way to the store must arrive first.
+    if (credentials)
+        credentials->Flush(5000);
 }
 
 bool App::Event_UnhandledException(const RuntimeError *error, const QStringList &stack) noexcept

@@ -24,6 +24,11 @@ VisitorKeyParts splitVisitorKey(const QString &key, int fieldsAfterAddress)
         return parts;
     }
     parts.SiteKey = key.left(colon);
+    // The common key, site key ":" an IPv4 address, needs no further look.
+    if (key.indexOf(QLatin1Char(':'), colon + 1) < 0) {
+        parts.IPAddress = key.mid(colon + 1);
+        return parts;
+    }
     const QStringList pieces = key.mid(colon + 1).split(QLatin1Char(':'));
     const int count = int(pieces.size());
 

@@ -145,6 +145,12 @@ void clsVisitors::UpDate(const QString &data)
     const QDateTime now = QDateTime::currentDateTime();
     size_t released = 0;
     for (const QStringView record : QStringTokenizer(data, kEscape, Qt::SkipEmptyParts)) {
+        // A visitor about to go is fetched ahead: on a long list its memory is no longer cached.
+        if (released + 8 < dropped.size()) {
+            const char *ahead = reinterpret_cast<const char *>(dropped[released + 8].get());
+            for (size_t line = 0; line < sizeof(clsVisitor); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
         if (released < dropped.size())
             dropped[released++].reset();
         apply(record, now);

@@ -1,5 +1,6 @@
 #include "platform/credentialstore.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -86,6 +87,31 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
     }
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
+    pendingWrites.removeAll(nullptr);
+    pendingWrites.append(job);
+    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, key] {
+        pendingWrites.removeAll(job);
+        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+            qWarning("The password store did not keep the entry %s: %s", qPrintable(key),
+                     qPrintable(job->errorString()));
+    });
     job->start();
     return true;
+}
+
+void KeychainCredentialStore::Flush(int timeoutMs)
+{
+    pendingWrites.removeAll(nullptr);
+    if (pendingWrites.isEmpty())
+        return;
+    QEventLoop loop;
+    int left = int(pendingWrites.size());
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    for (const QPointer<QObject> &job : std::as_const(pendingWrites))
+        QObject::connect(static_cast<QKeychain::Job *>(job.data()), &QKeychain::Job::finished, &loop, [&] {
+            if (--left == 0)
+                loop.quit();
+        });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    pendingWrites.clear();
 }

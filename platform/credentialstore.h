@@ -3,6 +3,9 @@
 // settings file. The system store is the Secret Service through QtKeychain; tests use the memory
 // store, and so does the client for the run when no system store answers.
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -15,6 +18,9 @@ public:
     virtual ReadResult Read(const QString &key, QString *value) = 0;
     // Stores the value; an empty value removes the entry. False when the store is not available.
     virtual bool Write(const QString &key, const QString &value) = 0;
+    // Waits (at most timeoutMs) for writes still on their way; called at quit, when the event loop
+    // that would finish them is about to stop.
+    virtual void Flush(int timeoutMs) { Q_UNUSED(timeoutMs); }
 };
 
 class MemoryCredentialStore : public CredentialStore
@@ -41,8 +47,10 @@ public:
                                      int readTimeoutMs = 5000);
     ReadResult Read(const QString &key, QString *value) override;
     bool Write(const QString &key, const QString &value) override;
+    void Flush(int timeoutMs) override;
 
 private:
+    QList<QPointer<QObject>> pendingWrites;
     QString service;
     int readTimeoutMs;
     bool unavailable = false; // once the backend failed, stop asking for the rest of the run

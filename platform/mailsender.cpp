@@ -1,7 +1,6 @@
 #include "platform/mailsender.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QUuid>
 #include <curl/curl.h>
 
@@ -71,7 +70,10 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
     }
     Upload upload{payload, 0};
     const QByteArray scheme = server.port == 465 ? "smtps://" : "smtp://";
-    const QByteArray url = scheme + server.host.toUtf8() + ':' + QByteArray::number(server.port);
+    QByteArray host = server.host.trimmed().toUtf8();
+    if (host.contains(':') && !host.startsWith('['))
+        host = '[' + host + ']'; // an IPv6 address
+    const QByteArray url = scheme + host + ':' + QByteArray::number(server.port);
     const QByteArray fromArg = '<' + from + '>';
     const QByteArray toArg = '<' + to + '>';
     curl_slist *recipients = curl_slist_append(nullptr, toArg.constData());
@@ -135,11 +137,7 @@ QByteArray MailSender::Compose(const MailMessage &message)
 {
     QByteArray body = message.body.toUtf8();
     QByteArray text;
-    text += "Date: " +
-            QLocale::c()
-                .toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
-                .toLatin1() +
-            "\r\n";
+    text += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     text += "From: <" + address(message.from) + ">\r\n";
     text += "To: <" + address(message.to) + ">\r\n";
     text += "Subject: " + headerText(message.subject) + "\r\n";

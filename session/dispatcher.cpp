@@ -18,7 +18,6 @@ clsGlobals &G()
 const QString kMask = QStringLiteral("********");
 
 // Neighbours that are not there yet.
-VisitorListUpdates noVisitors;
 MainWindowViews noViews;
 ChatEvents noChatEvents;
 HistoryWindows noHistory;
@@ -59,19 +58,12 @@ QString MaskSiteSettings(const QString &data)
 } // namespace
 
 ServerDispatcher::ServerDispatcher()
-    : visitors(&noVisitors)
-    , views(&noViews)
+    : views(&noViews)
     , chatEvents(&noChatEvents)
     , history(&noHistory)
     , serverSettings(&noServerSettings)
     , fetches(&noFetches)
-{
-}
-
-void ServerDispatcher::SetVisitors(VisitorListUpdates *updates)
-{
-    visitors = updates ? updates : &noVisitors;
-}
+{}
 
 void ServerDispatcher::SetViews(MainWindowViews *v)
 {
@@ -130,7 +122,7 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@EV", [](D &d, const C &c) { d.OnEV(c); }},
         {"@ER",
          [](D &d, const C &c) {
-             d.visitors->RemoveVisitor(c.data);
+             modGlobals::Visitors->RemoveVisitor(c.data);
              d.views->RemoveGridLine(c.data);
              d.views->UpdateSitesInList();
          }},
@@ -268,14 +260,15 @@ void ServerDispatcher::SessionEnded()
     g.ChattingVisitorsReceived = false;
     g.Admin = false;
     g.Supervisor = false;
-    for (bool *right : {&g.CanEditProperties, &g.CanViewReports, &g.CanViewSummary, &g.CanEditLocalSettings,
-                        &g.CanInvite, &g.CanRespondToMissedChats, &g.CanChatToOtherOps, &g.CanTrain,
-                        &g.CanChangeName, &g.CanPublish, &g.CanSeeOtherDepts, &g.CanTransferOtherDepts,
-                        &g.CanSeeTickets})
+    for (bool *right :
+         {&g.CanEditProperties, &g.CanViewReports, &g.CanViewSummary, &g.CanEditLocalSettings, &g.CanInvite,
+          &g.CanRespondToMissedChats, &g.CanChatToOtherOps, &g.CanTrain, &g.CanChangeName, &g.CanPublish,
+          &g.CanSeeOtherDepts, &g.CanTransferOtherDepts, &g.CanSeeTickets})
         *right = false;
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
+    fetches->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
@@ -380,7 +373,7 @@ void ServerDispatcher::LogReceived(const QString &row)
 
 void ServerDispatcher::OnEV(const Command &c)
 {
-    const auto visitor = visitors->UpdateVisitor(c.data);
+    const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
     views->UpdateSitesInList();
@@ -392,7 +385,7 @@ void ServerDispatcher::OnEV(const Command &c)
 
 void ServerDispatcher::OnCV(const Command &c)
 {
-    visitors->UpDate(c.data);
+    modGlobals::Visitors->UpDate(c.data);
     views->UpdateSitesInList();
     if (!G().CurrentSite && views->SitesListRowCount() > 0)
         views->SelectSiteRow(0);
@@ -461,7 +454,8 @@ void ServerDispatcher::OnClose()
         return;
     }
     // With AutoLogin off the start timer asks for the login before it connects again.
-    ShowServerMessage(QStringLiteral("The ") + g.AppName + QStringLiteral(" Server Has Closed Your Connection"),
+    ShowServerMessage(QStringLiteral("The ") + g.AppName +
+                          QStringLiteral(" Server Has Closed Your Connection"),
                       QStringLiteral("Not Connected"), reconnect);
 }
 

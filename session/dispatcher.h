@@ -29,7 +29,6 @@ public:
 
     void SetSessionControl(SessionControl *control) { session = control; }
     void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
-    void SetVisitors(VisitorListUpdates *updates);
     void SetViews(MainWindowViews *views);
     void SetChatEvents(ChatEvents *events);
     void SetHistory(HistoryWindows *windows);
@@ -69,7 +68,8 @@ private:
     SessionShell *Shell() const;
     ChatCoordination *Chats() const;
     void UpdateChatsList();
-    void ShowServerMessage(const QString &message, const QString &explanation, std::function<void()> then = {});
+    void ShowServerMessage(const QString &message, const QString &explanation,
+                           std::function<void()> then = {});
     void LogReceived(const QString &text);
 
     // Actions carried out here in full.
@@ -83,7 +83,6 @@ private:
 
     SessionControl *session = nullptr;
     HandshakeSteps *handshake = nullptr;
-    VisitorListUpdates *visitors;
     MainWindowViews *views;
     ChatEvents *chatEvents;
     HistoryWindows *history;

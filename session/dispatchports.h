@@ -34,19 +34,6 @@ public:
     virtual ProtocolLog *Log() const = 0;
 };
 
-// The live visitor list (modGlobals::Visitors) as the visitor commands change it.
-class VisitorListUpdates
-{
-public:
-    virtual ~VisitorListUpdates() = default;
-    // "@CV": the whole list, records separated by ESC.
-    virtual void UpDate(const QString &) {}
-    // "@EV": one visitor; null when the record was ignored.
-    virtual std::shared_ptr<clsVisitor> UpdateVisitor(const QString &) { return nullptr; }
-    // "@ER": a visitor key.
-    virtual void RemoveVisitor(const QString &) {}
-};
-
 // The main window's lists, panes, menus and status as the server's data changes them.
 class MainWindowViews
 {
@@ -147,6 +134,8 @@ public:
         if (done)
             done();
     }
+    // The session has ended: what is still on its way for it must not reach the next one.
+    virtual void SessionEnded() {}
 };
 
 // The handshake words, routed by the dispatcher (session/handshake.h implements it).

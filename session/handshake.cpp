@@ -21,8 +21,7 @@ class ServerSessionControl : public SessionControl
 public:
     explicit ServerSessionControl(ServerSession &session)
         : s(session)
-    {
-    }
+    {}
     void TCPSend(const QString &command) override { s.TCPSend(command); }
     void ServerDisconnect() override { s.ServerDisconnect(); }
     void EnableStartTimer() override { s.EnableStartTimer(); }
@@ -50,7 +49,8 @@ QString LoginField(QString text)
 
 int IntField(const QString &text)
 {
-    return int(qBound(qint64(std::numeric_limits<int>::min()), leadingInt(text), qint64(std::numeric_limits<int>::max())));
+    return int(qBound(qint64(std::numeric_limits<int>::min()), leadingInt(text),
+                      qint64(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -161,8 +161,8 @@ void Handshake::Hello(const QString &data)
         // Nothing more of this session is handled: a "@SESSION" behind the refused hello must never
         // draw the login line out of the client.
         refused = true;
-        const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName
-            + QStringLiteral(" Server version 2018 or higher only.");
+        const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName +
+                             QStringLiteral(" Server version 2018 or higher only.");
         auto quit = [this] { control.EnableShutdownTimer(); };
         if (dispatcher.ViewsAreDefault())
             ShowMessage(text, QString(), quit);
@@ -209,18 +209,26 @@ void Handshake::UpdateSessionInfo(const QString &data)
         }
     }
     if (shortLine)
-        DebugNotes::Record(QStringLiteral("The session values from the server had only %1 fields; the missing "
-                                          "ones were taken as empty.")
-                               .arg(fields.size()));
+        DebugNotes::Record(
+            QStringLiteral("The session values from the server had only %1 fields; the missing "
+                           "ones were taken as empty.")
+                .arg(fields.size()));
     SendLogin();
 }
 
 QString Handshake::LoginLine()
 {
     const clsGlobals &g = G();
-    const QStringList fields = {g.ServerAuthString, g.MyName,         g.MyDepartment,          g.MySMS,
-                                clsGlobals::BuildNumber(), QString::number(g.MyStatus), g.MyLanguage,
-                                g.ServerUserName,   g.ServerPassword, QStringLiteral("Mac")};
+    const QStringList fields = {g.ServerAuthString,
+                                g.MyName,
+                                g.MyDepartment,
+                                g.MySMS,
+                                clsGlobals::BuildNumber(),
+                                QString::number(g.MyStatus),
+                                g.MyLanguage,
+                                g.ServerUserName,
+                                g.ServerPassword,
+                                QStringLiteral("Mac")};
     QStringList clean;
     for (const QString &f : fields)
         clean.append(LoginField(f));

@@ -45,6 +45,9 @@ public:
     virtual ~ChatCoordination() = default;
     virtual void UpdateChatsList() = 0;
     virtual void StopWaitingTimer() = 0;
+    // Ends every chat this client takes part in, asking nothing: own chats with "@CLOSECHAT:" when
+    // close, else "@LEAVE:"; "@STOPMONITOR:" for chats monitored here. Shut-down and sleep use it.
+    virtual void CloseAllChats(bool close) { (void)close; }
 };
 
 // The chat window.

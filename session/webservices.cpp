@@ -52,8 +52,7 @@ QString failureText(QNetworkReply *reply, bool timedOut)
 
 WebServices::WebServices(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 WebServices::~WebServices()
 {
@@ -94,8 +93,9 @@ void WebServices::GetServerCannedResponses(std::function<void()> done)
         Later(std::move(done));
         return;
     }
-    const QByteArray credentials = "Username=" + PercentEncode(globals.ServerUserName) + "&Password=" +
-                                   PercentEncode(globals.ServerPassword) + "&AspxAutoDetectCookieSupport=1";
+    const QByteArray credentials = "Username=" + PercentEncode(globals.ServerUserName) +
+                                   "&Password=" + PercentEncode(globals.ServerPassword) +
+                                   "&AspxAutoDetectCookieSupport=1";
     const bool withDocuments = globals.Server2018;
 
     RemoveReplyFile(kCannedFile);
@@ -175,8 +175,8 @@ void WebServices::Get(const QString &base, const QString &path, const QByteArray
                 // Only a 200 carries data: an error page must never be read as a list.
                 const bool ok = !*timedOut && reply->error() == QNetworkReply::NoError && status == 200;
                 if (!ok) {
-                    DebugNotes::Record(QStringLiteral("Web service %1 failed: %2")
-                                           .arg(path, failureText(reply, *timedOut)));
+                    DebugNotes::Record(
+                        QStringLiteral("Web service %1 failed: %2").arg(path, failureText(reply, *timedOut)));
                     finished(false, {});
                     return;
                 }

@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 
+#include "session/dispatchports.h"
+
 class QNetworkReply;
 class clsUploadedFile;
 
-class WebServices : public QObject
+// The handshake asks for the lists after login through WebFetches (ServerDispatcher::SetWebFetches).
+class WebServices : public QObject, public WebFetches
 {
     Q_OBJECT
 public:
@@ -37,7 +40,7 @@ public:
     // The server's canned responses, then (from a 2018 server) the documents list, one after the
     // other; done runs once both have finished, whether they succeeded or not. A failed request
     // leaves its list as it was. With no web-service address nothing is requested and done runs.
-    void GetServerCannedResponses(std::function<void()> done);
+    void GetServerCannedResponses(std::function<void()> done) override;
 
     // The document of that hashed name brought up to date from the server (added to the documents
     // list when it was not there), or null: always null before a 2018 server, and when the request
@@ -48,6 +51,7 @@ public:
     // Ends every request in flight and drops every callback not yet run: nothing of a session that
     // has ended reaches the next one (no "@GET" for an old login, no document for a closed chat).
     void CancelAll();
+    void SessionEnded() override { CancelAll(); }
 
     // Requests in flight.
     int Pending() const { return int(inFlight.size()); }

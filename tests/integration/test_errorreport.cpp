@@ -58,6 +58,7 @@ private slots:
     void notConfigured();
     void passwordNeverWithoutTls();
     void headerFieldsStayOnOneLine();
+    void ipv6ServerAddress();
 
 private:
     std::shared_ptr<RecordingView> view;
@@ -163,6 +164,7 @@ void TestErrorReport::sendDeliversSubjectAndBody()
     QCOMPARE(m.from, QStringLiteral("<client@example.org>"));
     QCOMPARE(m.recipients, QStringList{QStringLiteral("<support@example.org>")});
     QCOMPARE(m.header(QStringLiteral("Subject")), QStringLiteral("MAC Client RunTime Error"));
+    QVERIFY(QDateTime::fromString(m.header(QStringLiteral("Date")), Qt::RFC2822Date).isValid());
     const QString eol = modGlobals::EOL;
     QCOMPARE(m.body(), kBodyStart + clsGlobals::BuildNumber() +
                            QStringLiteral(" (ann) Connecting To chat.example.org") + eol + eol +
@@ -269,6 +271,19 @@ void TestErrorReport::headerFieldsStayOnOneLine()
     QVERIFY(MailSender::Compose(
                 MailMessage{QStringLiteral("a@b"), QStringLiteral("c@d"), QStringLiteral("Grüße"), QString()})
                 .contains("Subject: =?UTF-8?B?"));
+}
+
+void TestErrorReport::ipv6ServerAddress()
+{
+    SmtpSink v6(QHostAddress::LocalHostIPv6);
+    if (!v6.isListening())
+        return; // no IPv6 loopback on this machine
+    modGlobals::Globals->ErrorReportServer = QStringLiteral("::1");
+    modGlobals::Globals->ErrorReportPort = v6.port();
+    report(QStringLiteral("A"), RuntimeError{QStringLiteral("E"), QStringLiteral("v6")});
+    view->answer(true);
+    QVERIFY(waitForMessage(QStringLiteral("Error Report Sent")));
+    QCOMPARE(v6.messages.size(), 1);
 }
 
 BRELVO_TEST_MAIN(TestErrorReport)

@@ -81,8 +81,8 @@ private:
 
     static QByteArray loginLine(int status = 0)
     {
-        return ("@LOGIN:AUTH\tAnn\tSales\t\t" + clsGlobals::BuildNumber() + "\t" + QString::number(status)
-                + "\ten\top\tsecret\tMac")
+        return ("@LOGIN:AUTH\tAnn\tSales\t\t" + clsGlobals::BuildNumber() + "\t" + QString::number(status) +
+                "\ten\top\tsecret\tMac")
             .toUtf8();
     }
 
@@ -119,7 +119,6 @@ private slots:
         dispatcher = std::make_unique<ServerDispatcher>();
         handshake = std::make_unique<Handshake>(*session, *dispatcher);
         n.session = session.get();
-        dispatcher->SetVisitors(&n);
         dispatcher->SetViews(&n);
         dispatcher->SetChatEvents(&n);
         dispatcher->SetWebFetches(&n);
@@ -183,9 +182,10 @@ private slots:
         QTRY_COMPARE(n.calls.count("EndChat(after the second chats list)"), 2);
 
         const QList<QByteArray> expected = {
-            "@NOENCRYPTION",    "@ENCODING:BASE64UTF8", loginLine(),        b64("@STATUS:2"),
-            b64("@GETSITES"),   b64("@GETSD:a"),        b64("@GETSD:b"),    b64("@GETSKILLS"),
-            b64("@STARTEVENTS"), b64("@STARTEVENTS"),   b64("@STARTCHATEVENTS"), b64("@GET"),
+            "@NOENCRYPTION",     "@ENCODING:BASE64UTF8",  loginLine(),
+            b64("@STATUS:2"),    b64("@GETSITES"),        b64("@GETSD:a"),
+            b64("@GETSD:b"),     b64("@GETSKILLS"),       b64("@STARTEVENTS"),
+            b64("@STARTEVENTS"), b64("@STARTCHATEVENTS"), b64("@GET"),
         };
         QCOMPARE(server->ConnectionAt(0).raw, expected);
         QVERIFY(server->ConnectionAt(0).inbound.isEmpty());
@@ -207,8 +207,10 @@ private slots:
         QTest::addColumn<bool>("server2018");
         QTest::addColumn<QString>("chatURL");
         QTest::addColumn<QString>("portal");
-        QTest::newRow("19.1 without the 2018 fields") << "19.1" << false << "http://chat10/" << "";
-        QTest::newRow("18.2 with them") << "18.2" << true << "http://chat15/" << "http://portal/";
+        QTest::newRow("19.1 without the 2018 fields") << "19.1" << false << "http://chat10/"
+                                                      << "";
+        QTest::newRow("18.2 with them") << "18.2" << true << "http://chat15/"
+                                        << "http://portal/";
     }
 
     void versions()
@@ -227,7 +229,8 @@ private slots:
     {
         FakeScript script;
         script.Send(QStringLiteral("@TLSHELLO"))
-            .Send({QStringLiteral("@HELLO:x\t17.3"), "@SESSION:" + sessionLine("17.3"), QStringLiteral("@CONNECTED")})
+            .Send({QStringLiteral("@HELLO:x\t17.3"), "@SESSION:" + sessionLine("17.3"),
+                   QStringLiteral("@CONNECTED")})
             .Pause(100)
             .Send("@SESSION:" + sessionLine("17.3"));
         ServerSession::Timings t = session->CurrentTimings();
@@ -236,9 +239,10 @@ private slots:
         start({script});
 
         QTRY_VERIFY(!n.openDialogs.isEmpty());
-        QCOMPARE(n.calls.filter("ShowMessageBox").value(0),
-                 QStringLiteral("ShowMessageBox(This version of the Client operates with Brelvo Server version "
-                                "2018 or higher only.)"));
+        QCOMPARE(
+            n.calls.filter("ShowMessageBox").value(0),
+            QStringLiteral("ShowMessageBox(This version of the Client operates with Brelvo Server version "
+                           "2018 or higher only.)"));
         // The frames behind the refused hello, and those that come later, draw nothing out.
         QTest::qWait(300);
         QVERIFY(server->ConnectionAt(0).raw.isEmpty());
@@ -267,7 +271,8 @@ private slots:
         // The start-up tick may fall anywhere in between.
         n.calls.removeIf([](const QString &c) { return c.startsWith("Focus") || c.startsWith("GetServer"); });
         const QStringList expected = {"DisplayServerMessage(First|Title)", "UpdateChatText(5|one)",
-                                      "DisplayServerMessage(|Second)", "UpdateChatText(5|two)", "EndChat(u1)"};
+                                      "DisplayServerMessage(|Second)", "UpdateChatText(5|two)",
+                                      "EndChat(u1)"};
         const qsizetype from = n.calls.indexOf(expected.first());
         QVERIFY(from >= 0);
         QCOMPARE(n.calls.mid(from), expected);

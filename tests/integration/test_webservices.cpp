@@ -149,14 +149,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("query");
-        QTest::newRow("plain") << "ann" << "pw" << "Username=ann&Password=pw";
-        QTest::newRow("ampersand") << "a&b" << "pw" << "Username=a%26b&Password=pw";
-        QTest::newRow("blank") << "ann" << "my pw" << "Username=ann&Password=my%20pw";
-        QTest::newRow("delimiters") << "a=b+c" << "#?/%" << "Username=a%3Db%2Bc&Password=%23%3F%2F%25";
-        QTest::newRow("unreserved kept") << "a-b.c_d~e" << "AZaz09" << "Username=a-b.c_d~e&Password=AZaz09";
-        QTest::newRow("non-ASCII as UTF-8") << QString::fromUtf8("Zoë") << QString::fromUtf8("€")
-                                            << "Username=Zo%C3%AB&Password=%E2%82%AC";
-        QTest::newRow("empty") << "" << "" << "Username=&Password=";
+        QTest::newRow("plain") << "ann"
+                               << "pw"
+                               << "Username=ann&Password=pw";
+        QTest::newRow("ampersand") << "a&b"
+                                   << "pw"
+                                   << "Username=a%26b&Password=pw";
+        QTest::newRow("blank") << "ann"
+                               << "my pw"
+                               << "Username=ann&Password=my%20pw";
+        QTest::newRow("delimiters") << "a=b+c"
+                                    << "#?/%"
+                                    << "Username=a%3Db%2Bc&Password=%23%3F%2F%25";
+        QTest::newRow("unreserved kept") << "a-b.c_d~e"
+                                         << "AZaz09"
+                                         << "Username=a-b.c_d~e&Password=AZaz09";
+        QTest::newRow("non-ASCII as UTF-8")
+            << QString::fromUtf8("Zoë") << QString::fromUtf8("€") << "Username=Zo%C3%AB&Password=%E2%82%AC";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Username=&Password=";
     }
     void queryValuesArePercentEncoded()
     {
@@ -176,7 +188,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("server2018");
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QStringList>("documents");
-        QTest::newRow("2018") << true << QStringList{kCanned, kDocuments} << QStringList{"a.pdf/h1", "b.png/h2"};
+        QTest::newRow("2018") << true << QStringList{kCanned, kDocuments}
+                              << QStringList{"a.pdf/h1", "b.png/h2"};
         QTest::newRow("older") << false << QStringList{kCanned} << QStringList{"old.txt/h0"};
     }
     void listsOnlyFromA2018Server()
@@ -185,7 +198,8 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         QFETCH(QStringList, documents);
         modGlobals::Globals->Server2018 = server2018;
-        modGlobals::UploadedFiles->UpdateFromXML(QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
+        modGlobals::UploadedFiles->UpdateFromXML(
+            QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
         modGlobals::CannedResponses->Update("Old|kept\t");
         http->SetReply(kCanned, 200, cannedReply("Sales", "Hello"));
         const QByteArray list = documentsReply(document("a.pdf", "h1") + document("b.png", "h2"));
@@ -230,11 +244,12 @@ private Q_SLOTS:
         QFETCH(QString, note);
         HttpResponder elsewhere;
         modGlobals::CannedResponses->Update("Old|kept\t");
-        modGlobals::UploadedFiles->UpdateFromXML(QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
+        modGlobals::UploadedFiles->UpdateFromXML(
+            QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
         WriteStale("servercanned.xml");
         WriteStale("documentlist.xml");
-        const HttpResponder::Reply good = answer(200, cannedFails ? documentsReply(document("new.txt", "h9"))
-                                                            : cannedReply("New", "line"));
+        const HttpResponder::Reply good =
+            answer(200, cannedFails ? documentsReply(document("new.txt", "h9")) : cannedReply("New", "line"));
         http->SetReply(cannedFails ? kCanned : kDocuments, failing(failure, elsewhere));
         http->SetReply(cannedFails ? kDocuments : kCanned, good);
 
@@ -242,7 +257,8 @@ private Q_SLOTS:
 
         QCOMPARE(http->requestLines.size(), 2);
         QVERIFY(elsewhere.requestLines.isEmpty());
-        QCOMPARE(cannedSummary(), cannedFails ? QStringList{"Old|kept"} : (QStringList{"Old|kept", "New|line"}));
+        QCOMPARE(cannedSummary(),
+                 cannedFails ? QStringList{"Old|kept"} : (QStringList{"Old|kept", "New|line"}));
         QCOMPARE(documentNames(), cannedFails ? QStringList{"new.txt/h9"} : QStringList{"old.txt/h0"});
         QCOMPARE(QFile::exists(FilePath("servercanned.xml")), !cannedFails);
         QCOMPARE(QFile::exists(FilePath("documentlist.xml")), cannedFails);
@@ -267,7 +283,8 @@ private Q_SLOTS:
 
     void successWithEmptyBodyEmptiesTheDocuments()
     {
-        modGlobals::UploadedFiles->UpdateFromXML(QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
+        modGlobals::UploadedFiles->UpdateFromXML(
+            QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
         http->SetReply(kCanned, 200, {});
         http->SetReply(kDocuments, 200, {});
         FetchLists();
@@ -305,7 +322,8 @@ private Q_SLOTS:
         const HttpResponder::Reply found = answer(200, document("new name.pdf", "h x"));
         HttpResponder::Reply slow;
         slow.silent = true;
-        QTest::newRow("found") << true << found << "new name.pdf" << QStringList{"old.txt/h0", "new name.pdf/h x"};
+        QTest::newRow("found") << true << found << "new name.pdf"
+                               << QStringList{"old.txt/h0", "new name.pdf/h x"};
         QTest::newRow("older server") << false << found << "" << QStringList{"old.txt/h0"};
         QTest::newRow("empty reply") << true << answer(200, {}) << "" << QStringList{"old.txt/h0"};
         QTest::newRow("error page") << true << answer(500, document("e", "h x")) << ""
@@ -319,14 +337,16 @@ private Q_SLOTS:
         QFETCH(QString, returned);
         QFETCH(QStringList, documents);
         modGlobals::Globals->Server2018 = server2018;
-        modGlobals::UploadedFiles->UpdateFromXML(QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
+        modGlobals::UploadedFiles->UpdateFromXML(
+            QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
         http->SetReply(kDetails, reply);
 
         const auto file = FetchFile("h x");
 
         QCOMPARE(file ? file->FileName : QString(), returned);
         QCOMPARE(documentNames(), documents);
-        QCOMPARE(http->Targets(), server2018 ? QStringList{kDetails + "?HashedFileName=h%20x"} : QStringList{});
+        QCOMPARE(http->Targets(),
+                 server2018 ? QStringList{kDetails + "?HashedFileName=h%20x"} : QStringList{});
     }
 
     // A session that ends while its fetches run: nothing of it arrives later.

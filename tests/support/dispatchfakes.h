@@ -16,7 +16,6 @@ class RecordingNeighbours : public SessionControl,
                             public SessionShell,
                             public ChatCoordination,
                             public ProtocolLog,
-                            public VisitorListUpdates,
                             public MainWindowViews,
                             public ChatEvents,
                             public HistoryWindows,
@@ -29,7 +28,6 @@ public:
     QStringList receivedRows;
     bool initialConnecting = false;
     int sitesRows = 0;
-    std::shared_ptr<clsVisitor> nextVisitor;
     // Dialogs stay open until the test dismisses them, unless autoDismiss.
     bool autoDismiss = false;
     QList<std::function<void()>> openDialogs;
@@ -89,7 +87,10 @@ public:
     }
     void ClearSessionLists() override {}
     void SetOperatorsCaption(const QString &) override {}
-    void SetConnectionStatus(const QString &text) override { record(QStringLiteral("SetConnectionStatus"), {text}); }
+    void SetConnectionStatus(const QString &text) override
+    {
+        record(QStringLiteral("SetConnectionStatus"), {text});
+    }
 
     // ChatCoordination
     void UpdateChatsList() override { calls.append(QStringLiteral("UpdateChatsList()")); }
@@ -100,26 +101,29 @@ public:
     void AddSentRow(const QString &, bool) override {}
     void AddReceivedRow(const QString &text) override { receivedRows.append(text); }
 
-    // VisitorListUpdates
-    void UpDate(const QString &data) override { record(QStringLiteral("Visitors.UpDate"), {data}); }
-    std::shared_ptr<clsVisitor> UpdateVisitor(const QString &record_) override
-    {
-        record(QStringLiteral("Visitors.UpdateVisitor"), {record_});
-        return nextVisitor;
-    }
-    void RemoveVisitor(const QString &key) override { record(QStringLiteral("Visitors.RemoveVisitor"), {key}); }
-
     // MainWindowViews
     void UpdateSitesInList() override { calls.append(QStringLiteral("UpdateSitesInList()")); }
-    void UpdateSiteInList(const std::shared_ptr<clsSite> &) override { calls.append(QStringLiteral("UpdateSiteInList(site)")); }
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &) override
+    {
+        calls.append(QStringLiteral("UpdateSiteInList(site)"));
+    }
     int SitesListRowCount() const override { return sitesRows; }
     void SelectSiteRow(int row) override { record(QStringLiteral("SelectSiteRow"), {QString::number(row)}); }
-    void UpdateGridLine(const std::shared_ptr<clsVisitor> &) override { calls.append(QStringLiteral("UpdateGridLine(visitor)")); }
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &) override
+    {
+        calls.append(QStringLiteral("UpdateGridLine(visitor)"));
+    }
     void RemoveGridLine(const QString &key) override { record(QStringLiteral("RemoveGridLine"), {key}); }
     void UpdateFormEvent(const QString &data) override { record(QStringLiteral("UpdateFormEvent"), {data}); }
-    void UpdateVisitDetail(const QString &h, const QString &d) override { record(QStringLiteral("UpdateVisitDetail"), {h, d}); }
+    void UpdateVisitDetail(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateVisitDetail"), {h, d});
+    }
     void UpdateOperatorsList() override { calls.append(QStringLiteral("UpdateOperatorsList()")); }
-    void ShowDaySummary(const std::shared_ptr<clsSite> &) override { calls.append(QStringLiteral("ShowDaySummary(site)")); }
+    void ShowDaySummary(const std::shared_ptr<clsSite> &) override
+    {
+        calls.append(QStringLiteral("ShowDaySummary(site)"));
+    }
     void FocusVisitorGrid() override { calls.append(QStringLiteral("FocusVisitorGrid()")); }
     void FocusChatsBoard() override { calls.append(QStringLiteral("FocusChatsBoard()")); }
     void EnableMenus() override { calls.append(QStringLiteral("EnableMenus()")); }
@@ -136,36 +140,93 @@ public:
     }
 
     // ChatEvents
-    void AlreadyChattingError(const QString &d) override { record(QStringLiteral("AlreadyChattingError"), {d}); }
+    void AlreadyChattingError(const QString &d) override
+    {
+        record(QStringLiteral("AlreadyChattingError"), {d});
+    }
     void EndChat(const QString &d) override { record(QStringLiteral("EndChat"), {d}); }
     void MonitorAccepted(const QString &d) override { record(QStringLiteral("MonitorAccepted"), {d}); }
-    void MonitorOperatorClosed(const QString &d) override { record(QStringLiteral("MonitorOperatorClosed"), {d}); }
-    void NewChat(const QString &d, bool open) override { record(QStringLiteral("NewChat"), {d, open ? "true" : "false"}); }
+    void MonitorOperatorClosed(const QString &d) override
+    {
+        record(QStringLiteral("MonitorOperatorClosed"), {d});
+    }
+    void NewChat(const QString &d, bool open) override
+    {
+        record(QStringLiteral("NewChat"), {d, open ? "true" : "false"});
+    }
     void NewMonitorRequest(const QString &d) override { record(QStringLiteral("NewMonitorRequest"), {d}); }
     void NewTransfer(const QString &d) override { record(QStringLiteral("NewTransfer"), {d}); }
-    void NotificationChatRemove(qint64 n) override { record(QStringLiteral("NotificationChatRemove"), {QString::number(n)}); }
+    void NotificationChatRemove(qint64 n) override
+    {
+        record(QStringLiteral("NotificationChatRemove"), {QString::number(n)});
+    }
     void NotificationShow(const QString &d) override { record(QStringLiteral("NotificationShow"), {d}); }
     void StartChatAccepted(const QString &d) override { record(QStringLiteral("StartChatAccepted"), {d}); }
-    void UpdateChatFileUpload(const QString &h, const QString &d) override { record(QStringLiteral("UpdateChatFileUpload"), {h, d}); }
-    void UpdateChatMonitoredText(const QString &w, const QString &d) override { record(QStringLiteral("UpdateChatMonitoredText"), {w, d}); }
-    void UpdateChatPreview(const QString &h, const QString &d) override { record(QStringLiteral("UpdateChatPreview"), {h, d}); }
-    void UpdateChatText(qint64 n, const QString &d) override { record(QStringLiteral("UpdateChatText"), {QString::number(n), d}); }
-    void UpdateChatTextFromClient(qint64 n, const QString &d) override { record(QStringLiteral("UpdateChatTextFromClient"), {QString::number(n), d}); }
-    void UpdateChatTyping(const QString &w, const QString &d) override { record(QStringLiteral("UpdateChatTyping"), {w, d}); }
-    void UpdateChatWhisperFromOperator(const QString &h, const QString &d) override { record(QStringLiteral("UpdateChatWhisperFromOperator"), {h, d}); }
-    void UpdateChatWrapUp(const QString &h, const QString &d) override { record(QStringLiteral("UpdateChatWrapUp"), {h, d}); }
-    void UpdateCurrentChatPrevLines(const QString &h, const QString &d) override { record(QStringLiteral("UpdateCurrentChatPrevLines"), {h, d}); }
-    void UpdateLinkFromClient(qint64 n, const QString &d) override { record(QStringLiteral("UpdateLinkFromClient"), {QString::number(n), d}); }
-    void UpdatePreChatSurvey(const QString &h, const QString &d) override { record(QStringLiteral("UpdatePreChatSurvey"), {h, d}); }
-    void UpdatePreviousChats(const QString &h, const QString &d) override { record(QStringLiteral("UpdatePreviousChats"), {h, d}); }
+    void UpdateChatFileUpload(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatFileUpload"), {h, d});
+    }
+    void UpdateChatMonitoredText(const QString &w, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatMonitoredText"), {w, d});
+    }
+    void UpdateChatPreview(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatPreview"), {h, d});
+    }
+    void UpdateChatText(qint64 n, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatText"), {QString::number(n), d});
+    }
+    void UpdateChatTextFromClient(qint64 n, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatTextFromClient"), {QString::number(n), d});
+    }
+    void UpdateChatTyping(const QString &w, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatTyping"), {w, d});
+    }
+    void UpdateChatWhisperFromOperator(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatWhisperFromOperator"), {h, d});
+    }
+    void UpdateChatWrapUp(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateChatWrapUp"), {h, d});
+    }
+    void UpdateCurrentChatPrevLines(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdateCurrentChatPrevLines"), {h, d});
+    }
+    void UpdateLinkFromClient(qint64 n, const QString &d) override
+    {
+        record(QStringLiteral("UpdateLinkFromClient"), {QString::number(n), d});
+    }
+    void UpdatePreChatSurvey(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdatePreChatSurvey"), {h, d});
+    }
+    void UpdatePreviousChats(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("UpdatePreviousChats"), {h, d});
+    }
     void UploadComplete(const QString &d) override { record(QStringLiteral("UploadComplete"), {d}); }
 
     // HistoryWindows
-    void ChatsListReceived(const QString &h, const QString &d) override { record(QStringLiteral("ChatsListReceived"), {h, d}); }
-    void ShowPreviousChat(const QString &h, const QString &d) override { record(QStringLiteral("ShowPreviousChat"), {h, d}); }
+    void ChatsListReceived(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("ChatsListReceived"), {h, d});
+    }
+    void ShowPreviousChat(const QString &h, const QString &d) override
+    {
+        record(QStringLiteral("ShowPreviousChat"), {h, d});
+    }
 
     // ServerSentSettings
-    void UpdateServerSentSettings(const QString &d) override { record(QStringLiteral("UpdateServerSentSettings"), {d}); }
+    void UpdateServerSentSettings(const QString &d) override
+    {
+        record(QStringLiteral("UpdateServerSentSettings"), {d});
+    }
     void UpdateNamedUser(const QString &d) override { record(QStringLiteral("UpdateNamedUser"), {d}); }
 
     // WebFetches
@@ -199,8 +260,7 @@ public:
     // Writes into the given list (usually RecordingNeighbours::calls, to keep one order).
     explicit RecordingHandshake(QStringList &log)
         : calls(log)
-    {
-    }
+    {}
     QStringList &calls;
     bool refused = false;
     void TLSHello() override { calls.append(QStringLiteral("TLSHello()")); }
@@ -210,7 +270,10 @@ public:
         calls.append(QStringLiteral("UpdateSessionInfo(") + d + QLatin1Char(')'));
     }
     void Connected() override { calls.append(QStringLiteral("Connected()")); }
-    void GetSites(const QString &d) override { calls.append(QStringLiteral("GetSites(") + d + QLatin1Char(')')); }
+    void GetSites(const QString &d) override
+    {
+        calls.append(QStringLiteral("GetSites(") + d + QLatin1Char(')'));
+    }
     bool Refused() const override { return refused; }
     void SessionEnded() override { calls.append(QStringLiteral("SessionEnded()")); }
 };

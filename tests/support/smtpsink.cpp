@@ -11,10 +11,10 @@ struct Session
 };
 } // namespace
 
-SmtpSink::SmtpSink(QObject *parent)
+SmtpSink::SmtpSink(const QHostAddress &address, QObject *parent)
     : QObject(parent)
 {
-    server.listen(QHostAddress::LocalHost, 0);
+    server.listen(address, 0);
     listenPort = server.serverPort();
     connect(&server, &QTcpServer::newConnection, this, &SmtpSink::onConnection);
 }

@@ -26,7 +26,8 @@ public:
         QString body() const; // decoded when Base64
     };
 
-    explicit SmtpSink(QObject *parent = nullptr);
+    explicit SmtpSink(const QHostAddress &address = QHostAddress::LocalHost, QObject *parent = nullptr);
+    bool isListening() const { return server.isListening(); }
     quint16 port() const { return listenPort; }
     void setMode(Mode m) { mode = m; }
     // Stops listening, so that the next connection to port() is refused.

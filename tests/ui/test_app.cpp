@@ -175,7 +175,10 @@ void TestApp::errorDialogDoesNotBlock()
 int main(int argc, char **argv)
 {
     // The program's own application class, so that the event-loop boundary is the one under test.
-    QStandardPaths::setTestModeEnabled(true);
+    // A data folder of its own: the shared test-mode folder would let parallel tests write the same
+    // settings file.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     GuardedApplication<QApplication> app(argc, argv);
     TestApp tc;
     return QTest::qExec(&tc, argc, argv);

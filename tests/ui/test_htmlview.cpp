@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QPrinter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 
@@ -134,6 +136,32 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(started.count(), 0);
         QCOMPARE(m_view->url(), shown);
+    }
+
+    void webLinkNotCancelledLoadsInTheView()
+    {
+        // A one-page web server on the loopback address.
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress::LocalHost));
+        connect(&web, &QTcpServer::newConnection, &web, [&web] {
+            QTcpSocket *socket = web.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                              "<html><head><title>Visitor Page</title></head><body>page</body></html>");
+                socket->disconnectFromHost();
+            });
+        });
+        m_cancel = false;
+        const QString address = QStringLiteral("http://127.0.0.1:%1/shop?a=1").arg(web.serverPort());
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><a id='t' style='font-size:40px' href='%1'>shop</a>"
+                                                    "</body></html>")
+                                         .arg(address)));
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        ClickElement(*m_view, QStringLiteral("t"));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(m_heard, QStringList{address});
+        QCOMPARE(m_view->title(), QStringLiteral("Visitor Page"));
     }
 
     void pageOverTwoMegabytesLoads()

@@ -88,6 +88,10 @@ private Q_SLOTS:
             QVERIFY2(bar.Item(name)->isCheckable(), qPrintable(name));
         QVERIFY(bar.Item(QStringLiteral("miVisitDetail"))->isCheckable());
         QVERIFY(!bar.Item(QStringLiteral("miChat"))->isCheckable());
+        // Only the window's enabling turns the items on the selection on.
+        for (const QString &name : MainMenuBar::EnabledByWindowOnly())
+            QVERIFY2(!bar.Item(name)->isEnabled(), qPrintable(name));
+        QVERIFY(bar.Item(QStringLiteral("miChatsList"))->isEnabled());
     }
 };
 

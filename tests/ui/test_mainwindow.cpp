@@ -6,12 +6,15 @@
 #include <QStandardItemModel>
 
 #include "core/modglobals.h"
+#include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/visitorgridmodel.h"
 #include "ui/main/mainwindowcommands.h"
 
 namespace {
@@ -107,11 +110,10 @@ private Q_SLOTS:
             bool active;
             int period;
         };
-        for (const Expected &t : {Expected{&w->StartupTimer, "StartupTimer", false, 1000},
+        for (const Expected &t : {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
                                   Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
                                   Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
-                                  Expected{&w->InactiveTimer, "InactiveTimer", true, 3000},
-                                  Expected{&w->TLSHelloTimer, "TLSHelloTimer", false, 2000},
+                                  Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
                                   Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
                                   Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
             QVERIFY2(t.timer->isActive() == t.active, t.name);
@@ -119,7 +121,6 @@ private Q_SLOTS:
                 QVERIFY2(t.timer->interval() == t.period, t.name);
         }
         QVERIFY(w->PasswordChangeTimer.isSingleShot());
-        QVERIFY(!w->InactiveTimer.isSingleShot());
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->RectVisitDetail->isHidden());
@@ -189,7 +190,6 @@ private Q_SLOTS:
     void removeTimerStopsWhenNothingLeaves()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000);
-        QVERIFY(w->InactiveTimer.isActive());
     }
 
     void setStatus_data()
@@ -352,11 +352,14 @@ private Q_SLOTS:
             w->ChangeView();
         }
         if (!visitorRow.isEmpty()) {
-            QList<QStandardItem *> cells;
-            for (int c = 0; c < 9; ++c)
-                cells << new QStandardItem(c == 2 ? visitorRow[0] : c == 8 ? visitorRow[1] : QStringLiteral("x"));
-            w->ListVisitors->Model()->appendRow(cells);
-            w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+            clsVisitor visitor;
+            visitor.GridKey = QStringLiteral("1:10.0.0.1");
+            visitor.LastPage = visitorRow[0];
+            visitor.Referer = visitorRow[1];
+            w->Lists->GridModel().Grid().Update(visitor);
+            // Row 0 is the group heading row, whose cells are empty; the visitor's row follows it.
+            const int row = visitorRow[0].isEmpty() && visitorRow[1].isEmpty() ? 0 : 1;
+            w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(row, 0));
         }
         if (chat != ChatRow::None) {
             auto entry = std::make_shared<clsChattingVisitor>();
@@ -386,6 +389,18 @@ private Q_SLOTS:
         // Items the window does not gate stay available.
         QVERIFY(w->MenuItem(QStringLiteral("miChatsList"))->isEnabled());
         QVERIFY(w->MenuItem(QStringLiteral("miCallBacks"))->isEnabled());
+    }
+
+    void selectingARowRunsTheEnabling()
+    {
+        modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
+        clsVisitor visitor;
+        visitor.GridKey = QStringLiteral("1:10.0.0.1");
+        w->Lists->GridModel().Grid().Update(visitor);
+        QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
+        QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
+        QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
     }
 
     void openingAMenuRunsTheEnabling()
@@ -439,8 +454,10 @@ private Q_SLOTS:
     void visitDetailToggles()
     {
         auto &g = *modGlobals::Globals;
-        w->ListVisitors->Model()->appendRow(new QStandardItem(QStringLiteral("visitor")));
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->Model()->index(0, 0));
+        clsVisitor visitor;
+        visitor.GridKey = QStringLiteral("1:10.0.0.1");
+        w->Lists->GridModel().Grid().Update(visitor);
+        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
         g.CurrentSite = std::make_shared<clsSite>();
         w->EnableMenus();
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();

@@ -8,6 +8,18 @@ namespace {
 constexpr qint64 ME = 5;
 constexpr qint64 OTHER = 9;
 
+// A live visitor of site 12 at that address, from that country.
+std::shared_ptr<clsVisitor> addVisitor(const QString &ip, const QString &country)
+{
+    QStringList f(23);
+    f[0] = "12:" + ip;
+    f[1] = "41";
+    f[5] = "200";
+    f[14] = "nnnnnnnnnnnnnnn";
+    f[19] = country;
+    return modGlobals::Visitors->UpdateVisitor(f.join('\t'));
+}
+
 // Chat state flags named in a test row: finished, typing, unanswered, o2o, monitored, operatortyping.
 void apply(clsChattingVisitor &chat, const QString &flags)
 {
@@ -170,6 +182,46 @@ private Q_SLOTS:
             chat.UpdateForPreviousChat(pastChatRecord);
         chat.TalkingToConnection = talkingTo;
         QTEST(chat.TalkingToOperatorName(), "expected");
+    }
+
+    void geoIP_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("name and code") << "SHOP.example" << "Germany (DE)" << "Germany ";
+        QTest::newRow("only the first bracket") << "shop.example" << "A (B) C (D)" << "A  C (D)";
+        QTest::newRow("no closing bracket after the opening")
+            << "shop.example" << "A) B (C" << "A) B (C";
+        QTest::newRow("only a code") << "shop.example" << "(DE)" << "&nbsp;";
+        QTest::newRow("escaped") << "shop.example" << "C\u00f4te d'Ivoire <CI>" << "C\u00f4te d&#39;Ivoire &lt;CI&gt;";
+        QTest::newRow("no site for the domain") << "other.example" << "France" << "&nbsp;";
+    }
+    void geoIP()
+    {
+        QFETCH(QString, domain);
+        QFETCH(QString, country);
+        addSite("12", "Shop", "shop.example");
+        QVERIFY(addVisitor("10.0.0.7", country));
+        clsChattingVisitor chat;
+        chat.Domain = domain;
+        chat.IPAddress = "10.0.0.7";
+        QTEST(chat.GeoIP(), "location");
+    }
+
+    void geoIPKeptOnceFound()
+    {
+        addSite("12", "Shop", "shop.example");
+        clsChattingVisitor chat;
+        chat.Domain = "shop.example";
+        chat.IPAddress = "10.0.0.7";
+        QCOMPARE(chat.GeoIP(), "&nbsp;"); // the visitor is not on the site yet
+        const auto visitor = addVisitor("10.0.0.7", "(FR)");
+        QCOMPARE(chat.GeoIP(), "&nbsp;"); // nothing usable: searched again next time
+        visitor->CountryName = "France (FR)";
+        QCOMPARE(chat.GeoIP(), "France ");
+        visitor->CountryName = "Spain";
+        QCOMPARE(chat.GeoIP(), "France ");
     }
 };
 

@@ -20,9 +20,30 @@ QString siteRecord(const QString &key, const QString &name)
 // A chatting-visitor record (13 TAB-separated fields).
 QString chatRecord(const QString &chatUID, qint64 connection, qint64 talkingTo)
 {
-    return QStringList{QString::number(connection), "203.0.113.5", "Ann", "shop.example", "0",
-                       QString::number(talkingTo), "Sales", "en", "False", chatUID, "", "", ""}
+    return QStringList{QString::number(connection),
+                       "203.0.113.5",
+                       "Ann",
+                       "shop.example",
+                       "0",
+                       QString::number(talkingTo),
+                       "Sales",
+                       "en",
+                       "False",
+                       chatUID,
+                       "",
+                       "",
+                       ""}
         .join(QLatin1Char('\t'));
+}
+
+// A visitor record (23 TAB-separated fields) with the visitor key site key ":" IP address.
+QString visitorRecord(const QString &key)
+{
+    QStringList f(23);
+    f[0] = key;
+    f[11] = QStringLiteral("2026-12-14 09:00:00");
+    f[21] = QStringLiteral("2026-12-14 08:59:00");
+    return f.join(QLatin1Char('\t'));
 }
 
 QString operatorRecord(qint64 connection, const QString &name)
@@ -57,7 +78,6 @@ private slots:
         d = std::make_unique<ServerDispatcher>();
         d->SetSessionControl(n.get());
         d->SetHandshake(hs.get());
-        d->SetVisitors(n.get());
         d->SetViews(n.get());
         d->SetChatEvents(n.get());
         d->SetHistory(n.get());
@@ -73,21 +93,54 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("data");
-        QTest::newRow("no colon: word and data are the frame") << "@Shutdown" << "@SHUTDOWN" << "" << "@Shutdown";
-        QTest::newRow("colon without LF") << "@EV:1:1.2.3.4\tx" << "@EV" << "" << "1:1.2.3.4\tx";
-        QTest::newRow("header with LF") << "@MESSAGE:12\nhello" << "@MESSAGE" << "12" << "hello";
-        QTest::newRow("only the first LF separates")
-            << "@MESSAGE:12\nline 1\nline 2" << "@MESSAGE" << "12" << "line 1\nline 2";
-        QTest::newRow("TAB in the first line") << "@CV:a\tb\nc" << "@CV" << "" << "a\tb\nc";
-        QTest::newRow("CR in the first line") << "@ERROR:a\r\nb" << "@ERROR" << "" << "a\r\nb";
-        QTest::newRow("ESC in the first line") << "@VISITORS:a" + ESC + "b\nc" << "@VISITORS" << ""
-                                                << "a" + ESC + "b\nc";
-        QTest::newRow("lower-case word") << "@message:7\nhi" << "@MESSAGE" << "7" << "hi";
-        QTest::newRow("blanks around the word, inside the header kept")
-            << "  @msg \t:A title \nBody" << "@MSG" << "A title " << "Body";
-        QTest::newRow("empty header before LF") << "@MSG:\nBody" << "@MSG" << "" << "Body";
-        QTest::newRow("leading colon: no word") << ":x" << "" << "" << "x";
-        QTest::newRow("colon in the data stays") << "@CHAT:5:1:Ann" << "@CHAT" << "" << "5:1:Ann";
+        QTest::newRow("no colon: word and data are the frame") << "@Shutdown"
+                                                               << "@SHUTDOWN"
+                                                               << ""
+                                                               << "@Shutdown";
+        QTest::newRow("colon without LF") << "@EV:1:1.2.3.4\tx"
+                                          << "@EV"
+                                          << ""
+                                          << "1:1.2.3.4\tx";
+        QTest::newRow("header with LF") << "@MESSAGE:12\nhello"
+                                        << "@MESSAGE"
+                                        << "12"
+                                        << "hello";
+        QTest::newRow("only the first LF separates") << "@MESSAGE:12\nline 1\nline 2"
+                                                     << "@MESSAGE"
+                                                     << "12"
+                                                     << "line 1\nline 2";
+        QTest::newRow("TAB in the first line") << "@CV:a\tb\nc"
+                                               << "@CV"
+                                               << ""
+                                               << "a\tb\nc";
+        QTest::newRow("CR in the first line") << "@ERROR:a\r\nb"
+                                              << "@ERROR"
+                                              << ""
+                                              << "a\r\nb";
+        QTest::newRow("ESC in the first line") << "@VISITORS:a" + ESC + "b\nc"
+                                               << "@VISITORS"
+                                               << ""
+                                               << "a" + ESC + "b\nc";
+        QTest::newRow("lower-case word") << "@message:7\nhi"
+                                         << "@MESSAGE"
+                                         << "7"
+                                         << "hi";
+        QTest::newRow("blanks around the word, inside the header kept") << "  @msg \t:A title \nBody"
+                                                                        << "@MSG"
+                                                                        << "A title "
+                                                                        << "Body";
+        QTest::newRow("empty header before LF") << "@MSG:\nBody"
+                                                << "@MSG"
+                                                << ""
+                                                << "Body";
+        QTest::newRow("leading colon: no word") << ":x"
+                                                << ""
+                                                << ""
+                                                << "x";
+        QTest::newRow("colon in the data stays") << "@CHAT:5:1:Ann"
+                                                 << "@CHAT"
+                                                 << ""
+                                                 << "5:1:Ann";
     }
 
     void split()
@@ -111,12 +164,11 @@ private slots:
         QTest::newRow("@SESSION") << "@SESSION:0\t18.2" << L{"UpdateSessionInfo(0\t18.2)"};
         QTest::newRow("@CONNECTED") << "@CONNECTED" << L{"Connected()"};
         QTest::newRow("@SITES") << "@SITES:a;b" << L{"GetSites(a;b)", "TCPSend(@GETSKILLS)"};
-        QTest::newRow("@EV, ignored record") << "@EV:9:1.2.3.4\tx" << L{"Visitors.UpdateVisitor(9:1.2.3.4\tx)"};
-        QTest::newRow("@ER") << "@ER:1:1.2.3.4"
-                             << L{"Visitors.RemoveVisitor(1:1.2.3.4)", "RemoveGridLine(1:1.2.3.4)", "UpdateSitesInList()"};
+        QTest::newRow("@EV of an unknown site") << "@EV:" + visitorRecord("9:1.2.3.4") << L{};
+        QTest::newRow("@ER") << "@ER:1:1.2.3.4" << L{"RemoveGridLine(1:1.2.3.4)", "UpdateSitesInList()"};
         QTest::newRow("@CV") << "@CV:r1" + ESC + "r2"
-                             << L{"Visitors.UpDate(r1" + ESC + "r2)", "UpdateSitesInList()", "FocusVisitorGrid()",
-                                  "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+                             << L{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
+                                  "TCPSend(@STARTEVENTS)"};
         QTest::newRow("@FV") << "@FV:1:1.2.3.4:ann\tform" << L{"UpdateFormEvent(1:1.2.3.4:ann\tform)"};
         QTest::newRow("@SD") << "@SD:" + siteRecord("12", "Shop") << L{"UpdateSiteInList(site)"};
         QTest::newRow("@SD too short names no site") << "@SD:" << L{};
@@ -130,14 +182,17 @@ private slots:
         QTest::newRow("@CEND") << "@CEND:uid1" << L{"EndChat(uid1)"};
         QTest::newRow("@CHAT") << "@CHAT:5:12:Ann" << L{"NewChat(5:12:Ann|false)"};
         QTest::newRow("@CURRENTCHAT") << "@CURRENTCHAT:5\nrec" << L{"UpdateCurrentChatPrevLines(5|rec)"};
-        QTest::newRow("@MONITOREDCHAT") << "@MONITOREDCHAT:1:2:3:uid\nrec"
-                                        << L{"UpdateCurrentChatPrevLines(1:2:3:uid|rec)"};
+        QTest::newRow("@MONITOREDCHAT")
+            << "@MONITOREDCHAT:1:2:3:uid\nrec" << L{"UpdateCurrentChatPrevLines(1:2:3:uid|rec)"};
         QTest::newRow("@CHATACCEPTED") << "@CHATACCEPTED:uid:x" << L{"StartChatAccepted(uid:x)"};
         QTest::newRow("@MONITORING") << "@MONITORING:5:x" << L{"MonitorAccepted(5:x)"};
-        QTest::newRow("@MONITORC") << "@MONITORC:5:Bob\thi" << L{"UpdateChatMonitoredText(@MONITORC|5:Bob\thi)"};
-        QTest::newRow("@MONITORV") << "@MONITORV:5:Ann\thi" << L{"UpdateChatMonitoredText(@MONITORV|5:Ann\thi)"};
+        QTest::newRow("@MONITORC") << "@MONITORC:5:Bob\thi"
+                                   << L{"UpdateChatMonitoredText(@MONITORC|5:Bob\thi)"};
+        QTest::newRow("@MONITORV") << "@MONITORV:5:Ann\thi"
+                                   << L{"UpdateChatMonitoredText(@MONITORV|5:Ann\thi)"};
         QTest::newRow("@MONITORSTOP") << "@MONITORSTOP" << L{"MonitorOperatorClosed(@MONITORSTOP)"};
-        QTest::newRow("@REQUESTMONITOR") << "@REQUESTMONITOR:req\rf1\tf2" << L{"NewMonitorRequest(req\rf1\tf2)"};
+        QTest::newRow("@REQUESTMONITOR")
+            << "@REQUESTMONITOR:req\rf1\tf2" << L{"NewMonitorRequest(req\rf1\tf2)"};
         QTest::newRow("@ACCEPTCHAT") << "@ACCEPTCHAT:5:12:Ann" << L{"NewChat(5:12:Ann|true)"};
         QTest::newRow("@TRANSFER") << "@TRANSFER:5:7:x" << L{"NewTransfer(5:7:x)"};
         for (const char *w : {"@1", "@0", "@C1", "@C0", "@M0", "@M1", "@MC0", "@MC1"})
@@ -151,16 +206,20 @@ private slots:
         QTest::newRow("@FILEUPLOAD") << "@FILEUPLOAD:12\na.pdf\thttp://x/a.pdf"
                                      << L{"UpdateChatFileUpload(12|a.pdf\thttp://x/a.pdf)"};
         QTest::newRow("@FROMCLIENT") << "@FROMCLIENT:7\nhi" << L{"UpdateChatTextFromClient(7|hi)"};
-        QTest::newRow("@WHISPER") << "@WHISPER:12:Bob\npsst" << L{"UpdateChatWhisperFromOperator(12:Bob|psst)"};
-        QTest::newRow("@LINKFROMCLIENT") << "@LINKFROMCLIENT:7\nhttp://a\tA" << L{"UpdateLinkFromClient(7|http://a\tA)"};
-        QTest::newRow("@VISITDETAIL") << "@VISITDETAIL:1:1.2.3.4:ann\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:ann|rec)"};
-        QTest::newRow("@VISITDETAILCHAT") << "@VISITDETAILCHAT:1:1.2.3.4:\nrec"
-                                          << L{"UpdateVisitDetail(1:1.2.3.4:|rec)"};
-        QTest::newRow("@PREVCHATS") << "@PREVCHATS:1:1.2.3.4\nrecs" << L{"UpdatePreviousChats(1:1.2.3.4|recs)"};
+        QTest::newRow("@WHISPER") << "@WHISPER:12:Bob\npsst"
+                                  << L{"UpdateChatWhisperFromOperator(12:Bob|psst)"};
+        QTest::newRow("@LINKFROMCLIENT")
+            << "@LINKFROMCLIENT:7\nhttp://a\tA" << L{"UpdateLinkFromClient(7|http://a\tA)"};
+        QTest::newRow("@VISITDETAIL")
+            << "@VISITDETAIL:1:1.2.3.4:ann\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:ann|rec)"};
+        QTest::newRow("@VISITDETAILCHAT")
+            << "@VISITDETAILCHAT:1:1.2.3.4:\nrec" << L{"UpdateVisitDetail(1:1.2.3.4:|rec)"};
+        QTest::newRow("@PREVCHATS") << "@PREVCHATS:1:1.2.3.4\nrecs"
+                                    << L{"UpdatePreviousChats(1:1.2.3.4|recs)"};
         QTest::newRow("@PREVCALLS") << "@PREVCALLS:x" << L{};
         QTest::newRow("@PREVCHAT") << "@PREVCHAT:1:uid\nrec" << L{"ShowPreviousChat(1:uid|rec)"};
-        QTest::newRow("@PRECHATSURVEY") << "@PRECHATSURVEY:1:1.2.3.4:ann:5\nanswers"
-                                        << L{"UpdatePreChatSurvey(1:1.2.3.4:ann:5|answers)"};
+        QTest::newRow("@PRECHATSURVEY")
+            << "@PRECHATSURVEY:1:1.2.3.4:ann:5\nanswers" << L{"UpdatePreChatSurvey(1:1.2.3.4:ann:5|answers)"};
         QTest::newRow("@POPUP") << "@POPUP:a\tb" << L{"NotificationShow(a\tb)"};
         QTest::newRow("@SERVERSETTINGS") << "@SERVERSETTINGS:links" + ESC + "canned"
                                          << L{"UpdateServerSentSettings(links" + ESC + "canned)"};
@@ -240,29 +299,32 @@ private slots:
 
     void visitorChange_data()
     {
-        QTest::addColumn<bool>("known");
-        QTest::addColumn<bool>("currentSite");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("calls");
-        const QString upd = QStringLiteral("Visitors.UpdateVisitor(1:1.2.3.4\tx)");
-        QTest::newRow("ignored record") << false << true << QStringList{upd};
         QTest::newRow("visitor of the current site")
-            << true << true << QStringList{upd, "UpdateSitesInList()", "UpdateGridLine(visitor)"};
-        QTest::newRow("visitor of another site") << true << false << QStringList{upd, "UpdateSitesInList()"};
+            << "1:10.0.0.1" << QStringList{"UpdateSitesInList()", "UpdateGridLine(visitor)"};
+        QTest::newRow("visitor of another site") << "2:10.0.0.1" << QStringList{"UpdateSitesInList()"};
+        QTest::newRow("unknown site: record ignored") << "9:10.0.0.1" << QStringList{};
     }
 
     void visitorChange()
     {
-        QFETCH(bool, known);
-        QFETCH(bool, currentSite);
-        auto shop = modGlobals::Sites->Update(siteRecord("1", "Shop"));
-        auto other = modGlobals::Sites->Update(siteRecord("2", "Other"));
-        g().CurrentSite = shop;
-        if (known) {
-            n->nextVisitor = std::make_shared<clsVisitor>();
-            n->nextVisitor->Site = currentSite ? shop : other;
-        }
-        feed(QStringLiteral("@EV:1:1.2.3.4\tx"));
+        QFETCH(QString, key);
+        g().CurrentSite = modGlobals::Sites->Update(siteRecord("1", "Shop"));
+        modGlobals::Sites->Update(siteRecord("2", "Other"));
+        feed("@EV:" + visitorRecord(key));
         QTEST(n->calls, "calls");
+        QCOMPARE(modGlobals::Visitors->ListCount(), n->calls.isEmpty() ? 0 : 1);
+    }
+
+    void visitorsAddedAndRemoved()
+    {
+        modGlobals::Sites->Update(siteRecord("1", "Shop"));
+        feed("@CV:" + visitorRecord("1:10.0.0.1") + ESC + visitorRecord("1:10.0.0.2") + ESC);
+        QCOMPARE(modGlobals::Visitors->ListCount(), 2);
+        feed(QStringLiteral("@ER:1:10.0.0.1"));
+        QCOMPARE(modGlobals::Visitors->ListCount(), 1);
+        QVERIFY(modGlobals::Visitors->VisitorFromKey("1:10.0.0.2"));
     }
 
     void visitorList_data()
@@ -273,15 +335,15 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("no site current: first row selected")
             << false << 2 << false
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "SelectSiteRow(0)", "FocusVisitorGrid()",
+            << QStringList{"UpdateSitesInList()", "SelectSiteRow(0)", "FocusVisitorGrid()",
                            "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
         QTest::newRow("empty sites list: nothing selected, events still started")
             << false << 0 << false
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
+            << QStringList{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
                            "TCPSend(@STARTEVENTS)"};
         QTest::newRow("site current: selection kept; chats view: no grid focus")
             << true << 2 << true
-            << QStringList{"Visitors.UpDate(r)", "UpdateSitesInList()", "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+            << QStringList{"UpdateSitesInList()", "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
     }
 
     void visitorList()
@@ -324,12 +386,13 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("autoLogin");
         QTest::newRow("@MSG: header is the explanation, app name filled in")
-            << "@MSG:Note\n  Welcome to %appname%!  " << QStringList{"DisplayServerMessage(Welcome to Brelvo!|Note)"}
-            << false;
-        QTest::newRow("@MSG without header") << "@MSG:Hello" << QStringList{"DisplayServerMessage(Hello|)"} << false;
+            << "@MSG:Note\n  Welcome to %appname%!  "
+            << QStringList{"DisplayServerMessage(Welcome to Brelvo!|Note)"} << false;
+        QTest::newRow("@MSG without header")
+            << "@MSG:Hello" << QStringList{"DisplayServerMessage(Hello|)"} << false;
         QTest::newRow("@ERROR with CR LF: explanation first line, message the rest")
-            << "@ERROR:Login failed\r\n  Wrong password  " << QStringList{"DisplayServerMessage(Wrong password|Login failed)"}
-            << false;
+            << "@ERROR:Login failed\r\n  Wrong password  "
+            << QStringList{"DisplayServerMessage(Wrong password|Login failed)"} << false;
         QTest::newRow("@ERROR without CR LF: all of it is the explanation")
             << "@ERROR:Bad thing" << QStringList{"DisplayServerMessage(|Bad thing)"} << false;
         QTest::newRow("already chatting: only that notice, AutoLogin kept")
@@ -356,8 +419,8 @@ private slots:
         feed(QStringLiteral("@MSG:Second"));
         feed(QStringLiteral("@CEND:u2"));
         QCOMPARE(n->openDialogs.size(), 2);
-        QCOMPARE(n->calls, (QStringList{"DisplayServerMessage(First|)", "EndChat(u1)", "DisplayServerMessage(Second|)",
-                                        "EndChat(u2)"}));
+        QCOMPARE(n->calls, (QStringList{"DisplayServerMessage(First|)", "EndChat(u1)",
+                                        "DisplayServerMessage(Second|)", "EndChat(u2)"}));
     }
 
     void close_data()
@@ -404,7 +467,8 @@ private slots:
         QTest::addColumn<QString>("row");
         const QByteArray escaped = QByteArray("\x02") + "0040004D004500530053004100470045003A0031000A00E9";
         QTest::newRow("escape") << escaped << false << QStringLiteral("@MESSAGE:1 \u00e9");
-        QTest::newRow("Base64 then escape") << escaped.toBase64() << true << QStringLiteral("@MESSAGE:1 \u00e9");
+        QTest::newRow("Base64 then escape")
+            << escaped.toBase64() << true << QStringLiteral("@MESSAGE:1 \u00e9");
         QTest::newRow("Base64 of UTF-8") << QStringLiteral("@MESSAGE:1\n\u00e9").toUtf8().toBase64() << true
                                          << QStringLiteral("@MESSAGE:1 \u00e9");
     }
@@ -440,9 +504,12 @@ private slots:
         QStringList masked = session;
         masked[13] = M;
         masked[24] = M;
-        QTest::newRow("@PASSWORDCHANGED") << "@PASSWORDCHANGED:secret" << "@PASSWORDCHANGED:" + M;
-        QTest::newRow("@SESSION fields 13 and 24") << "@SESSION:" + session.join('\t') << "@SESSION:" + masked.join('\t');
-        QTest::newRow("@SESSION short: what is there") << "@SESSION:0\t19.1" << "@SESSION:0\t19.1";
+        QTest::newRow("@PASSWORDCHANGED") << "@PASSWORDCHANGED:secret"
+                                          << "@PASSWORDCHANGED:" + M;
+        QTest::newRow("@SESSION fields 13 and 24")
+            << "@SESSION:" + session.join('\t') << "@SESSION:" + masked.join('\t');
+        QTest::newRow("@SESSION short: what is there") << "@SESSION:0\t19.1"
+                                                       << "@SESSION:0\t19.1";
         QStringList site(21);
         site[0] = "12";
         site[11] = "transpw";
@@ -453,10 +520,12 @@ private slots:
         QTest::newRow("@SD fields 11 and 20") << "@sd:" + site.join('\t') << "@sd:" + siteMasked.join('\t');
         QTest::newRow("@SS password keys")
             << "@SS:12\nName=Shop\n utpassword =a=b\nCOBROWSEPASSWORD=c\nVideoChatPassword=\nUTUSER=u"
-            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M + " VideoChatPassword=" + M
-                   + " UTUSER=u";
-        QTest::newRow("other words unmasked, LF shown as blank") << "@MESSAGE:1\npassword=x" << "@MESSAGE:1 password=x";
-        QTest::newRow("unknown word listed too") << "@NOSUCH:x" << "@NOSUCH:x";
+            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M + " VideoChatPassword=" + M +
+                   " UTUSER=u";
+        QTest::newRow("other words unmasked, LF shown as blank") << "@MESSAGE:1\npassword=x"
+                                                                 << "@MESSAGE:1 password=x";
+        QTest::newRow("unknown word listed too") << "@NOSUCH:x"
+                                                 << "@NOSUCH:x";
     }
 
     void receivedRowMasksSecrets()
@@ -493,9 +562,10 @@ private slots:
         QVERIFY(!G.Admin);
         QVERIFY(!G.Supervisor);
         QVERIFY(G.CanChat);
-        for (bool right : {G.CanEditProperties, G.CanViewReports, G.CanViewSummary, G.CanEditLocalSettings,
-                           G.CanInvite, G.CanRespondToMissedChats, G.CanChatToOtherOps, G.CanTrain, G.CanChangeName,
-                           G.CanPublish, G.CanSeeOtherDepts, G.CanTransferOtherDepts, G.CanSeeTickets})
+        for (bool right :
+             {G.CanEditProperties, G.CanViewReports, G.CanViewSummary, G.CanEditLocalSettings, G.CanInvite,
+              G.CanRespondToMissedChats, G.CanChatToOtherOps, G.CanTrain, G.CanChangeName, G.CanPublish,
+              G.CanSeeOtherDepts, G.CanTransferOtherDepts, G.CanSeeTickets})
             QVERIFY(!right);
         QCOMPARE(hs->calls, QStringList{"SessionEnded()"});
     }

@@ -90,8 +90,8 @@ private slots:
         feed(QStringLiteral("@TLSHELLO"));
         feed(QStringLiteral("@HELLO:") + data);
         QCOMPARE(hs->ServerBuild, build);
-        QCOMPARE(n->calls.first(), QStringLiteral("SetConnectionStatus(Connected To Brelvo ") + build
-                                       + (tls ? QStringLiteral(" (Secure)") : QString()) + QLatin1Char(')'));
+        QCOMPARE(n->calls.first(), QStringLiteral("SetConnectionStatus(Connected To Brelvo ") + build +
+                                       (tls ? QStringLiteral(" (Secure)") : QString()) + QLatin1Char(')'));
         QVERIFY(!hs->TLSHelloTimer.isActive());
         QCOMPARE(hs->Refused(), !accepted);
         if (accepted) {
@@ -99,8 +99,9 @@ private slots:
             return;
         }
         QVERIFY(n->sent.isEmpty());
-        QCOMPARE(n->calls.at(1), QStringLiteral("ShowMessageBox(This version of the Client operates with Brelvo "
-                                                "Server version 2018 or higher only.)"));
+        QCOMPARE(n->calls.at(1),
+                 QStringLiteral("ShowMessageBox(This version of the Client operates with Brelvo "
+                                "Server version 2018 or higher only.)"));
         QVERIFY(!n->calls.contains("EnableShutdownTimer()"));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableShutdownTimer()"));
@@ -124,8 +125,9 @@ private slots:
     {
         d->SetViews(nullptr);
         feed(QStringLiteral("@HELLO:x\t17.3"));
-        QCOMPARE(n->calls.last(), QStringLiteral("DisplayServerMessage(This version of the Client operates with "
-                                                 "Brelvo Server version 2018 or higher only.|)"));
+        QCOMPARE(n->calls.last(),
+                 QStringLiteral("DisplayServerMessage(This version of the Client operates with "
+                                "Brelvo Server version 2018 or higher only.|)"));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableShutdownTimer()"));
     }
@@ -139,7 +141,8 @@ private slots:
         QVERIFY(hs->TLSHelloTimer.isActive());
         QTRY_VERIFY(n->calls.contains("ServerDisconnect()"));
         QVERIFY(!g().AutoLogin);
-        QCOMPARE(n->calls, (QStringList{"ServerDisconnect()", "DisplayServerMessage(The Brelvo Server Is Not Running|)"}));
+        QCOMPARE(n->calls, (QStringList{"ServerDisconnect()",
+                                        "DisplayServerMessage(The Brelvo Server Is Not Running|)"}));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableStartTimer()"));
     }
@@ -175,10 +178,18 @@ private slots:
         QTest::addColumn<QString>("portal");
         QTest::addColumn<QString>("smtp");
         QTest::addColumn<int>("smtpPort");
-        QTest::newRow("18, no mail server") << "18.2" << "" << true << "f15" << "f16" << "old.example" << 25;
-        QTest::newRow("18 with mail server") << "18.2" << "mail.example" << true << "f15" << "f16" << "mail.example"
-                                             << 587;
-        QTest::newRow("19: no 2018 fields") << "19.1" << "mail.example" << false << "f10" << "" << "old.example" << 25;
+        QTest::newRow("18, no mail server") << "18.2"
+                                            << "" << true << "f15"
+                                            << "f16"
+                                            << "old.example" << 25;
+        QTest::newRow("18 with mail server") << "18.2"
+                                             << "mail.example" << true << "f15"
+                                             << "f16"
+                                             << "mail.example" << 587;
+        QTest::newRow("19: no 2018 fields") << "19.1"
+                                            << "mail.example" << false << "f10"
+                                            << ""
+                                            << "old.example" << 25;
     }
 
     void sessionValues()
@@ -222,7 +233,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("line");
         const QString build = clsGlobals::BuildNumber();
-        QTest::newRow("plain") << "Ann" << "pw"
+        QTest::newRow("plain") << "Ann"
+                               << "pw"
                                << "@LOGIN:AUTH\tAnn\tSales\t\t" + build + "\t2\ten\tann\tpw\tMac";
         QTest::newRow("TAB, CR, LF and NUL become blanks")
             << "A\tn\rn" << QString("p\nw") + QChar(0)
@@ -247,8 +259,7 @@ private slots:
     {
         QTest::addColumn<int>("initialStatus");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("no initial status")
-            << 0 << QStringList{"TCPSend(@GETSITES)", "SessionEstablished()"};
+        QTest::newRow("no initial status") << 0 << QStringList{"TCPSend(@GETSITES)", "SessionEstablished()"};
         QTest::newRow("initial status first")
             << 3 << QStringList{"SetStatus(3|false)", "TCPSend(@GETSITES)", "SessionEstablished()"};
     }

@@ -373,17 +373,18 @@ void TestSettingsFile::unreadableFileIsKept()
     QVERIFY(!g->SaveSettings());
     QVERIFY(QFileInfo(filePath()).isDir());
 
-    // A file that cannot be opened for reading is kept the same way.
+    // A file that cannot be opened for reading is kept the same way (not testable with rights that
+    // read any file, as under root).
     QVERIFY(QDir(dir->path()).rmdir(QStringLiteral("BrelvoClient.XML")));
     writeFile("<BrelvoClientSettings/>\r\n<ServerName>mine</ServerName>\r\n</BrelvoClientSettings>\r\n");
     QFile::setPermissions(filePath(), QFileDevice::Permissions());
     QFile probe(filePath());
-    if (probe.open(QIODevice::ReadOnly))
-        QSKIP("running with rights that read any file");
-    auto h = fresh();
-    h->LoadSettings();
-    QVERIFY(h->SettingsFileUnreadable());
-    QVERIFY(!h->SaveSettings());
+    if (!probe.open(QIODevice::ReadOnly)) {
+        auto h = fresh();
+        h->LoadSettings();
+        QVERIFY(h->SettingsFileUnreadable());
+        QVERIFY(!h->SaveSettings());
+    }
     QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(readFile().contains("<ServerName>mine</ServerName>"));
 }

@@ -1,3 +1,4 @@
+#include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
@@ -241,7 +242,9 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         const auto d = received(detailRecord(fullFields()));
         d->NewPages = QStringLiteral("09:40\t200\t/live\r");
+        DebugNotes::Clear();
         d->Update(record);
+        QVERIFY(!DebugNotes::Recent().isEmpty());
         // Everything of the former record is gone, nothing of it lingers beside the new one.
         QVERIFY(d->Received);
         QCOMPARE(d->Fields, record.section(ESC, 0, 0).split('\t'));

@@ -1,4 +1,5 @@
 #include "core/clsglobals.h"
+#include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "model/chats.h"
 #include "model/sites.h"
@@ -126,16 +127,20 @@ private Q_SLOTS:
     void unusableRecordChangesNothing_data()
     {
         QTest::addColumn<QString>("record");
-        QTest::newRow("unknown site") << visitorRecord("99:10.0.0.9");
-        QTest::newRow("key without colon") << visitorRecord("7");
-        QTest::newRow("22 fields") << visitorRecord("7:10.0.0.9").section(QLatin1Char('\t'), 0, 21);
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("unknown site") << visitorRecord("99:10.0.0.9") << false;
+        QTest::newRow("key without colon") << visitorRecord("7") << true;
+        QTest::newRow("22 fields") << visitorRecord("7:10.0.0.9").section(QLatin1Char('\t'), 0, 21) << true;
     }
     void unusableRecordChangesNothing()
     {
         QFETCH(QString, record);
+        QFETCH(bool, noted);
         clsVisitors &list = *modGlobals::Visitors;
         QVERIFY(list.UpdateVisitor(visitorRecord("7:10.0.0.1")));
+        DebugNotes::Clear();
         QVERIFY(!list.UpdateVisitor(record));
+        QCOMPARE(DebugNotes::Recent().size(), noted ? 1 : 0);
         QCOMPARE(keysInOrder(), QStringList({"7:10.0.0.1"}));
         QCOMPARE(site("7")->CurrentVisitors, 1);
     }
@@ -274,6 +279,14 @@ private Q_SLOTS:
         QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/s"));
         QCOMPARE(window.told.size(), 1);
         clsVisitors::SetChatVisitDetailListener(nullptr);
+
+        // A visit detail still waiting for its record takes no live lines.
+        const auto other = list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/a"}}));
+        other->VisitDetail = std::make_shared<clsVisitDetail>();
+        list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/b"}}));
+        QCOMPARE(other->NewPages, 1);
+        QCOMPARE(other->VisitDetail->NewPages, QString());
+        QCOMPARE(other->VisitDetail->LastPage, QString());
     }
 
     void visitorForVisitDetail_data()

@@ -283,9 +283,11 @@ void HtmlView::PrintTo(QPrinter *printer)
 
 void HtmlView::LinkFromPage(const QString &url)
 {
-    if (m_hook && m_hook(url))
-        return;
-    FollowLink(url);
+    // The hook may close the window that holds this view.
+    const QPointer<HtmlView> self(this);
+    const bool cancelled = m_hook && m_hook(url);
+    if (self && !cancelled)
+        FollowLink(url);
 }
 
 void HtmlView::FollowLink(const QString &url)

@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/clsglobals.h"
 #include "core/debugnotes.h"
+#include "core/modglobals.h"
 
 ErrorReportDialogs::ErrorReportDialogs(QWidget *parent)
     : parent(parent)
@@ -37,7 +39,8 @@ void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<vo
 
 void ErrorReportDialogs::ShowMessage(const QString &message, const QString &explanation)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QString(), message, QMessageBox::Ok, parent);
+    const QString title = modGlobals::Globals ? modGlobals::Globals->AppName : QString();
+    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("ErrorReportMessage"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(explanation);

@@ -199,7 +199,7 @@ void MainList::SetColumnWidths(const QString &widths)
     const QStringList entries = widths.split(QLatin1Char(','));
     QHeaderView *h = header();
     h->setStretchLastSection(false);
-    for (int column = 0; column < m_model->columnCount(); ++column) {
+    for (int column = 0; column < model()->columnCount(); ++column) {
         const QString entry = column < entries.size() ? entries[column].trimmed() : QString();
         if (entry == QLatin1String("*")) {
             h->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -215,7 +215,7 @@ void MainList::SetColumnWidths(const QString &widths)
 
 void MainList::DeleteAllRows()
 {
-    m_model->removeRows(0, m_model->rowCount());
+    model()->removeRows(0, model()->rowCount());
 }
 
 int MainList::ListIndex() const
@@ -226,12 +226,12 @@ int MainList::ListIndex() const
 
 QString MainList::Cell(int row, int column) const
 {
-    return m_model->index(row, column).data().toString();
+    return model()->index(row, column).data().toString();
 }
 
 QString MainList::RowTag(int row) const
 {
-    return m_model->index(row, 0).data(Qt::UserRole).toString();
+    return model()->index(row, 0).data(Qt::UserRole).toString();
 }
 
 QItemSelectionModel::SelectionFlags MainList::selectionCommand(const QModelIndex &index,
@@ -283,6 +283,10 @@ void MainWindow::CreatePanes()
     lblStatus = Caption(Content, "lblStatus", QStringLiteral("Connection"), false, QColor(0x66, 0x66, 0x66),
                         Qt::AlignLeft);
     lblStatus->setGeometry(7, 4, 281, 20);
+
+    // The commands on a visitor or a chat follow the selection.
+    connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
+    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
 
     ResizeContent(QSize(1178, 620));
 }

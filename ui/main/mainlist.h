@@ -1,6 +1,7 @@
 #pragma once
 // A list of the main window over an item model. Lists with a required selection keep their
-// selected row when a click lands below the last row.
+// selected row when a click lands below the last row. A list may be given a model of its own
+// (the visitor grid); the reading helpers then read that model.
 #include <QTreeView>
 
 class QStandardItemModel;
@@ -10,6 +11,7 @@ class MainList : public QTreeView
     Q_OBJECT
 public:
     explicit MainList(QWidget *parent = nullptr);
+    // The list's own rows; unused once another model was set.
     QStandardItemModel *Model() const { return m_model; }
     void SetSelectionRequired(bool required) { m_selectionRequired = required; }
     void SetDefaultRowHeight(int height);

@@ -87,6 +87,11 @@ MainMenuBar::MainMenuBar(QWidget *parent)
              separator,
              {"miOpenPage", "Open Current Page", {}, false},
              {"miOpenReferrer", "Open Referrer", {}, false}});
+
+    // These wait for the main window's enabling, so that no shortcut acts on a selection that
+    // does not exist yet.
+    for (const QString &name : EnabledByWindowOnly())
+        Item(name)->setEnabled(false);
 }
 
 QAction *MainMenuBar::Item(const QString &name) const

@@ -9,13 +9,16 @@
 #include "core/debugnotes.h"
 #include "core/errorreport.h"
 #include "core/modglobals.h"
+#include "platform/sleepwatcher.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
+#include "ui/main/sleepwake.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
@@ -45,6 +48,8 @@ MainWindow::MainWindow(QWidget *parent)
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
     dispatcher->SetViews(this);
+    Lists = new MainLists(*this);
+    SetCommands(Lists);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -96,22 +101,15 @@ void MainWindow::CreateControls()
 
     CreatePanes();
 
-    StartupTimer.setInterval(1000);
     RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
-    InactiveTimer.setInterval(3000);
-    TLSHelloTimer.setInterval(2000);
-    TLSHelloTimer.setSingleShot(true);
     PasswordChangeTimer.setInterval(1000);
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
-    // Timers are switched on as they are created; the first opening switches off those that must
-    // wait for the server. The hello watchdog is armed only by the server's greeting.
-    StartupTimer.start();
+    connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
+    // Its first tick finds no leaving row and switches it off. The timers that wait for the
+    // server stay off until the session switches them on.
     RemoveTimer.start();
-    WaitingTimer.start();
-    InactiveTimer.start();
-    PasswordChangeTimer.start();
 }
 
 void MainWindow::Event_Open()
@@ -119,15 +117,19 @@ void MainWindow::Event_Open()
     auto &globals = *modGlobals::Globals;
     if (!globals.AppStarted) {
         session->ShutdownTimer.stop();
-        StartupTimer.stop();
+        handshake->StartupTimer.stop();
         WaitingTimer.stop();
-        TLSHelloTimer.stop();
+        handshake->TLSHelloTimer.stop();
         PasswordChangeTimer.stop();
         setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
         // The visit-detail pane starts hidden at every start, whatever the settings hold.
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
+    sleeping = std::make_unique<Sleeping>(*session);
+    MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
+    if (MonitorSleep->Valid())
+        MonitorSleep->SetCallEvents(true);
 }
 
 void MainWindow::RemoveTimer_Action()

@@ -14,12 +14,15 @@
 
 class Handshake;
 class HtmlView;
+class MainLists;
 class MainMenuBar;
 class MainWindowCommands;
 class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
+class Sleeping;
+class SleepWatcher;
 class toolMain;
 
 class MainWindow : public QMainWindow,
@@ -41,6 +44,7 @@ public:
 
     ServerSession &Session() { return *session; }
     ServerDispatcher &Dispatcher() { return *dispatcher; }
+    Handshake &SessionHandshake() { return *handshake; }
     // The one way to send a command to the server.
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
@@ -78,6 +82,20 @@ public:
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
 
+    // ---- The lists as the dispatcher changes them (MainWindowViews; carried out by Lists)
+    void UpdateSitesInList() override;
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
+    int SitesListRowCount() const override;
+    void SelectSiteRow(int row) override;
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
+    void RemoveGridLine(const QString &key) override;
+    void UpdateFormEvent(const QString &data) override;
+    void UpdateVisitDetail(const QString &header, const QString &data) override;
+    void UpdateOperatorsList() override;
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
+    void FocusVisitorGrid() override;
+    void FocusChatsBoard() override;
+
     // ---- Commands of the menus and the toolbar, by item name
     void MenuItem_Action(const QString &name);
     void ToolbarMain_Action(const QString &name);
@@ -111,6 +129,8 @@ public:
     void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
+    // The lists and the commands on them; the list views below are carried out there.
+    MainLists *Lists = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
@@ -131,15 +151,16 @@ public:
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
 
-    // ---- Timers of the window (the session keeps its start, shut-down and receive timers)
-    QTimer StartupTimer;
+    // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
+    // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
-    QTimer InactiveTimer;
-    QTimer TLSHelloTimer;
     QTimer PasswordChangeTimer;
 
     bool SplitterActive = false;
+
+    // Sleep and wake of the computer; made when the window first opens, for its whole life.
+    SleepWatcher *MonitorSleep = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -156,6 +177,7 @@ private:
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<ServerDispatcher> dispatcher;
     std::unique_ptr<Handshake> handshake;
+    std::unique_ptr<Sleeping> sleeping;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;

@@ -1,0 +1,101 @@
+#include "session/autoaway.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <cmath>
+
+#include "core/modglobals.h"
+
+namespace {
+
+constexpr int kOnline = 0;
+constexpr int kAway = 3;
+
+AutoAway::Sources systemSources()
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return {[clock] { return clock->elapsed(); },
+            [] {
+                return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QCursor::pos()
+                                                                                     : QPoint();
+            }};
+}
+
+} // namespace
+
+AutoAway::AutoAway(SetStatusFunction setStatus, QObject *parent)
+    : QObject(parent)
+    , setStatus(std::move(setStatus))
+    , sources(systemSources())
+{
+    InactiveTimer.setInterval(WatchPeriodMs);
+    connect(&InactiveTimer, &QTimer::timeout, this, &AutoAway::InactiveTimer_Action);
+    InactiveTimer.start();
+}
+
+void AutoAway::SetSources(Sources sources)
+{
+    this->sources = std::move(sources);
+}
+
+void AutoAway::InactiveTimer_Action()
+{
+    clsGlobals &g = *modGlobals::Globals;
+    if (!g.AutoAway && !g.AutoAwayActive) {
+        activitySeen = false;
+        return;
+    }
+    const qint64 nowMs = sources.nowMs();
+    const QPoint at = sources.pointer();
+    const bool moved = activitySeen || at.x() != g.AutoAwayLastMouseX || at.y() != g.AutoAwayLastMouseY;
+    activitySeen = false;
+
+    if (moved) {
+        if (g.AutoAwayActive) {
+            setStatus(kOnline, false);
+            g.AutoAwayActive = false;
+            InactiveTimer.setInterval(WatchPeriodMs);
+        }
+        g.AutoAwayLastActivitySeconds = double(nowMs) / 1000.0;
+        // Read again: the status operation may have let the pointer move meanwhile.
+        const QPoint now = sources.pointer();
+        g.AutoAwayLastMouseX = now.x();
+        g.AutoAwayLastMouseY = now.y();
+        return;
+    }
+
+    if (!g.AutoAwayActive && g.MyStatus == kOnline) {
+        // Whole seconds, counted in milliseconds so that no rounding of the stored seconds can
+        // make 601 seconds look like 600.
+        const qint64 idleSeconds = (nowMs - std::llround(g.AutoAwayLastActivitySeconds * 1000.0)) / 1000;
+        if (qint64(g.AutoAwayMins) * 60 < idleSeconds) {
+            setStatus(kAway, false);
+            InactiveTimer.setInterval(AwayPeriodMs);
+            g.AutoAwayActive = true;
+        }
+    }
+}
+
+ActivityFilter::ActivityFilter(AutoAway &autoAway, QObject *parent)
+    : QObject(parent)
+    , autoAway(autoAway)
+{}
+
+bool ActivityFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        autoAway.NoteActivity();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

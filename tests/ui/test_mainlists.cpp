@@ -1,0 +1,528 @@
+// The main window's lists fed by server frames through the real dispatcher, the commands on the
+// visitor grid and the operators list, and every menu and toolbar command carried out to its end:
+// a window called, a command sent, or an address opened.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include "core/modglobals.h"
+#include "platform/urlopener.h"
+#include "session/dispatcher.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainlists.h"
+#include "ui/main/mainmenubar.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/visitorgridmodel.h"
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+
+QString siteRecord(const QString &key, const QString &name, const QString &domain, bool paused)
+{
+    QStringList f(30);
+    f[0] = key;
+    f[1] = name;
+    f[2] = domain;
+    f[5] = paused ? QStringLiteral("Y") : QStringLiteral("N");
+    return f.join(QLatin1Char('\t'));
+}
+
+QString visitorRecord(const QString &key, const QString &page, const QString &referrer = QString())
+{
+    QStringList f{key,  "41", "1", "0", "3", "200", key.section(':', 1) + ".isp.example", "isp.example", "", page,
+                  "",   "2026-12-14 09:00:00", "Firefox", "Linux", QString(15, QLatin1Char('n')), "", "", "", "",
+                  "Norway", referrer, "2026-12-14 08:59:00", "0"};
+    return f.join(QLatin1Char('\t'));
+}
+
+QString operatorRecord(qint64 connection, const QString &name, int status)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    f[4] = QString::number(status);
+    return f.join(QLatin1Char('\t'));
+}
+
+QString operators(const QList<std::tuple<qint64, QString, int>> &list)
+{
+    QStringList records;
+    for (const auto &[connection, name, status] : list)
+        records << operatorRecord(connection, name, status);
+    return QStringLiteral("@CLIENTS:") + records.join(ESC);
+}
+
+class RecordingOpener : public UrlOpener
+{
+public:
+    QStringList *log = nullptr;
+
+protected:
+    bool OpenUrl(const QUrl &url) override
+    {
+        *log << QStringLiteral("opened ") + url.toString();
+        return true;
+    }
+};
+
+class RecordingWindows : public ShellWindows
+{
+public:
+    QStringList *log = nullptr;
+    void ShowInvite(const std::shared_ptr<clsVisitor> &v) override { *log << QStringLiteral("ShowInvite ") + v->GridKey; }
+    void StartChat() override { *log << QStringLiteral("StartChat"); }
+    void StartChatToOperator(qint64 c) override { *log << QStringLiteral("StartChatToOperator %1").arg(c); }
+    void ShowVisitDetail() override { *log << QStringLiteral("ShowVisitDetail"); }
+    void ShowChatsList() override { *log << QStringLiteral("ShowChatsList"); }
+    void ShowPreferences() override { *log << QStringLiteral("ShowPreferences"); }
+    void ShowAbout() override { *log << QStringLiteral("ShowAbout"); }
+    void ShutDown() override { *log << QStringLiteral("ShutDown"); }
+};
+
+QStringList rows(MainList *list, int columns = 1)
+{
+    QStringList out;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < columns; ++column)
+            cells << list->Cell(row, column);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// "F:text" for a group row, "R:text" for a departing row, the row tag for a visitor row.
+QStringList gridRows(MainList *grid)
+{
+    QStringList out;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString tag = grid->RowTag(row);
+        out << (tag == QLatin1String("F") || tag == QLatin1String("R") ? tag + QLatin1Char(':') + grid->Cell(row, 0)
+                                                                       : tag);
+    }
+    return out;
+}
+
+void select(MainList *list, int row)
+{
+    if (row < 0)
+        list->selectionModel()->clearSelection();
+    else
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList captions(const QMenu &menu)
+{
+    QStringList out;
+    for (const QAction *item : menu.actions())
+        out << item->text();
+    return out;
+}
+
+} // namespace
+
+class TestMainLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+    MainLists *lists = nullptr;
+    QStringList log;
+    RecordingOpener opener;
+    RecordingWindows windows;
+
+    clsGlobals &g() { return *modGlobals::Globals; }
+    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+
+    // Two sites; visitors a (/a, with a referrer) and b (/b) of the shop and c of the blog.
+    void login()
+    {
+        feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", false));
+        feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", false));
+        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a", "http://ref.example/") + ESC
+             + visitorRecord("1:10.0.0.2", "/b") + ESC + visitorRecord("2:10.0.0.3", "/c"));
+    }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        g().AppName = QStringLiteral("Brelvo");
+        g().CurrentGroupBy = 4;
+        log.clear();
+        opener.log = &log;
+        windows.log = &log;
+        UrlOpener::SetSystem(&opener);
+        w = std::make_unique<MainWindow>();
+        w->SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
+        lists = w->findChild<MainLists *>();
+        QVERIFY(lists);
+        lists->SetShellWindows(&windows);
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        UrlOpener::SetSystem(nullptr);
+    }
+
+    void sitesAndGridFollowTheFrames()
+    {
+        login();
+        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop|2", "Blog|1"}));
+        QVERIFY(w->ListSites->Model()->item(0)->data(Qt::DecorationRole).isValid());
+        // The full visitor list made the first site current.
+        QCOMPARE(g().CurrentSite, modGlobals::Sites->SiteFromKey("1"));
+        QCOMPARE(w->ListSites->ListIndex(), 0);
+        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+
+        // A later site record that pauses or resumes a site reaches its row.
+        feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", true));
+        feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", true));
+        feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", false));
+        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|1"}));
+
+        // Another site's visitor changes its count, not the grid.
+        feed(QStringLiteral("@EV:") + visitorRecord("2:10.0.0.4", "/c"));
+        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
+        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+
+        // A visitor moving to another page's group, a new one, a departure.
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", "/b"));
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.5", "/d"));
+        feed(QStringLiteral("@ER:1:10.0.0.2"));
+        QCOMPARE(gridRows(w->ListVisitors),
+                 (QStringList{"F:/a", "F:/b", "R:10.0.0.2.isp.example", "1:10.0.0.1", "F:/d", "1:10.0.0.5"}));
+        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
+        QVERIFY(w->RemoveTimer.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(gridRows(w->ListVisitors),
+                                  (QStringList{"F:/a", "F:/b", "1:10.0.0.1", "F:/d", "1:10.0.0.5"}), 5000);
+        QVERIFY(!w->RemoveTimer.isActive());
+
+        // The last visitors of the site leave: the count cell empties.
+        feed(QStringLiteral("@ER:1:10.0.0.1"));
+        feed(QStringLiteral("@ER:1:10.0.0.5"));
+        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|", "Blog|2"}));
+
+        feed(QStringLiteral("@STATUS:2"));
+        QCOMPARE(g().MyStatus, 2);
+        QVERIFY(w->MenuItem(QStringLiteral("miStatusBrb"))->isChecked());
+        QVERIFY(log.isEmpty()); // a status the server ordered is not sent back
+    }
+
+    void removalTimerIsNotPostponedByMoreDepartures()
+    {
+        login();
+        w->RemoveTimer.stop();
+        feed(QStringLiteral("@ER:1:10.0.0.1"));
+        const int first = w->RemoveTimer.remainingTime();
+        QTest::qWait(120);
+        feed(QStringLiteral("@ER:1:10.0.0.2"));
+        QVERIFY2(w->RemoveTimer.remainingTime() <= first - 100,
+                 qPrintable(QStringLiteral("%1 then %2").arg(first).arg(w->RemoveTimer.remainingTime())));
+    }
+
+    void selectingASiteRefillsTheGridOnce()
+    {
+        login();
+        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
+        select(w->ListSites, 1);
+        QCOMPARE(g().CurrentSite, modGlobals::Sites->SiteFromKey("2"));
+        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/c", "2:10.0.0.3"}));
+        QCOMPARE(resets.count(), 1);
+        w->ListSites->selectionModel()->clearSelection();
+        select(w->ListSites, 1);
+        QCOMPARE(resets.count(), 1);
+        select(w->ListSites, 0);
+        QCOMPARE(resets.count(), 2);
+        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+    }
+
+    void operatorsListKeepsTheSelectedOperator()
+    {
+        feed(operators({{10, "Ann", 0}, {11, "Bob", 1}, {12, "Cy", 7}}));
+        QCOMPARE(rows(w->ListOperators), (QStringList{"Ann (On Line)", "Bob (Busy)", "Cy ()"}));
+        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 3 Available 1"));
+        QVERIFY(w->ListOperators->Model()->item(0)->data(Qt::DecorationRole).isValid());
+        QVERIFY(!w->ListOperators->Model()->item(2)->data(Qt::DecorationRole).isValid());
+        QCOMPARE(w->ListOperators->RowTag(1), QStringLiteral("11"));
+
+        select(w->ListOperators, 1);
+        feed(operators({{9, "Zed", 0}, {10, "Ann", 0}, {11, "Bob", 3}, {12, "Cy", 0}}));
+        QCOMPARE(w->ListOperators->ListIndex(), 2);
+        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 4 Available 3"));
+
+        select(w->ListOperators, 0);
+        feed(operators({{9, "Zed", 2}, {10, "Ann", 0}}));
+        QCOMPARE(w->ListOperators->ListIndex(), 0);
+
+        feed(operators({{10, "Ann", 1}}));
+        QCOMPARE(w->ListOperators->ListIndex(), -1);
+        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 1"));
+
+        feed(QStringLiteral("@CLIENTS:"));
+        QCOMPARE(w->ListOperators->model()->rowCount(), 0);
+        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators "));
+    }
+
+    void operatorsMenuStartsTheChatWithTheOperatorItNamed()
+    {
+        feed(operators({{10, "Ann & Co", 0}, {11, "Bob", 1}}));
+        QMenu none;
+        lists->ListOperators_ConstructContextualMenu(none);
+        QVERIFY(none.isEmpty());
+
+        select(w->ListOperators, 1);
+        QMenu menu;
+        lists->ListOperators_ConstructContextualMenu(menu);
+        QCOMPARE(captions(menu), QStringList{"Start Chatting To: Bob"});
+        QCOMPARE(menu.actions().first()->objectName(), QStringLiteral("miStartChat"));
+        // A new list moves Bob while the menu is open: the chat still goes to Bob.
+        feed(operators({{9, "Zed", 0}, {10, "Ann & Co", 0}, {11, "Bob", 1}}));
+        menu.actions().first()->trigger();
+        QCOMPARE(log, QStringList{"StartChatToOperator 11"});
+
+        select(w->ListOperators, 0);
+        QMenu escaped;
+        lists->ListOperators_ConstructContextualMenu(escaped);
+        select(w->ListOperators, 1);
+        QMenu gone;
+        lists->ListOperators_ConstructContextualMenu(gone);
+        QCOMPARE(escaped.actions().first()->text(), QStringLiteral("Start Chatting To: Zed"));
+        feed(operators({{9, "Zed", 0}}));
+        gone.actions().first()->trigger();
+        QCOMPARE(log, QStringList{"StartChatToOperator 11"});
+    }
+
+    void gridContextMenu_data()
+    {
+        QTest::addColumn<bool>("currentSite");
+        QTest::addColumn<bool>("canInvite");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("no current site") << false << true << 1 << QStringList{};
+        QTest::newRow("visitor with a referrer")
+            << true << true << 1 << QStringList{"Send Invite", "Show Visit Detail", "Open Referrer", "Open Current Page"};
+        QTest::newRow("no invite right") << true << false << 1
+                                         << QStringList{"Show Visit Detail", "Open Referrer", "Open Current Page"};
+        QTest::newRow("visitor without a referrer") << true << false << 3
+                                                    << QStringList{"Show Visit Detail", "Open Current Page"};
+        QTest::newRow("group row") << true << false << 0 << QStringList{"Show Visit Detail", "Open Current Page"};
+        QTest::newRow("no selection") << true << false << -1 << QStringList{"Show Visit Detail", "Open Current Page"};
+    }
+    void gridContextMenu()
+    {
+        QFETCH(bool, currentSite);
+        QFETCH(bool, canInvite);
+        QFETCH(int, row);
+        QFETCH(QStringList, items);
+        login();
+        g().CanInvite = canInvite;
+        select(w->ListVisitors, row);
+        if (!currentSite)
+            g().CurrentSite.reset();
+        QMenu menu;
+        lists->ListVisitors_ConstructContextualMenu(menu);
+        QCOMPARE(captions(menu), items);
+    }
+
+    void visitorCommands_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("effect");
+        const QString shop = QStringLiteral("shop.example");
+        QTest::newRow("page: domain gets a slash and http") << shop << 1 << "Open Current Page"
+                                                            << QStringList{"opened http://shop.example//a"};
+        QTest::newRow("page: domain ending in a slash")
+            << "https://shop.example/" << 1 << "Open Current Page" << QStringList{"opened https://shop.example//a"};
+        QTest::newRow("page of a group row") << shop << 0 << "Open Current Page" << QStringList{};
+        QTest::newRow("referrer") << shop << 1 << "Open Referrer" << QStringList{"opened http://ref.example/"};
+        QTest::newRow("no referrer") << shop << 3 << "Open Referrer" << QStringList{};
+        QTest::newRow("invite") << shop << 3 << "Send Invite" << QStringList{"ShowInvite 1:10.0.0.2"};
+        QTest::newRow("invite on a group row") << shop << 2 << "Send Invite" << QStringList{};
+        QTest::newRow("invite without selection") << shop << -1 << "Send Invite" << QStringList{};
+        QTest::newRow("visit detail shows the pane") << shop << 1 << "Show Visit Detail"
+                                                     << QStringList{"ShowVisitDetail"};
+    }
+    void visitorCommands()
+    {
+        QFETCH(QString, domain);
+        QFETCH(int, row);
+        QFETCH(QString, command);
+        QFETCH(QStringList, effect);
+        login();
+        modGlobals::Sites->SiteFromKey("1")->Domain = domain;
+        select(w->ListVisitors, row);
+        log.clear();
+        lists->ListVisitors_ContextualMenuAction(command);
+        QCOMPARE(log, effect);
+        if (command == QLatin1String("Show Visit Detail"))
+            QVERIFY(g().VisitDetailVisible && !w->HTMLVisitDetail->isHidden());
+    }
+
+    void departingRowNamesNoVisitor()
+    {
+        login();
+        feed(QStringLiteral("@ER:1:10.0.0.2"));
+        select(w->ListVisitors, 3);
+        lists->SendInvite();
+        QVERIFY(log.isEmpty());
+    }
+
+    void refusedAddressIsReported()
+    {
+        login();
+        // The referrer comes with a visitor's first record.
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.7", "/a", "javascript:alert(1)"));
+        select(w->ListVisitors, 2);
+        lists->OpenReferrer();
+        QVERIFY(log.isEmpty());
+        QMessageBox *box = w->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Problem with LaunchURL."));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+    }
+
+    void visitDetailLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QStringList>("effect");
+        QTest::newRow("web address") << "https://whois.example/?q=1" << true
+                                     << QStringList{"opened https://whois.example/?q=1"};
+        QTest::newRow("upper case") << "HTTP://ref.example/" << true << QStringList{"opened http://ref.example/"};
+        QTest::newRow("http only inside") << "file:///etc/hostname?x=http://a" << false << QStringList{};
+        QTest::newRow("other link") << "about:blank" << false << QStringList{};
+    }
+    void visitDetailLinks()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, cancelled);
+        QFETCH(QStringList, effect);
+        QCOMPARE(lists->HTMLVisitDetail_CancelLoad(url), cancelled);
+        QCOMPARE(log, effect);
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("effect");
+        const QStringList invite{"ShowInvite 1:10.0.0.1"};
+        QTest::newRow("menu invite") << "menu" << "miSendInvite" << invite;
+        QTest::newRow("menu take chat") << "menu" << "miChat" << QStringList{"StartChat"};
+        QTest::newRow("menu preferences") << "menu" << "miPreferences" << QStringList{"ShowPreferences"};
+        QTest::newRow("menu summary") << "menu" << "miShowSummary" << QStringList{"sent @GETDSSITE:1"};
+        QTest::newRow("menu about") << "menu" << "miAbout" << QStringList{"ShowAbout"};
+        QTest::newRow("menu referrer") << "menu" << "miOpenReferrer" << QStringList{"opened http://ref.example/"};
+        QTest::newRow("menu page") << "menu" << "miOpenPage" << QStringList{"opened http://shop.example//a"};
+        QTest::newRow("menu chats list") << "menu" << "miChatsList" << QStringList{"ShowChatsList"};
+        QTest::newRow("menu settings portal") << "menu" << "miSiteProperties"
+                                              << QStringList{"opened https://portal.example/x"};
+        QTest::newRow("menu call backs") << "menu" << "miCallBacks" << QStringList{};
+        QTest::newRow("menu visit detail") << "menu" << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+        QTest::newRow("menu away") << "menu" << "miStatusAway" << QStringList{"sent @STATUS:3"};
+        QTest::newRow("menu quit") << "menu" << "FileQuit" << QStringList{"ShutDown"};
+        QTest::newRow("toolbar visit detail") << "toolbar" << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+        QTest::newRow("toolbar busy") << "toolbar" << "miBusy" << QStringList{"sent @STATUS:1"};
+        QTest::newRow("toolbar invite") << "toolbar" << "miSendInvite" << invite;
+        QTest::newRow("toolbar take chat") << "toolbar" << "miChat" << QStringList{"StartChat"};
+        QTest::newRow("toolbar summary") << "toolbar" << "miTodaySummary" << QStringList{"sent @GETDSSITE:1"};
+        QTest::newRow("toolbar chats list") << "toolbar" << "miChatsList" << QStringList{"ShowChatsList"};
+        QTest::newRow("toolbar spacer") << "toolbar" << "ToolItem2" << QStringList{};
+    }
+    void commands()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(QStringList, effect);
+        login();
+        g().CanInvite = true;
+        g().SettingsPortalURL = QStringLiteral("https://portal.example/x");
+        select(w->ListVisitors, 1);
+        log.clear();
+        if (source == QLatin1String("menu"))
+            w->MenuItem_Action(name);
+        else
+            w->ToolbarMain_Action(name);
+        QCOMPARE(log, effect);
+    }
+
+    void viewSwitchRefillsTheGrid()
+    {
+        login();
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.6", "/a"));
+        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QVERIFY(w->ListVisitors->isHidden());
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QVERIFY(!w->ListVisitors->isHidden());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "1:10.0.0.6", "F:/b", "1:10.0.0.2"}));
+    }
+
+    void groupingItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        for (const auto &[item, code] : MainMenuBar::GroupingItems())
+            QTest::newRow(qPrintable(item)) << item << code;
+    }
+    void groupingItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        login();
+        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
+        w->MenuItem(item)->trigger();
+        QCOMPARE(g().CurrentGroupBy, code);
+        for (const auto &[other, otherCode] : MainMenuBar::GroupingItems())
+            QCOMPARE(w->MenuItem(other)->isChecked(), other == item);
+        QCOMPARE(resets.count(), 1);
+        // The refilled grid is grouped the new way.
+        const auto first = modGlobals::Visitors->VisitorFromKey("1:10.0.0.1");
+        QCOMPARE(w->ListVisitors->Cell(0, 0), first->GroupHeader());
+        QCOMPARE(w->ListVisitors->RowTag(1), QStringLiteral("1:10.0.0.1"));
+        // Choosing it again regroups all the same.
+        w->MenuItem(item)->trigger();
+        QCOMPARE(resets.count(), 2);
+    }
+
+    void gridRowsAsTheViewShowsThem()
+    {
+        login();
+        feed(QStringLiteral("@ER:1:10.0.0.2"));
+        QAbstractItemModel *model = w->ListVisitors->model();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("DNS"));
+        QCOMPARE(model->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Referrer"));
+        QCOMPARE(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold(), true);
+        QCOMPARE(model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0x4C, 0x4C, 0x4C));
+        QCOMPARE(model->index(3, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0xE6, 0xE6, 0xE6));
+        QVERIFY(!model->index(1, 0).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model->index(1, 0).data(VisitorGridModel::CellTagRole).toString(), QStringLiteral("/a"));
+        QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).isNull());
+        QCOMPARE(w->ListVisitors->palette().color(QPalette::Highlight), QColor(0x11, 0x51, 0xE6));
+        QCOMPARE(w->ListVisitors->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+
+        // The session's end empties every list.
+        w->ClearSessionLists();
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(w->ListSites->model()->rowCount(), 0);
+        feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", false));
+        QCOMPARE(rows(w->ListSites, 2), QStringList{"Shop|1"});
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestMainLists)
+#include "test_mainlists.moc"

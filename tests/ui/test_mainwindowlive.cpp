@@ -1,0 +1,141 @@
+// The main window against the fake server: the whole opening of a session fills the sites list,
+// the visitor grid and the operators list, and the operator's status goes out on the wire.
+// With BRELVO_SCREENSHOT set to a file name, the filled window is saved there (the README's picture).
+#include <QApplication>
+#include <QLabel>
+#include <QToolBar>
+
+#include "core/modglobals.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "support/testmain.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/maintoolbar.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+
+QString join(const QStringList &fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+
+QString visitor(const QString &ip, const QString &page, const QString &friendly, const QString &browser,
+                const QString &country, const QString &referrer, const QString &flags = QString(15, QLatin1Char('n')))
+{
+    return join({QStringLiteral("1:") + ip, "41", "2", "0", "4", "200", ip + QStringLiteral(".dsl.example.net"),
+                 "example.net", "", page, "", "2026-12-14 09:12:40", browser, "Windows", flags, friendly, "", "", "",
+                 country, referrer, "2026-12-14 09:02:05", "0"});
+}
+
+QString operatorRecord(int connection, const QString &name, int status)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    f[4] = QString::number(status);
+    return join(f);
+}
+
+QStringList cells(MainList *list, int column)
+{
+    QStringList out;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        out << list->Cell(row, column);
+    return out;
+}
+
+} // namespace
+
+class TestMainWindowLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void sessionFillsTheWindowAndStatusGoesOut()
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.CurrentGroupBy = 4;
+
+        QStringList site(30);
+        site[0] = QStringLiteral("1");
+        site[1] = QStringLiteral("Garden Shop");
+        site[2] = QStringLiteral("shop.example");
+        QStringList blog = site;
+        blog[0] = QStringLiteral("2");
+        blog[1] = QStringLiteral("Garden Blog");
+        blog[5] = QStringLiteral("Y");
+        const QStringList visitors{
+            visitor("198.51.100.7", "/roses/climbing", "Ann Berg", "Firefox", "Norway - Oslo", "https://search.example/?q=roses"),
+            visitor("203.0.113.21", "/roses/climbing", "", "Chrome", "Sweden", ""),
+            visitor("192.0.2.44", "/tools/shears", "", "Safari", "Denmark - Aarhus", "http://forum.example/t/12",
+                    "nnnnnynnnnnnnnn"),
+            visitor("198.51.100.90", "/checkout", "Bo Lind", "Edge", "Finland", "")};
+
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin();
+        script.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + join(site))
+            .Send(QStringLiteral("@SD:") + join(blog))
+            .Send(QStringLiteral("@CLIENTS:") + operatorRecord(7, "Me", 0) + ESC + operatorRecord(8, "Kari", 1) + ESC
+                  + operatorRecord(9, "Lars", 0))
+            .Send(QStringLiteral("@CV:") + visitors.mid(0, 3).join(ESC))
+            .Expect(QStringLiteral("@STARTEVENTS"))
+            .Send(QStringLiteral("@EV:") + visitors[3]);
+        server.SetScript(script);
+
+        g.ServerName = QStringLiteral("127.0.0.1");
+        g.ServerPort = server.Port();
+        g.ServerUseSSL = false;
+        g.ServerUserName = QStringLiteral("op");
+        g.ServerPassword = QStringLiteral("secret");
+        g.AutoLogin = true;
+
+        MainWindow w;
+        auto timings = w.Session().CurrentTimings();
+        timings.startPeriodMs = 10;
+        w.Session().SetTimings(timings);
+        w.SetupWindow();
+        w.show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListVisitors->model()->rowCount(), 7, 10000);
+        QCOMPARE(cells(w.ListSites, 0), (QStringList{"Garden Shop", "Garden Blog (Paused)"}));
+        QCOMPARE(cells(w.ListSites, 1), (QStringList{"4", ""}));
+        QCOMPARE(g.CurrentSite, modGlobals::Sites->SiteFromKey(QStringLiteral("1")));
+        QCOMPARE(cells(w.ListVisitors, 0),
+                 (QStringList{"/roses/climbing", "(Ann Berg) 198.51.100.7.dsl.example.net",
+                              "203.0.113.21.dsl.example.net", "/tools/shears", "192.0.2.44.dsl.example.net",
+                              "/checkout", "(Bo Lind) 198.51.100.90.dsl.example.net"}));
+        QCOMPARE(cells(w.ListOperators, 0), (QStringList{"Me (On Line)", "Kari (Busy)", "Lars (On Line)"}));
+        QCOMPARE(w.lblOperators->text(), QStringLiteral("Operators 3 Available 2"));
+
+        w.ListVisitors->setCurrentIndex(w.ListVisitors->model()->index(1, 0));
+        if (const QString file = qEnvironmentVariable("BRELVO_SCREENSHOT"); !file.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(w.grab().save(file));
+        }
+
+        // The operator chooses Away on the toolbar.
+        QWidget *away = w.ToolbarMain->widgetForAction(w.ToolButton(QStringLiteral("miAway")));
+        QVERIFY(away);
+        QTest::mouseClick(away, Qt::LeftButton);
+        QTRY_VERIFY(server.AllReceived().contains(QStringLiteral("@STATUS:3")));
+        QCOMPARE(g.MyStatus, 3);
+        QVERIFY(w.ToolButton(QStringLiteral("miAway"))->isChecked());
+        QVERIFY(!w.ToolButton(QStringLiteral("miOnline"))->isChecked());
+
+        w.close();
+        QCOMPARE(w.ListVisitors->model()->rowCount(), 0);
+        QCOMPARE(w.ListSites->model()->rowCount(), 0);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestMainWindowLive)
+#include "test_mainwindowlive.moc"

@@ -1,0 +1,110 @@
+// The main window through two sleeps and wakes of the computer, with a stand-in for logind on a
+// private bus and the fake server: before sleep the chats are left and the session ended, and only
+// then does the window let go of its lock on sleep; after wake it logs in again and holds the lock
+// once more.
+#include <QApplication>
+#include <QLabel>
+
+#include "core/modglobals.h"
+#include "platform/sleepwatcher.h"
+#include "session/serversession.h"
+#include "support/closingchats.h"
+#include "support/fakelogind.h"
+#include "support/fakeserver.h"
+#include "support/testmain.h"
+#include "ui/main/mainwindow.h"
+
+class TestSleepWake : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void leavesChatsBeforeSleepAndLogsInAfterWake()
+    {
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        FakeLogind logind(bus.Connect(QStringLiteral("logind")));
+        QVERIFY(logind.Register());
+        const QDBusConnection client = bus.Connect(QStringLiteral("client"));
+        SleepWatcher::SetDefaultBus(&client);
+
+        modGlobals::CreateObjects();
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        server.SetScript(FakeScript::FullLogin());
+        auto &g = *modGlobals::Globals;
+        g.ServerName = QStringLiteral("127.0.0.1");
+        g.ServerPort = server.Port();
+        g.ServerUseSSL = false;
+        g.ServerUserName = QStringLiteral("op");
+        g.ServerPassword = QStringLiteral("secret");
+        g.AutoLogin = true;
+
+        MainWindow w;
+        SleepWatcher::SetDefaultBus(nullptr);
+        QVERIFY(w.MonitorSleep->Valid());
+        auto timings = w.Session().CurrentTimings();
+        timings.startPeriodMs = 10;
+        w.Session().SetTimings(timings);
+
+        QStringList events;
+        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
+        const SessionPorts windowPorts = w.Session().Ports();
+        SessionPorts ports = windowPorts;
+        ports.chats = &chats;
+        w.Session().SetPorts(ports);
+        connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
+            if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
+                events << QStringLiteral("disconnect");
+        });
+        connect(w.MonitorSleep, &SleepWatcher::inhibitorChanged, this, [&](bool held) {
+            // The lock goes only once the connection has written everything and closed.
+            if (!held)
+                events << (w.Session().TCP.state() == QAbstractSocket::UnconnectedState
+                               ? QStringLiteral("lock released after the close")
+                               : QStringLiteral("lock released too early"));
+        });
+
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
+        QCOMPARE(logind.HeldLocks(), 1);
+
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle
+                                         && server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
+                                     10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
+            ClosingChats::AddOwnAndMonitoredChats(17, 18);
+            events.clear();
+
+            logind.Announce(true);
+            QTRY_COMPARE_WITH_TIMEOUT(logind.HeldLocks(), 0, 5000);
+            // Repeated state changes of one close count once.
+            events.removeDuplicates();
+            QCOMPARE(events, (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
+            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")),
+                                     5000);
+            const QStringList sent = server.ConnectionAt(cycle - 1).received;
+            QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@LEAVE:17"))),
+                     (QStringList{"@LEAVE:17", "@STOPMONITOR:18"}));
+            QVERIFY(sent.filter(QStringLiteral("@CLOSECHAT")).isEmpty());
+            QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+
+            logind.Announce(false);
+            // A new handshake on a new connection, and the lock is held again.
+            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle + 1
+                                         && server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
+                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
+            QCOMPARE(logind.HeldLocks(), 1);
+            QCOMPARE(logind.InhibitCount(), cycle + 1);
+        }
+        w.Session().SetPorts(windowPorts);
+        w.close();
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestSleepWake)
+#include "test_sleepwake.moc"

@@ -1,0 +1,251 @@
+#include "support/chatfixtures.h"
+#include "support/testmain.h"
+
+#include <QJSEngine>
+
+using namespace chatfixtures;
+
+namespace {
+
+constexpr qint64 ME = 5;
+constexpr qint64 OTHER = 9;
+
+std::shared_ptr<clsChattingVisitor> addChat(qint64 connection, const QString &name, qint64 seconds)
+{
+    auto chat = waitingChat(connection, name, seconds);
+    chat->Domain = QStringLiteral("shop.example");
+    chat->Language = QStringLiteral("en");
+    modGlobals::ChattingVisitors->Append(chat);
+    return chat;
+}
+
+// The board's updateWaiting script, run against a stand-in document that holds the box and the
+// waiting element of chat 7 unless told otherwise.
+class BoardScript
+{
+public:
+    explicit BoardScript(const QString &page)
+    {
+        const QString start = QStringLiteral("<script lang='javascript'>function updateWaiting");
+        const qsizetype from = page.indexOf(start) + start.size() - QStringLiteral("function updateWaiting").size();
+        const qsizetype to = page.indexOf(QStringLiteral("</script>"), from);
+        m_script = page.mid(from, to - from);
+    }
+
+    bool load(bool withBox, bool withWait)
+    {
+        QJSValue result = m_engine.evaluate(
+            QStringLiteral("var elements = {};"
+                           "var document = {getElementById: function(id) {"
+                           "  return elements.hasOwnProperty(id) ? elements[id] : null; }};") +
+            (withBox ? QStringLiteral("elements['chat7'] = {className: 'chat'};") : QString()) +
+            (withWait ? QStringLiteral("elements['wait7'] = {className: 'waited', innerHTML: ''};") : QString()) +
+            m_script);
+        return !result.isError();
+    }
+
+    // Runs the call the main window makes on each tick; the error text when it throws.
+    QString call(const QString &value, qint64 secs)
+    {
+        const QJSValue result = m_engine.evaluate(QStringLiteral("updateWaiting(7,'%1',%2);").arg(value).arg(secs));
+        return result.isError() ? result.toString() : QString();
+    }
+
+    QString property(const QString &element, const QString &name)
+    {
+        const QJSValue v = m_engine.evaluate(QStringLiteral("elements['%1'] ? elements['%1'].%2 : '(none)'")
+                                                 .arg(element, name));
+        return v.toString();
+    }
+
+private:
+    QJSEngine m_engine;
+    QString m_script;
+};
+
+} // namespace
+
+class TestChatBoard : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->MyConnection = ME;
+        modGlobals::Globals->MyLanguage = "EN";
+        setOperators({operatorRecord(ME, "Me"), operatorRecord(OTHER, "Olga")});
+    }
+
+    void goldenPage()
+    {
+        FixedClock clock;
+        addChat(101, "Waits 29", 29);
+        addChat(102, "Waits 31", 31)->Department = "Sales";
+        auto long61 = addChat(103, "Waits 61", 61);
+        long61->Language = "de";
+        long61->Translating = true;
+        long61->WantsSkills = "German";
+        auto taken = addChat(104, "Taken", 300);
+        taken->TalkingToConnection = OTHER;
+        taken->MonitoredBy = "Me";
+        taken->Department = "Support";
+        taken->WantsSkills = "Printers";
+        auto o2o = addChat(105, "Olga", 10);
+        o2o->ChatSession.IsOtherOperator = true;
+
+        const QString expected = golden("chatsboard.html");
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(modGlobals::ChattingVisitors->HTML(), expected);
+    }
+
+    void emptyBoard()
+    {
+        const QString full = golden("chatsboard.html");
+        QVERIFY(!full.isEmpty());
+        const QString head = full.left(full.indexOf("<body>\n") + 7);
+        QCOMPARE(modGlobals::ChattingVisitors->HTML(), head + "</body></html>\n");
+    }
+
+    void boxColour_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QString>("classes");
+        QTest::newRow("0") << qint64(0) << "" << "chat";
+        QTest::newRow("30: the builder waits for more than 30") << qint64(30) << "" << "chat";
+        QTest::newRow("31") << qint64(31) << "" << "chat waitingchat30";
+        QTest::newRow("60") << qint64(60) << "" << "chat waitingchat30";
+        QTest::newRow("61") << qint64(61) << "" << "chat waitingchat60";
+        QTest::newRow("monitored by me: no waiting") << qint64(500) << "monitored" << "chat";
+        QTest::newRow("taken") << qint64(500) << "taken" << "chat chatting";
+        QTest::newRow("finished keeps its box") << qint64(45) << "finished" << "chat waitingchat30";
+    }
+    void boxColour()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, flags);
+        QFETCH(QString, classes);
+        FixedClock clock;
+        auto chat = addChat(7, "Vic", seconds);
+        chat->ChatSession.IsMonitoredByMe = flags.contains("monitored");
+        chat->ChatSession.IsFinishedByVisitor = flags.contains("finished");
+        if (flags.contains("taken"))
+            chat->TalkingToConnection = OTHER;
+        const QString box = chat->HTMLBox();
+        QCOMPARE(box.section('\n', 0, 0),
+                 "<div onClick=\"showChat('chat://7');\" id='chat7' class='" + classes + "'>");
+        QVERIFY(modGlobals::ChattingVisitors->HTML().contains(box));
+        QVERIFY(box.contains(" <div id='wait7' class='waited'>" + chat->WaitedFor() + "</div>\n"));
+    }
+
+    void boxLines_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("my language, any case") << "language" << "eN" << " <div class='lang'>&nbsp; </div>";
+        QTest::newRow("my language, translated") << "language+trans" << "en" << " <div class='lang'>&nbsp; (Trans) </div>";
+        QTest::newRow("other language, translated")
+            << "language+trans" << "fr" << " <div class='lang'>fr (Trans) </div>";
+        QTest::newRow("no department, no skills") << "dept" << "|" << " <div class='dept'>&nbsp;</div>";
+        QTest::newRow("skills alone") << "dept" << "| Printers " << " <div class='dept'>Printers</div>";
+        QTest::newRow("department and skills") << "dept" << " Sales |Printers"
+                                               << " <div class='dept'>Sales&nbsp;Printers</div>";
+        QTest::newRow("department of blanks") << "dept" << "  |Printers" << " <div class='dept'>&nbsp;Printers</div>";
+        QTest::newRow("operator name of 22") << "operator" << "Abcdefghijklmnopqrstuv"
+                                             << " <div class='opname'>Abcdefghijklmnopqrstuv</div>";
+        QTest::newRow("operator name of 23") << "operator" << "Abcdefghijklmnopqrstuvw"
+                                             << " <div class='opname'>Abcdefghijklmnopqrstuv..</div>";
+        QTest::newRow("cut before escaping") << "operator" << "Abcdefghijklmnopqrstu&vw"
+                                             << " <div class='opname'>Abcdefghijklmnopqrstu&amp;..</div>";
+        QTest::newRow("operator gone") << "operator" << "" << " <div class='opname'></div>";
+        QTest::newRow("monitored") << "monitored" << "Ann & Bo" << " <div class='monitored'>Monitored By: Ann &amp; Bo</div>";
+        QTest::newRow("not monitored") << "monitored" << "" << "<div class='monitored'>&nbsp;</div>";
+    }
+    void boxLines()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        auto chat = addChat(7, "Vic", 0);
+        if (field.startsWith("language")) {
+            chat->Language = value;
+            chat->Translating = field.endsWith("trans");
+        } else if (field == "dept") {
+            chat->Department = value.section('|', 0, 0);
+            chat->WantsSkills = value.section('|', 1);
+        } else if (field == "operator") {
+            if (!value.isEmpty())
+                setOperators({operatorRecord(OTHER, value)});
+            chat->TalkingToConnection = value.isEmpty() ? 77 : OTHER;
+        } else {
+            chat->MonitoredBy = value;
+        }
+        QVERIFY2(chat->HTMLBox().split('\n').contains(line), qPrintable(chat->HTMLBox()));
+    }
+
+    void hostileTextOnTheBoard()
+    {
+        setOperators({operatorRecord(OTHER, HOSTILE)});
+        auto chat = addChat(7, HOSTILE, 0);
+        chat->Domain = HOSTILE;
+        chat->Language = HOSTILE;
+        chat->Department = HOSTILE;
+        chat->WantsSkills = HOSTILE;
+        chat->MonitoredBy = HOSTILE;
+        chat->TalkingToConnection = OTHER;
+        const QString page = modGlobals::ChattingVisitors->HTML();
+        QVERIFY(!page.contains("'\"<>&"));
+        QCOMPARE(page.count("<script"), 2);
+        // Name, language, site, department and skills, monitoring names; the operator's name is cut.
+        QCOMPARE(page.count("&#39;&quot;&lt;&gt;&amp; javascript:alert(1)"), 6);
+        QVERIFY(page.contains(" <div class='opname'>&#39;&quot;&lt;&gt;&amp; javascript:alert..</div>"));
+        QVERIFY(page.contains("\U0001F600"));
+    }
+
+    void updateWaiting_data()
+    {
+        QTest::addColumn<qint64>("secs");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("29") << qint64(29) << "chat" << "waited";
+        QTest::newRow("30") << qint64(30) << "chat waitingchat30" << "waited";
+        QTest::newRow("59") << qint64(59) << "chat waitingchat30" << "waited";
+        QTest::newRow("60") << qint64(60) << "chat waitingchat60" << "waitedlong";
+    }
+    void updateWaiting()
+    {
+        QFETCH(qint64, secs);
+        BoardScript script(modGlobals::ChattingVisitors->HTML());
+        QVERIFY(script.load(true, true));
+        QCOMPARE(script.call("x Seconds", secs), QString());
+        QTEST(script.property("chat7", "className"), "box");
+        QTEST(script.property("wait7", "className"), "wait");
+        QCOMPARE(script.property("wait7", "innerHTML"), "x Seconds");
+    }
+
+    void updateWaitingWithMissingElements_data()
+    {
+        QTest::addColumn<bool>("withBox");
+        QTest::addColumn<bool>("withWait");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("waiting element missing") << true << false << "chat waitingchat60" << "(none)";
+        QTest::newRow("box missing") << false << true << "(none)" << "waited";
+        QTest::newRow("both missing") << false << false << "(none)" << "(none)";
+    }
+    void updateWaitingWithMissingElements()
+    {
+        QFETCH(bool, withBox);
+        QFETCH(bool, withWait);
+        BoardScript script(modGlobals::ChattingVisitors->HTML());
+        QVERIFY(script.load(withBox, withWait));
+        QCOMPARE(script.call("1 Minute", 60), QString());
+        QTEST(script.property("chat7", "className"), "box");
+        QTEST(script.property("wait7", "className"), "wait");
+    }
+};
+
+BRELVO_TEST_MAIN(TestChatBoard)
+#include "test_chatboard.moc"

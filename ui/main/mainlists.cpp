@@ -1,0 +1,250 @@
+// The lists' set-up and events, the dispatcher's calls that only pass through, and the visitor grid.
+#include "ui/main/mainlists.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include "core/modglobals.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/visitorgridmodel.h"
+
+namespace {
+
+clsGlobals &G()
+{
+    return *modGlobals::Globals;
+}
+
+void SetSelectionColours(MainList *list, const QColor &base, const QColor &highlight, const QColor &text)
+{
+    QPalette p = list->palette();
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, text);
+    list->setPalette(p);
+}
+
+// A context menu that does not wait: its choice arrives as an event, so server frames keep being
+// handled while it is open.
+void PopUp(MainList *list, const QPoint &at, const std::function<void(QMenu &)> &build)
+{
+    auto *menu = new QMenu(list);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    build(*menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(list->viewport()->mapToGlobal(at));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- set-up
+
+MainLists::MainLists(MainWindow &window)
+    : QObject(&window)
+    , w(window)
+    , m_grid(new VisitorGridModel(this))
+{
+    // The view keeps the selection model of its first model; it goes with that model.
+    QItemSelectionModel *first = w.ListVisitors->selectionModel();
+    w.ListVisitors->setModel(m_grid);
+    delete first;
+    bindLists();
+}
+
+MainLists::~MainLists() = default;
+
+void MainLists::SetShellWindows(ShellWindows *windows)
+{
+    m_windows = windows ? windows : &m_noWindows;
+}
+
+void MainLists::bindLists()
+{
+    const QColor text = w.palette().color(QPalette::Text);
+    SetSelectionColours(w.ListVisitors, Qt::white, QColor(0x11, 0x51, 0xE6), Qt::white);
+    // The left column's lists mark the selected row only with a slightly darker grey.
+    SetSelectionColours(w.ListSites, QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC), text);
+    SetSelectionColours(w.ListOperators, QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC), text);
+
+    connect(w.ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainLists::ListVisitors_Change);
+    connect(w.ListSites->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainLists::ListSites_Change);
+    connect(&w.RemoveTimer, &QTimer::timeout, this, &MainLists::RemoveTimer_Action);
+
+    w.ListVisitors->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w.ListVisitors, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopUp(w.ListVisitors, at, [this](QMenu &menu) { ListVisitors_ConstructContextualMenu(menu); });
+    });
+    w.ListOperators->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w.ListOperators, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopUp(w.ListOperators, at, [this](QMenu &menu) { ListOperators_ConstructContextualMenu(menu); });
+    });
+    w.HTMLVisitDetail->SetCancelLoad([this](const QString &url) { return HTMLVisitDetail_CancelLoad(url); });
+}
+
+// ---------------------------------------------------------------- visitor grid
+
+void MainLists::FillVisitorGrid(const std::shared_ptr<clsSite> &site)
+{
+    m_grid->Grid().Fill(site, modGlobals::Visitors->List());
+    // Nothing is selected after a refill.
+    w.EnableMenus();
+}
+
+void MainLists::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
+{
+    if (!visitor)
+        return;
+    m_grid->Grid().Update(*visitor);
+    if (G().VisitDetailVisible)
+        m_windows->FillVisitDetail(visitor);
+}
+
+void MainLists::RemoveGridLine(const QString &key)
+{
+    m_grid->Grid().Remove(key);
+    // A running timer keeps its time: with visitors leaving more often than every two seconds, a
+    // restart on each departure would never let the sweep come.
+    if (!w.RemoveTimer.isActive())
+        w.RemoveTimer.start();
+}
+
+void MainLists::RemoveTimer_Action()
+{
+    m_grid->Grid().Sweep();
+    w.RemoveTimer.stop();
+}
+
+// ---------------------------------------------------------------- the window's views, passed on
+
+void MainWindow::UpdateSitesInList()
+{
+    Lists->UpdateSitesInList();
+}
+
+void MainWindow::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
+{
+    Lists->UpdateSiteInList(site);
+}
+
+int MainWindow::SitesListRowCount() const
+{
+    return Lists->SitesListRowCount();
+}
+
+void MainWindow::SelectSiteRow(int row)
+{
+    Lists->SelectSiteRow(row);
+}
+
+void MainWindow::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
+{
+    Lists->UpdateGridLine(visitor);
+}
+
+void MainWindow::RemoveGridLine(const QString &key)
+{
+    Lists->RemoveGridLine(key);
+}
+
+void MainWindow::UpdateFormEvent(const QString &data)
+{
+    Lists->UpdateFormEvent(data);
+}
+
+void MainWindow::UpdateVisitDetail(const QString &header, const QString &data)
+{
+    Lists->UpdateVisitDetail(header, data);
+}
+
+void MainWindow::UpdateOperatorsList()
+{
+    Lists->UpdateOperatorsList();
+}
+
+void MainWindow::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    Lists->ShowDaySummary(site);
+}
+
+void MainWindow::FocusVisitorGrid()
+{
+    Lists->FocusVisitorGrid();
+}
+
+void MainWindow::FocusChatsBoard()
+{
+    Lists->FocusChatsBoard();
+}
+
+// ---------------------------------------------------------------- passed on
+
+void MainLists::UpdateFormEvent(const QString &data)
+{
+    m_windows->UpdateFormEvent(data);
+}
+
+void MainLists::UpdateVisitDetail(const QString &header, const QString &data)
+{
+    m_windows->UpdateVisitDetail(header, data);
+}
+
+void MainLists::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    m_windows->ShowDaySummary(site);
+}
+
+void MainLists::FocusVisitorGrid()
+{
+    w.ListVisitors->setFocus();
+}
+
+void MainLists::FocusChatsBoard()
+{
+    w.HTMLChatsList->setFocus();
+}
+
+void MainLists::UpdateChatsList()
+{
+    m_windows->UpdateChatsList();
+}
+
+void MainLists::FillVisitorGrid()
+{
+    FillVisitorGrid(G().CurrentSite);
+}
+
+void MainLists::ShowVisitDetail()
+{
+    m_windows->ShowVisitDetail();
+}
+
+void MainLists::StartChat()
+{
+    m_windows->StartChat();
+}
+
+void MainLists::ShowChatsList()
+{
+    m_windows->ShowChatsList();
+}
+
+void MainLists::ShowPreferences()
+{
+    m_windows->ShowPreferences();
+}
+
+void MainLists::ShowAbout()
+{
+    m_windows->ShowAbout();
+}
+
+void MainLists::ShutDown()
+{
+    m_windows->ShutDown();
+}

@@ -1,0 +1,89 @@
+// The operators list: every logged-in operator with status and picture, the caption with the
+// counts, and a chat with the selected operator from the list's menu.
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItemModel>
+
+#include "core/extensionmethods.h"
+#include "core/modglobals.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainlists.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/visitorgridmodel.h"
+
+namespace {
+
+QString StatusPicture(qint64 status)
+{
+    switch (status) {
+    case 0:
+        return QStringLiteral("employee_man_small_grey-online.png");
+    case 1:
+        return QStringLiteral("employee_man_small_grey-busy.png");
+    case 2:
+        return QStringLiteral("employee_man_small_grey-brb.png");
+    case 3:
+        return QStringLiteral("employee_man_small_grey-away.png");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+qint64 MainLists::SelectedOperator() const
+{
+    const int row = w.ListOperators->ListIndex();
+    return row < 0 ? 0 : w.ListOperators->Model()->item(row)->data(Qt::UserRole).toLongLong();
+}
+
+void MainLists::UpdateOperatorsList()
+{
+    // The selection stays with the operator, not with the row position: operators come and go
+    // above it with every list the server sends.
+    const qint64 selected = SelectedOperator();
+    QStandardItemModel *model = w.ListOperators->Model();
+    model->removeRows(0, model->rowCount());
+
+    qint64 available = 0;
+    int selectedRow = -1;
+    for (const auto &op : modGlobals::Operators->List()) {
+        auto *item = new QStandardItem(op->Name + QStringLiteral(" (") + op->StatusText() + QLatin1Char(')'));
+        item->setData(op->Connection, Qt::UserRole);
+        const QString picture = StatusPicture(op->Status);
+        if (!picture.isEmpty())
+            item->setIcon(VisitorGridModel::Picture(picture));
+        if (op->Status == 0)
+            ++available;
+        if (selected != 0 && selectedRow < 0 && op->Connection == selected)
+            selectedRow = model->rowCount();
+        model->appendRow(item);
+    }
+    if (selectedRow >= 0)
+        w.ListOperators->selectionModel()->setCurrentIndex(model->index(selectedRow, 0),
+                                                           QItemSelectionModel::ClearAndSelect
+                                                               | QItemSelectionModel::Rows);
+
+    QString caption = QStringLiteral("Operators ")
+                      + ExtensionMethods::ToStringBlankIfZero(modGlobals::Operators->ListCount());
+    if (available > 0)
+        caption += QStringLiteral(" Available ") + QString::number(available);
+    w.lblOperators->setText(caption);
+}
+
+void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
+{
+    const qint64 connection = SelectedOperator();
+    const auto op = connection != 0 ? modGlobals::Operators->OperatorFromConnection(connection) : nullptr;
+    if (!op)
+        return;
+    QString name = op->Name;
+    QAction *item = menu.addAction(QStringLiteral("Start Chatting To: ") + name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setObjectName(QStringLiteral("miStartChat"));
+    // The chat goes to the operator the menu named, even when a new operators list moved the
+    // selection while the menu was open; an operator who has left gets none.
+    connect(item, &QAction::triggered, this, [this, connection] {
+        if (modGlobals::Operators->OperatorFromConnection(connection))
+            m_windows->StartChatToOperator(connection);
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the client does when the computer goes to sleep and wakes up. Before sleep it gives up its
+// chats (own chats are left, not closed, so that another operator can pick them up) and ends the
+// session; only once the connection has written its last bytes may sleep go on. After wake the
+// start timer connects again, as at start.
+#include <QTimer>
+#include <functional>
+
+#include "platform/sleepwatcher.h"
+
+class ServerSession;
+
+class Sleeping : public SleepEvents
+{
+public:
+    explicit Sleeping(ServerSession &session);
+
+    // The chats go through the session's chat coordination, as it stands at the moment of sleep.
+    void Event_SleepDemand(std::function<void()> done) override;
+    void Event_WakeUp() override;
+
+    // How long sleep waits at most for the connection to write its last bytes.
+    void SetDrainLimitMs(int ms) { drainLimitMs = ms; }
+
+private:
+    bool Drained() const;
+
+    ServerSession &session;
+    QTimer drainPoll;
+    int drainLimitMs = 3000;
+    int drainWaitedMs = 0;
+    std::function<void()> drained;
+};
