@@ -23,6 +23,7 @@
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
 #include "ui/main/sleepwake.h"
+#include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
 
@@ -400,10 +401,19 @@ void MainWindow::CloseChatWindow()
 {
 }
 
+// The session logs only while the debug setting is on; every row goes to the single debug window,
+// so the first one opens it.
 void MainWindow::ShowLog()
 {
+    WindowDebug::Instance()->ShowLog();
 }
 
-void MainWindow::AddSentRow(const QString &, bool)
+void MainWindow::AddSentRow(const QString &text, bool select)
 {
+    WindowDebug::Instance()->AddSent(text, select);
+}
+
+void MainWindow::AddReceivedRow(const QString &text)
+{
+    WindowDebug::Instance()->AddReceived(text);
 }

@@ -65,6 +65,11 @@ public:
     void ShowHideVisitDetail();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
+    // The chats list window on the selected site and today; nothing without a selected site.
+    void ShowChatsList();
+    // The single About window in front of this one.
+    void ShowAbout();
+    void CheckForUpdates(bool);
     // The splitter, in content coordinates.
     bool Window_MouseDown(int x, int y);
     void Window_MouseDrag(int x, int y);
@@ -124,6 +129,7 @@ public:
     // ProtocolLog
     void ShowLog() override;
     void AddSentRow(const QString &text, bool select) override;
+    void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
     // The lists and the commands on them; the list views below are carried out there.
