@@ -1,7 +1,9 @@
 // The visitor grid's rows: a refill for one site after a full visitor list, and single visitor
-// updates into a full grid. Target: 20,000 visitors into the grid in at most 200 ms; an update costs
-// about the same at 20,000 visitors as at 1,000.
+// updates into a full grid, alone and through the visitors model as the server sends them.
+// Target: "@CV" of 20,000 visitors into the grid in at most 200 ms.
 #include <benchmark/benchmark.h>
+
+#include <QStringList>
 
 #include "core/modglobals.h"
 #include "model/visitorgrid.h"
@@ -82,6 +84,71 @@ void BM_GridUpdates(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_GridUpdates)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// What the operator waits for after login: the server's full list parsed into the visitors model
+// and the grid filled for the site, all visitors of one site. Then 1,000 visitor records through
+// the model into the grid, as the dispatcher applies them.
+QString serverRecord(int i, int move)
+{
+    return QStringList{QStringLiteral("1:10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
+                       QString::number(100000 + i), QString::number(1 + i % 3), "0", QString::number(1 + move),
+                       "200", QStringLiteral("host%1.isp.example.net").arg(i), "isp.example.net", "",
+                       QStringLiteral("/shop/p/%1?ref=%2").arg((i + move) % 40).arg(i), "Products",
+                       "2026-12-14 09:10:00", "Firefox", "Linux", "nnnnnnnnnnnnnnn", i % 9 ? "" : "Ann",
+                       "", "", "", "Norway - Oslo", QStringLiteral("https://search.example/?q=%1").arg(i),
+                       "2026-12-14 09:00:00", "0"}
+        .join(QLatin1Char('\t'));
+}
+
+struct Session
+{
+    std::shared_ptr<clsSite> site;
+    QString fullList;
+
+    explicit Session(int count)
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->CurrentGroupBy = 4;
+        site = modGlobals::Sites->Update(QStringLiteral("1\tShop\tshop.example"));
+        QStringList records;
+        for (int i = 0; i < count; ++i)
+            records << serverRecord(i, 0);
+        fullList = records.join(QChar(27));
+    }
+};
+
+void BM_FullListIntoGrid(benchmark::State &state)
+{
+    Session s(int(state.range(0)));
+    VisitorGrid grid;
+    for (auto _ : state) {
+        modGlobals::Visitors->UpDate(s.fullList);
+        grid.Fill(s.site, modGlobals::Visitors->List());
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FullListIntoGrid)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_VisitorRecordsIntoGrid(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Session s(count);
+    modGlobals::Visitors->UpDate(s.fullList);
+    VisitorGrid grid;
+    grid.Fill(s.site, modGlobals::Visitors->List());
+    QStringList records;
+    for (int i = 0; i < 1000; ++i)
+        records << serverRecord((i * 7919) % count, 1 + i % 3);
+    for (auto _ : state) {
+        for (const QString &record : records) {
+            if (const auto visitor = modGlobals::Visitors->UpdateVisitor(record))
+                grid.Update(*visitor);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_VisitorRecordsIntoGrid)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -132,6 +132,7 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site, const std::vector<s
     std::vector<std::vector<std::unique_ptr<Row>>> groups;
     QHash<QString, size_t> groupOf;
     if (site) {
+        m_byKey.reserve(qsizetype(visitors.size()));
         for (const auto &visitor : visitors) {
             if (visitor->Site != site)
                 continue;

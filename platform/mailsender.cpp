@@ -1,7 +1,6 @@
 #include "platform/mailsender.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QUuid>
 #include <curl/curl.h>
 
@@ -138,11 +137,7 @@ QByteArray MailSender::Compose(const MailMessage &message)
 {
     QByteArray body = message.body.toUtf8();
     QByteArray text;
-    text += "Date: " +
-            QLocale::c()
-                .toString(QDateTime::currentDateTime(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss t"))
-                .toLatin1() +
-            "\r\n";
+    text += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     text += "From: <" + address(message.from) + ">\r\n";
     text += "To: <" + address(message.to) + ">\r\n";
     text += "Subject: " + headerText(message.subject) + "\r\n";

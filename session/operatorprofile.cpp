@@ -27,8 +27,9 @@ enum NamedUserField {
 
 } // namespace
 
-OperatorProfile::OperatorProfile(QObject *parent)
+OperatorProfile::OperatorProfile(QTimer &passwordChangeTimer, QObject *parent)
     : QObject(parent)
+    , PasswordChangeTimer(passwordChangeTimer)
 {
     PasswordChangeTimer.setSingleShot(true);
     PasswordChangeTimer.setInterval(PasswordChangeDelayMs);

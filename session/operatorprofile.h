@@ -18,7 +18,8 @@ class OperatorProfile : public QObject, public ServerSentSettings
 public:
     static constexpr int PasswordChangeDelayMs = 1000;
 
-    explicit OperatorProfile(QObject *parent = nullptr);
+    // Drives the main window's one-shot password-change timer: its tick opens the prompt.
+    explicit OperatorProfile(QTimer &passwordChangeTimer, QObject *parent = nullptr);
 
     // Opens the change-password sheet without waiting for it; the settings windows supply it.
     void SetPasswordPrompt(std::function<void()> show) { passwordPrompt = std::move(show); }
@@ -33,7 +34,7 @@ public:
     void PasswordChangeTimer_Action();
 
     // One-shot; off until a profile requires a new password.
-    QTimer PasswordChangeTimer;
+    QTimer &PasswordChangeTimer;
 
 private:
     std::function<void()> passwordPrompt;

@@ -17,10 +17,7 @@ class TestAutoAway : public QObject
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<AutoAway> autoAway;
-    RecordingShell shell;
-    ScriptedLogin login;
-    RecordingChats chats;
-    RecordingLog log;
+    RecordingPorts windows;
     RecordingHandler frames;
     qint64 clockMs = 0;
     QPoint pointer;
@@ -57,13 +54,7 @@ private Q_SLOTS:
         QVERIFY(server->ListenPlain());
         g().ServerPort = server->Port();
         session = std::make_unique<ServerSession>();
-        SessionPorts ports;
-        ports.shell = &shell;
-        ports.login = &login;
-        ports.chats = &chats;
-        ports.chatWindow = &chats;
-        ports.log = &log;
-        session->SetPorts(ports);
+        session->SetPorts(windows.Ports());
         session->SetFrameHandler(&frames);
         session->EnableStartTimer(0);
         QTRY_VERIFY(session->IsConnected());

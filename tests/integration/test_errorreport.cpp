@@ -164,6 +164,7 @@ void TestErrorReport::sendDeliversSubjectAndBody()
     QCOMPARE(m.from, QStringLiteral("<client@example.org>"));
     QCOMPARE(m.recipients, QStringList{QStringLiteral("<support@example.org>")});
     QCOMPARE(m.header(QStringLiteral("Subject")), QStringLiteral("MAC Client RunTime Error"));
+    QVERIFY(QDateTime::fromString(m.header(QStringLiteral("Date")), Qt::RFC2822Date).isValid());
     const QString eol = modGlobals::EOL;
     QCOMPARE(m.body(), kBodyStart + clsGlobals::BuildNumber() +
                            QStringLiteral(" (ann) Connecting To chat.example.org") + eol + eol +

@@ -73,10 +73,7 @@ class TestWebServicesSession : public QObject
     std::unique_ptr<ServerDispatcher> dispatcher;
     std::unique_ptr<Handshake> handshake;
     std::unique_ptr<WebServices> services;
-    RecordingShell shell;
-    ScriptedLogin login;
-    RecordingChats chats;
-    RecordingLog log;
+    RecordingPorts windows;
 
     // What the lists held when "@GET" reached the server, one entry per "@GET".
     QStringList atGet;
@@ -127,13 +124,7 @@ private Q_SLOTS:
         t.startPeriodMs = 20;
         t.reconnectFirstMs = 40;
         session->SetTimings(t);
-        SessionPorts ports;
-        ports.shell = &shell;
-        ports.login = &login;
-        ports.chats = &chats;
-        ports.chatWindow = &chats;
-        ports.log = &log;
-        session->SetPorts(ports);
+        session->SetPorts(windows.Ports());
         session->SetFrameHandler(dispatcher.get());
 
         atGet.clear();

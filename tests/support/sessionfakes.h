@@ -134,3 +134,23 @@ public:
     std::function<void(const QString &)> react;
     FrameHandler *next = nullptr; // the dispatcher, when the test needs the handshake words
 };
+
+// Every window the session drives, as recording stand-ins, for tests that only need a session.
+struct RecordingPorts
+{
+    RecordingShell shell;
+    ScriptedLogin login;
+    RecordingChats chats;
+    RecordingLog log;
+
+    SessionPorts Ports()
+    {
+        SessionPorts ports;
+        ports.shell = &shell;
+        ports.login = &login;
+        ports.chats = &chats;
+        ports.chatWindow = &chats;
+        ports.log = &log;
+        return ports;
+    }
+};

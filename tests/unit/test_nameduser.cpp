@@ -45,6 +45,7 @@ class TestNamedUser : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<QTimer> passwordChangeTimer;
     std::unique_ptr<OperatorProfile> operatorProfile;
     int sheetsOpened = 0;
 
@@ -64,7 +65,9 @@ private Q_SLOTS:
         g.Supervisor = true;
         g.PasswordResetRequired = false;
         sheetsOpened = 0;
-        operatorProfile = std::make_unique<OperatorProfile>();
+        operatorProfile.reset();
+        passwordChangeTimer = std::make_unique<QTimer>();
+        operatorProfile = std::make_unique<OperatorProfile>(*passwordChangeTimer);
         operatorProfile->SetPasswordPrompt([this] { ++sheetsOpened; });
     }
 

@@ -1,6 +1,7 @@
 #include "ui/main/appshell.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMessageBox>
 
 #include "core/clsglobals.h"
@@ -24,6 +25,9 @@ void AppShell::OpenMainWindow()
     window = std::make_unique<MainWindow>();
     const clsGlobals &g = *modGlobals::Globals;
     window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
+    // A hidden window lays out only when shown; the set-up reads the panes' sizes (and a start in
+    // the chats-only view keeps the width it finds as the visitors view's), so lay it out now.
+    window->layout()->setGeometry(QRect(QPoint(0, 0), window->size()));
     window->SetupWindow();
     window->SizeWindow();
     window->installEventFilter(this);

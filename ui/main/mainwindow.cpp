@@ -1,5 +1,6 @@
 #include "ui/main/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,9 +11,12 @@
 #include "core/errorreport.h"
 #include "core/modglobals.h"
 #include "platform/sleepwatcher.h"
+#include "session/autoaway.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
+#include "session/operatorprofile.h"
 #include "session/serversession.h"
+#include "session/webservices.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
@@ -20,6 +24,7 @@
 #include "ui/main/mainwindowcommands.h"
 #include "ui/main/shellparts.h"
 #include "ui/main/sleepwake.h"
+#include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
 
@@ -48,6 +53,15 @@ MainWindow::MainWindow(QWidget *parent)
     session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
     dispatcher->SetViews(this);
+    // The operator's profile with the password-change prompt, the web services, automatic away.
+    operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
+    operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
+    dispatcher->SetServerSettings(operatorProfile.get());
+    webServices = std::make_unique<WebServices>();
+    dispatcher->SetWebFetches(webServices.get());
+    autoAway =
+        std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
+    qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
     SetCommands(Lists);
     parts = std::make_unique<ShellParts>(*this);
@@ -109,7 +123,6 @@ void MainWindow::CreateControls()
     PasswordChangeTimer.setInterval(1000);
     PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
-    connect(&PasswordChangeTimer, &QTimer::timeout, this, &MainWindow::ShowChangePassword);
     // Its first tick finds no leaving row and switches it off. The timers that wait for the
     // server stay off until the session switches them on.
     RemoveTimer.start();
@@ -377,10 +390,19 @@ void MainWindow::CloseChatWindow()
 {
 }
 
+// The session logs only while the debug setting is on; every row goes to the single debug window,
+// so the first one opens it.
 void MainWindow::ShowLog()
 {
+    WindowDebug::Instance()->ShowLog();
 }
 
-void MainWindow::AddSentRow(const QString &, bool)
+void MainWindow::AddSentRow(const QString &text, bool select)
 {
+    WindowDebug::Instance()->AddSent(text, select);
+}
+
+void MainWindow::AddReceivedRow(const QString &text)
+{
+    WindowDebug::Instance()->AddReceived(text);
 }

@@ -12,11 +12,13 @@
 #include "session/sessionports.h"
 #include "ui/main/mainlist.h"
 
+class AutoAway;
 class Handshake;
 class HtmlView;
 class MainLists;
 class MainMenuBar;
 class MainWindowCommands;
+class OperatorProfile;
 class QFrame;
 class QLabel;
 class ServerDispatcher;
@@ -25,6 +27,7 @@ class ShellParts;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
+class WebServices;
 
 class MainWindow : public QMainWindow,
                    public SessionShell,
@@ -63,6 +66,11 @@ public:
     void ShowHideVisitDetail();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
+    // The chats list window on the selected site and today; nothing without a selected site.
+    void ShowChatsList();
+    // The single About window in front of this one.
+    void ShowAbout();
+    void CheckForUpdates(bool);
     // The splitter, in content coordinates.
     bool Window_MouseDown(int x, int y);
     void Window_MouseDrag(int x, int y);
@@ -122,6 +130,7 @@ public:
     // ProtocolLog
     void ShowLog() override;
     void AddSentRow(const QString &text, bool select) override;
+    void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
     // The lists and the commands on them; the list views below are carried out there.
@@ -174,6 +183,9 @@ private:
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<ServerDispatcher> dispatcher;
     std::unique_ptr<Handshake> handshake;
+    std::unique_ptr<OperatorProfile> operatorProfile;
+    std::unique_ptr<WebServices> webServices;
+    std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<ShellParts> parts;
     MainWindowCommands *m_commands = nullptr;

@@ -1,0 +1,225 @@
+// The two views of the main window: each keeps its own width while the window's place and height
+// stay, the menus and the toolbar take the form of the view, a start in the chats-only view comes
+// up in it, and the chats list window follows the selected site and today.
+#include <QApplication>
+#include <QLayout>
+
+#include "core/modglobals.h"
+#include "model/sites.h"
+#include "session/serversession.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/appshell.h"
+#include "ui/main/mainmenubar.h"
+#include "ui/main/maintoolbar.h"
+#include "ui/main/mainviews.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+class RecordingChatsList : public ChatsListWindow
+{
+public:
+    QStringList calls;
+    void SetForSite(const std::shared_ptr<clsSite> &site) override { calls << "ForSite " + site->SiteName; }
+    void SetForDate(const QDateTime &date) override { calls << "ForDate " + date.toString(Qt::ISODate); }
+    void RequestData() override { calls << QStringLiteral("RequestData"); }
+};
+
+QStringList ToolbarNames(const MainWindow &w)
+{
+    QStringList names;
+    for (const QAction *item : w.ToolbarMain->actions())
+        names << item->objectName();
+    return names;
+}
+
+const QStringList kVisitorsToolbar{"miOnline",      "miBusy",         "miBeRightBack", "miAway",  "sp1",
+                                   "miFocusOnChats", "sp2",            "miVisitDetail", "miSendInvite",
+                                   "miChat",         "sp3",            "",              "miChatsList",
+                                   "miTodaySummary"};
+const QStringList kChatsToolbar{"miOnline", "miBusy", "miBeRightBack", "miAway", "sp1", "miFocusOnVisitors",
+                                "miChatsList"};
+// The menus and the item that only the visitors view has.
+const QStringList kVisitorsMenus{"miVisitorMenu", "miGroupBy", "miVisitDetail"};
+
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    QStringList VisibleMenus() const
+    {
+        QStringList shown;
+        for (const char *name : {"miVisitorMenu", "miGroupBy", "miVisitDetail", "miShowSummary", "miChatsList"})
+            if (w->MenuItem(QString::fromUtf8(name))->isVisible())
+                shown << QString::fromUtf8(name);
+        return shown;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        auto &g = *modGlobals::Globals;
+        g.WindowWidth = 1180;
+        g.WindowWidthCf = 800;
+        g.CanViewSummary = true;
+        w = std::make_unique<MainWindow>();
+        w->ResizeContent(QSize(1180, 620));
+        w->move(120, 80);
+        w->SetupWindow();
+    }
+    void cleanup()
+    {
+        w.reset();
+        MainViews::SetChatsListWindow({});
+        MainViews::SetClock({});
+    }
+
+    void roundTripKeepsEachViewsWidth()
+    {
+        auto &g = *modGlobals::Globals;
+        const QPoint place = w->pos();
+        const int height = w->height();
+        w->SetStatus(1, true);
+        QAction *busy = w->ToolButton(QStringLiteral("miBusy"));
+        g.VisitDetailVisible = true;
+        w->ShowHideVisitDetail();
+
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QCOMPARE(g.WindowWidth, 1180);
+        QCOMPARE(w->width(), 800);
+        QCOMPARE(w->pos(), place);
+        QCOMPARE(w->height(), height);
+        QCOMPARE(ToolbarNames(*w), kChatsToolbar);
+        QCOMPARE(VisibleMenus(), (QStringList{"miShowSummary", "miChatsList"}));
+        QVERIFY(!g.VisitDetailVisible && !g.ChatListVisible);
+        QVERIFY(w->HTMLVisitDetail->isHidden() && w->RectVisitDetail->isHidden());
+        // The status toggles are the same objects, still marked.
+        QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
+        QVERIFY(busy->isChecked());
+
+        // Resizing here changes only the width this view uses next time.
+        w->ResizeContent(QSize(930, w->Content->height()));
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QCOMPARE(g.WindowWidthCf, 930);
+        QCOMPARE(g.WindowWidth, 1180);
+        QCOMPARE(w->width(), 1180);
+        QCOMPARE(w->pos(), place);
+        QCOMPARE(w->height(), height);
+        QCOMPARE(ToolbarNames(*w), kVisitorsToolbar);
+        QCOMPARE(VisibleMenus(), (kVisitorsMenus + QStringList{"miShowSummary", "miChatsList"}));
+        // The pane shown before the switch stays hidden until the operator shows it again.
+        QVERIFY(!g.VisitDetailVisible);
+        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
+        QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
+        QVERIFY(busy->isChecked());
+
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QCOMPARE(w->width(), 930);
+        QCOMPARE(g.WindowWidth, 1180);
+    }
+
+    void startInTheChatsOnlyView()
+    {
+        w.reset();
+        modGlobals::CreateObjects();
+        auto &g = *modGlobals::Globals;
+        g.FocusOnChats = true;
+        g.WindowLeft = 140;
+        g.WindowTop = 90;
+        g.WindowWidth = 1180;
+        g.WindowWidthCf = 760;
+        g.WindowHeight = 700;
+        AppShell shell;
+        shell.OpenMainWindow();
+        MainWindow &main = *shell.Window();
+        // No login in this test.
+        main.Session().StartTimer.stop();
+
+        QCOMPARE(main.width(), 760);
+        QCOMPARE(main.height(), 700);
+        // The width it was given stays the visitors view's.
+        QCOMPARE(g.WindowWidth, 1180);
+        QVERIFY(!main.HTMLChatsList->isHidden());
+        QVERIFY(main.ListVisitors->isHidden());
+        for (const QString &name : kVisitorsMenus)
+            QVERIFY2(!main.MenuItem(name)->isVisible(), qPrintable(name));
+        QStringList names;
+        for (const QAction *item : main.ToolbarMain->actions())
+            names << item->objectName();
+        QCOMPARE(names, kChatsToolbar);
+        QCOMPARE(main.HTMLChatsList->geometry(), QRect(231, 31, 760 - 230, main.Content->height() - 32));
+        main.close();
+    }
+
+    void startInTheVisitorsViewKeepsTheDesignedToolbar()
+    {
+        w.reset();
+        modGlobals::CreateObjects();
+        auto &g = *modGlobals::Globals;
+        g.FocusOnChats = false;
+        g.WindowWidth = 1100;
+        AppShell shell;
+        shell.OpenMainWindow();
+        MainWindow &main = *shell.Window();
+        main.Session().StartTimer.stop();
+        QCOMPARE(main.width(), 1100);
+        QCOMPARE(main.ToolbarMain->actions().size(), 18);
+        QVERIFY(!main.ListVisitors->isHidden());
+        QVERIFY(main.HTMLChatsList->isHidden());
+        QCOMPARE(main.ListChats->model()->columnCount(), 9);
+        main.close();
+    }
+
+    void showChatsList_data()
+    {
+        QTest::addColumn<bool>("site");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("site selected") << true << true
+                                       << QStringList{"ForSite Shop", "ForDate 2026-03-04T09:15:00", "RequestData"};
+        QTest::newRow("no site: nothing opens") << false << true << QStringList{};
+        QTest::newRow("no chats list window yet") << true << false << QStringList{};
+    }
+    void showChatsList()
+    {
+        QFETCH(bool, site);
+        QFETCH(bool, window);
+        QFETCH(QStringList, calls);
+        RecordingChatsList chatsList;
+        int taken = 0;
+        if (window)
+            MainViews::SetChatsListWindow([&] {
+                ++taken;
+                return &chatsList;
+            });
+        MainViews::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 15)); });
+        if (site) {
+            auto shop = std::make_shared<clsSite>();
+            shop->SiteName = QStringLiteral("Shop");
+            modGlobals::Globals->CurrentSite = shop;
+        }
+        w->ShowChatsList();
+        QCOMPARE(chatsList.calls, calls);
+        QCOMPARE(taken, calls.isEmpty() ? 0 : 1);
+
+        // The same window is pointed again at the current site, and asks again.
+        if (!calls.isEmpty()) {
+            modGlobals::Globals->CurrentSite->SiteName = QStringLiteral("Other");
+            w->ShowChatsList();
+            QCOMPARE(chatsList.calls.size(), 6);
+            QCOMPARE(chatsList.calls[3], QStringLiteral("ForSite Other"));
+        }
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestViews)
+#include "test_views.moc"

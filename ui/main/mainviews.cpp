@@ -1,0 +1,58 @@
+// The main window's commands around its two views that open other windows: the chats list of the
+// selected site for today, and the About window.
+#include "ui/main/mainviews.h"
+
+#include "core/modglobals.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/windowabout.h"
+
+namespace {
+
+MainViews::ChatsListWindowSource &chatsListWindow()
+{
+    static MainViews::ChatsListWindowSource source;
+    return source;
+}
+
+std::function<QDateTime()> &viewClock()
+{
+    static std::function<QDateTime()> now;
+    return now;
+}
+
+} // namespace
+
+void MainViews::SetChatsListWindow(ChatsListWindowSource source)
+{
+    chatsListWindow() = std::move(source);
+}
+
+void MainViews::SetClock(std::function<QDateTime()> now)
+{
+    viewClock() = std::move(now);
+}
+
+void MainWindow::ShowChatsList()
+{
+    const auto site = modGlobals::Globals->CurrentSite;
+    if (!site || !chatsListWindow())
+        return;
+    ChatsListWindow *window = chatsListWindow()();
+    if (!window)
+        return;
+    // The one window follows the selected site and today, whatever it showed before, and asks the
+    // server again.
+    window->SetForSite(site);
+    window->SetForDate(viewClock() ? viewClock()() : QDateTime::currentDateTime());
+    window->RequestData();
+}
+
+void MainWindow::ShowAbout()
+{
+    WindowAbout::ShowWithin(this);
+}
+
+void MainWindow::CheckForUpdates(bool)
+{
+    // Nothing in the program checks for updates.
+}

@@ -1,0 +1,178 @@
+#include "ui/main/windowdebug.h"
+
+#include <QAbstractListModel>
+#include <QCloseEvent>
+#include <QPointer>
+
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+
+namespace {
+
+// A row shows at most this much: a "@CV" of thousands of visitors is one frame of megabytes, and
+// laying out such a line on every repaint would stall the window. The row keeps its whole text.
+constexpr qsizetype kShownCharacters = 2000;
+
+QPointer<WindowDebug> theWindow;
+
+} // namespace
+
+class LogRows : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows.size())
+            return {};
+        const QString &text = rows[index.row()];
+        if (role == Qt::DisplayRole)
+            return text.size() > kShownCharacters ? text.left(kShownCharacters) + QChar(0x2026) : text;
+        return {};
+    }
+    void Append(const QString &text)
+    {
+        const int row = int(rows.size());
+        beginInsertRows({}, row, row);
+        rows.append(text);
+        endInsertRows();
+    }
+
+    QStringList rows;
+};
+
+// ---- DebugList
+
+DebugList::DebugList(QWidget *parent)
+    : QListView(parent)
+    , m_rows(new LogRows(this))
+{
+    setModel(m_rows);
+    setFrameShape(QFrame::StyledPanel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line of the same font: measuring one row is enough, however many there are.
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideRight);
+}
+
+void DebugList::AddRow(const QString &text, bool select)
+{
+    m_rows->Append(text);
+    if (select) {
+        const QModelIndex last = m_rows->index(m_rows->rowCount() - 1);
+        setCurrentIndex(last);
+        scrollTo(last);
+    }
+}
+
+int DebugList::RowCount() const
+{
+    return m_rows->rowCount();
+}
+
+QString DebugList::Row(int row) const
+{
+    return m_rows->rows.value(row);
+}
+
+QStringList DebugList::Rows() const
+{
+    return m_rows->rows;
+}
+
+int DebugList::ListIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+// ---- WindowDebug
+
+WindowDebug::WindowDebug()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                           | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("WindowDebug"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Messages"));
+
+    ListSent = new DebugList(this);
+    ListSent->setObjectName(QStringLiteral("ListSent"));
+    ListSent->setGeometry(10, 9, 697, 344);
+    ListIn = new DebugList(this);
+    ListIn->setObjectName(QStringLiteral("ListIn"));
+    ListIn->setGeometry(10, 365, 697, 377);
+    resize(718, 752);
+    // Every new window starts at the same place, whatever its size.
+    move(50, 100);
+
+    // What a parser or the session skipped or mended while the window is open stands among the
+    // received rows, after the frame it came with.
+    m_noteListener = DebugNotes::AddListener([this](const QString &note) {
+        if (modGlobals::Globals && modGlobals::Globals->DebugMode)
+            ListIn->AddRow(QStringLiteral("--- Note: ") + note, false);
+    });
+}
+
+WindowDebug::~WindowDebug()
+{
+    DebugNotes::RemoveListener(m_noteListener);
+}
+
+WindowDebug *WindowDebug::Instance()
+{
+    if (!theWindow) {
+        theWindow = new WindowDebug;
+        theWindow->show();
+    }
+    return theWindow;
+}
+
+WindowDebug *WindowDebug::Existing()
+{
+    return theWindow;
+}
+
+void WindowDebug::CloseIfOpen()
+{
+    if (theWindow)
+        theWindow->close();
+}
+
+void WindowDebug::ShowLog()
+{
+    if (!isVisible())
+        show();
+}
+
+void WindowDebug::AddSent(const QString &text, bool select)
+{
+    ListSent->AddRow(text, select);
+}
+
+void WindowDebug::AddReceived(const QString &text)
+{
+    ListIn->AddRow(text, true);
+}
+
+void WindowDebug::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The sent list grows in width only; the received list takes the rest of the height.
+    ListSent->resize(std::max(0, width() - 21), ListSent->height());
+    ListIn->resize(std::max(0, width() - 21), std::max(0, height() - 375));
+}
+
+void WindowDebug::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // The closed window is deleted only later; a row logged before then starts a new window rather
+    // than landing in the one on its way out.
+    if (event->isAccepted() && theWindow == this)
+        theWindow = nullptr;
+}
