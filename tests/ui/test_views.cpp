@@ -3,6 +3,7 @@
 // up in it, and the chats list window follows the selected site and today.
 #include <QApplication>
 #include <QLayout>
+#include <QMenuBar>
 
 #include "core/modglobals.h"
 #include "model/sites.h"
@@ -125,6 +126,21 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
         QCOMPARE(w->width(), 930);
         QCOMPARE(g.WindowWidth, 1180);
+    }
+
+    // A shown window lays itself out again after every change; the switch must survive that too.
+    void shownWindowKeepsItsHeight()
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect before = w->geometry();
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), QRect(before.topLeft(), QSize(800, before.height())));
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), before);
+        QCOMPARE(w->Content->height(), w->height() - w->menuBar()->height() - w->ToolbarMain->height());
     }
 
     void startInTheChatsOnlyView()
