@@ -108,6 +108,11 @@ void clsVisitors::SetChatVisitDetailListener(ChatVisitDetailListener *listener)
     chatListener = listener;
 }
 
+ChatVisitDetailListener *clsVisitors::ChatListener()
+{
+    return chatListener;
+}
+
 QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
 {
     return (siteKey + QLatin1Char(':') + ipAddress).toCaseFolded();

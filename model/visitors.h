@@ -192,6 +192,7 @@ public:
     // Who hears of a chat's grown visit detail while the chat window is open. Process-wide, since the
     // list itself is replaced at every disconnection; the listener must outlive its registration.
     static void SetChatVisitDetailListener(ChatVisitDetailListener *listener);
+    static ChatVisitDetailListener *ChatListener();
 
 private:
     struct Entry

@@ -22,6 +22,7 @@
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindowcommands.h"
+#include "ui/main/shellparts.h"
 #include "ui/main/sleepwake.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
@@ -63,6 +64,9 @@ MainWindow::MainWindow(QWidget *parent)
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
     SetCommands(Lists);
+    parts = std::make_unique<ShellParts>(*this);
+    Parts = parts.get();
+    Lists->SetShellWindows(Parts);
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -312,21 +316,6 @@ void MainWindow::ShowMainWindow()
 void MainWindow::CloseMainWindow()
 {
     close();
-}
-
-void MainWindow::DisplayServerMessage(const QString &message, const QString &explanation,
-                                      std::function<void()> dismissed)
-{
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"), message,
-                                QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(explanation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
-        if (dismissed)
-            dismissed();
-    });
-    box->open();
 }
 
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,

@@ -23,6 +23,7 @@ class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
+class ShellParts;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
@@ -134,6 +135,8 @@ public:
     // ---- Controls
     // The lists and the commands on them; the list views below are carried out there.
     MainLists *Lists = nullptr;
+    // The visit-detail pane and the windows the lists reach.
+    ShellParts *Parts = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<WebServices> webServices;
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
+    std::unique_ptr<ShellParts> parts;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;

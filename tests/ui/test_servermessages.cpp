@@ -1,0 +1,229 @@
+// The main window's small services: the "Message From Server" dialog (outside text shown as plain
+// text, never blocking), addresses opened through the link policy with "Problem with LaunchURL." for
+// what is refused or fails, the settings portal, and the day summary asked for and shown.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/modglobals.h"
+#include "platform/urlopener.h"
+#include "session/dispatcher.h"
+#include "session/serversession.h"
+#include "support/testmain.h"
+#include "ui/main/mainlists.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/shellparts.h"
+
+namespace {
+
+const QString HOSTILE = QStringLiteral("'\"<>& <b>bold</b><img src=x onerror=alert(1)> javascript:alert(1)\r\n")
+                        + QChar(0) + QStringLiteral("\U0001F600");
+
+class FakeOpener : public UrlOpener
+{
+public:
+    QStringList opened;
+    bool desktopWorks = true;
+
+protected:
+    bool OpenUrl(const QUrl &url) override
+    {
+        opened << url.toString();
+        return desktopWorks;
+    }
+};
+
+class RecordingSummary : public TodaySummaryWindow
+{
+public:
+    QStringList shown;
+    void ShowSummary(const std::shared_ptr<clsSite> &site) override { shown << site->SiteKey; }
+};
+
+QString siteRecord(const QString &key)
+{
+    QStringList f(30);
+    f[0] = key;
+    f[1] = QStringLiteral("Site ") + key;
+    f[2] = key + QStringLiteral(".example");
+    return f.join(QLatin1Char('\t'));
+}
+
+QString daySummaryRecord(const QString &key)
+{
+    QStringList f{key, QStringLiteral("2026-12-13 00:00:00"), QStringLiteral("x")};
+    for (int i = 3; i <= 25; ++i)
+        f << QString::number(i);
+    return f.join(QLatin1Char('\t'));
+}
+
+QList<QMessageBox *> boxes(QWidget *w)
+{
+    return w->findChildren<QMessageBox *>();
+}
+
+} // namespace
+
+class TestServerMessages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+    QStringList sent;
+    FakeOpener opener;
+
+    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void closeBoxes()
+    {
+        for (QMessageBox *box : boxes(w.get()))
+            box->button(QMessageBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        w = std::make_unique<MainWindow>();
+        w->Session().StartTimer.stop();
+        sent.clear();
+        w->SetCommandSink([this](const QString &c) { sent << c; });
+        opener.opened.clear();
+        opener.desktopWorks = true;
+        UrlOpener::SetSystem(&opener);
+    }
+    void cleanup()
+    {
+        UrlOpener::SetSystem(nullptr);
+        w.reset();
+    }
+
+    void serverMessageShowsOutsideTextAsPlainText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("hostile message") << HOSTILE << QStringLiteral("Not Connected");
+        QTest::newRow("hostile explanation") << QStringLiteral("Hello") << HOSTILE;
+        QTest::newRow("mark-up in both") << QStringLiteral("<a href='file:///'>x</a>")
+                                         << QStringLiteral("<h1>big</h1>");
+        QTest::newRow("no explanation") << QStringLiteral("Hello") << QString();
+    }
+    void serverMessageShowsOutsideTextAsPlainText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, explanation);
+        w->show();
+        int dismissed = 0;
+        w->DisplayServerMessage(message, explanation, [&] { ++dismissed; });
+        // The caller goes on at once; what follows the message waits for the operator.
+        QCOMPARE(dismissed, 0);
+        QCOMPARE(boxes(w.get()).size(), 1);
+        QMessageBox *box = boxes(w.get()).first();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Message From Server"));
+        QCOMPARE(box->icon(), QMessageBox::Information);
+        QCOMPARE(box->text(), message);
+        QCOMPARE(box->informativeText(), explanation);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        closeBoxes();
+        QCOMPARE(dismissed, 1);
+        QVERIFY(boxes(w.get()).isEmpty());
+    }
+
+    void serverSentMessageReachesTheDialog()
+    {
+        feed(QStringLiteral("@MSG:Maintenance <b>at</b> 9"));
+        QCOMPARE(boxes(w.get()).size(), 1);
+        QCOMPARE(boxes(w.get()).first()->text(), QStringLiteral("Maintenance <b>at</b> 9"));
+        QCOMPARE(boxes(w.get()).first()->textFormat(), Qt::PlainText);
+    }
+
+    void launchBrowser_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("desktopWorks");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<bool>("problem");
+        using L = QStringList;
+        QTest::newRow("empty: nothing at all") << QString() << true << L{} << false;
+        QTest::newRow("web address as it stands") << "https://shop.example/a?b=1" << true
+                                                  << L{"https://shop.example/a?b=1"} << false;
+        QTest::newRow("no scheme: a web address") << "shop.example/a" << true << L{"http://shop.example/a"} << false;
+        QTest::newRow("host and port") << "shop.example:8080/a" << true << L{"http://shop.example:8080/a"} << false;
+        QTest::newRow("script refused") << "javascript:alert(1)" << true << L{} << true;
+        QTest::newRow("local file refused") << "file:///etc/passwd" << true << L{} << true;
+        QTest::newRow("mail refused here") << "mailto:a@shop.example" << true << L{} << true;
+        QTest::newRow("desktop cannot open it") << "https://shop.example/" << false << L{"https://shop.example/"}
+                                                << true;
+    }
+    void launchBrowser()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, desktopWorks);
+        QFETCH(QStringList, opened);
+        QFETCH(bool, problem);
+        opener.desktopWorks = desktopWorks;
+        w->Lists->LaunchBrowser(address);
+        QCOMPARE(opener.opened, opened);
+        QCOMPARE(boxes(w.get()).size(), problem ? 1 : 0);
+        if (problem) {
+            QCOMPARE(boxes(w.get()).first()->text(), QStringLiteral("Problem with LaunchURL."));
+            QCOMPARE(boxes(w.get()).first()->textFormat(), Qt::PlainText);
+        }
+    }
+
+    void settingsPortal_data()
+    {
+        QTest::addColumn<QString>("portal");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("the server's portal") << "https://portal.example/settings"
+                                             << QStringList{"https://portal.example/settings"};
+        QTest::newRow("a portal address that is no web address") << "javascript:alert(1)" << QStringList{};
+    }
+    void settingsPortal()
+    {
+        QFETCH(QString, portal);
+        QFETCH(QStringList, opened);
+        modGlobals::Globals->SettingsPortalURL = portal;
+        w->MenuItem_Action(QStringLiteral("miSiteProperties"));
+        QCOMPARE(opener.opened, opened);
+        QCOMPARE(boxes(w.get()).size(), opened.isEmpty() ? 1 : 0);
+    }
+
+    void todaySummaryIsAskedForAndShown()
+    {
+        RecordingSummary summary;
+        w->Parts->SetTodaySummary(&summary);
+        feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
+        feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("2")));
+
+        // No site selected: nothing is asked for.
+        modGlobals::Globals->CurrentSite.reset();
+        w->MenuItem_Action(QStringLiteral("miShowSummary"));
+        QVERIFY(sent.isEmpty());
+
+        modGlobals::Globals->CurrentSite = modGlobals::Sites->SiteFromKey(QStringLiteral("2"));
+        w->MenuItem_Action(QStringLiteral("miShowSummary"));
+        QCOMPARE(sent, QStringList{"@GETDSSITE:2"});
+        // The window opens with the answer, not with the request.
+        QVERIFY(summary.shown.isEmpty());
+
+        feed(QStringLiteral("@DS:") + daySummaryRecord(QStringLiteral("2")));
+        feed(QStringLiteral("@DS:") + daySummaryRecord(QStringLiteral("9")));
+        // A later answer for another site shows that one instead.
+        feed(QStringLiteral("@DS:") + daySummaryRecord(QStringLiteral("1")));
+        QCOMPARE(summary.shown, (QStringList{"2", "1"}));
+        w->Parts->SetTodaySummary(nullptr);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestServerMessages)
+#include "test_servermessages.moc"

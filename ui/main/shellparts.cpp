@@ -1,0 +1,34 @@
+#include "ui/main/shellparts.h"
+
+#include "ui/common/htmlview.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+VisitDetailPane::Hooks paneHooks(MainWindow &w)
+{
+    VisitDetailPane::Hooks hooks;
+    hooks.selectedRowTag = [&w]() -> std::optional<QString> {
+        const int row = w.ListVisitors->ListIndex();
+        if (row < 0)
+            return std::nullopt;
+        return w.ListVisitors->RowTag(row);
+    };
+    hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
+    hooks.send = [&w](const QString &command) { w.TCPSend(command); };
+    return hooks;
+}
+
+} // namespace
+
+ShellParts::ShellParts(MainWindow &window)
+    : pane(paneHooks(window))
+{
+}
+
+void ShellParts::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    if (site && todaySummary)
+        todaySummary->ShowSummary(site);
+}

@@ -1,0 +1,134 @@
+#include "ui/main/visitdetailpane.h"
+
+#include "core/debugnotes.h"
+#include "core/modglobals.h"
+#include "model/chats.h"
+#include "model/sites.h"
+#include "model/visitorkey.h"
+#include "model/visitors.h"
+
+namespace {
+
+clsGlobals &G()
+{
+    return *modGlobals::Globals;
+}
+
+// The visit named by a visit key (site key ":" IP address ":" user name); nothing when the key does
+// not name a site and an address.
+std::optional<VisitorKeyParts> visitOf(const QString &key, const char *command)
+{
+    VisitorKeyParts visit = splitVisitorKey(key, 1);
+    if (visit.SiteKey.isEmpty() || visit.IPAddress.isEmpty()) {
+        DebugNotes::Record(QStringLiteral("%1 without a usable visit key was skipped: ").arg(QLatin1String(command))
+                           + key.left(80));
+        return std::nullopt;
+    }
+    return visit;
+}
+
+std::shared_ptr<clsChattingVisitor> chatOf(const VisitorKeyParts &visit)
+{
+    return modGlobals::ChattingVisitors->ChattingVisitorFromIP(visit.SiteKey, visit.IPAddress, visit.UserName);
+}
+
+void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!G().ChatWindowActive)
+        return;
+    if (ChatVisitDetailListener *window = clsVisitors::ChatListener())
+        window->VisitDetailReceived(chat);
+}
+
+} // namespace
+
+VisitDetailPane::VisitDetailPane(Hooks hooks)
+    : hooks(std::move(hooks))
+{
+}
+
+void VisitDetailPane::ShowVisitDetail()
+{
+    if (!G().VisitDetailVisible)
+        return;
+    const std::optional<QString> tag = hooks.selectedRowTag();
+    if (!tag)
+        return;
+    // Group heading and departing rows name no visitor.
+    const auto visitor = modGlobals::Visitors->VisitorFromKey(*tag);
+    if (!visitor)
+        return;
+    if (visitor->VisitDetail && visitor->VisitDetail->Received) {
+        FillVisitDetail(visitor);
+        return;
+    }
+    hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress
+               + QLatin1Char(':') + visitor->UserName + QLatin1Char(':') + QString::number(visitor->VisitNumber));
+}
+
+void VisitDetailPane::FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor)
+{
+    if (!visitor || !visitor->VisitDetail)
+        return;
+    const std::optional<QString> tag = hooks.selectedRowTag();
+    if (!tag || *tag != visitor->GridKey)
+        return;
+    hooks.loadPage(visitor->VisitDetail->HTML());
+}
+
+void VisitDetailPane::UpdateVisitDetail(const QString &header, const QString &data)
+{
+    // Empty data would mark a detail received that holds nothing.
+    if (data.isEmpty())
+        return;
+    const auto visit = visitOf(header, "@VISITDETAIL");
+    if (!visit)
+        return;
+    const auto site = modGlobals::Sites->SiteFromKey(visit->SiteKey);
+
+    if (const auto chat = chatOf(*visit)) {
+        if (!chat->VisitDetail)
+            chat->VisitDetail = std::make_shared<clsVisitDetail>();
+        chat->VisitDetail->Site = site;
+        chat->VisitDetail->Update(data);
+        tellChatWindow(chat);
+    }
+
+    const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress,
+                                                                      visit->UserName);
+    if (!visitor)
+        return;
+    // A fresh object: pages and form fields added live to the earlier detail go with it.
+    auto detail = std::make_shared<clsVisitDetail>();
+    detail->Site = site;
+    detail->Update(data);
+    visitor->VisitDetail = detail;
+    if (G().VisitDetailVisible)
+        FillVisitDetail(visitor);
+}
+
+void VisitDetailPane::UpdateFormEvent(const QString &data)
+{
+    const QStringList fields = data.split(QLatin1Char('\t'));
+    if (fields.size() < 4) {
+        DebugNotes::Record(QStringLiteral("A form event with fewer than four fields was skipped: ") + data.left(80));
+        return;
+    }
+    const auto visit = visitOf(fields.at(0), "@FV");
+    if (!visit)
+        return;
+    // A value holding a TAB of its own stays whole.
+    const QString line = fields.mid(1).join(QLatin1Char('\t')) + QLatin1Char('\r');
+
+    const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress,
+                                                                      visit->UserName);
+    if (visitor && visitor->VisitDetail && visitor->VisitDetail->Received) {
+        visitor->VisitDetail->NewFormFields += line;
+        FillVisitDetail(visitor);
+    }
+    const auto chat = chatOf(*visit);
+    if (chat && chat->VisitDetail && chat->VisitDetail->Received) {
+        chat->VisitDetail->NewFormFields += line;
+        tellChatWindow(chat);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The visit-detail pane right of the visitor grid. The visitor records that stream in do not carry
+// a visit's pages and form fields: the pane asks the server for them ("@GETVISIT:") when the
+// operator looks at a visitor, the answer is kept with the visitor and shown from memory the next
+// time, and form events keep a received detail current. The same answers update the chat of that
+// visitor, whose detail the chat window shows.
+//
+// There is no pending flag: every selection of a visitor without a received detail asks again, so an
+// answer that never came costs one more request, never a pane stuck on "waiting".
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class clsVisitor;
+
+class VisitDetailPane
+{
+public:
+    struct Hooks
+    {
+        // The tag of the grid's selected row; nothing while no row is selected.
+        std::function<std::optional<QString>()> selectedRowTag;
+        // Loads a whole page into the pane.
+        std::function<void(const QString &html)> loadPage;
+        // The window's send routine.
+        std::function<void(const QString &command)> send;
+    };
+
+    explicit VisitDetailPane(Hooks hooks);
+
+    // Shows the selected visitor's detail, or asks the server for it; only while the pane is shown.
+    void ShowVisitDetail();
+    // Loads the visitor's detail page when that visitor's row is the selected one.
+    void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor);
+    // "@VISITDETAIL" and "@VISITDETAILCHAT": header = site key ":" IP address ":" user name.
+    void UpdateVisitDetail(const QString &header, const QString &data);
+    // "@FV": visit key TAB form TAB field TAB value.
+    void UpdateFormEvent(const QString &data);
+
+private:
+    Hooks hooks;
+};
