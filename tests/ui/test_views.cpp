@@ -223,14 +223,15 @@ private Q_SLOTS:
             shop->SiteName = QStringLiteral("Shop");
             modGlobals::Globals->CurrentSite = shop;
         }
-        w->ShowChatsList();
+        // The menu item and the toolbar button lead here.
+        w->MenuItem(QStringLiteral("miChatsList"))->trigger();
         QCOMPARE(chatsList.calls, calls);
         QCOMPARE(taken, calls.isEmpty() ? 0 : 1);
 
         // The same window is pointed again at the current site, and asks again.
         if (!calls.isEmpty()) {
             modGlobals::Globals->CurrentSite->SiteName = QStringLiteral("Other");
-            w->ShowChatsList();
+            w->ToolbarMain_Action(QStringLiteral("miChatsList"));
             QCOMPARE(chatsList.calls.size(), 6);
             QCOMPARE(chatsList.calls[3], QStringLiteral("ForSite Other"));
         }
