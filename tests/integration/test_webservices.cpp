@@ -129,7 +129,8 @@ private Q_SLOTS:
         folder = std::make_unique<QTemporaryDir>();
         http = std::make_unique<HttpResponder>();
         services = std::make_unique<WebServices>();
-        services->SetTimeouts({300, 300});
+        // Generous for replies that come; the time-out cases shorten it.
+        services->SetTimeouts({5000, 5000});
         auto &g = *modGlobals::Globals;
         g.SettingsFolder = folder->path();
         g.WebChartsURL = http->BaseUrl();
@@ -250,6 +251,8 @@ private Q_SLOTS:
         WriteStale("documentlist.xml");
         const HttpResponder::Reply good =
             answer(200, cannedFails ? documentsReply(document("new.txt", "h9")) : cannedReply("New", "line"));
+        if (failure == "time-out")
+            services->SetTimeouts({300, 300});
         http->SetReply(cannedFails ? kCanned : kDocuments, failing(failure, elsewhere));
         http->SetReply(cannedFails ? kDocuments : kCanned, good);
 
@@ -340,6 +343,8 @@ private Q_SLOTS:
         modGlobals::UploadedFiles->UpdateFromXML(
             QString::fromUtf8(documentsReply(document("old.txt", "h0"))));
         http->SetReply(kDetails, reply);
+        if (reply.silent)
+            services->SetTimeouts({300, 300});
 
         const auto file = FetchFile("h x");
 
@@ -356,7 +361,6 @@ private Q_SLOTS:
         slow.silent = true;
         http->SetReply(kCanned, slow);
         http->SetReply(kDetails, slow);
-        services->SetTimeouts({5000, 5000});
         int called = 0;
         services->GetServerCannedResponses([&] { ++called; });
         services->GetUploadedFile("h", [&](std::shared_ptr<clsUploadedFile>) { ++called; });

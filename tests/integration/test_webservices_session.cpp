@@ -118,7 +118,7 @@ private Q_SLOTS:
         handshake = std::make_unique<Handshake>(*session, *dispatcher);
         services = std::make_unique<WebServices>();
         dispatcher->SetWebFetches(services.get());
-        services->SetTimeouts({300, 300});
+        services->SetTimeouts({5000, 5000});
         handshake->SetTimings({2000, 20});
         ServerSession::Timings t;
         t.startPeriodMs = 20;
@@ -169,6 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, canned);
         QFETCH(QString, documents);
         QFETCH(QString, lists);
+        if (canned == "silent")
+            services->SetTimeouts({300, 300});
         http->SetReply(kCanned, reply(canned, cannedReply("Sales")));
         http->SetReply(kDocuments, reply(documents, documentsReply("a.pdf")));
         Start({loginScript(build, http->BaseUrl()).Expect(QStringLiteral("@GET"))});
@@ -182,11 +184,11 @@ private Q_SLOTS:
     // dropped with its session: only the second session's fetch answers, with one "@GET".
     void endedSessionSendsNoGet()
     {
-        services->SetTimeouts({1000, 1000});
+        services->SetTimeouts({1500, 5000});
         http->SetReply(kCanned, reply("silent", {}));
         http->SetReply(kDocuments, reply("200", documentsReply("late.pdf")));
         FakeScript first = loginScript("18.0.5", http->BaseUrl());
-        first.Pause(300).Close();
+        first.Pause(800).Close();
         FakeScript second = loginScript("18.0.5", http->BaseUrl());
         second.Expect(QStringLiteral("@GET"));
         server->SetScripts({first, second});
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(server->ConnectionCount(), 2);
         QVERIFY(!server->ConnectionAt(0).received.contains("@GET"));
         // Past the first fetch's time limit: it never comes back to ask for its lists or "@GET".
-        QTest::qWait(1300);
+        QTest::qWait(1800);
         QCOMPARE(atGet.size(), 1);
         QCOMPARE(http->requestLines.size(), 3);
         QCOMPARE(Lists(), QStringLiteral("requests=3 canned=Old,Second documents=late.pdf"));

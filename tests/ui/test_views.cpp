@@ -3,6 +3,7 @@
 // up in it, and the chats list window follows the selected site and today.
 #include <QApplication>
 #include <QLayout>
+#include <QMenuBar>
 
 #include "core/modglobals.h"
 #include "model/sites.h"
@@ -127,6 +128,21 @@ private Q_SLOTS:
         QCOMPARE(g.WindowWidth, 1180);
     }
 
+    // A shown window lays itself out again after every change; the switch must survive that too.
+    void shownWindowKeepsItsHeight()
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect before = w->geometry();
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), QRect(before.topLeft(), QSize(800, before.height())));
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), before);
+        QCOMPARE(w->Content->height(), w->height() - w->menuBar()->height() - w->ToolbarMain->height());
+    }
+
     void startInTheChatsOnlyView()
     {
         w.reset();
@@ -207,14 +223,15 @@ private Q_SLOTS:
             shop->SiteName = QStringLiteral("Shop");
             modGlobals::Globals->CurrentSite = shop;
         }
-        w->ShowChatsList();
+        // The menu item and the toolbar button lead here.
+        w->MenuItem(QStringLiteral("miChatsList"))->trigger();
         QCOMPARE(chatsList.calls, calls);
         QCOMPARE(taken, calls.isEmpty() ? 0 : 1);
 
         // The same window is pointed again at the current site, and asks again.
         if (!calls.isEmpty()) {
             modGlobals::Globals->CurrentSite->SiteName = QStringLiteral("Other");
-            w->ShowChatsList();
+            w->ToolbarMain_Action(QStringLiteral("miChatsList"));
             QCOMPARE(chatsList.calls.size(), 6);
             QCOMPARE(chatsList.calls[3], QStringLiteral("ForSite Other"));
         }

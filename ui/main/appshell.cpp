@@ -26,7 +26,8 @@ void AppShell::OpenMainWindow()
     window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
     // A hidden window lays out only when shown; the set-up reads the panes' sizes (and a start in
     // the chats-only view keeps the width it finds as the visitors view's), so lay it out now.
-    window->layout()->setGeometry(QRect(QPoint(0, 0), window->size()));
+    window->layout()->invalidate();
+    window->layout()->activate();
     window->SetupWindow();
     window->SizeWindow();
     errorDialogs->SetParent(window.get());

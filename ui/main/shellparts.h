@@ -36,8 +36,11 @@ public:
     }
     void UpdateFormEvent(const QString &data) override { pane.UpdateFormEvent(data); }
     void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
+    void ShowAbout() override;
+    void ShowChatsList() override;
 
 private:
+    MainWindow &window;
     VisitDetailPane pane;
     TodaySummaryWindow *todaySummary = nullptr;
 };

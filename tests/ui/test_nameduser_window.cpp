@@ -1,0 +1,58 @@
+// The main window's part in the operator's profile: a profile that requires a new password opens
+// the change-password sheet a second later; the server's settings reach the session values.
+#include <QApplication>
+
+#include "core/modglobals.h"
+#include "session/dispatcher.h"
+#include "support/testmain.h"
+#include "ui/main/mainwindow.h"
+#include "ui/settings/windowchangepassword.h"
+
+class TestNamedUserWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    WindowChangePassword *Sheet() const { return w->findChild<WindowChangePassword *>(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        w = std::make_unique<MainWindow>();
+        w->SetCommandSink([](const QString &) {});
+        w->show();
+    }
+    void cleanup() { w.reset(); }
+
+    void passwordResetOpensTheSheet_data()
+    {
+        QTest::addColumn<QString>("reset");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("required") << "True" << true;
+        QTest::newRow("not required") << "False" << false;
+    }
+    void passwordResetOpensTheSheet()
+    {
+        QFETCH(QString, reset);
+        QFETCH(bool, opens);
+        w->Dispatcher().ProcessServerData(
+            ("@NAMEDUSER:False\tAnn\tSales\t\t\t\t\t0\t\tFalse\t" + reset).toUtf8());
+        QVERIFY(!Sheet());
+        QTest::qWait(1300);
+        QCOMPARE(Sheet() != nullptr, opens);
+        if (opens)
+            QTRY_VERIFY(Sheet()->isVisible());
+    }
+
+    void serverSettingsReachTheSession()
+    {
+        w->Dispatcher().ProcessServerData("@SERVERSETTINGS:links\x1bSales|Hello\t");
+        QCOMPARE(modGlobals::Globals->LinksSentFromServer, QStringLiteral("links"));
+        QCOMPARE(modGlobals::CannedResponses->AsString(), QStringLiteral("Sales|Hello\t"));
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestNamedUserWindow)
+#include "test_nameduser_window.moc"
