@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/modglobals.h"
+#include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
@@ -196,6 +197,24 @@ private Q_SLOTS:
         w->MenuItem_Action(QStringLiteral("miSiteProperties"));
         QCOMPARE(opener.opened, opened);
         QCOMPARE(boxes(w.get()).size(), opened.isEmpty() ? 1 : 0);
+    }
+
+    void siteSettingsFromTheServer()
+    {
+        feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
+        w->lblMessage->setText(QStringLiteral("Loading Settings"));
+        feed(QStringLiteral("@SS:1\nDOMAIN=shop.example\nEXCLUDE=/admin"));
+        feed(QStringLiteral("@SS:1\nEXCLUDE=/private"));
+        feed(QStringLiteral("@SS:9\nEXCLUDE=/unknown-site"));
+        const clsSiteProperties &p = modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->Properties;
+        QCOMPARE(p.SiteKey, QStringLiteral("1"));
+        QCOMPARE(p.Name, QStringLiteral("Site 1"));
+        QCOMPARE(p.INIData, QStringLiteral("EXCLUDE=/private"));
+        QCOMPARE(p.Exclude, QStringLiteral("/private"));
+        // What the newer text does not name keeps its value.
+        QCOMPARE(p.Domain, QStringLiteral("shop.example"));
+        QVERIFY(w->MenuItem(QStringLiteral("miSiteProperties"))->isEnabled());
+        QVERIFY(w->lblMessage->text().isEmpty());
     }
 
     void todaySummaryIsAskedForAndShown()

@@ -99,6 +99,37 @@ private Q_SLOTS:
         w.Session().SetPorts(windowPorts);
         w.close();
     }
+
+    void wakeConnectsAgainAlsoWhenNoSessionWasOpen()
+    {
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        FakeLogind logind(bus.Connect(QStringLiteral("logind-idle")));
+        QVERIFY(logind.Register());
+        const QDBusConnection client = bus.Connect(QStringLiteral("client-idle"));
+        SleepWatcher::SetDefaultBus(&client);
+        modGlobals::CreateObjects();
+        MainWindow w;
+        SleepWatcher::SetDefaultBus(nullptr);
+        QStringList events;
+        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
+        const SessionPorts windowPorts = w.Session().Ports();
+        SessionPorts ports = windowPorts;
+        ports.chats = &chats;
+        w.Session().SetPorts(ports);
+        QTRY_VERIFY(w.MonitorSleep->HoldsInhibitor());
+        w.Session().StartTimer.stop();
+
+        logind.Announce(true);
+        QTRY_COMPARE(logind.HeldLocks(), 0);
+        QCOMPARE(events, QStringList{"CloseAllChats(false)"});
+        QVERIFY(!w.Session().StartTimer.isActive());
+        logind.Announce(false);
+        QTRY_VERIFY(w.Session().StartTimer.isActive());
+        w.Session().StartTimer.stop();
+        w.Session().SetPorts(windowPorts);
+    }
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestSleepWake)
