@@ -11,6 +11,7 @@
 #include "support/closingchats.h"
 #include "support/fakelogind.h"
 #include "support/fakeserver.h"
+#include "support/loginsettings.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -34,13 +35,7 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.ListenPlain());
         server.SetScript(FakeScript::FullLogin());
-        auto &g = *modGlobals::Globals;
-        g.ServerName = QStringLiteral("127.0.0.1");
-        g.ServerPort = server.Port();
-        g.ServerUseSSL = false;
-        g.ServerUserName = QStringLiteral("op");
-        g.ServerPassword = QStringLiteral("secret");
-        g.AutoLogin = true;
+        LogInToFakeServer(server);
 
         MainWindow w;
         SleepWatcher::SetDefaultBus(nullptr);

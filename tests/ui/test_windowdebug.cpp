@@ -149,10 +149,13 @@ private Q_SLOTS:
         QCOMPARE(Log()->ListIn->ListIndex(), Log()->ListIn->RowCount() - 1);
 
         const int selected = Log()->ListSent->ListIndex();
-        w.close();
+        w.Session().ServerDisconnect();
         QCOMPARE(Log()->ListSent->Rows().last(), QStringLiteral("---Disconnected"));
         // Markers leave the selection where it was.
         QCOMPARE(Log()->ListSent->ListIndex(), selected);
+        // Closing the main window closes the debug window after its own disconnect.
+        w.close();
+        QVERIFY(!Log() || !Log()->isVisible());
     }
 
     void markerOpensTheWindowButDoesNotRaiseIt()

@@ -1,6 +1,5 @@
 #include "ui/main/appshell.h"
 
-#include <QEvent>
 #include <QLayout>
 #include <QMessageBox>
 
@@ -31,7 +30,6 @@ void AppShell::OpenMainWindow()
     window->layout()->activate();
     window->SetupWindow();
     window->SizeWindow();
-    window->installEventFilter(this);
     errorDialogs->SetParent(window.get());
     window->show();
 }
@@ -42,20 +40,4 @@ void AppShell::ShowNotice(const QString &title, const QString &text)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-bool AppShell::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window.get() && event->type() == QEvent::Close && modGlobals::Globals) {
-        const QRect r = window->geometry();
-        clsGlobals &g = *modGlobals::Globals;
-        g.WindowTop = r.top();
-        g.WindowLeft = r.left();
-        g.WindowHeight = r.height();
-        if (!g.FocusOnChats)
-            g.WindowWidth = r.width();
-        else
-            g.WindowWidthCf = r.width();
-    }
-    return QObject::eventFilter(watched, event);
 }
