@@ -219,6 +219,11 @@ private Q_SLOTS:
         DebugNotes::Record(QStringLiteral("skipped a short record"));
         QCOMPARE(Log()->ListIn->Rows(), (QStringList{"@NOSUCHWORD:a", "--- Note: skipped a short record"}));
         QCOMPARE(Log()->ListIn->ListIndex(), 0);
+        // A closed window hears no more notes, and a note alone opens none.
+        Log()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DebugNotes::Record(QStringLiteral("after the close"));
+        QVERIFY(!Log());
     }
 
     void aHugeFrameIsKeptWholeAndShownCut()
