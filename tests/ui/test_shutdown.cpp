@@ -44,12 +44,30 @@ protected:
 } // namespace
 
 namespace probes {
-class WindowChats : public Probe { Q_OBJECT };
-class WindowInvite : public Probe { Q_OBJECT };
-class WindowAbout : public Probe { Q_OBJECT };
-class WindowNewCanned : public Probe { Q_OBJECT };
-class WindowDebug : public Probe { Q_OBJECT };
-class WindowChatsList : public Probe { Q_OBJECT };
+class WindowChats : public Probe
+{
+    Q_OBJECT
+};
+class WindowInvite : public Probe
+{
+    Q_OBJECT
+};
+class WindowAbout : public Probe
+{
+    Q_OBJECT
+};
+class WindowNewCanned : public Probe
+{
+    Q_OBJECT
+};
+class WindowDebug : public Probe
+{
+    Q_OBJECT
+};
+class WindowChatsList : public Probe
+{
+    Q_OBJECT
+};
 } // namespace probes
 
 namespace {
@@ -136,8 +154,9 @@ private Q_SLOTS:
         connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
             if (s != QAbstractSocket::ClosingState && s != QAbstractSocket::UnconnectedState)
                 return;
-            events << (modGlobals::Globals->WindowLeft == 150 ? QStringLiteral("disconnect, geometry kept")
-                                                              : QStringLiteral("disconnect, geometry not yet kept"));
+            events << (modGlobals::Globals->WindowLeft == 150
+                           ? QStringLiteral("disconnect, geometry kept")
+                           : QStringLiteral("disconnect, geometry not yet kept"));
         });
 
         w.close();
@@ -201,10 +220,10 @@ private Q_SLOTS:
         QTest::newRow("in the sequence's order, whatever the order they opened in")
             << L{"WindowNewCanned", "WindowAbout", "WindowChats", "WindowInvite"} << false
             << L{"closed WindowChats", "closed WindowInvite", "closed WindowAbout", "closed WindowNewCanned"};
-        QTest::newRow("a window not listed is left to the end of the program") << L{"WindowChatsList"} << false
-                                                                                << L{};
-        QTest::newRow("debug window, setting on: closed last") << L{"WindowDebug", "WindowAbout"} << true
-                                                               << L{"closed WindowAbout", "closed WindowDebug"};
+        QTest::newRow("a window not listed is left to the end of the program")
+            << L{"WindowChatsList"} << false << L{};
+        QTest::newRow("debug window, setting on: closed last")
+            << L{"WindowDebug", "WindowAbout"} << true << L{"closed WindowAbout", "closed WindowDebug"};
         QTest::newRow("debug window, setting off: untouched") << L{"WindowDebug"} << false << L{};
     }
     void onlyOpenListedWindowsAreClosed()

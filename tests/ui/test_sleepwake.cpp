@@ -67,10 +67,12 @@ private Q_SLOTS:
         QCOMPARE(logind.HeldLocks(), 1);
 
         for (int cycle = 1; cycle <= 2; ++cycle) {
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle
-                                         && server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
-                                     10000);
-            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionCount() == cycle &&
+                    server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
+                10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
+                                      10000);
             ClosingChats::AddOwnAndMonitoredChats(17, 18);
             events.clear();
 
@@ -78,9 +80,10 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(logind.HeldLocks(), 0, 5000);
             // Repeated state changes of one close count once.
             events.removeDuplicates();
-            QCOMPARE(events, (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")),
-                                     5000);
+            QCOMPARE(events,
+                     (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")), 5000);
             const QStringList sent = server.ConnectionAt(cycle - 1).received;
             QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@LEAVE:17"))),
                      (QStringList{"@LEAVE:17", "@STOPMONITOR:18"}));
@@ -89,9 +92,10 @@ private Q_SLOTS:
 
             logind.Announce(false);
             // A new handshake on a new connection, and the lock is held again.
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle + 1
-                                         && server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionCount() == cycle + 1 &&
+                    server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
+                10000);
             QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
             QCOMPARE(logind.HeldLocks(), 1);
             QCOMPARE(logind.InhibitCount(), cycle + 1);

@@ -25,8 +25,7 @@ VisitDetailPane::Hooks paneHooks(MainWindow &w)
 ShellParts::ShellParts(MainWindow &window)
     : window(window)
     , pane(paneHooks(window))
-{
-}
+{}
 
 void ShellParts::ShowAbout()
 {

@@ -29,7 +29,10 @@ public:
     void SetTodaySummary(TodaySummaryWindow *window) { todaySummary = window; }
 
     void ShowVisitDetail() override { pane.ShowVisitDetail(); }
-    void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor) override { pane.FillVisitDetail(visitor); }
+    void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor) override
+    {
+        pane.FillVisitDetail(visitor);
+    }
     void UpdateVisitDetail(const QString &header, const QString &data) override
     {
         pane.UpdateVisitDetail(header, data);

@@ -16,8 +16,8 @@ namespace {
 
 // The secondary windows the sequence closes, in this order.
 const char *const kSecondaryWindows[] = {
-    "WindowChats",    "WindowInvite", "WindowPreferences",     "WindowTodaySummary", "WindowPreviousChat",
-    "WindowAddTicket", "WindowAbout", "WindowSuggestedCanned", "WindowNewCanned",
+    "WindowChats",     "WindowInvite", "WindowPreferences",     "WindowTodaySummary", "WindowPreviousChat",
+    "WindowAddTicket", "WindowAbout",  "WindowSuggestedCanned", "WindowNewCanned",
 };
 
 // A class name without its namespace.
