@@ -170,19 +170,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::ShutDown()
-{
-    // Quit closes the window, and a window may be asked to close more than once; the chats are
-    // closed at the server and the session ended only once.
-    if (m_shutDown)
-        return;
-    m_shutDown = true;
-    if (m_commands)
-        m_commands->ShutDown();
-    session->StartTimer.stop();
-    session->ServerDisconnect();
-}
-
 void MainWindow::TCPSend(const QString &command)
 {
     if (m_commandSink)
