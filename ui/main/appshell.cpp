@@ -1,6 +1,5 @@
 #include "ui/main/appshell.h"
 
-#include <QEvent>
 #include <QLayout>
 #include <QMessageBox>
 
@@ -27,10 +26,10 @@ void AppShell::OpenMainWindow()
     window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
     // A hidden window lays out only when shown; the set-up reads the panes' sizes (and a start in
     // the chats-only view keeps the width it finds as the visitors view's), so lay it out now.
-    window->layout()->setGeometry(QRect(QPoint(0, 0), window->size()));
+    window->layout()->invalidate();
+    window->layout()->activate();
     window->SetupWindow();
     window->SizeWindow();
-    window->installEventFilter(this);
     errorDialogs->SetParent(window.get());
     window->show();
 }
@@ -41,20 +40,4 @@ void AppShell::ShowNotice(const QString &title, const QString &text)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-bool AppShell::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window.get() && event->type() == QEvent::Close && modGlobals::Globals) {
-        const QRect r = window->geometry();
-        clsGlobals &g = *modGlobals::Globals;
-        g.WindowTop = r.top();
-        g.WindowLeft = r.left();
-        g.WindowHeight = r.height();
-        if (!g.FocusOnChats)
-            g.WindowWidth = r.width();
-        else
-            g.WindowWidthCf = r.width();
-    }
-    return QObject::eventFilter(watched, event);
 }
