@@ -180,6 +180,14 @@ void MainWindow::TCPSend(const QString &command)
 
 void MainWindow::ShowChangePassword()
 {
+    // One sheet at a time: the profile of a later login may ask again while the operator is still typing.
+    for (WindowChangePassword *open : findChildren<WindowChangePassword *>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
     auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
