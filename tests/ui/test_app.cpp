@@ -1,14 +1,17 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
 #include "core/app.h"
 #include "core/clsglobals.h"
+#include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "platform/credentialstore.h"
 #include "support/testmain.h"
 #include "ui/main/appshell.h"
+#include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -45,6 +48,8 @@ private slots:
     void unhandledExceptionOrigin();
     void exceptionNeverCrossesTheEventLoop();
     void errorDialogDoesNotBlock();
+    void reportBoxesShowOutsideTextAsWritten();
+    void failureInsideTheReportIsDropped();
 };
 
 void TestApp::firstStartCreatesFolderAndOpensWindow()
@@ -170,6 +175,47 @@ void TestApp::errorDialogDoesNotBlock()
     QVERIFY(buttons.contains(QStringLiteral("Send Error Report")));
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("Send Error Report"));
     box->reject();
+}
+
+void TestApp::reportBoxesShowOutsideTextAsWritten()
+{
+    // The failure's message, the place it came from and the mail server's reply are outside text.
+    const QString hostile = QStringLiteral("<a href='http://evil.example/'>Details</a> <img src=x>");
+    ErrorReportDialogs dialogs;
+    bool answered = false;
+    dialogs.ShowReportDialog(ErrorReportView::Dialog{QStringLiteral("Report"), hostile, hostile},
+                             [&](bool) { answered = true; });
+    dialogs.ShowMessage(QStringLiteral("Unable To Send Email"), hostile);
+    for (const QString &name : {QStringLiteral("ErrorReportDialog"), QStringLiteral("ErrorReportMessage")}) {
+        QMessageBox *box = openBox(name);
+        QVERIFY2(box, qPrintable(name));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY2(label, qPrintable(name));
+        QCOMPARE(label->text(), hostile);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        box->reject();
+    }
+    QVERIFY(answered);
+}
+
+void TestApp::failureInsideTheReportIsDropped()
+{
+    modGlobals::CreateObjects();
+    auto view = std::make_shared<RecordingView>(); // a second report would land here
+    modGlobals::SetErrorReportView(view);
+    DebugNotes::Clear();
+    ErrorReportDialogs dialogs;
+    dialogs.ShowReportDialog(ErrorReportView::Dialog{QStringLiteral("Report"), QStringLiteral("E m"),
+                                                     QStringLiteral("A System error occurred from: x")},
+                             [](bool) { throw std::runtime_error("while building the report"); });
+    QMessageBox *box = openBox(QStringLiteral("ErrorReportDialog"));
+    QVERIFY(box);
+    box->reject(); // runs the follow-up at once; nothing may escape from it
+    QTest::qWait(20);
+    QVERIFY(view->dialogs.isEmpty());
+    QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("dropped")));
+    modGlobals::SetErrorReportView(nullptr);
 }
 
 int main(int argc, char **argv)
