@@ -70,10 +70,16 @@ void TestApp::firstStartCreatesFolderAndOpensWindow()
 
     MainWindow *w = shell.Window();
     QVERIFY(w && w->isVisible());
-    QCOMPARE(w->geometry(), QRect(200, 200, 1180, 620));
+    // The stored size is the content area's, the area below the menu bar and the toolbar.
+    QCOMPARE(w->geometry().topLeft(), QPoint(200, 200));
+    QCOMPARE(w->Content->size(), QSize(1180, 620));
     // The key pair arrives later from its worker; start-up did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     w->close();
+    // What the shut-down keeps opens the same window at the next start.
+    const clsGlobals &g = *modGlobals::Globals;
+    QCOMPARE((QList<int>{g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight}),
+             (QList<int>{200, 200, 1180, 620}));
 }
 
 void TestApp::quitSavesGeometryOnce()
@@ -83,7 +89,8 @@ void TestApp::quitSavesGeometryOnce()
     App app(&shell, store);
     app.Event_Open();
     MainWindow *w = shell.Window();
-    w->setGeometry(150, 120, 900, 500);
+    w->setGeometry(QRect(QPoint(150, 120), w->size()));
+    w->ResizeContent(QSize(900, 500));
     w->close();
     app.Event_Close();
     const QString file = QDir(App::SettingsFolderPath()).filePath(QStringLiteral("BrelvoClient.XML"));

@@ -192,7 +192,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, expected);
         MainWindow w;
         w.Session().StartTimer.stop();
-        w.setGeometry(150, 120, 900, 500);
+        // The content area's size is kept, not the window's with its menu bar and toolbar.
+        w.setGeometry(QRect(QPoint(150, 120), w.size()));
+        w.ResizeContent(QSize(900, 500));
         if (fullScreen)
             w.showFullScreen();
         else

@@ -213,8 +213,8 @@ private Q_SLOTS:
         // No login in this test.
         main.Session().StartTimer.stop();
 
-        QCOMPARE(main.width(), 760);
-        QCOMPARE(main.height(), 700);
+        QCOMPARE(main.geometry().topLeft(), QPoint(140, 90));
+        QCOMPARE(main.Content->size(), QSize(760, 700));
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
         QVERIFY(!main.HTMLChatsList->isHidden());
@@ -240,7 +240,7 @@ private Q_SLOTS:
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         main.Session().StartTimer.stop();
-        QCOMPARE(main.width(), 1100);
+        QCOMPARE(main.Content->width(), 1100);
         QCOMPARE(main.ToolbarMain->actions().size(), 18);
         QVERIFY(!main.ListVisitors->isHidden());
         QVERIFY(main.HTMLChatsList->isHidden());

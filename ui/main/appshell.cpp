@@ -1,6 +1,5 @@
 #include "ui/main/appshell.h"
 
-#include <QLayout>
 #include <QMessageBox>
 
 #include "core/clsglobals.h"
@@ -23,11 +22,12 @@ void AppShell::OpenMainWindow()
 {
     window = std::make_unique<MainWindow>();
     const clsGlobals &g = *modGlobals::Globals;
-    window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
-    // A hidden window lays out only when shown; the set-up reads the panes' sizes (and a start in
-    // the chats-only view keeps the width it finds as the visitors view's), so lay it out now.
-    window->layout()->invalidate();
-    window->layout()->activate();
+    // The stored width and height are those of the content area below the menu bar and the
+    // toolbar, the area the panes are laid out in; the shut-down stores the same. Resizing the
+    // content also lays the hidden window out, which the set-up needs: it reads the panes' sizes
+    // (and a start in the chats-only view keeps the width it finds as the visitors view's).
+    window->setGeometry(QRect(QPoint(g.WindowLeft, g.WindowTop), window->size()));
+    window->ResizeContent(QSize(g.WindowWidth, g.WindowHeight));
     window->SetupWindow();
     window->SizeWindow();
     errorDialogs->SetParent(window.get());

@@ -101,14 +101,16 @@ void MainWindow::ShutDown()
         // before stay.
         if (isFullScreen())
             return;
-        const QRect frame = geometry();
-        g.WindowTop = frame.top();
-        g.WindowLeft = frame.left();
-        g.WindowHeight = frame.height();
+        // The place of the window, the size of its content area (what the start-up gives back).
+        const QPoint at = geometry().topLeft();
+        const QSize content = Content->size();
+        g.WindowTop = at.y();
+        g.WindowLeft = at.x();
+        g.WindowHeight = content.height();
         if (g.FocusOnChats)
-            g.WindowWidthCf = frame.width();
+            g.WindowWidthCf = content.width();
         else
-            g.WindowWidth = frame.width();
+            g.WindowWidth = content.width();
     });
 
     step([this] { session->ServerDisconnect(); });
