@@ -246,9 +246,10 @@ QString clsSiteProperties::TrackingCode() const
 {
     const auto &globals = modGlobals::Globals;
     const QString appName = globals ? globals->AppName : QString();
-    const QString gateway =
-        !GatewayAddress.isEmpty() ? GatewayAddress : (globals ? globals->ServerName : QString()) + ":8080"_L1;
-    // The domain comes from the server and goes into a quoted attribute and a query.
+    // The gateway and the domain come from the server and go into a quoted attribute, the domain
+    // also into a query.
+    const QString gateway = HtmlEscape::Text(
+        !GatewayAddress.isEmpty() ? GatewayAddress : (globals ? globals->ServerName : QString()) + ":8080"_L1);
     const QString domain = HtmlEscape::Text(QString::fromLatin1(QUrl::toPercentEncoding(Domain)));
 
     QString code;

@@ -36,10 +36,10 @@ void SleepWatcher::SetDefaultBus(const QDBusConnection *bus)
 
 SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, QObject *parent)
     : SleepWatcher(events, who, busToWatch(), parent)
-{
-}
+{}
 
-SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus, QObject *parent)
+SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus,
+                           QObject *parent)
     : QObject(parent)
     , events(events)
     , who(who)

@@ -33,7 +33,8 @@ public:
     // Watches logind on the system bus, or on the bus a test has set with SetDefaultBus. who names
     // the client in logind's list of locks.
     SleepWatcher(SleepEvents *events, const QString &who, QObject *parent = nullptr);
-    SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus, QObject *parent = nullptr);
+    SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus,
+                 QObject *parent = nullptr);
     ~SleepWatcher() override;
 
     // logind is reachable on the bus.

@@ -158,8 +158,10 @@ void Handshake::Hello(const QString &data)
 
     TLSHelloTimer.stop();
     if (MajorVersion(ServerBuild) < 18) {
-        // Nothing more of this session is handled: a "@SESSION" behind the refused hello must never
-        // draw the login line out of the client.
+        // The session ends here: a "@SESSION" behind the refused hello must never draw the login
+        // line out of the client, and a server that then drops the connection must not set off
+        // silent reconnects (and more refusals) while the program is on its way out.
+        control.ServerDisconnect();
         refused = true;
         const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName +
                              QStringLiteral(" Server version 2018 or higher only.");

@@ -232,7 +232,8 @@ private slots:
             .Send({QStringLiteral("@HELLO:x\t17.3"), "@SESSION:" + sessionLine("17.3"),
                    QStringLiteral("@CONNECTED")})
             .Pause(100)
-            .Send("@SESSION:" + sessionLine("17.3"));
+            .Send("@SESSION:" + sessionLine("17.3"))
+            .Close();
         ServerSession::Timings t = session->CurrentTimings();
         t.shutdownPeriodMs = 1000;
         session->SetTimings(t);
@@ -247,6 +248,9 @@ private slots:
         QTest::qWait(300);
         QVERIFY(server->ConnectionAt(0).raw.isEmpty());
         QVERIFY(!g().Connected);
+        // Nor does the server's closing of the refused connection: no reconnect, no second refusal.
+        QCOMPARE(server->ConnectionCount(), 1);
+        QCOMPARE(n.openDialogs.size(), 1);
         QVERIFY(!n.calls.contains("CloseMainWindow()"));
 
         QElapsedTimer sinceDismissed;

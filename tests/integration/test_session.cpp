@@ -52,6 +52,20 @@ private:
         QTRY_COMPARE(server->ConnectionCount(), 1);
     }
 
+    // The same over TLS, with the fake server's certificate pinned for this server.
+    void connectTls(const FakeScript &script)
+    {
+        server->SetScript(script);
+        QVERIFY(server->ListenTls(certA, keyA));
+        g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                                           CertificatePins::Fingerprint(certificateIn(certA)));
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        session->EnableStartTimer(0);
+        QTRY_VERIFY(session->IsConnected());
+        QTRY_COMPARE(server->ConnectionCount(), 1);
+    }
+
     static QSslCertificate certificateIn(const QString &file)
     {
         QFile f(file);
@@ -130,16 +144,22 @@ private slots:
         QTest::addColumn<int>("chunk");
         QTest::addColumn<int>("gapMs");
         QTest::addColumn<QStringList>("dispatched");
+        QTest::addColumn<bool>("tls");
 
         const QStringList three = {"@TLSHELLO", "@HELLO:0\t18.0.5", "@MSG:Title\nBody"};
-        QTest::newRow("several frames in one write") << three << 0 << 0 << three;
-        QTest::newRow("one-byte writes") << three << 1 << 1 << three;
-        QTest::newRow("frames split across reads") << three << 5 << 25 << three;
+        QTest::newRow("several frames in one write") << three << 0 << 0 << three << false;
+        QTest::newRow("one-byte writes") << three << 1 << 1 << three << false;
+        QTest::newRow("frames split across reads") << three << 5 << 25 << three << false;
         QTest::newRow("empty frames are skipped")
-            << QStringList{"", "@A", "", "", "@B", ""} << 0 << 0 << QStringList{"@A", "@B"};
+            << QStringList{"", "@A", "", "", "@B", ""} << 0 << 0 << QStringList{"@A", "@B"} << false;
         const QString big = QStringLiteral("@CV:") + QString(300000, QLatin1Char('x'));
         QTest::newRow("a large frame between small ones")
-            << QStringList{"@A", big, "@B"} << 0 << 0 << QStringList{"@A", big, "@B"};
+            << QStringList{"@A", big, "@B"} << 0 << 0 << QStringList{"@A", big, "@B"} << false;
+        // TLS hands the bytes over in records of its own, not in the server's writes.
+        QTest::newRow("TLS: one-byte writes") << three << 1 << 1 << three << true;
+        QTest::newRow("TLS: frames split across reads") << three << 5 << 25 << three << true;
+        QTest::newRow("TLS: a large frame between small ones")
+            << QStringList{"@A", big, "@B"} << 0 << 0 << QStringList{"@A", big, "@B"} << true;
     }
 
     void framing()
@@ -148,10 +168,14 @@ private slots:
         QFETCH(int, chunk);
         QFETCH(int, gapMs);
         QFETCH(QStringList, dispatched);
+        QFETCH(bool, tls);
 
         FakeScript script;
         script.Send(sent, chunk, gapMs);
-        connectPlain(script);
+        if (tls)
+            connectTls(script);
+        else
+            connectPlain(script);
         QTRY_COMPARE(handler.frames.size(), dispatched.size());
         QCOMPARE(handler.frames, dispatched);
         QVERIFY(session->PendingBytes().isEmpty());

@@ -53,7 +53,8 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!watcher.HoldsInhibitor());
 
-        SleepWatcher none(&handler, QStringLiteral("Brelvo"), QDBusConnection(QStringLiteral("never-connected")));
+        SleepWatcher none(&handler, QStringLiteral("Brelvo"),
+                          QDBusConnection(QStringLiteral("never-connected")));
         QVERIFY(!none.Valid());
         QVERIFY(handler.events.isEmpty());
     }

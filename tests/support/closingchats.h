@@ -16,8 +16,7 @@ public:
     ClosingChats(QStringList &events, std::function<void(const QString &)> send)
         : events(events)
         , send(std::move(send))
-    {
-    }
+    {}
 
     void UpdateChatsList() override {}
     void StopWaitingTimer() override {}

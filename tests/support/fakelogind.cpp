@@ -28,8 +28,8 @@ bool PrivateBus::Start()
         return false;
     }
     daemon.setProgram(program);
-    daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                         QStringLiteral("--print-address=1")});
+    daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     daemon.start();
     if (!daemon.waitForStarted(5000)) {
         error = daemon.errorString();
@@ -41,7 +41,8 @@ bool PrivateBus::Start()
         daemon.waitForReadyRead(100);
     address = QString::fromUtf8(daemon.readLine()).trimmed();
     if (address.isEmpty()) {
-        error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(daemon.readAllStandardError());
+        error = QStringLiteral("dbus-daemon gave no address: ") +
+                QString::fromUtf8(daemon.readAllStandardError());
         return false;
     }
     return true;
@@ -56,8 +57,7 @@ QDBusConnection PrivateBus::Connect(const QString &name) const
 FakeLogind::FakeLogind(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , bus(bus)
-{
-}
+{}
 
 FakeLogind::~FakeLogind()
 {
@@ -69,8 +69,9 @@ FakeLogind::~FakeLogind()
 
 bool FakeLogind::Register()
 {
-    return bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this, QDBusConnection::ExportAllSlots)
-        && bus.registerService(QStringLiteral("org.freedesktop.login1"));
+    return bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
+                              QDBusConnection::ExportAllSlots) &&
+           bus.registerService(QStringLiteral("org.freedesktop.login1"));
 }
 
 void FakeLogind::Announce(bool start)

@@ -56,7 +56,8 @@ public:
     int HeldLocks() const;
 
 public Q_SLOTS:
-    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode);
+    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why,
+                                    const QString &mode);
 
 private:
     QDBusConnection bus;

@@ -1,14 +1,17 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
 #include "core/app.h"
 #include "core/clsglobals.h"
+#include "core/debugnotes.h"
 #include "core/modglobals.h"
 #include "platform/credentialstore.h"
 #include "support/testmain.h"
 #include "ui/main/appshell.h"
+#include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -45,6 +48,8 @@ private slots:
     void unhandledExceptionOrigin();
     void exceptionNeverCrossesTheEventLoop();
     void errorDialogDoesNotBlock();
+    void reportBoxesShowOutsideTextAsWritten();
+    void failureInsideTheReportIsDropped();
 };
 
 void TestApp::firstStartCreatesFolderAndOpensWindow()
@@ -65,10 +70,16 @@ void TestApp::firstStartCreatesFolderAndOpensWindow()
 
     MainWindow *w = shell.Window();
     QVERIFY(w && w->isVisible());
-    QCOMPARE(w->geometry(), QRect(200, 200, 1180, 620));
+    // The stored size is the content area's, the area below the menu bar and the toolbar.
+    QCOMPARE(w->geometry().topLeft(), QPoint(200, 200));
+    QCOMPARE(w->Content->size(), QSize(1180, 620));
     // The key pair arrives later from its worker; start-up did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     w->close();
+    // What the shut-down keeps opens the same window at the next start.
+    const clsGlobals &g = *modGlobals::Globals;
+    QCOMPARE((QList<int>{g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight}),
+             (QList<int>{200, 200, 1180, 620}));
 }
 
 void TestApp::quitSavesGeometryOnce()
@@ -78,7 +89,8 @@ void TestApp::quitSavesGeometryOnce()
     App app(&shell, store);
     app.Event_Open();
     MainWindow *w = shell.Window();
-    w->setGeometry(150, 120, 900, 500);
+    w->setGeometry(QRect(QPoint(150, 120), w->size()));
+    w->ResizeContent(QSize(900, 500));
     w->close();
     app.Event_Close();
     const QString file = QDir(App::SettingsFolderPath()).filePath(QStringLiteral("BrelvoClient.XML"));
@@ -170,6 +182,47 @@ void TestApp::errorDialogDoesNotBlock()
     QVERIFY(buttons.contains(QStringLiteral("Send Error Report")));
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("Send Error Report"));
     box->reject();
+}
+
+void TestApp::reportBoxesShowOutsideTextAsWritten()
+{
+    // The failure's message, the place it came from and the mail server's reply are outside text.
+    const QString hostile = QStringLiteral("<a href='http://evil.example/'>Details</a> <img src=x>");
+    ErrorReportDialogs dialogs;
+    bool answered = false;
+    dialogs.ShowReportDialog(ErrorReportView::Dialog{QStringLiteral("Report"), hostile, hostile},
+                             [&](bool) { answered = true; });
+    dialogs.ShowMessage(QStringLiteral("Unable To Send Email"), hostile);
+    for (const QString &name : {QStringLiteral("ErrorReportDialog"), QStringLiteral("ErrorReportMessage")}) {
+        QMessageBox *box = openBox(name);
+        QVERIFY2(box, qPrintable(name));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY2(label, qPrintable(name));
+        QCOMPARE(label->text(), hostile);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        box->reject();
+    }
+    QVERIFY(answered);
+}
+
+void TestApp::failureInsideTheReportIsDropped()
+{
+    modGlobals::CreateObjects();
+    auto view = std::make_shared<RecordingView>(); // a second report would land here
+    modGlobals::SetErrorReportView(view);
+    DebugNotes::Clear();
+    ErrorReportDialogs dialogs;
+    dialogs.ShowReportDialog(ErrorReportView::Dialog{QStringLiteral("Report"), QStringLiteral("E m"),
+                                                     QStringLiteral("A System error occurred from: x")},
+                             [](bool) { throw std::runtime_error("while building the report"); });
+    QMessageBox *box = openBox(QStringLiteral("ErrorReportDialog"));
+    QVERIFY(box);
+    box->reject(); // runs the follow-up at once; nothing may escape from it
+    QTest::qWait(20);
+    QVERIFY(view->dialogs.isEmpty());
+    QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("dropped")));
+    modGlobals::SetErrorReportView(nullptr);
 }
 
 int main(int argc, char **argv)

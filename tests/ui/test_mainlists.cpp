@@ -231,6 +231,43 @@ private slots:
                  qPrintable(QStringLiteral("%1 then %2").arg(first).arg(w->RemoveTimer.remainingTime())));
     }
 
+    // Rows inserted, moved or swept above the selected visitor must reach the view as row notices,
+    // or the selection lands on another visitor (or a group row) under the operator's hands.
+    void gridSelectionStaysWithTheVisitor_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<bool>("sweep");
+        QTest::addColumn<QStringList>("grid");
+        QTest::newRow("a new visitor joins a group above")
+            << QStringList{"@EV:" + visitorRecord("1:10.0.0.6", "/a")} << false
+            << QStringList{"F:/a", "1:10.0.0.1", "1:10.0.0.6", "F:/b", "1:10.0.0.2"};
+        QTest::newRow("a visitor above moves behind it")
+            << QStringList{"@EV:" + visitorRecord("1:10.0.0.1", "/b")} << false
+            << QStringList{"F:/a", "F:/b", "1:10.0.0.2", "1:10.0.0.1"};
+        QTest::newRow("a visitor above leaves and is swept with its group")
+            << QStringList{"@ER:1:10.0.0.1"} << true << QStringList{"F:/b", "1:10.0.0.2"};
+        QTest::newRow("its own row changes in place")
+            << QStringList{"@EV:" + visitorRecord("1:10.0.0.2", "/b", "http://ref.example/")} << false
+            << QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"};
+    }
+    void gridSelectionStaysWithTheVisitor()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(bool, sweep);
+        QFETCH(QStringList, grid);
+        login();
+        select(w->ListVisitors, 3);
+        QCOMPARE(w->ListVisitors->RowTag(3), QStringLiteral("1:10.0.0.2"));
+        for (const QString &frame : frames)
+            feed(frame);
+        if (sweep)
+            lists->RemoveTimer_Action();
+        QCOMPARE(gridRows(w->ListVisitors), grid);
+        const int selected = w->ListVisitors->ListIndex();
+        QCOMPARE(selected, grid.indexOf(QStringLiteral("1:10.0.0.2")));
+        QCOMPARE(w->ListVisitors->selectionModel()->selectedRows().size(), 1);
+    }
+
     void selectingASiteRefillsTheGridOnce()
     {
         login();

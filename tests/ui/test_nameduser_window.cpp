@@ -1,6 +1,7 @@
 // The main window's part in the operator's profile: a profile that requires a new password opens
 // the change-password sheet a second later; the server's settings reach the session values.
 #include <QApplication>
+#include <QLineEdit>
 
 #include "core/modglobals.h"
 #include "session/dispatcher.h"
@@ -44,6 +45,21 @@ private Q_SLOTS:
         QCOMPARE(Sheet() != nullptr, opens);
         if (opens)
             QTRY_VERIFY(Sheet()->isVisible());
+    }
+
+    void aProfileAskingAgainKeepsOneSheet()
+    {
+        // The profile of a later login asks again while the first sheet is still open.
+        const QByteArray profile = "@NAMEDUSER:False\tAnn\tSales\t\t\t\t\t0\t\tFalse\tTrue";
+        w->Dispatcher().ProcessServerData(profile);
+        QTRY_VERIFY_WITH_TIMEOUT(Sheet() && Sheet()->isVisible(), 3000);
+        WindowChangePassword *first = Sheet();
+        first->txtNew->setText(QStringLiteral("typed"));
+        w->Dispatcher().ProcessServerData(profile);
+        QTest::qWait(1300);
+        QCOMPARE(w->findChildren<WindowChangePassword *>().size(), 1);
+        QCOMPARE(Sheet(), first);
+        QCOMPARE(first->txtNew->text(), QStringLiteral("typed"));
     }
 
     void serverSettingsReachTheSession()

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/modglobals.h"
+#include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-const QString HOSTILE = QStringLiteral("'\"<>& <b>bold</b><img src=x onerror=alert(1)> javascript:alert(1)\r\n")
-                        + QChar(0) + QStringLiteral("\U0001F600");
+const QString HOSTILE =
+    QStringLiteral("'\"<>& <b>bold</b><img src=x onerror=alert(1)> javascript:alert(1)\r\n") + QChar(0) +
+    QStringLiteral("\U0001F600");
 
 class FakeOpener : public UrlOpener
 {
@@ -107,8 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("explanation");
         QTest::newRow("hostile message") << HOSTILE << QStringLiteral("Not Connected");
         QTest::newRow("hostile explanation") << QStringLiteral("Hello") << HOSTILE;
-        QTest::newRow("mark-up in both") << QStringLiteral("<a href='file:///'>x</a>")
-                                         << QStringLiteral("<h1>big</h1>");
+        QTest::newRow("mark-up in both")
+            << QStringLiteral("<a href='file:///'>x</a>") << QStringLiteral("<h1>big</h1>");
         QTest::newRow("no explanation") << QStringLiteral("Hello") << QString();
     }
     void serverMessageShowsOutsideTextAsPlainText()
@@ -154,15 +156,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("problem");
         using L = QStringList;
         QTest::newRow("empty: nothing at all") << QString() << true << L{} << false;
-        QTest::newRow("web address as it stands") << "https://shop.example/a?b=1" << true
-                                                  << L{"https://shop.example/a?b=1"} << false;
-        QTest::newRow("no scheme: a web address") << "shop.example/a" << true << L{"http://shop.example/a"} << false;
-        QTest::newRow("host and port") << "shop.example:8080/a" << true << L{"http://shop.example:8080/a"} << false;
+        QTest::newRow("web address as it stands")
+            << "https://shop.example/a?b=1" << true << L{"https://shop.example/a?b=1"} << false;
+        QTest::newRow("no scheme: a web address")
+            << "shop.example/a" << true << L{"http://shop.example/a"} << false;
+        QTest::newRow("host and port")
+            << "shop.example:8080/a" << true << L{"http://shop.example:8080/a"} << false;
         QTest::newRow("script refused") << "javascript:alert(1)" << true << L{} << true;
         QTest::newRow("local file refused") << "file:///etc/passwd" << true << L{} << true;
         QTest::newRow("mail refused here") << "mailto:a@shop.example" << true << L{} << true;
-        QTest::newRow("desktop cannot open it") << "https://shop.example/" << false << L{"https://shop.example/"}
-                                                << true;
+        QTest::newRow("desktop cannot open it")
+            << "https://shop.example/" << false << L{"https://shop.example/"} << true;
     }
     void launchBrowser()
     {
@@ -184,8 +188,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("portal");
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("the server's portal") << "https://portal.example/settings"
-                                             << QStringList{"https://portal.example/settings"};
+        QTest::newRow("the server's portal")
+            << "https://portal.example/settings" << QStringList{"https://portal.example/settings"};
         QTest::newRow("a portal address that is no web address") << "javascript:alert(1)" << QStringList{};
     }
     void settingsPortal()
@@ -196,6 +200,24 @@ private Q_SLOTS:
         w->MenuItem_Action(QStringLiteral("miSiteProperties"));
         QCOMPARE(opener.opened, opened);
         QCOMPARE(boxes(w.get()).size(), opened.isEmpty() ? 1 : 0);
+    }
+
+    void siteSettingsFromTheServer()
+    {
+        feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
+        w->lblMessage->setText(QStringLiteral("Loading Settings"));
+        feed(QStringLiteral("@SS:1\nDOMAIN=shop.example\nEXCLUDE=/admin"));
+        feed(QStringLiteral("@SS:1\nEXCLUDE=/private"));
+        feed(QStringLiteral("@SS:9\nEXCLUDE=/unknown-site"));
+        const clsSiteProperties &p = modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->Properties;
+        QCOMPARE(p.SiteKey, QStringLiteral("1"));
+        QCOMPARE(p.Name, QStringLiteral("Site 1"));
+        QCOMPARE(p.INIData, QStringLiteral("EXCLUDE=/private"));
+        QCOMPARE(p.Exclude, QStringLiteral("/private"));
+        // What the newer text does not name keeps its value.
+        QCOMPARE(p.Domain, QStringLiteral("shop.example"));
+        QVERIFY(w->MenuItem(QStringLiteral("miSiteProperties"))->isEnabled());
+        QVERIFY(w->lblMessage->text().isEmpty());
     }
 
     void todaySummaryIsAskedForAndShown()

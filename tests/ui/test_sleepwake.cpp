@@ -11,6 +11,7 @@
 #include "support/closingchats.h"
 #include "support/fakelogind.h"
 #include "support/fakeserver.h"
+#include "support/loginsettings.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -34,13 +35,7 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.ListenPlain());
         server.SetScript(FakeScript::FullLogin());
-        auto &g = *modGlobals::Globals;
-        g.ServerName = QStringLiteral("127.0.0.1");
-        g.ServerPort = server.Port();
-        g.ServerUseSSL = false;
-        g.ServerUserName = QStringLiteral("op");
-        g.ServerPassword = QStringLiteral("secret");
-        g.AutoLogin = true;
+        LogInToFakeServer(server);
 
         MainWindow w;
         SleepWatcher::SetDefaultBus(nullptr);
@@ -72,10 +67,12 @@ private Q_SLOTS:
         QCOMPARE(logind.HeldLocks(), 1);
 
         for (int cycle = 1; cycle <= 2; ++cycle) {
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle
-                                         && server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
-                                     10000);
-            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionCount() == cycle &&
+                    server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
+                10000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
+                                      10000);
             ClosingChats::AddOwnAndMonitoredChats(17, 18);
             events.clear();
 
@@ -83,9 +80,10 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(logind.HeldLocks(), 0, 5000);
             // Repeated state changes of one close count once.
             events.removeDuplicates();
-            QCOMPARE(events, (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")),
-                                     5000);
+            QCOMPARE(events,
+                     (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")), 5000);
             const QStringList sent = server.ConnectionAt(cycle - 1).received;
             QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@LEAVE:17"))),
                      (QStringList{"@LEAVE:17", "@STOPMONITOR:18"}));
@@ -94,15 +92,47 @@ private Q_SLOTS:
 
             logind.Announce(false);
             // A new handshake on a new connection, and the lock is held again.
-            QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == cycle + 1
-                                         && server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server.ConnectionCount() == cycle + 1 &&
+                    server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
+                10000);
             QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
             QCOMPARE(logind.HeldLocks(), 1);
             QCOMPARE(logind.InhibitCount(), cycle + 1);
         }
         w.Session().SetPorts(windowPorts);
         w.close();
+    }
+
+    void wakeConnectsAgainAlsoWhenNoSessionWasOpen()
+    {
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        FakeLogind logind(bus.Connect(QStringLiteral("logind-idle")));
+        QVERIFY(logind.Register());
+        const QDBusConnection client = bus.Connect(QStringLiteral("client-idle"));
+        SleepWatcher::SetDefaultBus(&client);
+        modGlobals::CreateObjects();
+        MainWindow w;
+        SleepWatcher::SetDefaultBus(nullptr);
+        QStringList events;
+        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
+        const SessionPorts windowPorts = w.Session().Ports();
+        SessionPorts ports = windowPorts;
+        ports.chats = &chats;
+        w.Session().SetPorts(ports);
+        QTRY_VERIFY(w.MonitorSleep->HoldsInhibitor());
+        w.Session().StartTimer.stop();
+
+        logind.Announce(true);
+        QTRY_COMPARE(logind.HeldLocks(), 0);
+        QCOMPARE(events, QStringList{"CloseAllChats(false)"});
+        QVERIFY(!w.Session().StartTimer.isActive());
+        logind.Announce(false);
+        QTRY_VERIFY(w.Session().StartTimer.isActive());
+        w.Session().StartTimer.stop();
+        w.Session().SetPorts(windowPorts);
     }
 };
 

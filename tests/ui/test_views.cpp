@@ -3,13 +3,16 @@
 // up in it, and the chats list window follows the selected site and today.
 #include <QApplication>
 #include <QLayout>
+#include <QMenuBar>
 
 #include "core/modglobals.h"
 #include "model/sites.h"
+#include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/appshell.h"
+#include "ui/main/mainlist.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainviews.h"
@@ -34,6 +37,30 @@ QStringList ToolbarNames(const MainWindow &w)
     return names;
 }
 
+const QString ESC = QString(QChar(27));
+
+QString siteRecord(const QString &key, const QString &name, const QString &domain)
+{
+    QStringList f(30);
+    f[0] = key;
+    f[1] = name;
+    f[2] = domain;
+    f[5] = QStringLiteral("N");
+    return f.join(QLatin1Char('\t'));
+}
+
+QString visitorRecord(const QString &key, const QString &page)
+{
+    QStringList f(23);
+    f[0] = key;
+    f[1] = QStringLiteral("41");
+    f[2] = QStringLiteral("1");
+    f[6] = key.section(':', 1) + ".isp.example";
+    f[9] = page;
+    f[14] = QString(15, QLatin1Char('n'));
+    return f.join(QLatin1Char('\t'));
+}
+
 const QStringList kVisitorsToolbar{"miOnline",      "miBusy",         "miBeRightBack", "miAway",  "sp1",
                                    "miFocusOnChats", "sp2",            "miVisitDetail", "miSendInvite",
                                    "miChat",         "sp3",            "",              "miChatsList",
@@ -51,6 +78,7 @@ class TestViews : public QObject
 
     std::unique_ptr<MainWindow> w;
 
+    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
     QStringList VisibleMenus() const
     {
         QStringList shown;
@@ -70,7 +98,9 @@ private Q_SLOTS:
         g.WindowWidth = 1180;
         g.WindowWidthCf = 800;
         g.CanViewSummary = true;
+        g.CurrentGroupBy = 4;
         w = std::make_unique<MainWindow>();
+        w->SetCommandSink([](const QString &) {});
         w->ResizeContent(QSize(1180, 620));
         w->move(120, 80);
         w->SetupWindow();
@@ -127,6 +157,45 @@ private Q_SLOTS:
         QCOMPARE(g.WindowWidth, 1180);
     }
 
+    // A shown window lays itself out again after every change; the switch must survive that too.
+    void shownWindowKeepsItsHeight()
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect before = w->geometry();
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), QRect(before.topLeft(), QSize(800, before.height())));
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        QTest::qWait(50);
+        QCOMPARE(w->geometry(), before);
+        QCOMPARE(w->Content->height(), w->height() - w->menuBar()->height() - w->ToolbarMain->height());
+    }
+
+    void returningRefillsTheGridForTheSelectedSite()
+    {
+        feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example"));
+        feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "blog.example"));
+        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a") + ESC + visitorRecord("1:10.0.0.2", "/b") + ESC
+             + visitorRecord("2:10.0.0.3", "/a"));
+        w->ListSites->setCurrentIndex(w->ListSites->model()->index(0, 0));
+        QCOMPARE(modGlobals::Globals->CurrentSite->SiteName, QStringLiteral("Shop"));
+
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        // Meanwhile a visitor moves to another page (its old group would stay behind, empty) and
+        // others arrive.
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.2", "/a"));
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.4", "/c"));
+        feed(QStringLiteral("@EV:") + visitorRecord("2:10.0.0.5", "/a"));
+        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        // Exactly the shop's visitors, grouped by page, as a fresh fill gives them.
+        QStringList rows;
+        for (int row = 0; row < w->ListVisitors->model()->rowCount(); ++row)
+            rows << w->ListVisitors->model()->index(row, 0).data().toString();
+        QCOMPARE(rows, (QStringList{"/a", "10.0.0.1.isp.example", "10.0.0.2.isp.example", "/c",
+                                    "10.0.0.4.isp.example"}));
+    }
+
     void startInTheChatsOnlyView()
     {
         w.reset();
@@ -144,8 +213,8 @@ private Q_SLOTS:
         // No login in this test.
         main.Session().StartTimer.stop();
 
-        QCOMPARE(main.width(), 760);
-        QCOMPARE(main.height(), 700);
+        QCOMPARE(main.geometry().topLeft(), QPoint(140, 90));
+        QCOMPARE(main.Content->size(), QSize(760, 700));
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
         QVERIFY(!main.HTMLChatsList->isHidden());
@@ -171,7 +240,7 @@ private Q_SLOTS:
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         main.Session().StartTimer.stop();
-        QCOMPARE(main.width(), 1100);
+        QCOMPARE(main.Content->width(), 1100);
         QCOMPARE(main.ToolbarMain->actions().size(), 18);
         QVERIFY(!main.ListVisitors->isHidden());
         QVERIFY(main.HTMLChatsList->isHidden());
@@ -207,14 +276,15 @@ private Q_SLOTS:
             shop->SiteName = QStringLiteral("Shop");
             modGlobals::Globals->CurrentSite = shop;
         }
-        w->ShowChatsList();
+        // The menu item and the toolbar button lead here.
+        w->MenuItem(QStringLiteral("miChatsList"))->trigger();
         QCOMPARE(chatsList.calls, calls);
         QCOMPARE(taken, calls.isEmpty() ? 0 : 1);
 
         // The same window is pointed again at the current site, and asks again.
         if (!calls.isEmpty()) {
             modGlobals::Globals->CurrentSite->SiteName = QStringLiteral("Other");
-            w->ShowChatsList();
+            w->ToolbarMain_Action(QStringLiteral("miChatsList"));
             QCOMPARE(chatsList.calls.size(), 6);
             QCOMPARE(chatsList.calls[3], QStringLiteral("ForSite Other"));
         }

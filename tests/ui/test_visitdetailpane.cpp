@@ -30,9 +30,29 @@ QString siteRecord(const QString &key, const QString &domain)
 // A visitor record: key, visit number, user name.
 QString visitorRecord(const QString &key, int visit, const QString &userName = QString())
 {
-    QStringList f{key, "41", QString::number(visit), "0", "3", "200", "host.example", "example", userName, "/a",
-                  "", "2026-12-14 09:00:00", "Firefox", "Linux", QString(15, QLatin1Char('n')), "", "", "", "",
-                  "Norway", "", "2026-12-14 08:59:00", "0"};
+    QStringList f{key,
+                  "41",
+                  QString::number(visit),
+                  "0",
+                  "3",
+                  "200",
+                  "host.example",
+                  "example",
+                  userName,
+                  "/a",
+                  "",
+                  "2026-12-14 09:00:00",
+                  "Firefox",
+                  "Linux",
+                  QString(15, QLatin1Char('n')),
+                  "",
+                  "",
+                  "",
+                  "",
+                  "Norway",
+                  "",
+                  "2026-12-14 08:59:00",
+                  "0"};
     return f.join(QLatin1Char('\t'));
 }
 
@@ -41,8 +61,8 @@ QString detailRecord(const QString &marker)
 {
     QStringList f(44);
     f[0] = QStringLiteral("12345");
-    return f.join(QLatin1Char('\t')) + ESC + QStringLiteral("2026-12-14 09:30:00\t/index.html") + ESC
-           + QStringLiteral("order\tmarker\t") + marker;
+    return f.join(QLatin1Char('\t')) + ESC + QStringLiteral("2026-12-14 09:30:00\t/index.html") + ESC +
+           QStringLiteral("order\tmarker\t") + marker;
 }
 
 class ChatWindowRecorder : public ChatVisitDetailListener
@@ -67,7 +87,10 @@ class TestVisitDetailPane : public QObject
     ChatWindowRecorder chatWindow;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    std::shared_ptr<clsVisitor> visitor(const QString &key) { return modGlobals::Visitors->VisitorFromKey(key); }
+    std::shared_ptr<clsVisitor> visitor(const QString &key)
+    {
+        return modGlobals::Visitors->VisitorFromKey(key);
+    }
     // What the pane was given since the last look: "sent ..." or "page <marker>".
     QStringList take() { return std::exchange(log, {}); }
 
@@ -76,8 +99,8 @@ private Q_SLOTS:
     {
         modGlobals::CreateObjects();
         modGlobals::Sites->Update(siteRecord(QStringLiteral("1"), QStringLiteral("shop.example")));
-        modGlobals::Visitors->UpDate(QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}
-                                         .join(ESC));
+        modGlobals::Visitors->UpDate(
+            QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}.join(ESC));
         g().VisitDetailVisible = true;
         g().ChatWindowActive = false;
         selected.reset();
@@ -89,7 +112,8 @@ private Q_SLOTS:
             const QString cell = QStringLiteral("marker</td><td>");
             const qsizetype at = html.lastIndexOf(cell);
             const qsizetype from = at + cell.size();
-            log << QStringLiteral("page ") + (at < 0 ? QStringLiteral("?") : html.mid(from, html.indexOf('<', from) - from));
+            log << QStringLiteral("page ") +
+                       (at < 0 ? QStringLiteral("?") : html.mid(from, html.indexOf('<', from) - from));
         };
         hooks.send = [this](const QString &c) { log << QStringLiteral("sent ") + c; };
         pane = std::make_unique<VisitDetailPane>(hooks);
@@ -214,9 +238,10 @@ private Q_SLOTS:
         using L = QStringList;
         QTest::newRow("received detail grows at once")
             << true << "1:10.0.0.2:\torder\tmarker\tnew" << L{"page new"} << "order\tmarker\tnew\r";
-        QTest::newRow("a value holding a TAB stays whole")
-            << true << "1:10.0.0.2:\torder\tmarker\tnew\tmore" << L{"page new"} << "order\tmarker\tnew\tmore\r";
-        QTest::newRow("no received detail: nothing") << false << "1:10.0.0.2:\torder\tmarker\tnew" << L{} << "";
+        QTest::newRow("a value holding a TAB stays whole") << true << "1:10.0.0.2:\torder\tmarker\tnew\tmore"
+                                                           << L{"page new"} << "order\tmarker\tnew\tmore\r";
+        QTest::newRow("no received detail: nothing")
+            << false << "1:10.0.0.2:\torder\tmarker\tnew" << L{} << "";
         QTest::newRow("too few fields: nothing") << true << "1:10.0.0.2:\torder\tmarker" << L{} << "";
         QTest::newRow("unknown visit: nothing") << true << "1:10.0.0.9:\torder\tmarker\tnew" << L{} << "";
     }
@@ -268,8 +293,8 @@ private Q_SLOTS:
         g().VisitDetailVisible = false;
         auto feed = [&w](const QString &frame) { w.Dispatcher().ProcessServerData(frame.toUtf8()); };
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1"), QStringLiteral("shop.example")));
-        feed(QStringLiteral("@CV:") + QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}
-                                          .join(ESC));
+        feed(QStringLiteral("@CV:") +
+             QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}.join(ESC));
         MainList *grid = w.ListVisitors;
         QTRY_VERIFY(grid->model()->rowCount() > 0);
         int annRow = -1;
@@ -282,8 +307,9 @@ private Q_SLOTS:
         }
         QVERIFY(annRow >= 0 && otherRow >= 0);
         auto select = [grid](int row) {
-            grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                                       | QItemSelectionModel::Rows);
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
         };
 
         // Hidden pane: selecting sends nothing; switching it on asks for the selected visitor.

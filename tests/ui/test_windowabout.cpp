@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, appName);
         QFETCH(bool, visitShown);
         modGlobals::Globals->AppName = appName;
-        w->ShowAbout();
+        w->MenuItem(QStringLiteral("miAbout"))->trigger();
         WindowAbout *about = WindowAbout::Existing();
         QVERIFY(about && about->isVisible());
         QCOMPARE(about->parentWidget(), w.get());

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "core/modglobals.h"
+#include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/settings/windowconnect.h"
 
@@ -83,6 +85,36 @@ private slots:
         QVERIFY(!g().Escape);
     }
 
+    void okSavesTheSettingsFileAndCancelDoesNot_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void okSavesTheSettingsFileAndCancelDoesNot()
+    {
+        QFETCH(bool, ok);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        g().SettingsFolder = folder.path();
+        WindowConnect dialog;
+        dialog.txtServerName->setText(QStringLiteral("chat.example:443"));
+        dialog.txtUserName->setText(QStringLiteral("ann"));
+        dialog.txtName->setText(QStringLiteral("Ann"));
+        (ok ? dialog.btnOK : dialog.btnCancel)->click();
+
+        // What the next start of the program reads.
+        clsGlobals next;
+        next.SettingsFolder = folder.path();
+        next.LoadSettings();
+        QCOMPARE(next.ServerName, ok ? QStringLiteral("chat.example") : QString());
+        QCOMPARE(next.ServerPortSSL, ok ? 443 : 9011);
+        QCOMPARE(next.ServerUserName, ok ? QStringLiteral("ann") : QString());
+        QCOMPARE(next.MyName, ok ? QStringLiteral("Ann") : QString());
+        QCOMPARE(next.ServerUseSSL, true);
+    }
+
     void cancelChangesNothing()
     {
         WindowConnect dialog;
@@ -94,6 +126,18 @@ private slots:
         QCOMPARE(g().ServerName, QStringLiteral("old.example"));
         QCOMPARE(g().ServerPassword, QStringLiteral("pw"));
         QVERIFY(!g().ServerUseSSL);
+    }
+
+    void linkOpensTheMakersSite()
+    {
+        RecordingOpener opener;
+        WindowConnect dialog;
+        dialog.txtPassword->setText(QStringLiteral("typed"));
+        QTest::mouseClick(dialog.lblLink, Qt::LeftButton);
+        QCOMPARE(opener.opened, QStringList{WindowConnect::MakerSiteUrl});
+        // Opening the site leaves the dialog as it was.
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(dialog.txtPassword->text(), QStringLiteral("typed"));
     }
 
     void opening_data()

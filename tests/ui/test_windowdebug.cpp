@@ -149,10 +149,13 @@ private Q_SLOTS:
         QCOMPARE(Log()->ListIn->ListIndex(), Log()->ListIn->RowCount() - 1);
 
         const int selected = Log()->ListSent->ListIndex();
-        w.close();
+        w.Session().ServerDisconnect();
         QCOMPARE(Log()->ListSent->Rows().last(), QStringLiteral("---Disconnected"));
         // Markers leave the selection where it was.
         QCOMPARE(Log()->ListSent->ListIndex(), selected);
+        // Closing the main window closes the debug window after its own disconnect.
+        w.close();
+        QVERIFY(!Log() || !Log()->isVisible());
     }
 
     void markerOpensTheWindowButDoesNotRaiseIt()
@@ -216,6 +219,11 @@ private Q_SLOTS:
         DebugNotes::Record(QStringLiteral("skipped a short record"));
         QCOMPARE(Log()->ListIn->Rows(), (QStringList{"@NOSUCHWORD:a", "--- Note: skipped a short record"}));
         QCOMPARE(Log()->ListIn->ListIndex(), 0);
+        // A closed window hears no more notes, and a note alone opens none.
+        Log()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DebugNotes::Record(QStringLiteral("after the close"));
+        QVERIFY(!Log());
     }
 
     void aHugeFrameIsKeptWholeAndShownCut()

@@ -271,6 +271,9 @@ private slots:
 
         feed("@VISITORS:" + chatRecord("c1", 5, 0) + ESC + chatRecord("c2", 6, 0));
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
+
+        feed("@SKILLS:" + QStringList{"1", "0", "Languages", "d", "admin", "a@example.com", "kw"}.join('\t'));
+        QCOMPARE(modGlobals::SkillGroups->ListCount(), 1);
     }
 
     void stateFields()

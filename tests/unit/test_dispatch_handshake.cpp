@@ -87,6 +87,8 @@ private slots:
         QFETCH(QString, build);
         QFETCH(bool, accepted);
         g().ServerUseSSL = tls;
+        // As the real session does, taking the session down ends it for the dispatcher too.
+        n->onDisconnect = [this] { d->SessionEnded(); };
         feed(QStringLiteral("@TLSHELLO"));
         feed(QStringLiteral("@HELLO:") + data);
         QCOMPARE(hs->ServerBuild, build);
@@ -99,9 +101,11 @@ private slots:
             return;
         }
         QVERIFY(n->sent.isEmpty());
-        QCOMPARE(n->calls.at(1),
-                 QStringLiteral("ShowMessageBox(This version of the Client operates with Brelvo "
-                                "Server version 2018 or higher only.)"));
+        // The refused session is taken down at once; the message follows.
+        QCOMPARE(n->calls.mid(1),
+                 (QStringList{"ServerDisconnect()",
+                              "ShowMessageBox(This version of the Client operates with Brelvo "
+                              "Server version 2018 or higher only.)"}));
         QVERIFY(!n->calls.contains("EnableShutdownTimer()"));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableShutdownTimer()"));
@@ -109,6 +113,7 @@ private slots:
 
     void refusedServerNeverGetsTheLogin()
     {
+        n->onDisconnect = [this] { d->SessionEnded(); };
         feed(QStringLiteral("@HELLO:x\t17.3"));
         feed("@SESSION:" + sessionLine("17.3"));
         feed(QStringLiteral("@CONNECTED"));
@@ -164,7 +169,7 @@ private slots:
         else
             feed(frame);
         QTest::qWait(100);
-        QVERIFY(!n->calls.contains("ServerDisconnect()"));
+        QVERIFY(!n->calls.contains("DisplayServerMessage(The Brelvo Server Is Not Running|)"));
     }
 
     // ------------------------------------------------------------ "@SESSION" and the login line

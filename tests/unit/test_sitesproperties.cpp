@@ -426,6 +426,12 @@ private slots:
             << "shop.example" << false
             << "<script type='text/javascript' "
                "src='http://gw.example:81/include.js?domain=shop.example'></script>";
+        QTest::newRow("gateway cannot leave the attribute")
+            << "gw.example' onload='alert(1)"
+            << ""
+            << "shop.example" << false
+            << "<script type='text/javascript' src='http://gw.example&#39; onload=&#39;alert(1)/include.js?"
+               "domain=shop.example'></script>";
         QTest::newRow("domain cannot leave the attribute")
             << ""
             << ""

@@ -1,11 +1,26 @@
 #include "ui/dialogs/errorreportdialog.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "core/clsglobals.h"
 #include "core/debugnotes.h"
 #include "core/modglobals.h"
+
+namespace {
+
+// The failure's message, the place it came from and the mail server's reply are shown as written,
+// never as mark-up: the informative label would otherwise take "<a href=...>" for a live link.
+void setPlainTexts(QMessageBox *box, const QString &explanation)
+{
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(explanation);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
 
 ErrorReportDialogs::ErrorReportDialogs(QWidget *parent)
     : parent(parent)
@@ -16,8 +31,7 @@ void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<vo
     auto *box =
         new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message, QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("ErrorReportDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(dialog.explanation);
+    setPlainTexts(box, dialog.explanation);
     QPushButton *send = nullptr;
     if (dialog.canSend)
         send = box->addButton(QStringLiteral("Send Error Report"), QMessageBox::AcceptRole);
@@ -42,8 +56,7 @@ void ErrorReportDialogs::ShowMessage(const QString &message, const QString &expl
     const QString title = modGlobals::Globals ? modGlobals::Globals->AppName : QString();
     auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("ErrorReportMessage"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(explanation);
+    setPlainTexts(box, explanation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

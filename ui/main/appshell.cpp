@@ -1,7 +1,5 @@
 #include "ui/main/appshell.h"
 
-#include <QEvent>
-#include <QLayout>
 #include <QMessageBox>
 
 #include "core/clsglobals.h"
@@ -24,13 +22,14 @@ void AppShell::OpenMainWindow()
 {
     window = std::make_unique<MainWindow>();
     const clsGlobals &g = *modGlobals::Globals;
-    window->setGeometry(g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight);
-    // A hidden window lays out only when shown; the set-up reads the panes' sizes (and a start in
-    // the chats-only view keeps the width it finds as the visitors view's), so lay it out now.
-    window->layout()->setGeometry(QRect(QPoint(0, 0), window->size()));
+    // The stored width and height are those of the content area below the menu bar and the
+    // toolbar, the area the panes are laid out in; the shut-down stores the same. Resizing the
+    // content also lays the hidden window out, which the set-up needs: it reads the panes' sizes
+    // (and a start in the chats-only view keeps the width it finds as the visitors view's).
+    window->setGeometry(QRect(QPoint(g.WindowLeft, g.WindowTop), window->size()));
+    window->ResizeContent(QSize(g.WindowWidth, g.WindowHeight));
     window->SetupWindow();
     window->SizeWindow();
-    window->installEventFilter(this);
     errorDialogs->SetParent(window.get());
     window->show();
 }
@@ -41,20 +40,4 @@ void AppShell::ShowNotice(const QString &title, const QString &text)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-}
-
-bool AppShell::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window.get() && event->type() == QEvent::Close && modGlobals::Globals) {
-        const QRect r = window->geometry();
-        clsGlobals &g = *modGlobals::Globals;
-        g.WindowTop = r.top();
-        g.WindowLeft = r.left();
-        g.WindowHeight = r.height();
-        if (!g.FocusOnChats)
-            g.WindowWidth = r.width();
-        else
-            g.WindowWidthCf = r.width();
-    }
-    return QObject::eventFilter(watched, event);
 }

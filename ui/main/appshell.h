@@ -22,10 +22,6 @@ public:
     MainWindow *Window() const { return window.get(); }
     std::shared_ptr<ErrorReportDialogs> ErrorDialogs() const { return errorDialogs; }
 
-protected:
-    // Keeps the main window's geometry in Globals when it closes, before the settings are saved.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<MainWindow> window;
     std::shared_ptr<ErrorReportDialogs> errorDialogs;

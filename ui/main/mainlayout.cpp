@@ -294,8 +294,13 @@ void MainWindow::CreatePanes()
 void MainWindow::ResizeContent(const QSize &size)
 {
     // A hidden window lays out only when shown; lay it out now, so that the menu bar's and the
-    // toolbar's share of the window is known.
-    auto layOut = [this] { layout()->setGeometry(QRect(QPoint(0, 0), this->size())); };
+    // toolbar's share of the window is known. Only the layout's own activation gives the menu bar
+    // its share (setGeometry hands the whole window to the toolbar and the content), and it is what
+    // a shown window does after every resize.
+    auto layOut = [this] {
+        layout()->invalidate();
+        layout()->activate();
+    };
     resize(size);
     layOut();
     const QSize chrome = this->size() - Content->size();

@@ -170,19 +170,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::ShutDown()
-{
-    // Quit closes the window, and a window may be asked to close more than once; the chats are
-    // closed at the server and the session ended only once.
-    if (m_shutDown)
-        return;
-    m_shutDown = true;
-    if (m_commands)
-        m_commands->ShutDown();
-    session->StartTimer.stop();
-    session->ServerDisconnect();
-}
-
 void MainWindow::TCPSend(const QString &command)
 {
     if (m_commandSink)
@@ -193,6 +180,14 @@ void MainWindow::TCPSend(const QString &command)
 
 void MainWindow::ShowChangePassword()
 {
+    // One sheet at a time: the profile of a later login may ask again while the operator is still typing.
+    for (WindowChangePassword *open : findChildren<WindowChangePassword *>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
     auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

@@ -53,6 +53,8 @@ public:
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
     void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // True when a window of the application whose class is className is open.
+    static bool WindowOpen(const QString &className);
     // The change-password sheet over this window.
     void ShowChangePassword();
 

@@ -23,6 +23,7 @@ public:
     virtual void ShowPreferences() = 0;
     virtual void ShowAbout() = 0;
     virtual void LaunchBrowser(const QString &url) = 0;
-    // Closes or leaves the chats, closes the other windows, keeps the geometry, disconnects.
+    // Clean-up of the other parts when the main window closes: the window's shut-down runs it after
+    // the chats and the listed windows are closed, before the geometry is kept and the session ends.
     virtual void ShutDown() = 0;
 };

@@ -23,8 +23,18 @@ VisitDetailPane::Hooks paneHooks(MainWindow &w)
 } // namespace
 
 ShellParts::ShellParts(MainWindow &window)
-    : pane(paneHooks(window))
+    : window(window)
+    , pane(paneHooks(window))
+{}
+
+void ShellParts::ShowAbout()
 {
+    window.ShowAbout();
+}
+
+void ShellParts::ShowChatsList()
+{
+    window.ShowChatsList();
 }
 
 void ShellParts::ShowDaySummary(const std::shared_ptr<clsSite> &site)

@@ -29,15 +29,21 @@ public:
     void SetTodaySummary(TodaySummaryWindow *window) { todaySummary = window; }
 
     void ShowVisitDetail() override { pane.ShowVisitDetail(); }
-    void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor) override { pane.FillVisitDetail(visitor); }
+    void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor) override
+    {
+        pane.FillVisitDetail(visitor);
+    }
     void UpdateVisitDetail(const QString &header, const QString &data) override
     {
         pane.UpdateVisitDetail(header, data);
     }
     void UpdateFormEvent(const QString &data) override { pane.UpdateFormEvent(data); }
     void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
+    void ShowAbout() override;
+    void ShowChatsList() override;
 
 private:
+    MainWindow &window;
     VisitDetailPane pane;
     TodaySummaryWindow *todaySummary = nullptr;
 };

@@ -20,8 +20,9 @@ std::optional<VisitorKeyParts> visitOf(const QString &key, const char *command)
 {
     VisitorKeyParts visit = splitVisitorKey(key, 1);
     if (visit.SiteKey.isEmpty() || visit.IPAddress.isEmpty()) {
-        DebugNotes::Record(QStringLiteral("%1 without a usable visit key was skipped: ").arg(QLatin1String(command))
-                           + key.left(80));
+        DebugNotes::Record(
+            QStringLiteral("%1 without a usable visit key was skipped: ").arg(QLatin1String(command)) +
+            key.left(80));
         return std::nullopt;
     }
     return visit;
@@ -29,7 +30,8 @@ std::optional<VisitorKeyParts> visitOf(const QString &key, const char *command)
 
 std::shared_ptr<clsChattingVisitor> chatOf(const VisitorKeyParts &visit)
 {
-    return modGlobals::ChattingVisitors->ChattingVisitorFromIP(visit.SiteKey, visit.IPAddress, visit.UserName);
+    return modGlobals::ChattingVisitors->ChattingVisitorFromIP(visit.SiteKey, visit.IPAddress,
+                                                               visit.UserName);
 }
 
 void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -44,8 +46,7 @@ void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
 
 VisitDetailPane::VisitDetailPane(Hooks hooks)
     : hooks(std::move(hooks))
-{
-}
+{}
 
 void VisitDetailPane::ShowVisitDetail()
 {
@@ -62,8 +63,9 @@ void VisitDetailPane::ShowVisitDetail()
         FillVisitDetail(visitor);
         return;
     }
-    hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress
-               + QLatin1Char(':') + visitor->UserName + QLatin1Char(':') + QString::number(visitor->VisitNumber));
+    hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress +
+               QLatin1Char(':') + visitor->UserName + QLatin1Char(':') +
+               QString::number(visitor->VisitNumber));
 }
 
 void VisitDetailPane::FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor)
@@ -94,8 +96,8 @@ void VisitDetailPane::UpdateVisitDetail(const QString &header, const QString &da
         tellChatWindow(chat);
     }
 
-    const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress,
-                                                                      visit->UserName);
+    const auto visitor =
+        modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress, visit->UserName);
     if (!visitor)
         return;
     // A fresh object: pages and form fields added live to the earlier detail go with it.
@@ -111,7 +113,8 @@ void VisitDetailPane::UpdateFormEvent(const QString &data)
 {
     const QStringList fields = data.split(QLatin1Char('\t'));
     if (fields.size() < 4) {
-        DebugNotes::Record(QStringLiteral("A form event with fewer than four fields was skipped: ") + data.left(80));
+        DebugNotes::Record(QStringLiteral("A form event with fewer than four fields was skipped: ") +
+                           data.left(80));
         return;
     }
     const auto visit = visitOf(fields.at(0), "@FV");
@@ -120,8 +123,8 @@ void VisitDetailPane::UpdateFormEvent(const QString &data)
     // A value holding a TAB of its own stays whole.
     const QString line = fields.mid(1).join(QLatin1Char('\t')) + QLatin1Char('\r');
 
-    const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress,
-                                                                      visit->UserName);
+    const auto visitor =
+        modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress, visit->UserName);
     if (visitor && visitor->VisitDetail && visitor->VisitDetail->Received) {
         visitor->VisitDetail->NewFormFields += line;
         FillVisitDetail(visitor);

@@ -1,6 +1,5 @@
 #include "ui/settings/windowconnect.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/modglobals.h"
+#include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "platform/urlopener.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,6 +40,7 @@ WindowConnect::WindowConnect(QWidget *parent)
     setMinimumSize(64, 64);
 
     lblServerName = new QLabel(QStringLiteral("Brelvo Server:"), this);
+    lblServerName->setTextFormat(Qt::PlainText);
     txtServerName = field(this, 255);
     lblUsername = new QLabel(QStringLiteral("User Name:"), this);
     txtUserName = field(this, 100);
@@ -158,7 +160,9 @@ void WindowConnect::btnOK_Action()
 bool WindowConnect::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblLink && event->type() == QEvent::MouseButtonPress) {
-        QDesktopServices::openUrl(QUrl(MakerSiteUrl));
+        if (UrlOpener::System().Open(MakerSiteUrl) != UrlOpener::Result::Opened)
+            DebugNotes::Record(QStringLiteral("The login dialog could not open ") + MakerSiteUrl);
+        // The click ends here: no release or drag follows for it.
         return true;
     }
     return QDialog::eventFilter(watched, event);
