@@ -4,6 +4,8 @@
 #include "model/sites.h"
 #include "support/testmain.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 // One chatting-visitor record as the server sends it (13 TAB-separated fields).
@@ -312,6 +314,77 @@ private Q_SLOTS:
         QCOMPARE(chats.IndexFromChatUID("live2"), 2);
         QVERIFY(!chats.ChattingVisitorFromConnection(110));
         QVERIFY(!chats.ChattingOperatorFromConnection(51));
+    }
+
+    // The lookups go through indexes that must follow every change of an entry's chat UID case,
+    // connection and address, every removal and every state change; whatever happened, each must
+    // find what a first-match walk of the list finds.
+    void lookupsAgreeWithAWalkOfTheList()
+    {
+        addSite("7", "shop.example");
+        QVERIFY(modGlobals::Sites->Update("8\tBlog\tBLOG.example"));
+        const QStringList chatUIDs = {"a", "A", "b", "c"};
+        const QStringList ips = {"203.0.113.5", "2001:DB8::1", "2001:db8::1"};
+        const QStringList users = {"", "ann", "ANN", "bob"};
+        const QStringList domains = {"shop.example", "blog.example", "elsewhere.example"};
+        const QStringList siteKeys = {"7", "8"};
+        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+
+        QRandomGenerator random(2026);
+        const auto pick = [&random](const QStringList &from) { return from.at(random.bounded(int(from.size()))); };
+        clsChattingVisitors chats;
+        for (int step = 0; step < 600; ++step) {
+            const int op = random.bounded(6);
+            if (op < 3) {
+                chats.UpdateChatter(record(pick(chatUIDs), random.bounded(4), random.bounded(3), 0, pick(ips),
+                                           pick(users), pick(domains)));
+            } else if (op == 3) {
+                chats.RemoveChatter(pick(chatUIDs));
+            } else if (!chats.List().isEmpty()) {
+                clsChat &session = chats.List().at(random.bounded(int(chats.List().size())))->ChatSession;
+                (op == 4 ? session.IsFinishedByVisitor : session.IsOtherOperator) = true;
+                if (random.bounded(4) == 0)
+                    chats.RemoveAllFinished();
+            }
+
+            const auto &list = chats.List();
+            const auto firstWhere = [&list](auto match) {
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    if (match(*list.at(i)))
+                        return std::make_pair(list.at(i), int(i) + 1);
+                }
+                return std::make_pair(std::shared_ptr<clsChattingVisitor>(), 0);
+            };
+            for (const QString &uid : chatUIDs) {
+                const auto found = firstWhere([&](const clsChattingVisitor &e) { return same(e.ChatSession.ChatUID, uid); });
+                QCOMPARE(chats.ChattingVisitorFromChatUID(uid), found.first);
+                QCOMPARE(chats.IndexFromChatUID(uid), found.second);
+            }
+            for (qint64 connection = 0; connection < 4; ++connection) {
+                QCOMPARE(chats.ChattingVisitorFromConnection(connection),
+                         firstWhere([&](const clsChattingVisitor &e) {
+                             return !e.IsOperatorToOperator() && !e.IsFinished() && !e.ChatSession.IsClosing &&
+                                    e.Connection == connection;
+                         }).first);
+                QCOMPARE(chats.ChattingOperatorFromConnection(connection),
+                         firstWhere([&](const clsChattingVisitor &e) {
+                             return e.Connection == connection && e.IsOperatorToOperator();
+                         }).first);
+            }
+            for (const QString &siteKey : siteKeys) {
+                for (const QString &ip : ips) {
+                    for (const QString &user : users) {
+                        QCOMPARE(chats.ChattingVisitorFromIP(siteKey, ip, user),
+                                 firstWhere([&](const clsChattingVisitor &e) {
+                                     const auto site = e.Site();
+                                     return site && same(site->SiteKey, siteKey) && same(e.IPAddress, ip) &&
+                                            (same(e.VisitorUserName, user) || e.VisitorUserName.isEmpty() ||
+                                             user.isEmpty());
+                                 }).first);
+                    }
+                }
+            }
+        }
     }
 
     void counts()

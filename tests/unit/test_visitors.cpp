@@ -6,6 +6,8 @@
 #include "model/visitors.h"
 #include "support/testmain.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 const QString ESC = QString(QChar(27));
@@ -342,6 +344,58 @@ private Q_SLOTS:
         list.RemoveVisitor(QStringLiteral("7:10.0.0.1:4711"));
         QCOMPARE(list.VisitorForVisitDetail("7", "10.0.0.1", "bob"), plain);
         QVERIFY(!list.VisitorForVisitDetail("7", "10.0.0.1:4711", ""));
+    }
+
+    // The key and place lookups go through indexes; whatever mix of keys (letter case, IPv6, more
+    // after the address), updates, removals and full lists came before, each must find what a
+    // first-match walk of the list finds, and the sites must count exactly the visitors listed.
+    void lookupsAgreeWithAWalkOfTheList()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        const QStringList siteKeys = {"7", "8"};
+        const QStringList ips = {"10.0.0.1", "10.0.0.2", "2001:db8::1", "2001:DB8::1"};
+        const QStringList users = {"", "ann", "ANN", "bob"};
+        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+
+        QRandomGenerator random(2026);
+        const auto pick = [&random](const QStringList &from) { return from.at(random.bounded(int(from.size()))); };
+        const auto anyKey = [&] {
+            QString key = pick(siteKeys) + ":" + pick(ips) + (random.bounded(3) == 0 ? ":4711" : "");
+            return random.bounded(4) == 0 ? key.toUpper() : key;
+        };
+        const auto anyRecord = [&] { return visitorRecord(anyKey(), {{8, pick(users)}, {9, pick(ips)}}); };
+        for (int step = 0; step < 600; ++step) {
+            const int op = random.bounded(10);
+            if (op < 6) {
+                list.UpdateVisitor(anyRecord());
+            } else if (op < 9) {
+                list.RemoveVisitor(anyKey());
+            } else {
+                list.UpDate(anyRecord() + ESC + anyRecord() + ESC + anyRecord());
+            }
+
+            const auto &visitors = list.List();
+            for (size_t i = 0; i < visitors.size(); ++i) {
+                QCOMPARE(list.IndexFromKey(visitors[i]->GridKey.toLower()), qint64(i) + 1);
+                QCOMPARE(list.VisitorFromKey(visitors[i]->GridKey.toUpper()), visitors[i]);
+            }
+            for (const QString &siteKey : siteKeys) {
+                for (const QString &ip : ips) {
+                    for (const QString &user : users) {
+                        std::shared_ptr<clsVisitor> first;
+                        for (const auto &v : visitors) {
+                            if (same(v->SiteKey, siteKey) && same(v->IPAddress, ip) &&
+                                (v->UserName.isEmpty() || same(v->UserName, user))) {
+                                first = v;
+                                break;
+                            }
+                        }
+                        QCOMPARE(list.VisitorForVisitDetail(siteKey, ip, user), first);
+                    }
+                }
+            }
+            QCOMPARE(site("7")->CurrentVisitors + site("8")->CurrentVisitors, qint64(visitors.size()));
+        }
     }
 
     void extractTitleTag_data()
