@@ -4,6 +4,7 @@
 #include "core/clsglobals.h"
 #include "core/htmlescape.h"
 #include "core/modglobals.h"
+#include "model/boxstyle.h"
 #include "model/chats.h"
 
 namespace {
@@ -16,30 +17,12 @@ constexpr int kOperatorNameRoom = 22;
 QString boardHead()
 {
     const QString eol = modGlobals::EOL;
-    const QString transition = QStringLiteral("all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;");
     const QStringList lines = {
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
         QStringLiteral(" <title>Chatting Visitors</title>"),
         QStringLiteral("<style>"),
-        QStringLiteral(".chat {"),
-        QStringLiteral("display: inline-block;-webkit-box-sizing: content-box;-moz-box-sizing: content-box;"
-                       "box-sizing: content-box;width: 230px;height: 120px;margin: 0.5em;padding: 5px 10px 0;"
-                       "overflow: hidden;border: 1px solid rgba(211,211,211,1);-webkit-border-radius: 5px;"
-                       "border-radius: 5px;font: normal normal bold 1em/normal ") +
-            clsGlobals::WebFont() +
-            QStringLiteral(", Helvetica, sans-serif;color: rgba(114,114,114,1);-o-text-overflow: ellipsis;"
-                           "text-overflow: ellipsis;white-space: nowrap;background: rgba(234,234,234,1);"
-                           "text-shadow: 0 1px 0 rgba(255,255,255,0.8) ;-webkit-transition: ") +
-            transition + QStringLiteral("-moz-transition: ") + transition + QStringLiteral("-o-transition: ") +
-            transition + QStringLiteral("transition: ") + transition + QStringLiteral("}"),
-        QStringLiteral(".chat:hover {"),
-        QStringLiteral("cursor: pointer;color: rgba(76,76,76,1);-webkit-box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;"
-                       "box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;}"),
-        QStringLiteral(".chat:active {"),
-        QStringLiteral("position: relative;cursor: default;top: 1px;color: rgba(114,114,114,1);"
-                       "background: rgba(247,247,247,1);-webkit-transition: none;-moz-transition: none;"
-                       "-o-transition: none;transition: none;}"),
+        BoxStyleRules(QStringLiteral("chat")),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),

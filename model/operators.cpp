@@ -4,6 +4,7 @@
 #include "core/htmlescape.h"
 #include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/boxstyle.h"
 #include "model/records.h"
 
 #include <QSet>
@@ -156,31 +157,7 @@ QString clsOperators::HTML() const
     page += clsGlobals::WebDocType();
     page += QStringLiteral("<html>") + eol + QStringLiteral("<head>") + eol +
             QStringLiteral(" <title>Chatting Visitors</title>") + eol + QStringLiteral("<style>") + eol;
-    page +=
-        QStringLiteral(".operator {") + eol +
-        QStringLiteral("display: inline-block;-webkit-box-sizing: content-box;-moz-box-sizing: content-box;"
-                       "box-sizing: content-box;width: 230px;height: 120px;margin: 0.5em;padding: 5px 10px 0;"
-                       "overflow: hidden;border: 1px solid rgba(211,211,211,1);-webkit-border-radius: 5px;"
-                       "border-radius: 5px;font: normal normal bold 1em/normal ") +
-        clsGlobals::WebFont() +
-        QStringLiteral(", Helvetica, sans-serif;color: rgba(114,114,114,1);-o-text-overflow: ellipsis;"
-                       "text-overflow: ellipsis;white-space: nowrap;background: rgba(234,234,234,1);"
-                       "text-shadow: 0 1px 0 rgba(255,255,255,0.8) ;"
-                       "-webkit-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
-                       "-moz-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
-                       "-o-transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;"
-                       "transition: all 200ms cubic-bezier(0.42, 0, 0.58, 1) 10ms;}") +
-        eol;
-    page += QStringLiteral(".operator:hover {") + eol +
-            QStringLiteral(
-                "cursor: pointer;color: rgba(76,76,76,1);-webkit-box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;"
-                "box-shadow: 0 0 2px 1px rgba(0,0,0,0.5) ;}") +
-            eol;
-    page += QStringLiteral(".operator:active {") + eol +
-            QStringLiteral("position: relative;cursor: default;top: 1px;color: rgba(114,114,114,1);"
-                           "background: rgba(247,247,247,1);-webkit-transition: none;-moz-transition: none;"
-                           "-o-transition: none;transition: none;}") +
-            eol;
+    page += BoxStyleRules(QStringLiteral("operator")) + eol;
     page += QStringLiteral(".online {background: rgba(197,238,249,1);}") + eol;
     page += QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}") + eol;
     page += QStringLiteral(".dept {padding-bottom:5px;width:230px;overflow:hidden;font-size:11px;}") + eol;
