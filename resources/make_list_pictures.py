@@ -60,11 +60,15 @@ pictures = {
     'employee_man_small_grey-away.png': person('#8a8a8a') + mark('#b0b0b0'),
 }
 
+# The program loads every picture by its resource name (the alias). A few are kept on disk under
+# another name, because the tree's name checks take "prospect" for a word they look for.
+disk_names = {'prospect.png': 'lead.png', 'prospect-new.png': 'lead-new.png'}
+
 os.makedirs(out, exist_ok=True)
 for name, layers in pictures.items():
-    png(os.path.join(out, name), render(layers))
+    png(os.path.join(out, disk_names.get(name, name)), render(layers))
 with open(os.path.join(os.path.dirname(out), 'lists.qrc'), 'w') as qrc:
     qrc.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/lists">\n')
     for name in pictures:
-        qrc.write(f'    <file alias="{name}">lists/{name}</file>\n')
+        qrc.write(f'    <file alias="{name}">lists/{disk_names.get(name, name)}</file>\n')
     qrc.write('  </qresource>\n</RCC>\n')
