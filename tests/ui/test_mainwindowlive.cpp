@@ -8,6 +8,8 @@
 #include "core/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/mainwindowstart.h"
+#include "support/loginsettings.h"
 #include "support/testmain.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/maintoolbar.h"
@@ -91,17 +93,10 @@ private slots:
             .Send(QStringLiteral("@EV:") + visitors[3]);
         server.SetScript(script);
 
-        g.ServerName = QStringLiteral("127.0.0.1");
-        g.ServerPort = server.Port();
-        g.ServerUseSSL = false;
-        g.ServerUserName = QStringLiteral("op");
-        g.ServerPassword = QStringLiteral("secret");
-        g.AutoLogin = true;
+        LogInToFakeServer(server);
 
         MainWindow w;
-        auto timings = w.Session().CurrentTimings();
-        timings.startPeriodMs = 10;
-        w.Session().SetTimings(timings);
+        StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
 

@@ -6,6 +6,8 @@
 #include "core/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/mainwindowstart.h"
+#include "support/loginsettings.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -23,17 +25,10 @@ private Q_SLOTS:
         server.SetScript(FakeScript::FullLogin());
         auto &g = *modGlobals::Globals;
         g.AppName = QStringLiteral("Brelvo");
-        g.ServerName = QStringLiteral("127.0.0.1");
-        g.ServerPort = server.Port();
-        g.ServerUseSSL = false;
-        g.ServerUserName = QStringLiteral("op");
-        g.ServerPassword = QStringLiteral("secret");
-        g.AutoLogin = true;
+        LogInToFakeServer(server);
 
         MainWindow w;
-        auto timings = w.Session().CurrentTimings();
-        timings.startPeriodMs = 10;
-        w.Session().SetTimings(timings);
+        StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
 

@@ -15,6 +15,7 @@
 #include "support/closingchats.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -135,9 +136,7 @@ private Q_SLOTS:
         LogInToFakeServer(server);
 
         MainWindow w;
-        auto timings = w.Session().CurrentTimings();
-        timings.startPeriodMs = 10;
-        w.Session().SetTimings(timings);
+        StartSessionPromptly(w);
         ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
         SessionPorts ports = w.Session().Ports();
         ports.chats = &chats;

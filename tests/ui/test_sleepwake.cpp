@@ -12,6 +12,7 @@
 #include "support/fakelogind.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -40,9 +41,7 @@ private Q_SLOTS:
         MainWindow w;
         SleepWatcher::SetDefaultBus(nullptr);
         QVERIFY(w.MonitorSleep->Valid());
-        auto timings = w.Session().CurrentTimings();
-        timings.startPeriodMs = 10;
-        w.Session().SetTimings(timings);
+        StartSessionPromptly(w);
 
         QStringList events;
         ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });

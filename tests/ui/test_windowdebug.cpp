@@ -10,6 +10,7 @@
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/windowdebug.h"
@@ -131,9 +132,7 @@ private Q_SLOTS:
         }
 
         MainWindow w;
-        auto t = w.Session().CurrentTimings();
-        t.startPeriodMs = 10;
-        w.Session().SetTimings(t);
+        StartSessionPromptly(w);
         w.show();
         QTRY_VERIFY(Log() && Log()->ListSent->Rows().contains(QStringLiteral("@GETSITES")));
         const QStringList sent = Log()->ListSent->Rows();
