@@ -24,7 +24,11 @@ const QChar ESC(27);
 
 QString visitorKey(int i)
 {
-    return QStringLiteral("%1:10.%2.%3.%4").arg(1 + i % kSites).arg((i >> 16) & 255).arg((i >> 8) & 255).arg(i & 255);
+    return QStringLiteral("%1:10.%2.%3.%4")
+        .arg(1 + i % kSites)
+        .arg((i >> 16) & 255)
+        .arg((i >> 8) & 255)
+        .arg(i & 255);
 }
 
 QString visitorRecord(int i)
@@ -50,12 +54,19 @@ QString chatRecord(int i)
     const int visitor = i * (kVisitors / kChats);
     const int site = 1 + visitor % kSites;
     const qint64 talkingTo = i % 3 == 0 ? 500 + i % kOperators : 0;
-    return QStringList{QString::number(100000 + visitor), visitorKey(visitor).section(':', 1),
-                       QStringLiteral("Visitor %1").arg(i), QStringLiteral("site%1.example").arg(site),
-                       QString::number(i % 120), QString::number(talkingTo), i % 2 ? QStringLiteral("Sales") : QString(),
-                       i % 4 ? QStringLiteral("en") : QStringLiteral("de"), QStringLiteral("false"),
-                       QStringLiteral("uid-%1").arg(i), i % 10 == 0 ? QStringLiteral("Op 3") : QString(),
-                       i % 5 == 0 ? QStringLiteral("Printers") : QString(), QString()}
+    return QStringList{QString::number(100000 + visitor),
+                       visitorKey(visitor).section(':', 1),
+                       QStringLiteral("Visitor %1").arg(i),
+                       QStringLiteral("site%1.example").arg(site),
+                       QString::number(i % 120),
+                       QString::number(talkingTo),
+                       i % 2 ? QStringLiteral("Sales") : QString(),
+                       i % 4 ? QStringLiteral("en") : QStringLiteral("de"),
+                       QStringLiteral("false"),
+                       QStringLiteral("uid-%1").arg(i),
+                       i % 10 == 0 ? QStringLiteral("Op 3") : QString(),
+                       i % 5 == 0 ? QStringLiteral("Printers") : QString(),
+                       QString()}
         .join(QLatin1Char('\t'));
 }
 
@@ -74,11 +85,21 @@ void makeWorld()
 
     QStringList operators;
     for (int o = 0; o < kOperators; ++o)
-        operators << QStringList{QString::number(500 + o), QStringLiteral("10.0.0.1"), QStringLiteral("Op %1").arg(o),
-                                 QStringLiteral("Sales"), QStringLiteral("0"), QStringLiteral("en"),
-                                 QStringLiteral("op%1").arg(o), QStringLiteral("1"), QStringLiteral("4"),
-                                 QStringLiteral("r"), QString(), QStringLiteral("grp"), QString(),
-                                 QStringLiteral("Linux"), QStringLiteral("2.1")}
+        operators << QStringList{QString::number(500 + o),
+                                 QStringLiteral("10.0.0.1"),
+                                 QStringLiteral("Op %1").arg(o),
+                                 QStringLiteral("Sales"),
+                                 QStringLiteral("0"),
+                                 QStringLiteral("en"),
+                                 QStringLiteral("op%1").arg(o),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("4"),
+                                 QStringLiteral("r"),
+                                 QString(),
+                                 QStringLiteral("grp"),
+                                 QString(),
+                                 QStringLiteral("Linux"),
+                                 QStringLiteral("2.1")}
                          .join(QLatin1Char('\t'));
     modGlobals::Operators->Update(operators.join(ESC));
 

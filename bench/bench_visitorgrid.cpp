@@ -91,12 +91,28 @@ BENCHMARK(BM_GridUpdates)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 QString serverRecord(int i, int move)
 {
     return QStringList{QStringLiteral("1:10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
-                       QString::number(100000 + i), QString::number(1 + i % 3), "0", QString::number(1 + move),
-                       "200", QStringLiteral("host%1.isp.example.net").arg(i), "isp.example.net", "",
-                       QStringLiteral("/shop/p/%1?ref=%2").arg((i + move) % 40).arg(i), "Products",
-                       "2026-12-14 09:10:00", "Firefox", "Linux", "nnnnnnnnnnnnnnn", i % 9 ? "" : "Ann",
-                       "", "", "", "Norway - Oslo", QStringLiteral("https://search.example/?q=%1").arg(i),
-                       "2026-12-14 09:00:00", "0"}
+                       QString::number(100000 + i),
+                       QString::number(1 + i % 3),
+                       "0",
+                       QString::number(1 + move),
+                       "200",
+                       QStringLiteral("host%1.isp.example.net").arg(i),
+                       "isp.example.net",
+                       "",
+                       QStringLiteral("/shop/p/%1?ref=%2").arg((i + move) % 40).arg(i),
+                       "Products",
+                       "2026-12-14 09:10:00",
+                       "Firefox",
+                       "Linux",
+                       "nnnnnnnnnnnnnnn",
+                       i % 9 ? "" : "Ann",
+                       "",
+                       "",
+                       "",
+                       "Norway - Oslo",
+                       QStringLiteral("https://search.example/?q=%1").arg(i),
+                       "2026-12-14 09:00:00",
+                       "0"}
         .join(QLatin1Char('\t'));
 }
 

@@ -21,8 +21,14 @@ constexpr int kChats = 100;
 constexpr int kUpdates = 10000;
 const QChar ESC(27);
 
-const char *const kPages[] = {"/",         "/index.html", "/shop/shoes.html?colour=blue&size=9", "/cart",
-                              "/checkout", "/blog/2026/12/winter-sale", "/contact.php", "/search?q=red+boots"};
+const char *const kPages[] = {"/",
+                              "/index.html",
+                              "/shop/shoes.html?colour=blue&size=9",
+                              "/cart",
+                              "/checkout",
+                              "/blog/2026/12/winter-sale",
+                              "/contact.php",
+                              "/search?q=red+boots"};
 const char *const kBrowsers[] = {"CH120", "FX", "IE11", "OP9", "Safari 17", "Edge 120"};
 const char *const kSystems[] = {"Windows 10", "Mac OS X", "Linux", "iOS 17", "Android 14"};
 const char *const kCountries[] = {"France (FR)", "United Kingdom - London", "Germany (DE)", "Spain", "Japan"};
@@ -31,8 +37,7 @@ void makeSites()
 {
     modGlobals::CreateObjects();
     for (int s = 1; s <= kSites; ++s) {
-        const auto site = modGlobals::Sites->Update(
-            QStringLiteral("%1\tSite %1\tsite%1.example").arg(s));
+        const auto site = modGlobals::Sites->Update(QStringLiteral("%1\tSite %1\tsite%1.example").arg(s));
         for (int a = 1; a <= 5; ++a)
             site->AlertAdd(a, QStringLiteral("Alert %1").arg(a), 0, 0);
         site->ProspectTypes = QStringList{"Lead", "Partner", "Press", "Supplier"};
@@ -54,10 +59,13 @@ QString visitorRecord(int i, int move)
     const QString page = QString::fromLatin1(kPages[(i + move) % std::size(kPages)]);
     QStringList f;
     f << visitorKey(i) << QString::number(100000 + i) << QString::number(1 + i % 4) << QString::number(i % 6)
-      << QString::number(1 + move) << QStringLiteral("200") << QStringLiteral("host-%1.isp.example.net").arg(i)
-      << QStringLiteral("isp.example.net") << (i % 25 == 0 ? QStringLiteral("user%1").arg(i) : QString())
+      << QString::number(1 + move) << QStringLiteral("200")
+      << QStringLiteral("host-%1.isp.example.net").arg(i) << QStringLiteral("isp.example.net")
+      << (i % 25 == 0 ? QStringLiteral("user%1").arg(i) : QString())
       << page + QStringLiteral("<title>Page %1</title>").arg(move) << QStringLiteral("Products")
-      << QStringLiteral("2026-12-14 09:%1:%2").arg(move % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'))
+      << QStringLiteral("2026-12-14 09:%1:%2")
+             .arg(move % 60, 2, 10, QChar('0'))
+             .arg(i % 60, 2, 10, QChar('0'))
       << QString::fromLatin1(kBrowsers[i % std::size(kBrowsers)])
       << QString::fromLatin1(kSystems[i % std::size(kSystems)])
       << (rng.bounded(20) == 0 ? QStringLiteral("nnnnynnnnnnnnny") : QStringLiteral("nnnnnnnnnnnnnnn"))
@@ -103,7 +111,8 @@ void BM_FullList(benchmark::State &state)
         benchmark::DoNotOptimize(modGlobals::Visitors->ListCount());
     }
     state.counters["per_visitor"] =
-        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_VisitorChanges(benchmark::State &state)
@@ -121,8 +130,8 @@ void BM_VisitorChanges(benchmark::State &state)
         for (const QString &record : changes)
             benchmark::DoNotOptimize(modGlobals::Visitors->UpdateVisitor(record));
     }
-    state.counters["per_update"] =
-        benchmark::Counter(double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_update"] = benchmark::Counter(
+        double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -28,8 +28,9 @@ QString boardHead()
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
         QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}"),
         QStringLiteral(".loca {padding-bottom:5px;width:230px;overflow:hidden;font-size:10px;}"),
-        QStringLiteral(".lang {float:right;font-size:10px;padding-top:3px;color:gray;width:50px;overflow:hidden;"
-                       "text-align:right;}"),
+        QStringLiteral(
+            ".lang {float:right;font-size:10px;padding-top:3px;color:gray;width:50px;overflow:hidden;"
+            "text-align:right;}"),
         QStringLiteral(".site {font-size:14px;width:230px;overflow:hidden;clear:both;}"),
         QStringLiteral(".dept {font-size:12px;width:230px;overflow:hidden;}"),
         QStringLiteral(".op {font-size:12px;padding-top:7px;float:left;}"),
@@ -72,12 +73,14 @@ QString clsChattingVisitor::HTMLBox() const
     } else {
         suffix = QStringLiteral(" chatting");
         const QString name = TalkingToOperatorName();
-        operatorText = name.size() > kOperatorNameRoom ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")
-                                                       : Text(name);
+        operatorText = name.size() > kOperatorNameRoom
+                           ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")
+                           : Text(name);
     }
 
     const QString myLanguage = modGlobals::Globals ? modGlobals::Globals->MyLanguage : QString();
-    const QString language = Language.toLower() == myLanguage.toLower() ? QStringLiteral("&nbsp;") : Text(Language);
+    const QString language =
+        Language.toLower() == myLanguage.toLower() ? QStringLiteral("&nbsp;") : Text(Language);
 
     QString department;
     if (Department.isEmpty() && WantsSkills.isEmpty()) {
@@ -86,7 +89,8 @@ QString clsChattingVisitor::HTMLBox() const
         if (!Department.isEmpty())
             department = Text(Department.trimmed());
         if (!WantsSkills.isEmpty())
-            department += (Department.isEmpty() ? QString() : QStringLiteral("&nbsp;")) + Text(WantsSkills.trimmed());
+            department +=
+                (Department.isEmpty() ? QString() : QStringLiteral("&nbsp;")) + Text(WantsSkills.trimmed());
     }
 
     QString box;
@@ -94,8 +98,8 @@ QString clsChattingVisitor::HTMLBox() const
     box += QStringLiteral("<div onClick=\"showChat('chat://") + n + QStringLiteral("');\" id='chat") + n +
            QStringLiteral("' class='chat") + suffix + QStringLiteral("'>") + eol;
     box += QStringLiteral(" <div class='name'>") + Text(Name) + QStringLiteral("</div>") + eol;
-    box += QStringLiteral(" <div class='lang'>") + language + (Translating ? QStringLiteral(" (Trans)") : QString()) +
-           QStringLiteral(" </div>") + eol;
+    box += QStringLiteral(" <div class='lang'>") + language +
+           (Translating ? QStringLiteral(" (Trans)") : QString()) + QStringLiteral(" </div>") + eol;
     box += QStringLiteral(" <div class='loca'>") + GeoIP() + QStringLiteral("</div>") + eol;
     box += QStringLiteral(" <div class='site'>") + Text(Domain) + QStringLiteral("</div>") + eol;
     box += QStringLiteral(" <div class='dept'>") + department + QStringLiteral("</div>") + eol;
@@ -107,8 +111,8 @@ QString clsChattingVisitor::HTMLBox() const
         box += QStringLiteral(" <div class='opname'>") + operatorText + QStringLiteral("</div>") + eol;
     }
     if (!MonitoredBy.isEmpty())
-        box += QStringLiteral(" <div class='monitored'>Monitored By: ") + Text(MonitoredBy) + QStringLiteral("</div>") +
-               eol;
+        box += QStringLiteral(" <div class='monitored'>Monitored By: ") + Text(MonitoredBy) +
+               QStringLiteral("</div>") + eol;
     else
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
     box += QStringLiteral(" <div id='wait") + n + QStringLiteral("' class='waited'>") + WaitedFor() +

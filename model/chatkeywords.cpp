@@ -22,7 +22,8 @@ QString clsChattingVisitor::Keywords() const
     for (const QString &w : std::as_const(words)) {
         if (w.isEmpty())
             continue;
-        bool leftOut = ExtensionMethods::Contains(operatorName, w) || ExtensionMethods::Contains(visitorName, w);
+        bool leftOut =
+            ExtensionMethods::Contains(operatorName, w) || ExtensionMethods::Contains(visitorName, w);
         if (!leftOut && modGlobals::Operators) {
             for (const std::shared_ptr<clsOperator> &op : modGlobals::Operators->List()) {
                 if (op && (w.compare(op->Name, Qt::CaseInsensitive) == 0 ||

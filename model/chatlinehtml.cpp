@@ -35,15 +35,15 @@ bool isImageName(const QString &name)
     if (ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);
     ext = ext.toLower();
-    static const QStringList images = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+    static const QStringList images = {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                        QStringLiteral("gif"), QStringLiteral("tiff"), QStringLiteral("bmp")};
     return images.contains(ext);
 }
 
 QString surveyRow(const QString &opening, const clsChatSurveyLine &row)
 {
-    return opening + Text(row.FieldName) + QStringLiteral(":</div><div class='surveyvalue'>") + Text(row.Value) +
-           QStringLiteral("</div></div>") + modGlobals::EOL;
+    return opening + Text(row.FieldName) + QStringLiteral(":</div><div class='surveyvalue'>") +
+           Text(row.Value) + QStringLiteral("</div></div>") + modGlobals::EOL;
 }
 
 } // namespace
@@ -71,16 +71,16 @@ QString clsChatLine::LineAsHTML()
     QString body;
     if (IsEmail) {
         const QString address = Text(lineBody);
-        header = QStringLiteral("<div class='says'>") + Text(VisitorName) + QStringLiteral(" Left A Message ") +
-                 Time + QStringLiteral("</div>") + eol;
+        header = QStringLiteral("<div class='says'>") + Text(VisitorName) +
+                 QStringLiteral(" Left A Message ") + Time + QStringLiteral("</div>") + eol;
         body = QStringLiteral("<div class='linevisitor'><a href='mailto:") + address + QStringLiteral("'>") +
                address + QStringLiteral("</a></div>") + eol;
     } else if (IsLink) {
         if (url.isEmpty())
             url = lineBody;
         const QString speaker = Text(Operator ? OperatorName : VisitorName);
-        const QString opening =
-            Operator ? QStringLiteral("<div class='lineoperator'>") : QStringLiteral("<div class='linevisitor'>");
+        const QString opening = Operator ? QStringLiteral("<div class='lineoperator'>")
+                                         : QStringLiteral("<div class='linevisitor'>");
         header = QStringLiteral("<div class='says'>") + speaker + QStringLiteral(" Uploaded A File ") + Time +
                  QStringLiteral("</div>") + eol;
         if (!isWebAddress(url))
@@ -91,15 +91,18 @@ QString clsChatLine::LineAsHTML()
             body = opening + QStringLiteral("<a href='") + Text(url) + QStringLiteral("'>") + Text(lineBody) +
                    QStringLiteral("</a></div>") + eol;
     } else if (Whispered) {
-        header = QStringLiteral("<div class='whispers'>") + Text(OperatorName) + QStringLiteral(" Whispers At ") +
-                 Time + QStringLiteral("</div>") + eol;
-        body = QStringLiteral("<div class='linewhisper'>") + lineText(lineBody) + QStringLiteral("</div>") + eol;
+        header = QStringLiteral("<div class='whispers'>") + Text(OperatorName) +
+                 QStringLiteral(" Whispers At ") + Time + QStringLiteral("</div>") + eol;
+        body =
+            QStringLiteral("<div class='linewhisper'>") + lineText(lineBody) + QStringLiteral("</div>") + eol;
     } else if (Operator) {
         header = QStringLiteral("<div class='says'>") + Text(OperatorName) + QLatin1Char(' ') + Time +
                  QStringLiteral("</div>") + eol;
-        body = QStringLiteral("<div class='lineoperator'>") + lineText(lineBody) + QStringLiteral("</div>") + eol;
+        body = QStringLiteral("<div class='lineoperator'>") + lineText(lineBody) + QStringLiteral("</div>") +
+               eol;
         if (!translation.isEmpty())
-            body += QStringLiteral("<div class='linetranslated'>") + translation + QStringLiteral("</div>") + eol;
+            body +=
+                QStringLiteral("<div class='linetranslated'>") + translation + QStringLiteral("</div>") + eol;
     } else {
         header = QStringLiteral("<div class='says'>") + Text(VisitorName) + QLatin1Char(' ') + Time +
                  QStringLiteral("</div>") + eol;
@@ -117,7 +120,8 @@ QString clsChatSurveyLine::LineAsHTML() const
 
 QString clsChatSurveyLine::LineAsHTMLWithTopBorder() const
 {
-    return surveyRow(QStringLiteral("<div class='surveyline' style='border-top:1px Solid #cccccc;padding-top:3px;'>"
-                                    "<div class='surveyheader'>"),
-                     *this);
+    return surveyRow(
+        QStringLiteral("<div class='surveyline' style='border-top:1px Solid #cccccc;padding-top:3px;'>"
+                       "<div class='surveyheader'>"),
+        *this);
 }

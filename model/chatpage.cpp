@@ -16,7 +16,8 @@ using HtmlEscape::Text;
 // text included.
 QString linkValue(const QString &option)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(option, QByteArrayLiteral("!*+-.@_"), QByteArrayLiteral("~")));
+    return QString::fromLatin1(
+        QUrl::toPercentEncoding(option, QByteArrayLiteral("!*+-.@_"), QByteArrayLiteral("~")));
 }
 
 } // namespace
@@ -40,8 +41,9 @@ QString clsChat::WrapUpHTML() const
     QString h = QStringLiteral("<div id='wrapup' class='wrapupbackground'>") + eol;
     h += QStringLiteral("<div class='wrapupmessage'>") + Text(WrapUpMessage) + QStringLiteral("</div>") + eol;
     if (WrapUpDone) {
-        h += QStringLiteral("<div style='font-weight:bold;float:left;min-width:120px;padding-top:5px;padding-left:5px;'>"
-                            "Wrap Up Complete:</div><div style='float:left;padding-left:10px;padding-top:5px;'>") +
+        h += QStringLiteral(
+                 "<div style='font-weight:bold;float:left;min-width:120px;padding-top:5px;padding-left:5px;'>"
+                 "Wrap Up Complete:</div><div style='float:left;padding-left:10px;padding-top:5px;'>") +
              Text(WrapUpValue) + QStringLiteral("</div>") + eol;
     } else {
         h += QStringLiteral("<div style='padding-top:5px;padding-left:5px;'>") + eol;
@@ -50,8 +52,8 @@ QString clsChat::WrapUpHTML() const
             h += QStringLiteral("<select id='wrapupselect'>") + eol;
             for (const QString &o : options) {
                 if (!o.isEmpty())
-                    h += QStringLiteral("<option value='wrap://") + linkValue(o) + QStringLiteral("'>") + Text(o) +
-                         QStringLiteral("</option>") + eol;
+                    h += QStringLiteral("<option value='wrap://") + linkValue(o) + QStringLiteral("'>") +
+                         Text(o) + QStringLiteral("</option>") + eol;
             }
             h += QStringLiteral("</select>") + eol;
             h += QStringLiteral("<button onclick='wrapValue()'>Select</button>") + eol;
@@ -67,8 +69,8 @@ QString clsChat::WrapUpHTML() const
             const QString address = options.value(0);
             const QString label = options.size() > 1 ? options.at(1) : address;
             if (!address.isEmpty())
-                h += QStringLiteral("<a href='wrapurl://") + linkValue(address) + QStringLiteral("'>") + Text(label) +
-                     QStringLiteral("</a>");
+                h += QStringLiteral("<a href='wrapurl://") + linkValue(address) + QStringLiteral("'>") +
+                     Text(label) + QStringLiteral("</a>");
         }
         h += QStringLiteral("</div>") + eol;
     }
@@ -96,7 +98,8 @@ QString clsChat::ChatHTML()
     body += QStringLiteral("<div id='preview'>") + Text(PreviewMessage) + QStringLiteral("</div>") + eol;
     body += QStringLiteral("<div id='lastelement'></div>") + eol;
 
-    QString page = modGlobals::Globals->ChatHTMLHeader(PreChatSurveyListCount(), true, 5) + body + QStringLiteral("</div></body></html>");
+    QString page = modGlobals::Globals->ChatHTMLHeader(PreChatSurveyListCount(), true, 5) + body +
+                   QStringLiteral("</div></body></html>");
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
     return page.replace(lineEnds, QStringLiteral("\r\n"));
 }

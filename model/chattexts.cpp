@@ -88,7 +88,8 @@ QString clsChattingVisitor::ListName() const
         return name + QStringLiteral(" (Finished)");
     if (ChatSession.IsTyping)
         name += QStringLiteral(" (Typing)");
-    if ((TalkingToConnection == 0 || TalkingToConnection == myConnection()) && ChatSession.IsWaitingForResponse)
+    if ((TalkingToConnection == 0 || TalkingToConnection == myConnection()) &&
+        ChatSession.IsWaitingForResponse)
         name += QStringLiteral(" (Waiting)");
     return name;
 }

@@ -248,8 +248,9 @@ QString clsSiteProperties::TrackingCode() const
     const QString appName = globals ? globals->AppName : QString();
     // The gateway and the domain come from the server and go into a quoted attribute, the domain
     // also into a query.
-    const QString gateway = HtmlEscape::Text(
-        !GatewayAddress.isEmpty() ? GatewayAddress : (globals ? globals->ServerName : QString()) + ":8080"_L1);
+    const QString gateway = HtmlEscape::Text(!GatewayAddress.isEmpty()
+                                                 ? GatewayAddress
+                                                 : (globals ? globals->ServerName : QString()) + ":8080"_L1);
     const QString domain = HtmlEscape::Text(QString::fromLatin1(QUrl::toPercentEncoding(Domain)));
 
     QString code;

@@ -39,12 +39,14 @@ void clsChattingVisitor::UpdateForPreviousChat(const QString &data)
 {
     const QStringList fields = data.section(modGlobals::vbEscape, 0, 0).split(modGlobals::vbTab);
     if (fields.size() < kHeaderFields)
-        DebugNotes::Record(QStringLiteral("Past chat header with %1 fields, %2 expected; the rest read as empty.")
-                               .arg(fields.size())
-                               .arg(int(kHeaderFields)));
+        DebugNotes::Record(
+            QStringLiteral("Past chat header with %1 fields, %2 expected; the rest read as empty.")
+                .arg(fields.size())
+                .arg(int(kHeaderFields)));
     Name = fields.value(hName);
     PreviousChatOperatorName = fields.value(hOperators);
-    ConnectedDate = QDateTime::fromString(fields.value(hStarted).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ConnectedDate =
+        QDateTime::fromString(fields.value(hStarted).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 
     const VisitorKeyParts key = splitVisitorKey(fields.value(hVisitorKey), 1);
     if (modGlobals::Sites) {
@@ -93,7 +95,8 @@ QString clsChattingVisitor::ChatHTMLForPrevious()
 {
     // The four fact rows count also when the site row is left out; wrap-up rows do not count.
     const int rows = ChatSession.PreChatSurveyListCount() + ChatSession.PostChatSurveyListCount() + 4;
-    return modGlobals::Globals->ChatHTMLHeader(rows, false, 10) + ChatHTMLFull() + QStringLiteral("</body></html>");
+    return modGlobals::Globals->ChatHTMLHeader(rows, false, 10) + ChatHTMLFull() +
+           QStringLiteral("</body></html>");
 }
 
 QString clsChattingVisitor::ChatHTMLForEmail()
@@ -103,12 +106,14 @@ QString clsChattingVisitor::ChatHTMLForEmail()
         QStringLiteral("<head>"),
         QStringLiteral(" <title>Brelvo Chat</title>"),
         QStringLiteral(" <style>"),
-        QStringLiteral("  body {font-family:") + clsGlobals::WebFont() + QStringLiteral(";background-color:White;}"),
+        QStringLiteral("  body {font-family:") + clsGlobals::WebFont() +
+            QStringLiteral(";background-color:White;}"),
         QStringLiteral("  .chatcontainer {padding-left:10px;padding-right:5px;padding-top:10px;clear:both;"
                        "border-top:1px Solid #cccccc;}"),
         QStringLiteral("  .surveybackground {background:White;padding-top:5px;padding-bottom:5px;}"),
-        QStringLiteral("  .wrapupbackground {background:White;border-top:1px Solid #cccccc;white-space: nowrap;"
-                       "margin-top:10px;padding-top:5px;padding-bottom:5px;}"),
+        QStringLiteral(
+            "  .wrapupbackground {background:White;border-top:1px Solid #cccccc;white-space: nowrap;"
+            "margin-top:10px;padding-top:5px;padding-bottom:5px;}"),
         QStringLiteral("  .says {color:Gray;padding-bottom:5px;}"),
         QStringLiteral("  .whispers {color:#336699;padding-bottom:5px;}"),
         QStringLiteral("  .lineoperator {padding-left:10px;padding-bottom:5px;}"),
@@ -126,7 +131,8 @@ QString clsChattingVisitor::ChatHTMLForEmail()
         QStringLiteral("<body>"),
     };
     const QString eol = modGlobals::EOL;
-    return clsGlobals::WebDocType() + head.join(eol) + eol + ChatHTMLFull() + QStringLiteral("</body></html>");
+    return clsGlobals::WebDocType() + head.join(eol) + eol + ChatHTMLFull() +
+           QStringLiteral("</body></html>");
 }
 
 QString clsChattingVisitor::EmailSubject() const

@@ -39,14 +39,14 @@ bool isFlagSet(const QString &field)
 bool isWebAddress(const QString &address)
 {
     const QString a = address.trimmed();
-    return a.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive)
-           || a.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive);
+    return a.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive) ||
+           a.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive);
 }
 
 QString rowStart(const QString &label)
 {
-    return QStringLiteral("<div class='fieldline'><div class='fieldheader'>") + label
-           + QStringLiteral(":</div><div class='fieldvalue'>");
+    return QStringLiteral("<div class='fieldline'><div class='fieldheader'>") + label +
+           QStringLiteral(":</div><div class='fieldvalue'>");
 }
 
 // Piece n of a split text; the missing ones read as empty.
@@ -84,8 +84,8 @@ QString clsVisitDetail::Link(const QString &label, const QString &address, const
     const QString shown = text.isEmpty() ? address : text;
     if (!isWebAddress(address))
         return rowStart(label) + escaped(shown) + QStringLiteral("</div></div>") + eol();
-    return rowStart(label) + QStringLiteral("<a href='") + escaped(address) + QStringLiteral("'>") + escaped(shown)
-           + QStringLiteral("</a></div></div>") + eol();
+    return rowStart(label) + QStringLiteral("<a href='") + escaped(address) + QStringLiteral("'>") +
+           escaped(shown) + QStringLiteral("</a></div></div>") + eol();
 }
 
 void clsVisitDetail::Update(const QString &data)
@@ -145,12 +145,13 @@ QString clsVisitDetail::HTML()
     h += clsGlobals::WebDocType() + QStringLiteral("<html>") + eol();
     for (const char *line : {"<head>", "<title>Visit Detail</title>", "<style>", "  html {border:none;}"})
         h += QLatin1StringView(line) + eol();
-    h += QStringLiteral("  body {border:0;margin:0;color: #303030;font-family:") + clsGlobals::WebFont()
-         + QStringLiteral(";font-size:75%;background-color:White;}") + eol();
+    h += QStringLiteral("  body {border:0;margin:0;color: #303030;font-family:") + clsGlobals::WebFont() +
+         QStringLiteral(";font-size:75%;background-color:White;}") + eol();
     for (const char *line : {
              "  a:link {color:#0B0B61;text-decoration:none;}",
              "  .container {padding:10px;}",
-             "  .separator {margin-left:5px;padding-bottom:5px;margin-top:10px;border-bottom:1px Solid #e6e6e6;}",
+             "  .separator {margin-left:5px;padding-bottom:5px;margin-top:10px;border-bottom:1px Solid "
+             "#e6e6e6;}",
              "  .header {font-weight:bold;color:#666666;font-size:100%;margin-bottom:15px;margin-left:5px;"
              "padding-bottom:3px;border-bottom:1px Solid #e6e6e6;}",
              "  .fieldheader {font-weight:bold;float:left;padding-left:5px;padding-bottom:3px;width:130px;"
@@ -168,8 +169,8 @@ QString clsVisitDetail::HTML()
              "<div class='container'>",
          })
         h += QLatin1StringView(line) + eol();
-    h += QStringLiteral("<div class='header'>Visit Detail For ") + escaped(field(2)) + QStringLiteral("</div>")
-         + eol();
+    h += QStringLiteral("<div class='header'>Visit Detail For ") + escaped(field(2)) +
+         QStringLiteral("</div>") + eol();
 
     // Alert names and prospect headings come from the site; without one those rows are left out.
     const auto alertName = [this](const QString &number) -> QString {
@@ -182,16 +183,17 @@ QString clsVisitDetail::HTML()
     h += Line(QStringLiteral("DNS"), field(2));
     if (StartDate.isValid()) {
         const QLocale locale;
-        h += Line(QStringLiteral("Started"), locale.toString(StartDate.date(), QLocale::LongFormat)
-                                                 + QLatin1Char(' ')
-                                                 + locale.toString(StartDate.time(), QLocale::LongFormat));
+        h += Line(QStringLiteral("Started"), locale.toString(StartDate.date(), QLocale::LongFormat) +
+                                                 QLatin1Char(' ') +
+                                                 locale.toString(StartDate.time(), QLocale::LongFormat));
     }
     h += Line(QStringLiteral("Username"), field(3));
     h += Line(QStringLiteral("Country"), Country);
     h += Line(QStringLiteral("Location"), City);
     if (!Organization.isEmpty()) {
         h += Link(QStringLiteral("Organization"),
-                  QStringLiteral("https://duckduckgo.com/?q=") + QString::fromLatin1(QUrl::toPercentEncoding(Organization)),
+                  QStringLiteral("https://duckduckgo.com/?q=") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(Organization)),
                   Organization);
     }
     h += Line(QStringLiteral("Visit Number"), field(5) + QStringLiteral(" Of ") + field(23));
@@ -208,13 +210,15 @@ QString clsVisitDetail::HTML()
         h += Line(QStringLiteral("First Entry Alert"), alertName(field(26)));
     }
     if (!field(8).isEmpty())
-        h += Line(QStringLiteral("Operating System"), field(8) + QStringLiteral(" (") + field(7) + QLatin1Char(')'));
+        h += Line(QStringLiteral("Operating System"),
+                  field(8) + QStringLiteral(" (") + field(7) + QLatin1Char(')'));
     h += Line(QStringLiteral("Contact Name"), field(29));
     h += Line(QStringLiteral("Email Address"), field(30));
     h += Line(QStringLiteral("Company Name"), field(31));
     h += Line(QStringLiteral("Telephone"), field(32));
     h += Line(QStringLiteral("Fax"), field(38));
-    h += Line(QStringLiteral("Address"), QStringList{field(39), field(40), field(41), field(42)}.join(QLatin1Char(' ')));
+    h += Line(QStringLiteral("Address"),
+              QStringList{field(39), field(40), field(41), field(42)}.join(QLatin1Char(' ')));
     h += Line(QStringLiteral("Web Site"), field(43));
     h += Line(QStringLiteral("Notes"), field(34));
     if (isFlagSet(field(9)))
@@ -234,7 +238,8 @@ QString clsVisitDetail::HTML()
         h += Line(QStringLiteral("Revenue"), field(17));
     }
     // Money is shown as the server wrote it; only the decision reads it as a number.
-    const std::pair<const char *, int> money[] = {{"This Visit Cost", 16}, {"Total Cost", 27}, {"Total Revenue", 28}};
+    const std::pair<const char *, int> money[] = {
+        {"This Visit Cost", 16}, {"Total Cost", 27}, {"Total Revenue", 28}};
     for (const auto &[label, index] : money) {
         if (leadingNumber(field(index)) > 0)
             h += Line(QString::fromLatin1(label), field(index));
@@ -249,16 +254,16 @@ QString clsVisitDetail::HTML()
 QString clsVisitDetail::PagesTable()
 {
     QString t;
-    for (const char *line : {"<div class='separator'></div>", "<div class='pagescontainer'>",
-                             "<table class='pages' border='0'>",
-                             "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>"})
+    for (const char *line :
+         {"<div class='separator'></div>", "<div class='pagescontainer'>", "<table class='pages' border='0'>",
+          "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>"})
         t += QLatin1StringView(line) + eol();
 
     int row = 0;
     const auto addRow = [&](const QString &time, const QString &page) {
         t += QStringLiteral("<tr><td>") + QString::number(++row) + QStringLiteral("</td>") + eol();
-        t += QStringLiteral("<td>") + escaped(time) + QStringLiteral("</td><td>") + escaped(page)
-             + QStringLiteral("</td></tr>") + eol();
+        t += QStringLiteral("<td>") + escaped(time) + QStringLiteral("</td><td>") + escaped(page) +
+             QStringLiteral("</td></tr>") + eol();
         LastPage = page;
     };
     // A record line is "date time TAB page"; the time column drops the date.
@@ -292,13 +297,15 @@ QString clsVisitDetail::FormFieldsTable() const
                 continue;
             if (t.isEmpty()) {
                 for (const char *open :
-                     {"<div class='separator'></div>", "<div class='pagescontainer'>", "<table class='pages' border='0'>",
+                     {"<div class='separator'></div>", "<div class='pagescontainer'>",
+                      "<table class='pages' border='0'>",
                       "<tr class='pagesheader'><td>Form Name</td><td>Field Name</td><td>Value</td></tr>"})
                     t += QLatin1StringView(open) + eol();
             }
             const QStringList f = line.split(kTab);
-            t += QStringLiteral("<tr><td>") + orNbsp(piece(f, 0)) + QStringLiteral("</td><td>") + orNbsp(piece(f, 1))
-                 + QStringLiteral("</td><td>") + orNbsp(piece(f, 2)) + QStringLiteral("</td></tr>") + eol();
+            t += QStringLiteral("<tr><td>") + orNbsp(piece(f, 0)) + QStringLiteral("</td><td>") +
+                 orNbsp(piece(f, 1)) + QStringLiteral("</td><td>") + orNbsp(piece(f, 2)) +
+                 QStringLiteral("</td></tr>") + eol();
         }
     };
     addRows(FormFields);

@@ -21,10 +21,12 @@ QString alertHeading(const clsVisitor &v)
 
 QString visitorTypeHeading(const clsVisitor &v)
 {
-    QString heading = v.VisitNumber == 1 ? QStringLiteral("New Visitors") : QStringLiteral("Returning Visitors");
+    QString heading =
+        v.VisitNumber == 1 ? QStringLiteral("New Visitors") : QStringLiteral("Returning Visitors");
     // Later tests override earlier ones: the last that holds names the group.
     if (v.Prospect)
-        heading = (v.ProspectNew ? QStringLiteral("New Prospects ") : QStringLiteral("Prospects ")) + v.ProspectHeadings;
+        heading = (v.ProspectNew ? QStringLiteral("New Prospects ") : QStringLiteral("Prospects ")) +
+                  v.ProspectHeadings;
     if (v.Customer)
         heading = v.CustomerNew ? QStringLiteral("New Customers") : QStringLiteral("Customers");
     if (v.Spider)

@@ -20,7 +20,8 @@ VisitorGrid::~VisitorGrid() = default;
 
 std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &v)
 {
-    return {v.FriendlyName.isEmpty() ? v.DNS : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
+    return {v.FriendlyName.isEmpty() ? v.DNS
+                                     : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
             QString::number(v.VisitNumber),
             v.LastPage,
             QString::number(v.Pages),
@@ -97,7 +98,8 @@ void VisitorGrid::insertRows(int at, std::vector<std::unique_ptr<Row>> rows)
         m_listener->RowsAboutToBeInserted(at, at + count - 1);
     for (int i = 0; i < count; ++i)
         rows[size_t(i)]->pos = at + i;
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
     m_dirtyFrom = std::min(m_dirtyFrom, at);
     if (m_listener)
         m_listener->RowsInserted();
@@ -118,7 +120,8 @@ void VisitorGrid::Clear()
     Fill(nullptr, {});
 }
 
-void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site, const std::vector<std::shared_ptr<clsVisitor>> &visitors)
+void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
+                       const std::vector<std::shared_ptr<clsVisitor>> &visitors)
 {
     if (m_listener)
         m_listener->AboutToReset();

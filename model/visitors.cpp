@@ -29,13 +29,20 @@ struct FlagSlot
     bool clsVisitor::*flag;
 };
 constexpr FlagSlot kFlags[] = {
-    {1, &clsVisitor::Spider},         {2, &clsVisitor::Hacker},
-    {3, &clsVisitor::NotMoving},      {4, &clsVisitor::Chatting},
-    {5, &clsVisitor::Prospect},       {6, &clsVisitor::ProspectNew},
-    {7, &clsVisitor::Customer},       {8, &clsVisitor::CustomerNew},
-    {10, &clsVisitor::Invited},       {11, &clsVisitor::WaitingForCallBack},
-    {12, &clsVisitor::Polling},       {13, &clsVisitor::ProxyServer},
-    {14, &clsVisitor::OrganizationIsOwn}, {15, &clsVisitor::LastPageSSL},
+    {1, &clsVisitor::Spider},
+    {2, &clsVisitor::Hacker},
+    {3, &clsVisitor::NotMoving},
+    {4, &clsVisitor::Chatting},
+    {5, &clsVisitor::Prospect},
+    {6, &clsVisitor::ProspectNew},
+    {7, &clsVisitor::Customer},
+    {8, &clsVisitor::CustomerNew},
+    {10, &clsVisitor::Invited},
+    {11, &clsVisitor::WaitingForCallBack},
+    {12, &clsVisitor::Polling},
+    {13, &clsVisitor::ProxyServer},
+    {14, &clsVisitor::OrganizationIsOwn},
+    {15, &clsVisitor::LastPageSSL},
 };
 
 void setFlags(clsVisitor &visitor, QStringView flags)
@@ -50,7 +57,8 @@ void setFlags(clsVisitor &visitor, QStringView flags)
 // each "<" is much cheaper than a case-blind search of the whole page text.
 qsizetype findTag(QStringView text, QLatin1StringView tag, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0;
+         at = text.indexOf(QLatin1Char('<'), at + 1)) {
         if (text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
             return at;
     }
@@ -121,9 +129,10 @@ QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
 bool clsVisitors::isRegular(const clsVisitor &visitor, const QString &foldedKey)
 {
     const qsizetype colon = visitor.SiteKey.size();
-    return foldedKey.size() == colon + 1 + visitor.IPAddress.size() && foldedKey.at(colon) == QLatin1Char(':')
-           && QStringView(foldedKey).left(colon).compare(visitor.SiteKey, Qt::CaseInsensitive) == 0
-           && QStringView(foldedKey).mid(colon + 1).compare(visitor.IPAddress, Qt::CaseInsensitive) == 0;
+    return foldedKey.size() == colon + 1 + visitor.IPAddress.size() &&
+           foldedKey.at(colon) == QLatin1Char(':') &&
+           QStringView(foldedKey).left(colon).compare(visitor.SiteKey, Qt::CaseInsensitive) == 0 &&
+           QStringView(foldedKey).mid(colon + 1).compare(visitor.IPAddress, Qt::CaseInsensitive) == 0;
 }
 
 void clsVisitors::UpDate(const QString &data)
@@ -195,7 +204,8 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     if (!visitor)
         parts = splitVisitorKey(keyText, 0);
     const QString &siteKey = visitor ? visitor->SiteKey : parts.SiteKey;
-    const std::shared_ptr<clsSite> site = modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
+    const std::shared_ptr<clsSite> site =
+        modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
     if (!site)
         return nullptr;
 
@@ -338,18 +348,20 @@ std::shared_ptr<clsVisitor> clsVisitors::VisitorFromKey(const QString &key) cons
     return found == m_byKey.cend() ? nullptr : found->visitor;
 }
 
-std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &siteKey, const QString &ipAddress,
+std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &siteKey,
+                                                               const QString &ipAddress,
                                                                const QString &userName) const
 {
     const auto matches = [&](const clsVisitor &v) {
-        return v.SiteKey.compare(siteKey, Qt::CaseInsensitive) == 0
-               && v.IPAddress.compare(ipAddress, Qt::CaseInsensitive) == 0
-               && (v.UserName.isEmpty() || v.UserName.compare(userName, Qt::CaseInsensitive) == 0);
+        return v.SiteKey.compare(siteKey, Qt::CaseInsensitive) == 0 &&
+               v.IPAddress.compare(ipAddress, Qt::CaseInsensitive) == 0 &&
+               (v.UserName.isEmpty() || v.UserName.compare(userName, Qt::CaseInsensitive) == 0);
     };
     // The first in list order is the one that arrived first.
     const QString place = placeKey(siteKey, ipAddress);
     const Entry *first = nullptr;
-    if (const auto regular = m_byKey.constFind(place); regular != m_byKey.cend() && matches(*regular->visitor))
+    if (const auto regular = m_byKey.constFind(place);
+        regular != m_byKey.cend() && matches(*regular->visitor))
         first = &*regular;
     if (const auto irregular = m_irregular.constFind(place); irregular != m_irregular.cend()) {
         for (const Entry &e : *irregular) {

@@ -32,7 +32,8 @@ ServerSession::ServerSession(QObject *parent)
     connect(&TCPGetTimer, &QTimer::timeout, this, &ServerSession::TCPGetTimer_Action);
     connect(&connectLimit, &QTimer::timeout, this, [this] {
         if (attempt.active)
-            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText + QStringLiteral("Timeout"));
+            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText +
+                          QStringLiteral("Timeout"));
     });
 
     connect(&TCP, &QAbstractSocket::connected, this, &ServerSession::TCP_Connected);
@@ -91,8 +92,8 @@ int ServerSession::ReconnectDelayMs(int losses) const
 bool ServerSession::NeedsLogin() const
 {
     const clsGlobals &g = G();
-    return g.ServerName.isEmpty() || g.ServerUserName.isEmpty() || g.ServerPassword.isEmpty()
-        || g.AlwaysAskForPassword || !g.AutoLogin;
+    return g.ServerName.isEmpty() || g.ServerUserName.isEmpty() || g.ServerPassword.isEmpty() ||
+           g.AlwaysAskForPassword || !g.AutoLogin;
 }
 
 void ServerSession::AskLogin(std::function<void(bool)> then)
@@ -202,8 +203,8 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
     attempt = Attempt{};
     attempt.socket = socket;
     attempt.server = g.ServerName;
-    attempt.addressText = tls ? g.AppName + QStringLiteral(" On ") + g.ServerName + QLatin1Char(':')
-                                    + QString::number(port) + eol2
+    attempt.addressText = tls ? g.AppName + QStringLiteral(" On ") + g.ServerName + QLatin1Char(':') +
+                                    QString::number(port) + eol2
                               : g.ServerName + QLatin1Char(':') + QString::number(port) + eol2;
     attempt.done = std::move(done);
 
@@ -231,8 +232,8 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
             socket->connectToHost(g.ServerName, quint16(port));
         }
     } catch (const std::exception &e) {
-        AttemptFailed(QStringLiteral("Could Not Connect To ") + g.ServerName + modGlobals::EOL
-                      + QString::fromLocal8Bit(e.what()));
+        AttemptFailed(QStringLiteral("Could Not Connect To ") + g.ServerName + modGlobals::EOL +
+                      QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -262,7 +263,8 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
     const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server);
-    if (!fingerprint.isEmpty() && !pinned.isEmpty() && pinned.compare(fingerprint, Qt::CaseInsensitive) == 0) {
+    if (!fingerprint.isEmpty() && !pinned.isEmpty() &&
+        pinned.compare(fingerprint, Qt::CaseInsensitive) == 0) {
         // The operator trusts exactly this certificate for this server.
         TCPSSL.ignoreSslErrors(errors);
         return;
@@ -293,8 +295,8 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
 {
     const QString server = attempt.server;
     const QString fingerprint = attempt.certificateFingerprint;
-    QString text = QStringLiteral("Unable to connect to ") + attempt.addressText
-        + attempt.certificateErrors.join(modGlobals::EOL);
+    QString text = QStringLiteral("Unable to connect to ") + attempt.addressText +
+                   attempt.certificateErrors.join(modGlobals::EOL);
     if (attempt.certificateErrors.isEmpty())
         text = message;
     AbortAttempt();
@@ -349,7 +351,8 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     if (attempt.active) {
         // The attempt reports its own failures; errors of the other socket mean nothing now.
         if (socket == attempt.socket)
-            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText + ErrorText(socket, error));
+            AttemptFailed(QStringLiteral("Unable to connect to ") + attempt.addressText +
+                          ErrorText(socket, error));
         return;
     }
     // Only the socket that carries the session speaks for it; late events of a closed one do not.
@@ -372,14 +375,15 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
             EnableStartTimer(ReconnectDelayMs(losses));
             return;
         }
-        ShowMessage(QStringLiteral("Lost Connection With ") + g.AppName + QStringLiteral(" Server")
-                        + modGlobals::EOL + modGlobals::EOL + text,
+        ShowMessage(QStringLiteral("Lost Connection With ") + g.AppName + QStringLiteral(" Server") +
+                        modGlobals::EOL + modGlobals::EOL + text,
                     kNotConnected, [this] { EnableStartTimer(); });
         return;
     }
 
-    const QString message = QStringLiteral("Connection Error With ") + g.AppName + QStringLiteral(" Server On ")
-        + g.ServerName + modGlobals::EOL + modGlobals::EOL + text;
+    const QString message = QStringLiteral("Connection Error With ") + g.AppName +
+                            QStringLiteral(" Server On ") + g.ServerName + modGlobals::EOL + modGlobals::EOL +
+                            text;
     ServerDisconnect();
     g.AutoLogin = false;
     ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
@@ -401,8 +405,8 @@ void ServerSession::TCPSend(const QString &command)
     const QByteArray wire = Framing::EncodeCommand(command, g.ServerBase64, &nulRemoved);
 
     if (nulRemoved)
-        DebugNotes::Record(QStringLiteral("A NUL character was removed from a command before sending: ")
-                           + Framing::MaskForDebug(QString(command).remove(QChar(0))));
+        DebugNotes::Record(QStringLiteral("A NUL character was removed from a command before sending: ") +
+                           Framing::MaskForDebug(QString(command).remove(QChar(0))));
     if (g.DebugMode && ports.log) {
         QString row = Framing::MaskForDebug(QString(command).remove(QChar(0)));
         if (nulRemoved)
@@ -527,7 +531,8 @@ void ServerSession::LogRow(const QString &text, bool select)
         ports.log->AddSentRow(text, select);
 }
 
-void ServerSession::ShowMessage(const QString &message, const QString &explanation, std::function<void()> then)
+void ServerSession::ShowMessage(const QString &message, const QString &explanation,
+                                std::function<void()> then)
 {
     if (!ports.shell) {
         then();

@@ -19,9 +19,11 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("brelvo_fakeserver"));
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("A scripted fake chat server for trying the client by hand."));
+    cli.setApplicationDescription(
+        QStringLiteral("A scripted fake chat server for trying the client by hand."));
     cli.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption tls(QStringLiteral("tls"), QStringLiteral("Speak TLS (with --cert/--key, or a "
                                                                        "self-signed certificate made now)."));
@@ -32,9 +34,9 @@ int main(int argc, char **argv)
     const QCommandLineOption shortOpening(QStringLiteral("short"),
                                           QStringLiteral("Send \"@CONNECTED\" right after \"@HELLO\", "
                                                          "without waiting for a login."));
-    const QCommandLineOption dropAfter(QStringLiteral("drop-after"),
-                                       QStringLiteral("Close every connection this many ms after the opening."),
-                                       QStringLiteral("ms"));
+    const QCommandLineOption dropAfter(
+        QStringLiteral("drop-after"),
+        QStringLiteral("Close every connection this many ms after the opening."), QStringLiteral("ms"));
     cli.addOptions({port, tls, cert, key, shortOpening, dropAfter});
     cli.process(app);
 
@@ -52,8 +54,8 @@ int main(int argc, char **argv)
     if (cli.isSet(tls)) {
         if (certFile.isEmpty() || keyFile.isEmpty()) {
             QString error;
-            if (!FakeServer::GenerateCertificate(certFolder.path(), QStringLiteral("localhost"), &certFile, &keyFile,
-                                                 &error)) {
+            if (!FakeServer::GenerateCertificate(certFolder.path(), QStringLiteral("localhost"), &certFile,
+                                                 &keyFile, &error)) {
                 out << "Could not make a certificate with openssl: " << error << Qt::endl;
                 return 1;
             }

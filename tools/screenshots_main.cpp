@@ -40,9 +40,29 @@ QString site(const QString &key, const QString &name, const QString &domain)
 QString visitor(const QString &key, const QString &host, const QString &page, const QString &browser,
                 const QString &system, const QString &place, const QString &referrer, const QString &views)
 {
-    return record({key, "41", "1", "0", views, "200", host, host.section('.', -2), "", page, "",
-                   "2026-12-14 09:00:00", browser, system, QString(15, QLatin1Char('n')), "", "", "", "", place,
-                   referrer, "2026-12-14 08:52:00", "0"});
+    return record({key,
+                   "41",
+                   "1",
+                   "0",
+                   views,
+                   "200",
+                   host,
+                   host.section('.', -2),
+                   "",
+                   page,
+                   "",
+                   "2026-12-14 09:00:00",
+                   browser,
+                   system,
+                   QString(15, QLatin1Char('n')),
+                   "",
+                   "",
+                   "",
+                   "",
+                   place,
+                   referrer,
+                   "2026-12-14 08:52:00",
+                   "0"});
 }
 
 QString operatorRecord(int connection, const QString &name, const QString &department, int status)
@@ -89,29 +109,29 @@ int main(int argc, char **argv)
     FakeScript script = FakeScript::FullLogin();
     script.Send(QStringLiteral("@SD:") + site("1", "Garden Shop", "garden-shop.example"))
         .Send(QStringLiteral("@SD:") + site("2", "Travel Blog", "travel-blog.example"))
-        .Send(QStringLiteral("@CV:")
-              + QStringList{visitor("1:10.0.0.11", "cable-11.isp.example", "/roses/climbing", "Firefox", "Linux",
-                                    "Oslo, Norway", "https://search.example/?q=roses", "6"),
-                            visitor("1:10.0.0.12", "dsl-12.net.example", "/checkout", "Chrome", "Windows",
-                                    "Leeds, United Kingdom", "", "11"),
-                            visitor("1:10.0.0.13", "fibre-13.isp.example", "/tools/pruning", "Safari", "macOS",
-                                    "Lyon, France", "https://forum.example/t/42", "3"),
-                            visitor("1:10.0.0.14", "mobile-14.tel.example", "/", "Chrome", "Android",
-                                    "Porto, Portugal", "", "1"),
-                            visitor("1:10.0.0.15", "cable-15.isp.example", "/roses", "Firefox", "Windows",
-                                    "Graz, Austria", "https://search.example/?q=garden", "4"),
-                            visitor("2:10.0.0.21", "dsl-21.net.example", "/japan/kyoto", "Edge", "Windows",
-                                    "Boston, United States", "", "2")}
-                    .join(ESC))
-        .Send(QStringLiteral("@CLIENTS:")
-              + QStringList{operatorRecord(7, "Dana", "Sales", 0), operatorRecord(8, "Ravi", "Support", 1),
-                            operatorRecord(9, "Mei", "Sales", 3)}
-                    .join(ESC))
-        .Send(QStringLiteral("@VISITORS:")
-              + QStringList{chat(101, "10.0.0.12", "Alex", "garden-shop.example", 45, 0, "c-101"),
-                            chat(102, "10.0.0.11", "Sam", "garden-shop.example", 300, 7, "c-102"),
-                            chat(103, "10.0.0.21", "Jo", "travel-blog.example", 120, 8, "c-103")}
-                    .join(ESC));
+        .Send(QStringLiteral("@CV:") +
+              QStringList{visitor("1:10.0.0.11", "cable-11.isp.example", "/roses/climbing", "Firefox",
+                                  "Linux", "Oslo, Norway", "https://search.example/?q=roses", "6"),
+                          visitor("1:10.0.0.12", "dsl-12.net.example", "/checkout", "Chrome", "Windows",
+                                  "Leeds, United Kingdom", "", "11"),
+                          visitor("1:10.0.0.13", "fibre-13.isp.example", "/tools/pruning", "Safari", "macOS",
+                                  "Lyon, France", "https://forum.example/t/42", "3"),
+                          visitor("1:10.0.0.14", "mobile-14.tel.example", "/", "Chrome", "Android",
+                                  "Porto, Portugal", "", "1"),
+                          visitor("1:10.0.0.15", "cable-15.isp.example", "/roses", "Firefox", "Windows",
+                                  "Graz, Austria", "https://search.example/?q=garden", "4"),
+                          visitor("2:10.0.0.21", "dsl-21.net.example", "/japan/kyoto", "Edge", "Windows",
+                                  "Boston, United States", "", "2")}
+                  .join(ESC))
+        .Send(QStringLiteral("@CLIENTS:") + QStringList{operatorRecord(7, "Dana", "Sales", 0),
+                                                        operatorRecord(8, "Ravi", "Support", 1),
+                                                        operatorRecord(9, "Mei", "Sales", 3)}
+                                                .join(ESC))
+        .Send(QStringLiteral("@VISITORS:") +
+              QStringList{chat(101, "10.0.0.12", "Alex", "garden-shop.example", 45, 0, "c-101"),
+                          chat(102, "10.0.0.11", "Sam", "garden-shop.example", 300, 7, "c-102"),
+                          chat(103, "10.0.0.21", "Jo", "travel-blog.example", 120, 8, "c-103")}
+                  .join(ESC));
     FakeServer server;
     server.SetScript(script);
     if (!server.ListenPlain()) {

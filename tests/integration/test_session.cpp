@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QTcpSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -57,8 +57,8 @@ private:
     {
         server->SetScript(script);
         QVERIFY(server->ListenTls(certA, keyA));
-        g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
-                                                           CertificatePins::Fingerprint(certificateIn(certA)));
+        g().TrustedCertificates = CertificatePins::WithPin(
+            {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
         g().ServerUseSSL = true;
         g().ServerPortSSL = server->Port();
         session->EnableStartTimer(0);
@@ -80,11 +80,11 @@ private slots:
         QDir(certDir.path()).mkpath(QStringLiteral("a"));
         QDir(certDir.path()).mkpath(QStringLiteral("b"));
         QString error;
-        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("a")), QStringLiteral("localhost"),
-                                                 &certA, &keyA, &error),
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("a")),
+                                                 QStringLiteral("localhost"), &certA, &keyA, &error),
                  qPrintable(error));
-        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("b")), QStringLiteral("localhost"),
-                                                 &certB, &keyB, &error),
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("b")),
+                                                 QStringLiteral("localhost"), &certB, &keyB, &error),
                  qPrintable(error));
     }
 
@@ -249,14 +249,15 @@ private slots:
         QTest::addColumn<bool>("base64");
         QTest::addColumn<QByteArray>("wire");
 
-        const QByteArray escaped = "\x02" "0040004D00530047003A00630061006600E9";
+        const QByteArray escaped = "\x02"
+                                   "0040004D00530047003A00630061006600E9";
         QTest::newRow("before login: plain") << "@NOENCRYPTION" << false << QByteArray("@NOENCRYPTION");
         QTest::newRow("after login: Base64") << "@GETSITES" << true << QByteArray("QEdFVFNJVEVT");
         QTest::newRow("non-ASCII: escaped") << "@MSG:caf\u00e9" << false << escaped;
         QTest::newRow("non-ASCII: escaped, then Base64") << "@MSG:caf\u00e9" << true << escaped.toBase64();
         QTest::newRow("empty command: a lone NUL") << "" << false << QByteArray();
-        QTest::newRow("NUL inside is removed") << QStringLiteral("@A") + QChar(0) + QStringLiteral("@B") << false
-                                               << QByteArray("@A@B");
+        QTest::newRow("NUL inside is removed")
+            << QStringLiteral("@A") + QChar(0) + QStringLiteral("@B") << false << QByteArray("@A@B");
     }
 
     void sendBytes()
@@ -293,7 +294,8 @@ private slots:
         session->TCPSend(loginLine);
         QTRY_COMPARE(server->ConnectionAt(0).received.size(), 1);
         QCOMPARE(server->ConnectionAt(0).received.first(), loginLine);
-        QCOMPARE(log.rows.last().first, QStringLiteral("@LOGIN:********\top\tName\tDept\ten\t0\t\t\t********\t1"));
+        QCOMPARE(log.rows.last().first,
+                 QStringLiteral("@LOGIN:********\top\tName\tDept\ten\t0\t\t\t********\t1"));
         QVERIFY(log.rows.last().second);
         QCOMPARE(log.rows.first().first, QStringLiteral("---Connected"));
         QVERIFY(!log.rows.first().second);
@@ -342,8 +344,8 @@ private slots:
         const QString address = tls ? QStringLiteral("Brelvo On 127.0.0.1:%1").arg(port)
                                     : QStringLiteral("127.0.0.1:%1").arg(port);
         QCOMPARE(shell.messages.size(), 1);
-        QCOMPARE(shell.messages.first().message,
-                 QStringLiteral("Unable to connect to ") + address + EOL2 + QStringLiteral("Connection refused"));
+        QCOMPARE(shell.messages.first().message, QStringLiteral("Unable to connect to ") + address + EOL2 +
+                                                     QStringLiteral("Connection refused"));
         QCOMPARE(shell.messages.first().explanation, QStringLiteral("Failed To Connect"));
         QCOMPARE(login.shown, 1);
         QCOMPARE(shell.events, QStringList{"message"});
@@ -365,8 +367,8 @@ private slots:
         QTRY_COMPARE(shell.closed, 1);
         QCOMPARE(shell.messages.size(), 1);
         QCOMPARE(shell.messages.first().message,
-                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(silent.serverPort()) + EOL2
-                     + QStringLiteral("Timeout"));
+                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(silent.serverPort()) +
+                     EOL2 + QStringLiteral("Timeout"));
     }
 
     void failedAttemptLeadsBackToTheLoginDialog()
@@ -404,8 +406,8 @@ private slots:
         QTRY_COMPARE(shell.closed, 1);
         QCOMPARE(shell.messages.size(), 1);
         QCOMPARE(shell.messages.first().message,
-                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(port) + EOL2
-                     + QStringLiteral("Invalid Port"));
+                 QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(port) + EOL2 +
+                     QStringLiteral("Invalid Port"));
     }
 
     void emptyServerNameShowsNoMessage()
@@ -452,7 +454,8 @@ private slots:
 
         QTRY_COMPARE(shell.closed, 1);
         QCOMPARE(shell.trustQuestions.size(), 1);
-        QCOMPARE(shell.trustQuestions.first().fingerprint, CertificatePins::Fingerprint(certificateIn(certA)));
+        QCOMPARE(shell.trustQuestions.first().fingerprint,
+                 CertificatePins::Fingerprint(certificateIn(certA)));
         QVERIFY(shell.trustQuestions.first().message.startsWith(
             QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(server->Port()) + EOL2));
         QCOMPARE(server->ConnectionCount(), 0);
@@ -483,8 +486,8 @@ private slots:
 
     void tlsOtherCertificateUnderThePinIsRefused()
     {
-        g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
-                                                           CertificatePins::Fingerprint(certificateIn(certA)));
+        g().TrustedCertificates = CertificatePins::WithPin(
+            {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
         QVERIFY(server->ListenTls(certB, keyB));
         server->SetScript(FakeScript::Opening());
         g().ServerUseSSL = true;
@@ -494,7 +497,8 @@ private slots:
 
         QTRY_COMPARE(shell.closed, 1);
         QCOMPARE(shell.trustQuestions.size(), 1);
-        QCOMPARE(shell.trustQuestions.first().fingerprint, CertificatePins::Fingerprint(certificateIn(certB)));
+        QCOMPARE(shell.trustQuestions.first().fingerprint,
+                 CertificatePins::Fingerprint(certificateIn(certB)));
         QCOMPARE(server->ConnectionCount(), 0);
     }
 
@@ -539,8 +543,8 @@ private slots:
         server->SetScripts({first, FakeScript::Opening()});
         if (tls) {
             QVERIFY(server->ListenTls(certA, keyA));
-            g().TrustedCertificates = CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
-                                                               CertificatePins::Fingerprint(certificateIn(certA)));
+            g().TrustedCertificates = CertificatePins::WithPin(
+                {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
             g().ServerUseSSL = true;
             g().ServerPortSSL = server->Port();
         } else {
@@ -583,8 +587,8 @@ private slots:
         session->EnableStartTimer(0);
 
         QTRY_COMPARE_WITH_TIMEOUT(shell.messages.size(), 1, 10000);
-        QCOMPARE(shell.messages.first().message,
-                 QStringLiteral("Lost Connection With Brelvo Server") + EOL2 + QStringLiteral("Lost Connection"));
+        QCOMPARE(shell.messages.first().message, QStringLiteral("Lost Connection With Brelvo Server") + EOL2 +
+                                                     QStringLiteral("Lost Connection"));
         QCOMPARE(shell.messages.first().explanation, QStringLiteral("Not Connected"));
         QTRY_COMPARE(shell.closed, 1);
         QCOMPARE(login.shown, 1);
@@ -611,10 +615,9 @@ private slots:
         QTest::newRow("host not found")
             << int(QAbstractSocket::HostNotFoundError) << 1
             << "Connection Error With Brelvo Server On 127.0.0.1" + EOL2 + "Could Not Resolve 127.0.0.1" << 1;
-        QTest::newRow("address in use") << int(QAbstractSocket::AddressInUseError) << 0
-                                        << "Connection Error With Brelvo Server On 127.0.0.1" + EOL2
-                                               + "Address In Use"
-                                        << 0;
+        QTest::newRow("address in use")
+            << int(QAbstractSocket::AddressInUseError) << 0
+            << "Connection Error With Brelvo Server On 127.0.0.1" + EOL2 + "Address In Use" << 0;
         QTest::newRow("fourth loss in a row")
             << int(QAbstractSocket::RemoteHostClosedError) << 3
             << "Lost Connection With Brelvo Server" + EOL2 + "Lost Connection" << 4;
@@ -634,7 +637,7 @@ private slots:
         session->TCP_Error(QAbstractSocket::SocketError(error));
 
         QVERIFY(!g().ServerConnected); // torn down at once
-        QTRY_COMPARE(shell.closed, 1);  // then the login dialog, cancelled
+        QTRY_COMPARE(shell.closed, 1); // then the login dialog, cancelled
         QCOMPARE(shell.messages.size(), 1);
         QCOMPARE(shell.messages.first().message, message);
         QCOMPARE(shell.messages.first().explanation, QStringLiteral("Not Connected"));

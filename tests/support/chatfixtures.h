@@ -35,11 +35,23 @@ public:
 };
 
 // One "@CLIENTS" record with the fields the chat texts read.
-inline QString operatorRecord(qint64 connection, const QString &name, const QString &userName = QStringLiteral("user"))
+inline QString operatorRecord(qint64 connection, const QString &name,
+                              const QString &userName = QStringLiteral("user"))
 {
-    return QStringList{QString::number(connection), QStringLiteral("10.0.0.1"), name, QStringLiteral("Sales"),
-                       QStringLiteral("0"), QStringLiteral("en"), userName, QStringLiteral("1"), QStringLiteral("4"),
-                       QStringLiteral("r"), QString(), QStringLiteral("grp"), QString(), QStringLiteral("Linux"),
+    return QStringList{QString::number(connection),
+                       QStringLiteral("10.0.0.1"),
+                       name,
+                       QStringLiteral("Sales"),
+                       QStringLiteral("0"),
+                       QStringLiteral("en"),
+                       userName,
+                       QStringLiteral("1"),
+                       QStringLiteral("4"),
+                       QStringLiteral("r"),
+                       QString(),
+                       QStringLiteral("grp"),
+                       QString(),
+                       QStringLiteral("Linux"),
                        QStringLiteral("2.1")}
         .join(QLatin1Char('\t'));
 }

@@ -66,7 +66,9 @@ FakeScript &FakeScript::Base64(bool on)
 FakeScript FakeScript::Opening()
 {
     FakeScript s;
-    s.Send(QStringLiteral("@TLSHELLO")).Send(QStringLiteral("@HELLO:0\t18.0.5")).Send(QStringLiteral("@CONNECTED"));
+    s.Send(QStringLiteral("@TLSHELLO"))
+        .Send(QStringLiteral("@HELLO:0\t18.0.5"))
+        .Send(QStringLiteral("@CONNECTED"));
     return s;
 }
 
@@ -92,8 +94,7 @@ FakeScript FakeScript::FullLogin()
 
 FakeServer::FakeServer(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 FakeServer::~FakeServer()
 {
@@ -331,18 +332,18 @@ quint16 FakeServer::UnusedPort()
     return port;
 }
 
-bool FakeServer::GenerateCertificate(const QString &folder, const QString &commonName, QString *certificateFile,
-                                     QString *keyFile, QString *error)
+bool FakeServer::GenerateCertificate(const QString &folder, const QString &commonName,
+                                     QString *certificateFile, QString *keyFile, QString *error)
 {
     const QString cert = folder + QStringLiteral("/server.crt");
     const QString key = folder + QStringLiteral("/server.key");
     QProcess p;
     p.start(QStringLiteral("openssl"),
             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
-             QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName,
-             QStringLiteral("-addext"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+             QStringLiteral("/CN=") + commonName, QStringLiteral("-addext"),
              QStringLiteral("subjectAltName=DNS:") + commonName + QStringLiteral(",IP:127.0.0.1")});
     const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && error)

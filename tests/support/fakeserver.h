@@ -70,16 +70,16 @@ public:
     struct Connection
     {
         QPointer<QTcpSocket> socket;
-        QByteArray inbound;       // bytes not yet cut into frames
-        QStringList received;     // decoded commands from the client, in order
-        QList<QByteArray> raw;    // the same frames exactly as they came off the wire
+        QByteArray inbound;    // bytes not yet cut into frames
+        QStringList received;  // decoded commands from the client, in order
+        QList<QByteArray> raw; // the same frames exactly as they came off the wire
         FakeScript script;
         int step = 0;
         int matched = 0;          // received commands that an Expect has already used
         QList<QByteArray> outbox; // pieces of a split send still to write
         bool base64 = false;
-        bool waiting = false;     // inside a Pause
-        qint64 acceptedAtMs = 0;  // since the server started listening
+        bool waiting = false;    // inside a Pause
+        qint64 acceptedAtMs = 0; // since the server started listening
     };
 
     explicit FakeServer(QObject *parent = nullptr);
@@ -110,8 +110,8 @@ public:
 
     // Writes a fresh self-signed certificate for the common name (and 127.0.0.1) with the openssl
     // tool into the folder; false when the tool failed.
-    static bool GenerateCertificate(const QString &folder, const QString &commonName, QString *certificateFile,
-                                    QString *keyFile, QString *error = nullptr);
+    static bool GenerateCertificate(const QString &folder, const QString &commonName,
+                                    QString *certificateFile, QString *keyFile, QString *error = nullptr);
 
 signals:
     void commandReceived(int connection, const QString &command);

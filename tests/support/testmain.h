@@ -19,22 +19,22 @@ inline void isolateUserFolders(QTemporaryDir &scratch)
 
 } // namespace brelvo_test
 
-#define BRELVO_TEST_MAIN(TestClass)                                                                           \
-    int main(int argc, char **argv)                                                                            \
-    {                                                                                                          \
-        QTemporaryDir scratch;                                                                                 \
-        brelvo_test::isolateUserFolders(scratch);                                                              \
-        QCoreApplication app(argc, argv);                                                                      \
-        TestClass tc;                                                                                          \
-        return QTest::qExec(&tc, argc, argv);                                                                  \
+#define BRELVO_TEST_MAIN(TestClass)                                                                          \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QTemporaryDir scratch;                                                                               \
+        brelvo_test::isolateUserFolders(scratch);                                                            \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestClass tc;                                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
 
-#define BRELVO_WIDGET_TEST_MAIN(TestClass)                                                                    \
-    int main(int argc, char **argv)                                                                            \
-    {                                                                                                          \
-        QTemporaryDir scratch;                                                                                 \
-        brelvo_test::isolateUserFolders(scratch);                                                              \
-        QApplication app(argc, argv);                                                                          \
-        TestClass tc;                                                                                          \
-        return QTest::qExec(&tc, argc, argv);                                                                  \
+#define BRELVO_WIDGET_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QTemporaryDir scratch;                                                                               \
+        brelvo_test::isolateUserFolders(scratch);                                                            \
+        QApplication app(argc, argv);                                                                        \
+        TestClass tc;                                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

@@ -10,8 +10,8 @@
 #include "core/modglobals.h"
 #include "platform/credentialstore.h"
 #include "support/testmain.h"
-#include "ui/main/appshell.h"
 #include "ui/dialogs/errorreportdialog.h"
+#include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

@@ -38,9 +38,10 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 void ClickElement(HtmlView &view, const QString &id)
 {
     const QVariantList box =
-        RunScript(view, QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                       ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
-                            .arg(id))
+        RunScript(view,
+                  QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                 ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                      .arg(id))
             .toList();
     QCOMPARE(box.size(), 2);
     const QPoint at(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
@@ -73,28 +74,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("chat link") << "<a id='t' href='chat://12345'>Take</a>" << "chat://12345";
+        QTest::newRow("chat link") << "<a id='t' href='chat://12345'>Take</a>"
+                                   << "chat://12345";
         QTest::newRow("wrap-up with blanks and ampersand")
-            << "<a id='t' href='wrap://Sale Done &amp; more'>Done</a>" << "wrap://Sale Done & more";
-        QTest::newRow("keyword with blank") << "<a id='t' href='kw://Two Words'>Two Words</a>" << "kw://Two Words";
+            << "<a id='t' href='wrap://Sale Done &amp; more'>Done</a>"
+            << "wrap://Sale Done & more";
+        QTest::newRow("keyword with blank") << "<a id='t' href='kw://Two Words'>Two Words</a>"
+                                            << "kw://Two Words";
         QTest::newRow("board box through window.open")
-            << "<div id='t' onclick=\"showChat('chat://12345')\">Waiting</div>" << "chat://12345";
+            << "<div id='t' onclick=\"showChat('chat://12345')\">Waiting</div>"
+            << "chat://12345";
         QTest::newRow("wrap-up button through window.open")
             << "<button id='t' onclick=\"window.open('wrap://Call%20Back','_self')\">Call Back</button>"
             << "wrap://Call%20Back";
-        QTest::newRow("response link keeps its form") << "<a id='t' href='http://resp5'>Use</a>" << "http://resp5";
-        QTest::newRow("text inside a link") << "<a href='chat://7'><b id='t'>Bold</b></a>" << "chat://7";
+        QTest::newRow("response link keeps its form") << "<a id='t' href='http://resp5'>Use</a>"
+                                                      << "http://resp5";
+        QTest::newRow("text inside a link") << "<a href='chat://7'><b id='t'>Bold</b></a>"
+                                            << "chat://7";
         QTest::newRow("link meant for a new window")
-            << "<a id='t' target='_blank' href='kw://New Window'>x</a>" << "kw://New Window";
+            << "<a id='t' target='_blank' href='kw://New Window'>x</a>"
+            << "kw://New Window";
     }
     void linksReachTheHookAsWritten()
     {
         QFETCH(QString, element);
         QFETCH(QString, expected);
-        const QString page = QStringLiteral("<html><head>") + kBoardScript
-                             + QStringLiteral("<style>#t{font-size:40px;display:inline-block;padding:10px}"
-                                              "</style></head><body>")
-                             + element + QStringLiteral("</body></html>");
+        const QString page = QStringLiteral("<html><head>") + kBoardScript +
+                             QStringLiteral("<style>#t{font-size:40px;display:inline-block;padding:10px}"
+                                            "</style></head><body>") +
+                             element + QStringLiteral("</body></html>");
         QVERIFY(LoadAndWait(*m_view, page));
         ClickElement(*m_view, QStringLiteral("t"));
         QTRY_COMPARE_WITH_TIMEOUT(m_heard, QStringList{expected}, 10000);
@@ -104,20 +112,23 @@ private Q_SLOTS:
 
     void ownPageLoadIsNeverOfferedToTheHook()
     {
-        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
         QCOMPARE(m_view->title(), QStringLiteral("Board"));
         QVERIFY(m_heard.isEmpty());
         // The same page loaded twice is a new load, not a no-op.
-        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><head><title>Board</title></head><body>x</body></html>")));
         QVERIFY(m_heard.isEmpty());
     }
 
     void scriptLinksAreReportedNotRun()
     {
-        QVERIFY(LoadAndWait(*m_view,
-                            QStringLiteral("<html><head><title>Kept</title></head><body>"
-                                           "<a id='t' style='font-size:40px' href='javascript:document.title=\"ran\"'>"
-                                           "x</a></body></html>")));
+        QVERIFY(LoadAndWait(
+            *m_view,
+            QStringLiteral("<html><head><title>Kept</title></head><body>"
+                           "<a id='t' style='font-size:40px' href='javascript:document.title=\"ran\"'>"
+                           "x</a></body></html>")));
         ClickElement(*m_view, QStringLiteral("t"));
         QTRY_COMPARE_WITH_TIMEOUT(m_heard.size(), 1, 10000);
         QCOMPARE(m_heard.first(), QStringLiteral("javascript:document.title=\"ran\""));
@@ -154,9 +165,10 @@ private Q_SLOTS:
         });
         m_cancel = false;
         const QString address = QStringLiteral("http://127.0.0.1:%1/shop?a=1").arg(web.serverPort());
-        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><a id='t' style='font-size:40px' href='%1'>shop</a>"
-                                                    "</body></html>")
-                                         .arg(address)));
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><body><a id='t' style='font-size:40px' href='%1'>shop</a>"
+                                           "</body></html>")
+                                .arg(address)));
         QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
         ClickElement(*m_view, QStringLiteral("t"));
         QVERIFY(loaded.wait(20000));
@@ -174,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(LoadAndWait(*m_view, html));
         QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
                  QStringLiteral("end \U0001F600"));
-        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() > 3 * 1024 * 1024);
+        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
+                3 * 1024 * 1024);
     }
 
     void scriptsWaitForThePageTheyAreMeantFor()

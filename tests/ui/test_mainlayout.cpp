@@ -49,16 +49,17 @@ private Q_SLOTS:
             << standard << 800 << true << true << QRect(231, 31, 569, 449) << QRect(800, 31, 1, 449)
             << QRect(801, 31, 379, 449) << QRect(231, 481, 950, 139);
         QTest::newRow("pane hidden: grid one pixel past the edge")
-            << standard << 800 << false << false << QRect(231, 31, 950, 588) << QRect(800, 31, 1, 588) << QRect()
-            << QRect();
-        QTest::newRow("pane hidden, chats docked") << standard << 800 << false << true << QRect(231, 31, 950, 449)
-                                                   << QRect(800, 31, 1, 449) << QRect() << QRect(231, 481, 950, 139);
+            << standard << 800 << false << false << QRect(231, 31, 950, 588) << QRect(800, 31, 1, 588)
+            << QRect() << QRect();
+        QTest::newRow("pane hidden, chats docked")
+            << standard << 800 << false << true << QRect(231, 31, 950, 449) << QRect(800, 31, 1, 449)
+            << QRect() << QRect(231, 481, 950, 139);
         QTest::newRow("narrow window leaves the pane no width")
             << QSize(500, 620) << 800 << true << false << QRect(231, 31, 569, 588) << QRect(800, 31, 1, 588)
             << QRect(801, 31, 0, 588) << QRect();
-        QTest::newRow("narrow window, pane hidden") << QSize(500, 400) << 800 << false << true
-                                                    << QRect(231, 31, 270, 229) << QRect(800, 31, 1, 229) << QRect()
-                                                    << QRect(231, 261, 270, 139);
+        QTest::newRow("narrow window, pane hidden")
+            << QSize(500, 400) << 800 << false << true << QRect(231, 31, 270, 229) << QRect(800, 31, 1, 229)
+            << QRect() << QRect(231, 261, 270, 139);
         QTest::newRow("stored splitter left of the grid")
             << standard << 210 << true << false << QRect(231, 31, 0, 588) << QRect(210, 31, 1, 588)
             << QRect(211, 31, 969, 588) << QRect();
@@ -101,8 +102,9 @@ private Q_SLOTS:
         QCOMPARE(w->Content->size(), QSize(1180, 620));
         QCOMPARE(w->HTMLChatsList->geometry(), QRect(231, 31, 950, 588));
         QVERIFY(!w->HTMLChatsList->isHidden());
-        for (QWidget *hidden : {static_cast<QWidget *>(w->ListVisitors), w->RectVisitDetail,
-                                static_cast<QWidget *>(w->HTMLVisitDetail), static_cast<QWidget *>(w->ListChats)})
+        for (QWidget *hidden :
+             {static_cast<QWidget *>(w->ListVisitors), w->RectVisitDetail,
+              static_cast<QWidget *>(w->HTMLVisitDetail), static_cast<QWidget *>(w->ListChats)})
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     }
 
@@ -140,8 +142,10 @@ private Q_SLOTS:
         QTest::newRow("980 is outside") << 1180 << 800 << 800 << QList<int>{980} << 800;
         QTest::newRow("outside after inside keeps the last accepted")
             << 1180 << 800 << 800 << QList<int>{700, 650, 1100} << 650;
-        QTest::newRow("a pixel left of the line is the grid's") << 1180 << 800 << 799 << QList<int>{600} << 800;
-        QTest::newRow("a pixel right of the line is the pane's") << 1180 << 800 << 801 << QList<int>{600} << 800;
+        QTest::newRow("a pixel left of the line is the grid's")
+            << 1180 << 800 << 799 << QList<int>{600} << 800;
+        QTest::newRow("a pixel right of the line is the pane's")
+            << 1180 << 800 << 801 << QList<int>{600} << 800;
         QTest::newRow("a 531-pixel window accepts no position")
             << 531 << 400 << 400 << QList<int>{331, 330, 350} << 400;
     }

@@ -35,9 +35,29 @@ QString siteRecord(const QString &key, const QString &name, const QString &domai
 
 QString visitorRecord(const QString &key, const QString &page, const QString &referrer = QString())
 {
-    QStringList f{key,  "41", "1", "0", "3", "200", key.section(':', 1) + ".isp.example", "isp.example", "", page,
-                  "",   "2026-12-14 09:00:00", "Firefox", "Linux", QString(15, QLatin1Char('n')), "", "", "", "",
-                  "Norway", referrer, "2026-12-14 08:59:00", "0"};
+    QStringList f{key,
+                  "41",
+                  "1",
+                  "0",
+                  "3",
+                  "200",
+                  key.section(':', 1) + ".isp.example",
+                  "isp.example",
+                  "",
+                  page,
+                  "",
+                  "2026-12-14 09:00:00",
+                  "Firefox",
+                  "Linux",
+                  QString(15, QLatin1Char('n')),
+                  "",
+                  "",
+                  "",
+                  "",
+                  "Norway",
+                  referrer,
+                  "2026-12-14 08:59:00",
+                  "0"};
     return f.join(QLatin1Char('\t'));
 }
 
@@ -75,7 +95,10 @@ class RecordingWindows : public ShellWindows
 {
 public:
     QStringList *log = nullptr;
-    void ShowInvite(const std::shared_ptr<clsVisitor> &v) override { *log << QStringLiteral("ShowInvite ") + v->GridKey; }
+    void ShowInvite(const std::shared_ptr<clsVisitor> &v) override
+    {
+        *log << QStringLiteral("ShowInvite ") + v->GridKey;
+    }
     void StartChat() override { *log << QStringLiteral("StartChat"); }
     void StartChatToOperator(qint64 c) override { *log << QStringLiteral("StartChatToOperator %1").arg(c); }
     void ShowVisitDetail() override { *log << QStringLiteral("ShowVisitDetail"); }
@@ -103,8 +126,9 @@ QStringList gridRows(MainList *grid)
     QStringList out;
     for (int row = 0; row < grid->model()->rowCount(); ++row) {
         const QString tag = grid->RowTag(row);
-        out << (tag == QLatin1String("F") || tag == QLatin1String("R") ? tag + QLatin1Char(':') + grid->Cell(row, 0)
-                                                                       : tag);
+        out << (tag == QLatin1String("F") || tag == QLatin1String("R")
+                    ? tag + QLatin1Char(':') + grid->Cell(row, 0)
+                    : tag);
     }
     return out;
 }
@@ -114,8 +138,8 @@ void select(MainList *list, int row)
     if (row < 0)
         list->selectionModel()->clearSelection();
     else
-        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(
+            list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QStringList captions(const QMenu &menu)
@@ -146,8 +170,8 @@ class TestMainLists : public QObject
     {
         feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", false));
         feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", false));
-        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a", "http://ref.example/") + ESC
-             + visitorRecord("1:10.0.0.2", "/b") + ESC + visitorRecord("2:10.0.0.3", "/c"));
+        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a", "http://ref.example/") + ESC +
+             visitorRecord("1:10.0.0.2", "/b") + ESC + visitorRecord("2:10.0.0.3", "/c"));
     }
 
 private slots:
@@ -348,13 +372,16 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("no current site") << false << true << 1 << QStringList{};
         QTest::newRow("visitor with a referrer")
-            << true << true << 1 << QStringList{"Send Invite", "Show Visit Detail", "Open Referrer", "Open Current Page"};
-        QTest::newRow("no invite right") << true << false << 1
-                                         << QStringList{"Show Visit Detail", "Open Referrer", "Open Current Page"};
-        QTest::newRow("visitor without a referrer") << true << false << 3
-                                                    << QStringList{"Show Visit Detail", "Open Current Page"};
-        QTest::newRow("group row") << true << false << 0 << QStringList{"Show Visit Detail", "Open Current Page"};
-        QTest::newRow("no selection") << true << false << -1 << QStringList{"Show Visit Detail", "Open Current Page"};
+            << true << true << 1
+            << QStringList{"Send Invite", "Show Visit Detail", "Open Referrer", "Open Current Page"};
+        QTest::newRow("no invite right")
+            << true << false << 1 << QStringList{"Show Visit Detail", "Open Referrer", "Open Current Page"};
+        QTest::newRow("visitor without a referrer")
+            << true << false << 3 << QStringList{"Show Visit Detail", "Open Current Page"};
+        QTest::newRow("group row") << true << false << 0
+                                   << QStringList{"Show Visit Detail", "Open Current Page"};
+        QTest::newRow("no selection")
+            << true << false << -1 << QStringList{"Show Visit Detail", "Open Current Page"};
     }
     void gridContextMenu()
     {
@@ -379,18 +406,19 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("effect");
         const QString shop = QStringLiteral("shop.example");
-        QTest::newRow("page: domain gets a slash and http") << shop << 1 << "Open Current Page"
-                                                            << QStringList{"opened http://shop.example//a"};
-        QTest::newRow("page: domain ending in a slash")
-            << "https://shop.example/" << 1 << "Open Current Page" << QStringList{"opened https://shop.example//a"};
+        QTest::newRow("page: domain gets a slash and http")
+            << shop << 1 << "Open Current Page" << QStringList{"opened http://shop.example//a"};
+        QTest::newRow("page: domain ending in a slash") << "https://shop.example/" << 1 << "Open Current Page"
+                                                        << QStringList{"opened https://shop.example//a"};
         QTest::newRow("page of a group row") << shop << 0 << "Open Current Page" << QStringList{};
-        QTest::newRow("referrer") << shop << 1 << "Open Referrer" << QStringList{"opened http://ref.example/"};
+        QTest::newRow("referrer") << shop << 1 << "Open Referrer"
+                                  << QStringList{"opened http://ref.example/"};
         QTest::newRow("no referrer") << shop << 3 << "Open Referrer" << QStringList{};
         QTest::newRow("invite") << shop << 3 << "Send Invite" << QStringList{"ShowInvite 1:10.0.0.2"};
         QTest::newRow("invite on a group row") << shop << 2 << "Send Invite" << QStringList{};
         QTest::newRow("invite without selection") << shop << -1 << "Send Invite" << QStringList{};
-        QTest::newRow("visit detail shows the pane") << shop << 1 << "Show Visit Detail"
-                                                     << QStringList{"ShowVisitDetail"};
+        QTest::newRow("visit detail shows the pane")
+            << shop << 1 << "Show Visit Detail" << QStringList{"ShowVisitDetail"};
     }
     void visitorCommands()
     {
@@ -438,7 +466,8 @@ private slots:
         QTest::addColumn<QStringList>("effect");
         QTest::newRow("web address") << "https://whois.example/?q=1" << true
                                      << QStringList{"opened https://whois.example/?q=1"};
-        QTest::newRow("upper case") << "HTTP://ref.example/" << true << QStringList{"opened http://ref.example/"};
+        QTest::newRow("upper case") << "HTTP://ref.example/" << true
+                                    << QStringList{"opened http://ref.example/"};
         QTest::newRow("http only inside") << "file:///etc/hostname?x=http://a" << false << QStringList{};
         QTest::newRow("other link") << "about:blank" << false << QStringList{};
     }
@@ -457,27 +486,47 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("effect");
         const QStringList invite{"ShowInvite 1:10.0.0.1"};
-        QTest::newRow("menu invite") << "menu" << "miSendInvite" << invite;
-        QTest::newRow("menu take chat") << "menu" << "miChat" << QStringList{"StartChat"};
-        QTest::newRow("menu preferences") << "menu" << "miPreferences" << QStringList{"ShowPreferences"};
-        QTest::newRow("menu summary") << "menu" << "miShowSummary" << QStringList{"sent @GETDSSITE:1"};
-        QTest::newRow("menu about") << "menu" << "miAbout" << QStringList{"ShowAbout"};
-        QTest::newRow("menu referrer") << "menu" << "miOpenReferrer" << QStringList{"opened http://ref.example/"};
-        QTest::newRow("menu page") << "menu" << "miOpenPage" << QStringList{"opened http://shop.example//a"};
-        QTest::newRow("menu chats list") << "menu" << "miChatsList" << QStringList{"ShowChatsList"};
-        QTest::newRow("menu settings portal") << "menu" << "miSiteProperties"
-                                              << QStringList{"opened https://portal.example/x"};
-        QTest::newRow("menu call backs") << "menu" << "miCallBacks" << QStringList{};
-        QTest::newRow("menu visit detail") << "menu" << "miVisitDetail" << QStringList{"ShowVisitDetail"};
-        QTest::newRow("menu away") << "menu" << "miStatusAway" << QStringList{"sent @STATUS:3"};
-        QTest::newRow("menu quit") << "menu" << "FileQuit" << QStringList{"ShutDown"};
-        QTest::newRow("toolbar visit detail") << "toolbar" << "miVisitDetail" << QStringList{"ShowVisitDetail"};
-        QTest::newRow("toolbar busy") << "toolbar" << "miBusy" << QStringList{"sent @STATUS:1"};
-        QTest::newRow("toolbar invite") << "toolbar" << "miSendInvite" << invite;
-        QTest::newRow("toolbar take chat") << "toolbar" << "miChat" << QStringList{"StartChat"};
-        QTest::newRow("toolbar summary") << "toolbar" << "miTodaySummary" << QStringList{"sent @GETDSSITE:1"};
-        QTest::newRow("toolbar chats list") << "toolbar" << "miChatsList" << QStringList{"ShowChatsList"};
-        QTest::newRow("toolbar spacer") << "toolbar" << "ToolItem2" << QStringList{};
+        QTest::newRow("menu invite") << "menu"
+                                     << "miSendInvite" << invite;
+        QTest::newRow("menu take chat") << "menu"
+                                        << "miChat" << QStringList{"StartChat"};
+        QTest::newRow("menu preferences") << "menu"
+                                          << "miPreferences" << QStringList{"ShowPreferences"};
+        QTest::newRow("menu summary") << "menu"
+                                      << "miShowSummary" << QStringList{"sent @GETDSSITE:1"};
+        QTest::newRow("menu about") << "menu"
+                                    << "miAbout" << QStringList{"ShowAbout"};
+        QTest::newRow("menu referrer") << "menu"
+                                       << "miOpenReferrer" << QStringList{"opened http://ref.example/"};
+        QTest::newRow("menu page") << "menu"
+                                   << "miOpenPage" << QStringList{"opened http://shop.example//a"};
+        QTest::newRow("menu chats list") << "menu"
+                                         << "miChatsList" << QStringList{"ShowChatsList"};
+        QTest::newRow("menu settings portal")
+            << "menu"
+            << "miSiteProperties" << QStringList{"opened https://portal.example/x"};
+        QTest::newRow("menu call backs") << "menu"
+                                         << "miCallBacks" << QStringList{};
+        QTest::newRow("menu visit detail") << "menu"
+                                           << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+        QTest::newRow("menu away") << "menu"
+                                   << "miStatusAway" << QStringList{"sent @STATUS:3"};
+        QTest::newRow("menu quit") << "menu"
+                                   << "FileQuit" << QStringList{"ShutDown"};
+        QTest::newRow("toolbar visit detail") << "toolbar"
+                                              << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+        QTest::newRow("toolbar busy") << "toolbar"
+                                      << "miBusy" << QStringList{"sent @STATUS:1"};
+        QTest::newRow("toolbar invite") << "toolbar"
+                                        << "miSendInvite" << invite;
+        QTest::newRow("toolbar take chat") << "toolbar"
+                                           << "miChat" << QStringList{"StartChat"};
+        QTest::newRow("toolbar summary") << "toolbar"
+                                         << "miTodaySummary" << QStringList{"sent @GETDSSITE:1"};
+        QTest::newRow("toolbar chats list") << "toolbar"
+                                            << "miChatsList" << QStringList{"ShowChatsList"};
+        QTest::newRow("toolbar spacer") << "toolbar"
+                                        << "ToolItem2" << QStringList{};
     }
     void commands()
     {
@@ -506,7 +555,8 @@ private slots:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         QVERIFY(!w->ListVisitors->isHidden());
         QCOMPARE(resets.count(), 1);
-        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "1:10.0.0.6", "F:/b", "1:10.0.0.2"}));
+        QCOMPARE(gridRows(w->ListVisitors),
+                 (QStringList{"F:/a", "1:10.0.0.1", "1:10.0.0.6", "F:/b", "1:10.0.0.2"}));
     }
 
     void groupingItems_data()

@@ -15,8 +15,8 @@ QStringList Walk(const QMenu *menu)
         if (item->isSeparator())
             items << QStringLiteral("-");
         else
-            items << item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|')
-                         + item->shortcut().toString(QKeySequence::PortableText);
+            items << item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|') +
+                         item->shortcut().toString(QKeySequence::PortableText);
     }
     return items;
 }
@@ -43,26 +43,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("File") << "FileMenu"
-                              << QStringList{"miAbout|About Brelvo|", "-", "miPreferences|Preferences...|Ctrl+,",
-                                             "miSiteProperties|Settings Portal...|", "-", "FileQuit|&Quit|Ctrl+Q"};
+                              << QStringList{"miAbout|About Brelvo|",
+                                             "-",
+                                             "miPreferences|Preferences...|Ctrl+,",
+                                             "miSiteProperties|Settings Portal...|",
+                                             "-",
+                                             "FileQuit|&Quit|Ctrl+Q"};
         QTest::newRow("My Status") << "miStatus"
                                    << QStringList{"miStatusOnLine|On Line|Ctrl+O", "miStatusBusy|Busy|Ctrl+B",
-                                                  "miStatusBrb|Be Right Back|Ctrl+R", "miStatusAway|Away|Ctrl+Y"};
+                                                  "miStatusBrb|Be Right Back|Ctrl+R",
+                                                  "miStatusAway|Away|Ctrl+Y"};
         QTest::newRow("View") << "miViewMenu"
-                              << QStringList{"miVisitDetail|Show Visit Detail|Ctrl+D", "-",
+                              << QStringList{"miVisitDetail|Show Visit Detail|Ctrl+D",
+                                             "-",
                                              "miShowSummary|Show Today Summary|Ctrl+T",
-                                             "miChatsList|Show Chats List|Ctrl+L", "-",
+                                             "miChatsList|Show Chats List|Ctrl+L",
+                                             "-",
                                              "miCallBacks|Show Pending Call Backs List|Ctrl+P"};
-        QTest::newRow("Group Visitors By")
-            << "miGroupBy"
-            << QStringList{"miGroupByType|Visitor Type|",         "miGroupByAlert|Alert Type|",
-                           "miGroupByPage|Current Page|",         "miGroupByBrowser|Browser Type|",
-                           "miGroupByOpsys|Operating System|",    "miGroupByLocation|Location|",
-                           "miGroupByViews|Page Views|",          "miGroupByTime|Time On Site|",
-                           "-",                                   "miGroupByNone|No Grouping|"};
+        QTest::newRow("Group Visitors By") << "miGroupBy" << QStringList{"miGroupByType|Visitor Type|",
+                                                                         "miGroupByAlert|Alert Type|",
+                                                                         "miGroupByPage|Current Page|",
+                                                                         "miGroupByBrowser|Browser Type|",
+                                                                         "miGroupByOpsys|Operating System|",
+                                                                         "miGroupByLocation|Location|",
+                                                                         "miGroupByViews|Page Views|",
+                                                                         "miGroupByTime|Time On Site|",
+                                                                         "-",
+                                                                         "miGroupByNone|No Grouping|"};
         QTest::newRow("Visitor") << "miVisitorMenu"
-                                 << QStringList{"miSendInvite|Send Invite...|Ctrl+I", "miChat|Take Chat...|Ctrl+C",
-                                                "-", "miOpenPage|Open Current Page|",
+                                 << QStringList{"miSendInvite|Send Invite...|Ctrl+I",
+                                                "miChat|Take Chat...|Ctrl+C", "-",
+                                                "miOpenPage|Open Current Page|",
                                                 "miOpenReferrer|Open Referrer|"};
     }
     void itemsOfEachMenu()

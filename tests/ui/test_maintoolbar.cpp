@@ -9,11 +9,16 @@ namespace {
 QString KindText(toolMain::Kind kind)
 {
     switch (kind) {
-    case toolMain::Kind::Toggle: return QStringLiteral("toggle");
-    case toolMain::Kind::Push: return QStringLiteral("push");
-    case toolMain::Kind::Separator: return QStringLiteral("separator");
-    case toolMain::Kind::Space: return QStringLiteral("space");
-    case toolMain::Kind::FlexibleSpace: return QStringLiteral("flexible");
+    case toolMain::Kind::Toggle:
+        return QStringLiteral("toggle");
+    case toolMain::Kind::Push:
+        return QStringLiteral("push");
+    case toolMain::Kind::Separator:
+        return QStringLiteral("separator");
+    case toolMain::Kind::Space:
+        return QStringLiteral("space");
+    case toolMain::Kind::FlexibleSpace:
+        return QStringLiteral("flexible");
     }
     return {};
 }
@@ -45,14 +50,14 @@ private Q_SLOTS:
     void designedForm()
     {
         toolMain bar;
-        QCOMPARE(Walk(bar), (QStringList{"miOnline toggle Online pushed", "miBusy toggle Busy",
-                                         "miBeRightBack toggle BRB", "miAway toggle Away", "ToolItem5 separator",
-                                         "ToolItem2 space", "miFocusOnChats push Just Chats", "ToolItem6 separator",
-                                         "ToolItem4 space", "miVisitDetail push Visit Detail off",
-                                         "miSendInvite push Invite off", "miChat push Take Chat",
-                                         "ToolItem7 separator", "ToolItem1 space", "ToolItem3 flexible",
-                                         "ToolItem8 separator", "miChatsList push Chats List",
-                                         "miTodaySummary push Summary"}));
+        QCOMPARE(Walk(bar),
+                 (QStringList{"miOnline toggle Online pushed", "miBusy toggle Busy",
+                              "miBeRightBack toggle BRB", "miAway toggle Away", "ToolItem5 separator",
+                              "ToolItem2 space", "miFocusOnChats push Just Chats", "ToolItem6 separator",
+                              "ToolItem4 space", "miVisitDetail push Visit Detail off",
+                              "miSendInvite push Invite off", "miChat push Take Chat", "ToolItem7 separator",
+                              "ToolItem1 space", "ToolItem3 flexible", "ToolItem8 separator",
+                              "miChatsList push Chats List", "miTodaySummary push Summary"}));
         // Every button carries its picture.
         const QList<QAction *> actions = bar.actions();
         for (const QAction *item : actions) {
@@ -66,17 +71,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("focusOnChats");
         QTest::addColumn<QStringList>("items");
-        const QStringList toggles{"miOnline toggle Online pushed", "miBusy toggle Busy", "miBeRightBack toggle BRB",
-                                  "miAway toggle Away"};
-        QTest::newRow("visitors view")
-            << false
-            << toggles + QStringList{"sp1 space", "miFocusOnChats push Just Chats", "sp2 space",
-                                     "miVisitDetail push Visit Detail", "miSendInvite push Invite",
-                                     "miChat push Take Chat", "sp3 space", " flexible", "miChatsList push Chats List",
-                                     "miTodaySummary push Summary"};
-        QTest::newRow("chats-only view") << true
-                                         << toggles + QStringList{"sp1 space", "miFocusOnVisitors push Visitors",
-                                                                  "miChatsList push Chats List"};
+        const QStringList toggles{"miOnline toggle Online pushed", "miBusy toggle Busy",
+                                  "miBeRightBack toggle BRB", "miAway toggle Away"};
+        QTest::newRow("visitors view") << false
+                                       << toggles + QStringList{"sp1 space",
+                                                                "miFocusOnChats push Just Chats",
+                                                                "sp2 space",
+                                                                "miVisitDetail push Visit Detail",
+                                                                "miSendInvite push Invite",
+                                                                "miChat push Take Chat",
+                                                                "sp3 space",
+                                                                " flexible",
+                                                                "miChatsList push Chats List",
+                                                                "miTodaySummary push Summary"};
+        QTest::newRow("chats-only view")
+            << true
+            << toggles +
+                   QStringList{"sp1 space", "miFocusOnVisitors push Visitors", "miChatsList push Chats List"};
     }
     void rebuiltForms()
     {

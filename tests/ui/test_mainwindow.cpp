@@ -10,12 +10,12 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
-#include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/visitorgridmodel.h"
 #include "ui/main/mainwindowcommands.h"
+#include "ui/main/visitorgridmodel.h"
 
 namespace {
 
@@ -68,11 +68,13 @@ class TestMainWindow : public QObject
 
     QStringList Checked(const QStringList &names) const
     {
-        return Marked(names, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isChecked);
+        return Marked(
+            names, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isChecked);
     }
     QStringList Pushed() const
     {
-        return Marked(kStatusButtons, [this](const QString &n) { return w->ToolButton(n); }, &QAction::isChecked);
+        return Marked(
+            kStatusButtons, [this](const QString &n) { return w->ToolButton(n); }, &QAction::isChecked);
     }
 
 private Q_SLOTS:
@@ -80,7 +82,7 @@ private Q_SLOTS:
     {
         modGlobals::CreateObjects();
         auto &g = *modGlobals::Globals;
-        g.CurrentGroupBy = 3; // what loading the settings leaves
+        g.CurrentGroupBy = 3;        // what loading the settings leaves
         g.VisitDetailVisible = true; // the settings file said shown; the opening hides the pane
         g.WindowWidthCf = 800;
         w = std::make_unique<MainWindow>();
@@ -110,12 +112,13 @@ private Q_SLOTS:
             bool active;
             int period;
         };
-        for (const Expected &t : {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
-                                  Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
-                                  Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
-                                  Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
-                                  Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
-                                  Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
+        for (const Expected &t :
+             {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
+              Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
+              Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
+              Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
+              Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
+              Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
             QVERIFY2(t.timer->isActive() == t.active, t.name);
             if (t.period > 0)
                 QVERIFY2(t.timer->interval() == t.period, t.name);
@@ -148,11 +151,11 @@ private Q_SLOTS:
                 h << list->Model()->headerData(c, Qt::Horizontal).toString();
             return h;
         };
-        QCOMPARE(headings(w->ListVisitors), (QStringList{"DNS", "Visit", "On Page", "Views", "Started", "Last Time",
-                                                         "Browser", "Location", "Referrer"}));
+        QCOMPARE(headings(w->ListVisitors), (QStringList{"DNS", "Visit", "On Page", "Views", "Started",
+                                                         "Last Time", "Browser", "Location", "Referrer"}));
         QCOMPARE(headings(w->ListChats),
-                 (QStringList{"Name", "Site", "Waited For", "Chatting To", "Language", "Translating", "Department",
-                              "Monitored By", "Required Skills"}));
+                 (QStringList{"Name", "Site", "Waited For", "Chatting To", "Language", "Translating",
+                              "Department", "Monitored By", "Required Skills"}));
         QList<int> widths;
         for (int c = 0; c < 8; ++c)
             widths << w->ListVisitors->columnWidth(c);
@@ -187,10 +190,7 @@ private Q_SLOTS:
         QCOMPARE(view->ListIndex(), kept ? 0 : -1);
     }
 
-    void removeTimerStopsWhenNothingLeaves()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000);
-    }
+    void removeTimerStopsWhenNothingLeaves() { QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000); }
 
     void setStatus_data()
     {
@@ -200,17 +200,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("wire");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("button");
-        QTest::newRow("operator picks busy") << 0 << 1 << false << QStringList{"@STATUS:1"} << "miStatusBusy" << "miBusy";
-        QTest::newRow("operator picks the current one") << 1 << 1 << false << QStringList{} << "miStatusBusy" << "miBusy";
-        QTest::newRow("away") << 0 << 3 << false << QStringList{"@STATUS:3"} << "miStatusAway" << "miAway";
+        QTest::newRow("operator picks busy") << 0 << 1 << false << QStringList{"@STATUS:1"} << "miStatusBusy"
+                                             << "miBusy";
+        QTest::newRow("operator picks the current one") << 1 << 1 << false << QStringList{} << "miStatusBusy"
+                                                        << "miBusy";
+        QTest::newRow("away") << 0 << 3 << false << QStringList{"@STATUS:3"} << "miStatusAway"
+                              << "miAway";
         QTest::newRow("be right back") << 3 << 2 << false << QStringList{"@STATUS:2"} << "miStatusBrb"
                                        << "miBeRightBack";
-        QTest::newRow("back online") << 3 << 0 << false << QStringList{"@STATUS:0"} << "miStatusOnLine" << "miOnline";
-        QTest::newRow("server orders busy") << 0 << 1 << true << QStringList{} << "miStatusBusy" << "miBusy";
-        QTest::newRow("server repeats the status") << 1 << 1 << true << QStringList{} << "miStatusBusy" << "miBusy";
-        QTest::newRow("server code outside 0-3") << 0 << 7 << true << QStringList{} << "" << "";
-        QTest::newRow("operator code outside 0-3 is sent") << 0 << -1 << false << QStringList{"@STATUS:-1"} << ""
-                                                           << "";
+        QTest::newRow("back online") << 3 << 0 << false << QStringList{"@STATUS:0"} << "miStatusOnLine"
+                                     << "miOnline";
+        QTest::newRow("server orders busy") << 0 << 1 << true << QStringList{} << "miStatusBusy"
+                                            << "miBusy";
+        QTest::newRow("server repeats the status") << 1 << 1 << true << QStringList{} << "miStatusBusy"
+                                                   << "miBusy";
+        QTest::newRow("server code outside 0-3") << 0 << 7 << true << QStringList{} << ""
+                                                 << "";
+        QTest::newRow("operator code outside 0-3 is sent")
+            << 0 << -1 << false << QStringList{"@STATUS:-1"} << ""
+            << "";
     }
     void setStatus()
     {
@@ -289,11 +297,12 @@ private Q_SLOTS:
 
         const QStringList none;
         const QStringList fullRow{"/shop", "http://ref.example"};
-        QTest::newRow("nothing selected, no rights") << false << none << true << ChatRow::None << none << none;
+        QTest::newRow("nothing selected, no rights")
+            << false << none << true << ChatRow::None << none << none;
         QTest::newRow("visitor selected with every right")
             << false << fullRow << true << ChatRow::None << QStringList{"CanInvite"}
-            << QStringList{"miVisitDetail", "miSendInvite", "miOpenReferrer", "miOpenPage", "tb miVisitDetail",
-                           "tb miSendInvite"};
+            << QStringList{"miVisitDetail", "miSendInvite",     "miOpenReferrer",
+                           "miOpenPage",    "tb miVisitDetail", "tb miSendInvite"};
         QTest::newRow("visitor selected without a current site")
             << false << fullRow << false << ChatRow::None << QStringList{"CanInvite"}
             << QStringList{"miSendInvite", "miOpenReferrer", "miOpenPage", "tb miSendInvite"};
@@ -307,24 +316,25 @@ private Q_SLOTS:
                                       << QStringList{"miChat", "tb miChat"};
         QTest::newRow("my own chat") << false << none << true << ChatRow::Mine << QStringList{"CanChat"}
                                      << QStringList{"miChat", "tb miChat"};
-        QTest::newRow("another operator's chat") << false << none << true << ChatRow::Others << QStringList{"CanChat"}
-                                                 << none;
-        QTest::newRow("chat the visitor ended") << false << none << true << ChatRow::Finished
-                                                << QStringList{"CanChat"} << none;
-        QTest::newRow("waiting chat without the right") << false << none << true << ChatRow::Waiting << none << none;
-        QTest::newRow("row of a chat no longer known") << false << none << true << ChatRow::Unknown
-                                                       << QStringList{"CanChat"} << none;
+        QTest::newRow("another operator's chat")
+            << false << none << true << ChatRow::Others << QStringList{"CanChat"} << none;
+        QTest::newRow("chat the visitor ended")
+            << false << none << true << ChatRow::Finished << QStringList{"CanChat"} << none;
+        QTest::newRow("waiting chat without the right")
+            << false << none << true << ChatRow::Waiting << none << none;
+        QTest::newRow("row of a chat no longer known")
+            << false << none << true << ChatRow::Unknown << QStringList{"CanChat"} << none;
         QTest::newRow("reports and summaries")
             << false << none << true << ChatRow::None << QStringList{"CanViewReports", "CanViewSummary"}
             << QStringList{"tb miTodaySummary", "tb miChatsList", "summary shown"};
-        QTest::newRow("administrator on a 2018 server") << false << none << true << ChatRow::None
-                                                         << QStringList{"Admin", "Server2018"}
-                                                         << QStringList{"miSiteProperties"};
-        QTest::newRow("administrator on an older server") << false << none << true << ChatRow::None
-                                                           << QStringList{"Admin"} << none;
-        QTest::newRow("chats-only view")
-            << true << fullRow << true << ChatRow::Waiting
-            << QStringList{"CanInvite", "CanChat", "CanViewReports"} << QStringList{"miChat", "tb miChatsList"};
+        QTest::newRow("administrator on a 2018 server")
+            << false << none << true << ChatRow::None << QStringList{"Admin", "Server2018"}
+            << QStringList{"miSiteProperties"};
+        QTest::newRow("administrator on an older server")
+            << false << none << true << ChatRow::None << QStringList{"Admin"} << none;
+        QTest::newRow("chats-only view") << true << fullRow << true << ChatRow::Waiting
+                                         << QStringList{"CanInvite", "CanChat", "CanViewReports"}
+                                         << QStringList{"miChat", "tb miChatsList"};
     }
     void enabling()
     {
@@ -369,19 +379,21 @@ private Q_SLOTS:
             entry->ChatSession.IsFinishedByVisitor = chat == ChatRow::Finished;
             modGlobals::ChattingVisitors->Append(entry);
             auto *row = new QStandardItem(QStringLiteral("Visitor"));
-            row->setData(chat == ChatRow::Unknown ? QStringLiteral("uid-gone") : QStringLiteral("uid-1"), Qt::UserRole);
+            row->setData(chat == ChatRow::Unknown ? QStringLiteral("uid-gone") : QStringLiteral("uid-1"),
+                         Qt::UserRole);
             w->ListChats->Model()->appendRow(row);
             w->ListChats->setCurrentIndex(w->ListChats->Model()->index(0, 0));
         }
 
         w->EnableMenus();
 
-        const QStringList items{"miVisitDetail", "miSendInvite",  "miOpenReferrer", "miOpenPage",
-                                "miChat",        "miSiteProperties"};
+        const QStringList items{"miVisitDetail", "miSendInvite", "miOpenReferrer",
+                                "miOpenPage",    "miChat",       "miSiteProperties"};
         const QStringList buttons{"miVisitDetail", "miSendInvite", "miChat", "miTodaySummary", "miChatsList"};
-        QStringList actual = Marked(items, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isEnabled);
-        for (const QString &b : Marked(buttons, [this](const QString &n) { return w->ToolButton(n); },
-                                       &QAction::isEnabled))
+        QStringList actual = Marked(
+            items, [this](const QString &n) { return w->MenuItem(n); }, &QAction::isEnabled);
+        for (const QString &b : Marked(
+                 buttons, [this](const QString &n) { return w->ToolButton(n); }, &QAction::isEnabled))
             actual << QStringLiteral("tb ") + b;
         if (w->MenuItem(QStringLiteral("miShowSummary"))->isVisible())
             actual << QStringLiteral("summary shown");
@@ -418,21 +430,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("call");
-        QTest::newRow("invite") << "menu" << "miSendInvite" << "SendInvite";
-        QTest::newRow("take chat") << "menu" << "miChat" << "StartChat";
-        QTest::newRow("preferences") << "menu" << "miPreferences" << "ShowPreferences";
-        QTest::newRow("summary") << "menu" << "miShowSummary" << "ShowTodaySummary";
-        QTest::newRow("about") << "menu" << "miAbout" << "ShowAbout";
-        QTest::newRow("referrer") << "menu" << "miOpenReferrer" << "OpenReferrer";
-        QTest::newRow("page") << "menu" << "miOpenPage" << "OpenPage";
-        QTest::newRow("chats list") << "menu" << "miChatsList" << "ShowChatsList";
-        QTest::newRow("settings portal") << "menu" << "miSiteProperties" << "LaunchBrowser https://portal.example/";
-        QTest::newRow("call backs do nothing") << "menu" << "miCallBacks" << "";
-        QTest::newRow("invite button") << "toolbar" << "miSendInvite" << "SendInvite";
-        QTest::newRow("take chat button") << "toolbar" << "miChat" << "StartChat";
-        QTest::newRow("summary button") << "toolbar" << "miTodaySummary" << "ShowTodaySummary";
-        QTest::newRow("chats list button") << "toolbar" << "miChatsList" << "ShowChatsList";
-        QTest::newRow("spacer") << "toolbar" << "ToolItem3" << "";
+        QTest::newRow("invite") << "menu"
+                                << "miSendInvite"
+                                << "SendInvite";
+        QTest::newRow("take chat") << "menu"
+                                   << "miChat"
+                                   << "StartChat";
+        QTest::newRow("preferences") << "menu"
+                                     << "miPreferences"
+                                     << "ShowPreferences";
+        QTest::newRow("summary") << "menu"
+                                 << "miShowSummary"
+                                 << "ShowTodaySummary";
+        QTest::newRow("about") << "menu"
+                               << "miAbout"
+                               << "ShowAbout";
+        QTest::newRow("referrer") << "menu"
+                                  << "miOpenReferrer"
+                                  << "OpenReferrer";
+        QTest::newRow("page") << "menu"
+                              << "miOpenPage"
+                              << "OpenPage";
+        QTest::newRow("chats list") << "menu"
+                                    << "miChatsList"
+                                    << "ShowChatsList";
+        QTest::newRow("settings portal") << "menu"
+                                         << "miSiteProperties"
+                                         << "LaunchBrowser https://portal.example/";
+        QTest::newRow("call backs do nothing") << "menu"
+                                               << "miCallBacks"
+                                               << "";
+        QTest::newRow("invite button") << "toolbar"
+                                       << "miSendInvite"
+                                       << "SendInvite";
+        QTest::newRow("take chat button") << "toolbar"
+                                          << "miChat"
+                                          << "StartChat";
+        QTest::newRow("summary button") << "toolbar"
+                                        << "miTodaySummary"
+                                        << "ShowTodaySummary";
+        QTest::newRow("chats list button") << "toolbar"
+                                           << "miChatsList"
+                                           << "ShowChatsList";
+        QTest::newRow("spacer") << "toolbar"
+                                << "ToolItem3"
+                                << "";
     }
     void commandsByName()
     {

@@ -8,8 +8,8 @@
 #include "core/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
-#include "support/mainwindowstart.h"
 #include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/maintoolbar.h"
@@ -25,11 +25,32 @@ QString join(const QStringList &fields)
 }
 
 QString visitor(const QString &ip, const QString &page, const QString &friendly, const QString &browser,
-                const QString &country, const QString &referrer, const QString &flags = QString(15, QLatin1Char('n')))
+                const QString &country, const QString &referrer,
+                const QString &flags = QString(15, QLatin1Char('n')))
 {
-    return join({QStringLiteral("1:") + ip, "41", "2", "0", "4", "200", ip + QStringLiteral(".dsl.example.net"),
-                 "example.net", "", page, "", "2026-12-14 09:12:40", browser, "Windows", flags, friendly, "", "", "",
-                 country, referrer, "2026-12-14 09:02:05", "0"});
+    return join({QStringLiteral("1:") + ip,
+                 "41",
+                 "2",
+                 "0",
+                 "4",
+                 "200",
+                 ip + QStringLiteral(".dsl.example.net"),
+                 "example.net",
+                 "",
+                 page,
+                 "",
+                 "2026-12-14 09:12:40",
+                 browser,
+                 "Windows",
+                 flags,
+                 friendly,
+                 "",
+                 "",
+                 "",
+                 country,
+                 referrer,
+                 "2026-12-14 09:02:05",
+                 "0"});
 }
 
 QString operatorRecord(int connection, const QString &name, int status)
@@ -73,12 +94,12 @@ private slots:
         blog[0] = QStringLiteral("2");
         blog[1] = QStringLiteral("Garden Blog");
         blog[5] = QStringLiteral("Y");
-        const QStringList visitors{
-            visitor("198.51.100.7", "/roses/climbing", "Ann Berg", "Firefox", "Norway - Oslo", "https://search.example/?q=roses"),
-            visitor("203.0.113.21", "/roses/climbing", "", "Chrome", "Sweden", ""),
-            visitor("192.0.2.44", "/tools/shears", "", "Safari", "Denmark - Aarhus", "http://forum.example/t/12",
-                    "nnnnnynnnnnnnnn"),
-            visitor("198.51.100.90", "/checkout", "Bo Lind", "Edge", "Finland", "")};
+        const QStringList visitors{visitor("198.51.100.7", "/roses/climbing", "Ann Berg", "Firefox",
+                                           "Norway - Oslo", "https://search.example/?q=roses"),
+                                   visitor("203.0.113.21", "/roses/climbing", "", "Chrome", "Sweden", ""),
+                                   visitor("192.0.2.44", "/tools/shears", "", "Safari", "Denmark - Aarhus",
+                                           "http://forum.example/t/12", "nnnnnynnnnnnnnn"),
+                                   visitor("198.51.100.90", "/checkout", "Bo Lind", "Edge", "Finland", "")};
 
         FakeServer server;
         QVERIFY(server.ListenPlain());
@@ -86,8 +107,8 @@ private slots:
         script.Expect(QStringLiteral("@GETSD:1"))
             .Send(QStringLiteral("@SD:") + join(site))
             .Send(QStringLiteral("@SD:") + join(blog))
-            .Send(QStringLiteral("@CLIENTS:") + operatorRecord(7, "Me", 0) + ESC + operatorRecord(8, "Kari", 1) + ESC
-                  + operatorRecord(9, "Lars", 0))
+            .Send(QStringLiteral("@CLIENTS:") + operatorRecord(7, "Me", 0) + ESC +
+                  operatorRecord(8, "Kari", 1) + ESC + operatorRecord(9, "Lars", 0))
             .Send(QStringLiteral("@CV:") + visitors.mid(0, 3).join(ESC))
             .Expect(QStringLiteral("@STARTEVENTS"))
             .Send(QStringLiteral("@EV:") + visitors[3]);

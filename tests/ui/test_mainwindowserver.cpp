@@ -6,8 +6,8 @@
 #include "core/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
-#include "support/mainwindowstart.h"
 #include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 

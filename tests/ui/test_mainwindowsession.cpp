@@ -16,8 +16,7 @@
 #include "ui/settings/windowconnect.h"
 
 namespace {
-template<typename T>
-T *visibleTopLevel()
+template<typename T> T *visibleTopLevel()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
@@ -48,8 +47,8 @@ private slots:
     {
         QApplication::setQuitOnLastWindowClosed(false);
         QString error;
-        QVERIFY2(FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile, &keyFile,
-                                                 &error),
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile,
+                                                 &keyFile, &error),
                  qPrintable(error));
     }
 
@@ -66,8 +65,9 @@ private slots:
         server.SetScript(FakeScript::Opening());
         QFile f(certFile);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        modGlobals::Globals->TrustedCertificates = CertificatePins::WithPin(
-            {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
+        modGlobals::Globals->TrustedCertificates =
+            CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+                                     CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
 
         MainWindow w;
         shorten(w);
@@ -106,7 +106,8 @@ private slots:
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = visibleTopLevel<QMessageBox>()) != nullptr);
         QCOMPARE(box->windowTitle(), QStringLiteral("Message From Server"));
-        QVERIFY(box->text().startsWith(QStringLiteral("Unable to connect to 127.0.0.1:%1").arg(g.ServerPort)));
+        QVERIFY(
+            box->text().startsWith(QStringLiteral("Unable to connect to 127.0.0.1:%1").arg(g.ServerPort)));
         QCOMPARE(box->informativeText(), QStringLiteral("Failed To Connect"));
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QVERIFY(!visibleTopLevel<WindowConnect>()); // the login dialog waits for the message

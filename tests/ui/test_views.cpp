@@ -61,12 +61,11 @@ QString visitorRecord(const QString &key, const QString &page)
     return f.join(QLatin1Char('\t'));
 }
 
-const QStringList kVisitorsToolbar{"miOnline",      "miBusy",         "miBeRightBack", "miAway",  "sp1",
-                                   "miFocusOnChats", "sp2",            "miVisitDetail", "miSendInvite",
-                                   "miChat",         "sp3",            "",              "miChatsList",
-                                   "miTodaySummary"};
-const QStringList kChatsToolbar{"miOnline", "miBusy", "miBeRightBack", "miAway", "sp1", "miFocusOnVisitors",
-                                "miChatsList"};
+const QStringList kVisitorsToolbar{
+    "miOnline",      "miBusy",       "miBeRightBack", "miAway", "sp1", "miFocusOnChats", "sp2",
+    "miVisitDetail", "miSendInvite", "miChat",        "sp3",    "",    "miChatsList",    "miTodaySummary"};
+const QStringList kChatsToolbar{"miOnline",          "miBusy",     "miBeRightBack", "miAway", "sp1",
+                                "miFocusOnVisitors", "miChatsList"};
 // The menus and the item that only the visitors view has.
 const QStringList kVisitorsMenus{"miVisitorMenu", "miGroupBy", "miVisitDetail"};
 
@@ -82,7 +81,8 @@ class TestViews : public QObject
     QStringList VisibleMenus() const
     {
         QStringList shown;
-        for (const char *name : {"miVisitorMenu", "miGroupBy", "miVisitDetail", "miShowSummary", "miChatsList"})
+        for (const char *name :
+             {"miVisitorMenu", "miGroupBy", "miVisitDetail", "miShowSummary", "miChatsList"})
             if (w->MenuItem(QString::fromUtf8(name))->isVisible())
                 shown << QString::fromUtf8(name);
         return shown;
@@ -176,8 +176,8 @@ private Q_SLOTS:
     {
         feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example"));
         feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "blog.example"));
-        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a") + ESC + visitorRecord("1:10.0.0.2", "/b") + ESC
-             + visitorRecord("2:10.0.0.3", "/a"));
+        feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a") + ESC +
+             visitorRecord("1:10.0.0.2", "/b") + ESC + visitorRecord("2:10.0.0.3", "/a"));
         w->ListSites->setCurrentIndex(w->ListSites->model()->index(0, 0));
         QCOMPARE(modGlobals::Globals->CurrentSite->SiteName, QStringLiteral("Shop"));
 
@@ -253,8 +253,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("site");
         QTest::addColumn<bool>("window");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("site selected") << true << true
-                                       << QStringList{"ForSite Shop", "ForDate 2026-03-04T09:15:00", "RequestData"};
+        QTest::newRow("site selected")
+            << true << true << QStringList{"ForSite Shop", "ForDate 2026-03-04T09:15:00", "RequestData"};
         QTest::newRow("no site: nothing opens") << false << true << QStringList{};
         QTest::newRow("no chats list window yet") << true << false << QStringList{};
     }

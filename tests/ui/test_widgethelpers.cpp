@@ -1,5 +1,5 @@
-#include "ui/common/widgethelpers.h"
 #include "support/testmain.h"
+#include "ui/common/widgethelpers.h"
 
 #include <QAction>
 #include <QApplication>

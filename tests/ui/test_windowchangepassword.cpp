@@ -27,20 +27,51 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("sent");
 
-        QTest::newRow("valid") << "Secret" << "Fresh1" << "Fresh1" << "" << "@CHANGEPASSWORD:op:Secret:Fresh1";
-        QTest::newRow("new password trimmed")
-            << "Secret" << " Fresh1 " << "Fresh1" << "" << "@CHANGEPASSWORD:op:Secret:Fresh1";
-        QTest::newRow("current in other letter case")
-            << "secret" << "Fresh1" << "Fresh1" << "Invalid current password" << "";
-        QTest::newRow("current with a blank") << "Secret " << "Fresh1" << "Fresh1" << "Invalid current password"
+        QTest::newRow("valid") << "Secret"
+                               << "Fresh1"
+                               << "Fresh1"
+                               << ""
+                               << "@CHANGEPASSWORD:op:Secret:Fresh1";
+        QTest::newRow("new password trimmed") << "Secret"
+                                              << " Fresh1 "
+                                              << "Fresh1"
+                                              << ""
+                                              << "@CHANGEPASSWORD:op:Secret:Fresh1";
+        QTest::newRow("current in other letter case") << "secret"
+                                                      << "Fresh1"
+                                                      << "Fresh1"
+                                                      << "Invalid current password"
+                                                      << "";
+        QTest::newRow("current with a blank") << "Secret "
+                                              << "Fresh1"
+                                              << "Fresh1"
+                                              << "Invalid current password"
                                               << "";
-        QTest::newRow("wrong current reported before blank new")
-            << "wrong" << "" << "" << "Invalid current password" << "";
-        QTest::newRow("new of blanks only") << "Secret" << "   " << "   " << "New password cannot be blank" << "";
-        QTest::newRow("repeat in other letter case")
-            << "Secret" << "Fresh1" << "FRESH1" << "New passwords do not match" << "";
-        QTest::newRow("colon") << "Secret" << "a:b" << "a:b" << "New password contains invalid characters" << "";
-        QTest::newRow("TAB") << "Secret" << "a\tb" << "a\tb" << "New password contains invalid characters" << "";
+        QTest::newRow("wrong current reported before blank new") << "wrong"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "Invalid current password"
+                                                                 << "";
+        QTest::newRow("new of blanks only") << "Secret"
+                                            << "   "
+                                            << "   "
+                                            << "New password cannot be blank"
+                                            << "";
+        QTest::newRow("repeat in other letter case") << "Secret"
+                                                     << "Fresh1"
+                                                     << "FRESH1"
+                                                     << "New passwords do not match"
+                                                     << "";
+        QTest::newRow("colon") << "Secret"
+                               << "a:b"
+                               << "a:b"
+                               << "New password contains invalid characters"
+                               << "";
+        QTest::newRow("TAB") << "Secret"
+                             << "a\tb"
+                             << "a\tb"
+                             << "New password contains invalid characters"
+                             << "";
     }
 
     void checks()

@@ -35,15 +35,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("shownNext");
-        QTest::newRow("name") << "name" << "name" << 9011 << "name";
-        QTest::newRow("name:443") << "name:443" << "name" << 443 << "name:443";
-        QTest::newRow("name:9011") << "name:9011" << "name" << 9011 << "name";
-        QTest::newRow("name:") << "name:" << "name" << 0 << "name:0";
-        QTest::newRow("name:12ab") << "name:12ab" << "name" << 12 << "name:12";
-        QTest::newRow("name:443:x") << "name:443:x" << "name" << 443 << "name:443";
-        QTest::newRow(":443") << ":443" << "" << 443 << ":443";
-        QTest::newRow("empty") << "" << "" << 9011 << "";
-        QTest::newRow("blanks kept") << " name :443" << " name " << 443 << " name :443";
+        QTest::newRow("name") << "name"
+                              << "name" << 9011 << "name";
+        QTest::newRow("name:443") << "name:443"
+                                  << "name" << 443 << "name:443";
+        QTest::newRow("name:9011") << "name:9011"
+                                   << "name" << 9011 << "name";
+        QTest::newRow("name:") << "name:"
+                               << "name" << 0 << "name:0";
+        QTest::newRow("name:12ab") << "name:12ab"
+                                   << "name" << 12 << "name:12";
+        QTest::newRow("name:443:x") << "name:443:x"
+                                    << "name" << 443 << "name:443";
+        QTest::newRow(":443") << ":443"
+                              << "" << 443 << ":443";
+        QTest::newRow("empty") << ""
+                               << "" << 9011 << "";
+        QTest::newRow("blanks kept") << " name :443"
+                                     << " name " << 443 << " name :443";
     }
 
     void serverField()
@@ -147,10 +156,14 @@ private slots:
         QTest::addColumn<bool>("alwaysAsk");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("focusOnPassword");
-        QTest::newRow("stored login") << "s.example" << "op" << false << "pw" << true;
-        QTest::newRow("always ask: password empty") << "s.example" << "op" << true << "" << true;
-        QTest::newRow("no server: no focus") << "" << "op" << false << "pw" << false;
-        QTest::newRow("no user: no focus") << "s.example" << "" << false << "pw" << false;
+        QTest::newRow("stored login") << "s.example"
+                                      << "op" << false << "pw" << true;
+        QTest::newRow("always ask: password empty") << "s.example"
+                                                    << "op" << true << "" << true;
+        QTest::newRow("no server: no focus") << ""
+                                             << "op" << false << "pw" << false;
+        QTest::newRow("no user: no focus") << "s.example"
+                                           << "" << false << "pw" << false;
     }
 
     void opening()

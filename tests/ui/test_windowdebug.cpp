@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         QApplication::setQuitOnLastWindowClosed(false);
         QString error;
-        QVERIFY2(FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile, &keyFile,
-                                                 &error),
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile,
+                                                 &keyFile, &error),
                  qPrintable(error));
     }
 
@@ -51,12 +51,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("row");
-        QTest::newRow("plain") << "@STATUS:1" << "@STATUS:1";
-        QTest::newRow("non-ASCII as typed, not escaped") << "@SENDTOCLIENT:5:Grüße 😀" << "@SENDTOCLIENT:5:Grüße 😀";
+        QTest::newRow("plain") << "@STATUS:1"
+                               << "@STATUS:1";
+        QTest::newRow("non-ASCII as typed, not escaped") << "@SENDTOCLIENT:5:Grüße 😀"
+                                                         << "@SENDTOCLIENT:5:Grüße 😀";
         QTest::newRow("login: auth string and password masked")
             << "@LOGIN:QAMRULEXT\tjo\t3\tSales\t\t\t\t\tsecret\tx"
             << "@LOGIN:" + Framing::MaskForDebug("@LOGIN:QAMRULEXT\tjo\t3\tSales\t\t\t\t\tsecret\tx").mid(7);
-        QTest::newRow("new password masked") << "@CHANGEPASSWORD:old:new" << Framing::MaskForDebug("@CHANGEPASSWORD:old:new");
+        QTest::newRow("new password masked")
+            << "@CHANGEPASSWORD:old:new" << Framing::MaskForDebug("@CHANGEPASSWORD:old:new");
     }
     void sentRowsComeBeforeTheConnection()
     {
@@ -71,8 +74,8 @@ private Q_SLOTS:
         QCOMPARE(Log()->ListSent->ListIndex(), 0);
         QCOMPARE(Log()->ListIn->RowCount(), 0);
         // The secrets themselves never reach the window.
-        QVERIFY(!row.contains(QStringLiteral("secret")) && !row.contains(QStringLiteral("QAMRULEXT"))
-                && !row.endsWith(QStringLiteral(":new")));
+        QVERIFY(!row.contains(QStringLiteral("secret")) && !row.contains(QStringLiteral("QAMRULEXT")) &&
+                !row.endsWith(QStringLiteral(":new")));
     }
 
     void receivedRowsAreDecodedOnOneLine_data()
@@ -80,10 +83,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("base64");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("row");
-        QTest::newRow("plain") << false << "@NOSUCHWORD:a" << "@NOSUCHWORD:a";
+        QTest::newRow("plain") << false << "@NOSUCHWORD:a"
+                               << "@NOSUCHWORD:a";
         QTest::newRow("line feeds become blanks") << false << "@NOSUCHWORD:one\ntwo\n\nthree"
                                                   << "@NOSUCHWORD:one two  three";
-        QTest::newRow("base64 and escaped") << true << "@NOSUCHWORD:Grüße\n😀" << "@NOSUCHWORD:Grüße 😀";
+        QTest::newRow("base64 and escaped") << true << "@NOSUCHWORD:Grüße\n😀"
+                                            << "@NOSUCHWORD:Grüße 😀";
         QTest::newRow("new password masked") << true << "@PASSWORDCHANGED:hunter2"
                                              << ServerDispatcher::ReceivedRow("@PASSWORDCHANGED:hunter2");
     }
@@ -128,7 +133,8 @@ private Q_SLOTS:
             QFile f(certFile);
             QVERIFY(f.open(QIODevice::ReadOnly));
             g.TrustedCertificates = CertificatePins::WithPin(
-                {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
+                {}, QStringLiteral("127.0.0.1"),
+                CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
         }
 
         MainWindow w;

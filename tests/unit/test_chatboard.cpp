@@ -27,7 +27,8 @@ public:
     explicit BoardScript(const QString &page)
     {
         const QString start = QStringLiteral("<script lang='javascript'>function updateWaiting");
-        const qsizetype from = page.indexOf(start) + start.size() - QStringLiteral("function updateWaiting").size();
+        const qsizetype from =
+            page.indexOf(start) + start.size() - QStringLiteral("function updateWaiting").size();
         const qsizetype to = page.indexOf(QStringLiteral("</script>"), from);
         m_script = page.mid(from, to - from);
     }
@@ -39,7 +40,8 @@ public:
                            "var document = {getElementById: function(id) {"
                            "  return elements.hasOwnProperty(id) ? elements[id] : null; }};") +
             (withBox ? QStringLiteral("elements['chat7'] = {className: 'chat'};") : QString()) +
-            (withWait ? QStringLiteral("elements['wait7'] = {className: 'waited', innerHTML: ''};") : QString()) +
+            (withWait ? QStringLiteral("elements['wait7'] = {className: 'waited', innerHTML: ''};")
+                      : QString()) +
             m_script);
         return !result.isError();
     }
@@ -47,14 +49,15 @@ public:
     // Runs the call the main window makes on each tick; the error text when it throws.
     QString call(const QString &value, qint64 secs)
     {
-        const QJSValue result = m_engine.evaluate(QStringLiteral("updateWaiting(7,'%1',%2);").arg(value).arg(secs));
+        const QJSValue result =
+            m_engine.evaluate(QStringLiteral("updateWaiting(7,'%1',%2);").arg(value).arg(secs));
         return result.isError() ? result.toString() : QString();
     }
 
     QString property(const QString &element, const QString &name)
     {
-        const QJSValue v = m_engine.evaluate(QStringLiteral("elements['%1'] ? elements['%1'].%2 : '(none)'")
-                                                 .arg(element, name));
+        const QJSValue v = m_engine.evaluate(
+            QStringLiteral("elements['%1'] ? elements['%1'].%2 : '(none)'").arg(element, name));
         return v.toString();
     }
 
@@ -112,14 +115,22 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("classes");
-        QTest::newRow("0") << qint64(0) << "" << "chat";
-        QTest::newRow("30: the builder waits for more than 30") << qint64(30) << "" << "chat";
-        QTest::newRow("31") << qint64(31) << "" << "chat waitingchat30";
-        QTest::newRow("60") << qint64(60) << "" << "chat waitingchat30";
-        QTest::newRow("61") << qint64(61) << "" << "chat waitingchat60";
-        QTest::newRow("monitored by me: no waiting") << qint64(500) << "monitored" << "chat";
-        QTest::newRow("taken") << qint64(500) << "taken" << "chat chatting";
-        QTest::newRow("finished keeps its box") << qint64(45) << "finished" << "chat waitingchat30";
+        QTest::newRow("0") << qint64(0) << ""
+                           << "chat";
+        QTest::newRow("30: the builder waits for more than 30") << qint64(30) << ""
+                                                                << "chat";
+        QTest::newRow("31") << qint64(31) << ""
+                            << "chat waitingchat30";
+        QTest::newRow("60") << qint64(60) << ""
+                            << "chat waitingchat30";
+        QTest::newRow("61") << qint64(61) << ""
+                            << "chat waitingchat60";
+        QTest::newRow("monitored by me: no waiting") << qint64(500) << "monitored"
+                                                     << "chat";
+        QTest::newRow("taken") << qint64(500) << "taken"
+                               << "chat chatting";
+        QTest::newRow("finished keeps its box") << qint64(45) << "finished"
+                                                << "chat waitingchat30";
     }
     void boxColour()
     {
@@ -144,24 +155,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("line");
-        QTest::newRow("my language, any case") << "language" << "eN" << " <div class='lang'>&nbsp; </div>";
-        QTest::newRow("my language, translated") << "language+trans" << "en" << " <div class='lang'>&nbsp; (Trans) </div>";
-        QTest::newRow("other language, translated")
-            << "language+trans" << "fr" << " <div class='lang'>fr (Trans) </div>";
-        QTest::newRow("no department, no skills") << "dept" << "|" << " <div class='dept'>&nbsp;</div>";
-        QTest::newRow("skills alone") << "dept" << "| Printers " << " <div class='dept'>Printers</div>";
-        QTest::newRow("department and skills") << "dept" << " Sales |Printers"
+        QTest::newRow("my language, any case") << "language"
+                                               << "eN"
+                                               << " <div class='lang'>&nbsp; </div>";
+        QTest::newRow("my language, translated") << "language+trans"
+                                                 << "en"
+                                                 << " <div class='lang'>&nbsp; (Trans) </div>";
+        QTest::newRow("other language, translated") << "language+trans"
+                                                    << "fr"
+                                                    << " <div class='lang'>fr (Trans) </div>";
+        QTest::newRow("no department, no skills") << "dept"
+                                                  << "|"
+                                                  << " <div class='dept'>&nbsp;</div>";
+        QTest::newRow("skills alone") << "dept"
+                                      << "| Printers "
+                                      << " <div class='dept'>Printers</div>";
+        QTest::newRow("department and skills") << "dept"
+                                               << " Sales |Printers"
                                                << " <div class='dept'>Sales&nbsp;Printers</div>";
-        QTest::newRow("department of blanks") << "dept" << "  |Printers" << " <div class='dept'>&nbsp;Printers</div>";
-        QTest::newRow("operator name of 22") << "operator" << "Abcdefghijklmnopqrstuv"
+        QTest::newRow("department of blanks") << "dept"
+                                              << "  |Printers"
+                                              << " <div class='dept'>&nbsp;Printers</div>";
+        QTest::newRow("operator name of 22") << "operator"
+                                             << "Abcdefghijklmnopqrstuv"
                                              << " <div class='opname'>Abcdefghijklmnopqrstuv</div>";
-        QTest::newRow("operator name of 23") << "operator" << "Abcdefghijklmnopqrstuvw"
+        QTest::newRow("operator name of 23") << "operator"
+                                             << "Abcdefghijklmnopqrstuvw"
                                              << " <div class='opname'>Abcdefghijklmnopqrstuv..</div>";
-        QTest::newRow("cut before escaping") << "operator" << "Abcdefghijklmnopqrstu&vw"
+        QTest::newRow("cut before escaping") << "operator"
+                                             << "Abcdefghijklmnopqrstu&vw"
                                              << " <div class='opname'>Abcdefghijklmnopqrstu&amp;..</div>";
-        QTest::newRow("operator gone") << "operator" << "" << " <div class='opname'></div>";
-        QTest::newRow("monitored") << "monitored" << "Ann & Bo" << " <div class='monitored'>Monitored By: Ann &amp; Bo</div>";
-        QTest::newRow("not monitored") << "monitored" << "" << "<div class='monitored'>&nbsp;</div>";
+        QTest::newRow("operator gone") << "operator"
+                                       << ""
+                                       << " <div class='opname'></div>";
+        QTest::newRow("monitored") << "monitored"
+                                   << "Ann & Bo"
+                                   << " <div class='monitored'>Monitored By: Ann &amp; Bo</div>";
+        QTest::newRow("not monitored") << "monitored"
+                                       << ""
+                                       << "<div class='monitored'>&nbsp;</div>";
     }
     void boxLines()
     {
@@ -209,10 +241,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("secs");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("wait");
-        QTest::newRow("29") << qint64(29) << "chat" << "waited";
-        QTest::newRow("30") << qint64(30) << "chat waitingchat30" << "waited";
-        QTest::newRow("59") << qint64(59) << "chat waitingchat30" << "waited";
-        QTest::newRow("60") << qint64(60) << "chat waitingchat60" << "waitedlong";
+        QTest::newRow("29") << qint64(29) << "chat"
+                            << "waited";
+        QTest::newRow("30") << qint64(30) << "chat waitingchat30"
+                            << "waited";
+        QTest::newRow("59") << qint64(59) << "chat waitingchat30"
+                            << "waited";
+        QTest::newRow("60") << qint64(60) << "chat waitingchat60"
+                            << "waitedlong";
     }
     void updateWaiting()
     {
@@ -231,9 +267,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withWait");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("wait");
-        QTest::newRow("waiting element missing") << true << false << "chat waitingchat60" << "(none)";
-        QTest::newRow("box missing") << false << true << "(none)" << "waited";
-        QTest::newRow("both missing") << false << false << "(none)" << "(none)";
+        QTest::newRow("waiting element missing") << true << false << "chat waitingchat60"
+                                                 << "(none)";
+        QTest::newRow("box missing") << false << true << "(none)"
+                                     << "waited";
+        QTest::newRow("both missing") << false << false << "(none)"
+                                      << "(none)";
     }
     void updateWaitingWithMissingElements()
     {

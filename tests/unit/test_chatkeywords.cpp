@@ -24,8 +24,8 @@ private Q_SLOTS:
 
         QTest::newRow("no lines") << QStringList{} << qint64(9) << "";
         QTest::newRow("operator lines only") << QStringList{"O:printer refund"} << qint64(9) << "";
-        QTest::newRow("bracketed lines are notes") << QStringList{"V:[printer refund]", "V:[Visitor left]"}
-                                                   << qint64(9) << "";
+        QTest::newRow("bracketed lines are notes")
+            << QStringList{"V:[printer refund]", "V:[Visitor left]"} << qint64(9) << "";
         QTest::newRow("a blank before the bracket counts")
             << QStringList{"V: [printer"} << qint64(9) << "Printer";
         QTest::newRow("sorted, each once, first spelling")
@@ -36,11 +36,11 @@ private Q_SLOTS:
         QTest::newRow("parts of the chat's operator left out")
             << QStringList{"V:olga brenn printer"} << qint64(9) << "Printer";
         QTest::newRow("waiting: only whole operator names and user names left out")
-            << QStringList{"V:olga brenn margarethe mags marga printer"} << qint64(0) << "Brenn Marga Printer";
-        QTest::newRow("links and addresses")
-            << QStringList{"V:see www.Shop.example or mail Vic@Example.com",
-                           "V:http://very-long-address.example/with/a/path"}
-            << qint64(9) << "Mail Vic@Example.com www.shop.example";
+            << QStringList{"V:olga brenn margarethe mags marga printer"} << qint64(0)
+            << "Brenn Marga Printer";
+        QTest::newRow("links and addresses") << QStringList{"V:see www.Shop.example or mail Vic@Example.com",
+                                                            "V:http://very-long-address.example/with/a/path"}
+                                             << qint64(9) << "Mail Vic@Example.com www.shop.example";
         QTest::newRow("numbers and stop words are no keywords")
             << QStringList{"V:the 12345 and printer 99"} << qint64(9) << "Printer";
     }

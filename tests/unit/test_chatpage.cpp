@@ -9,7 +9,8 @@ using namespace chatfixtures;
 namespace {
 
 // A wrap-up form by the words of a test row: done, finished, closing.
-clsChat wrapUpChat(const QString &type, const QString &show, const QString &options, const QString &state = {})
+clsChat wrapUpChat(const QString &type, const QString &show, const QString &options,
+                   const QString &state = {})
 {
     clsChat chat;
     chat.WrapUpEnabled = true;
@@ -28,8 +29,9 @@ const QString OPEN = QStringLiteral("<div id='wrapup' class='wrapupbackground'>\
                                     "<div class='wrapupmessage'>How did it go?</div>\n");
 const QString CONTROLS = QStringLiteral("<div style='padding-top:5px;padding-left:5px;'>\n");
 const QString CLOSE = QStringLiteral("</div>\n</div>\n");
-const QString BUTTONS = QStringLiteral("<button onclick=\"window.open('wrap://Yes','_self')\">Yes</button>\n"
-                                       "<button onclick=\"window.open('wrap://No%20Sale','_self')\">No Sale</button>\n");
+const QString BUTTONS =
+    QStringLiteral("<button onclick=\"window.open('wrap://Yes','_self')\">Yes</button>\n"
+                   "<button onclick=\"window.open('wrap://No%20Sale','_self')\">No Sale</button>\n");
 
 // The options as the page hands them back through its wrap:// and wrapurl:// links.
 QStringList linkedOptions(const QString &html)
@@ -60,32 +62,56 @@ private Q_SLOTS:
 
         const QString options = "Yes||No Sale|";
         const QString buttons = OPEN + CONTROLS + BUTTONS + CLOSE;
-        QTest::newRow("off") << "buttons" << "" << "done closing" << false << "";
-        QTest::newRow("at once: empty show") << "buttons" << "" << "" << true << buttons;
-        QTest::newRow("at once: other show") << "BUTTONS" << "whenever" << "" << true << buttons;
-        QTest::newRow("session end, still chatting") << "buttons" << "Session End" << "" << true << "";
-        QTest::newRow("session end, visitor left") << "buttons" << "SESSION END" << "finished" << true << buttons;
-        QTest::newRow("session end, closing") << "buttons" << "session end" << "closing" << true << buttons;
-        QTest::newRow("window close, visitor left") << "buttons" << "Window Close" << "finished" << true << "";
-        QTest::newRow("window close, closing") << "buttons" << "window close" << "closing" << true << buttons;
+        QTest::newRow("off") << "buttons"
+                             << ""
+                             << "done closing" << false << "";
+        QTest::newRow("at once: empty show") << "buttons"
+                                             << ""
+                                             << "" << true << buttons;
+        QTest::newRow("at once: other show") << "BUTTONS"
+                                             << "whenever"
+                                             << "" << true << buttons;
+        QTest::newRow("session end, still chatting") << "buttons"
+                                                     << "Session End"
+                                                     << "" << true << "";
+        QTest::newRow("session end, visitor left") << "buttons"
+                                                   << "SESSION END"
+                                                   << "finished" << true << buttons;
+        QTest::newRow("session end, closing") << "buttons"
+                                              << "session end"
+                                              << "closing" << true << buttons;
+        QTest::newRow("window close, visitor left") << "buttons"
+                                                    << "Window Close"
+                                                    << "finished" << true << "";
+        QTest::newRow("window close, closing") << "buttons"
+                                               << "window close"
+                                               << "closing" << true << buttons;
         QTest::newRow("done shows whatever the show value")
-            << "buttons" << "window close" << "done" << true
+            << "buttons"
+            << "window close"
+            << "done" << true
             << OPEN +
-                   "<div style='font-weight:bold;float:left;min-width:120px;padding-top:5px;padding-left:5px;'>Wrap "
+                   "<div "
+                   "style='font-weight:bold;float:left;min-width:120px;padding-top:5px;padding-left:5px;'>"
+                   "Wrap "
                    "Up Complete:</div><div style='float:left;padding-left:10px;padding-top:5px;'>Sale &amp; "
                    "more</div>\n</div>\n";
         QTest::newRow("list, empty options skipped")
-            << "List" << "" << "" << true
+            << "List"
+            << ""
+            << "" << true
             << OPEN + CONTROLS +
                    "<select id='wrapupselect'>\n<option value='wrap://Yes'>Yes</option>\n"
                    "<option value='wrap://No%20Sale'>No Sale</option>\n</select>\n"
                    "<button onclick='wrapValue()'>Select</button>\n" +
                    CLOSE;
         QTest::newRow("hyperlink: address then text")
-            << "hyperlink" << "" << "" << true
-            << OPEN + CONTROLS + "<a href='wrapurl://Yes'></a>" + CLOSE;
-        QTest::newRow("unknown type: message and empty controls") << "radio" << "" << "" << true
-                                                                  << OPEN + CONTROLS + CLOSE;
+            << "hyperlink"
+            << ""
+            << "" << true << OPEN + CONTROLS + "<a href='wrapurl://Yes'></a>" + CLOSE;
+        QTest::newRow("unknown type: message and empty controls") << "radio"
+                                                                  << ""
+                                                                  << "" << true << OPEN + CONTROLS + CLOSE;
     }
     void wrapUpVariants()
     {
@@ -102,12 +128,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("link");
-        QTest::newRow("address and text") << "https://crm.example/x?a=1|Open the CRM"
-                                           << "<a href='wrapurl://https%3A%2F%2Fcrm.example%2Fx%3Fa%3D1'>Open the "
-                                              "CRM</a>";
-        QTest::newRow("one option is both") << "Done" << "<a href='wrapurl://Done'>Done</a>";
-        QTest::newRow("no address: no link") << "|Text" << "";
-        QTest::newRow("no options") << "" << "";
+        QTest::newRow("address and text")
+            << "https://crm.example/x?a=1|Open the CRM"
+            << "<a href='wrapurl://https%3A%2F%2Fcrm.example%2Fx%3Fa%3D1'>Open the "
+               "CRM</a>";
+        QTest::newRow("one option is both") << "Done"
+                                            << "<a href='wrapurl://Done'>Done</a>";
+        QTest::newRow("no address: no link") << "|Text"
+                                             << "";
+        QTest::newRow("no options") << ""
+                                    << "";
     }
     void hyperlinkOptions()
     {
@@ -118,9 +148,11 @@ private Q_SLOTS:
 
     void listOfEmptyOptions()
     {
-        QCOMPARE(wrapUpChat("list", "", "||").WrapUpHTML(),
-                 OPEN + CONTROLS + "<select id='wrapupselect'>\n</select>\n<button onclick='wrapValue()'>Select</button>\n" +
-                     CLOSE);
+        QCOMPARE(
+            wrapUpChat("list", "", "||").WrapUpHTML(),
+            OPEN + CONTROLS +
+                "<select id='wrapupselect'>\n</select>\n<button onclick='wrapValue()'>Select</button>\n" +
+                CLOSE);
     }
 
     // The chat window percent-decodes what follows the scheme: every option must come back exactly.
@@ -133,8 +165,8 @@ private Q_SLOTS:
     void optionsComeBackExactly()
     {
         QFETCH(QString, type);
-        const QStringList options = {"Sale Done", "MiXeD Case", "R&D + Support", "Ça été ünïcode ✓", "50% off",
-                                     "a'b\"c<d>", "x~y#z?w=1/2", "\U0001F600"};
+        const QStringList options = {"Sale Done", "MiXeD Case", "R&D + Support", "Ça été ünïcode ✓",
+                                     "50% off",   "a'b\"c<d>",  "x~y#z?w=1/2",   "\U0001F600"};
         const QString html = wrapUpChat(type, "", options.join('|')).WrapUpHTML();
         QCOMPARE(linkedOptions(html), options);
         QVERIFY(!html.contains("'\"<>"));
@@ -194,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(page.contains("<div id='survey'></div>\r\n"), !survey);
         QCOMPARE(page.contains("<div id='survey' class='surveybackground'>\r\n"), survey);
         QCOMPARE(page.contains("id='wrapup'"), wrapUp);
-        QVERIFY(page.contains("<div id='preview'></div>\r\n<div id='lastelement'></div>\r\n</div></body></html>"));
+        QVERIFY(page.contains(
+            "<div id='preview'></div>\r\n<div id='lastelement'></div>\r\n</div></body></html>"));
         QVERIFY(page.endsWith("</body></html>"));
     }
 

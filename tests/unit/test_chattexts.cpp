@@ -69,7 +69,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("talkingTo");
         QTest::addColumn<QString>("flags");
-        QTest::addColumn<qint64>("startedAfter"); // seconds after connecting that the chat was taken; -1 not started
+        QTest::addColumn<qint64>(
+            "startedAfter"); // seconds after connecting that the chat was taken; -1 not started
         QTest::addColumn<qint64>("expected");
         QTest::newRow("waiting counts to now") << qint64(0) << "" << qint64(-1) << qint64(100);
         QTest::newRow("taken by another operator") << OTHER << "" << qint64(-1) << qint64(0);
@@ -116,13 +117,20 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("talkingTo");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << ME << "" << "Vic";
-        QTest::newRow("finished ends it") << ME << "finished typing unanswered" << "Vic (Finished)";
-        QTest::newRow("waiting, typing, unanswered") << qint64(0) << "typing unanswered" << "Vic (Typing) (Waiting)";
-        QTest::newRow("mine, unanswered") << ME << "unanswered" << "Vic (Waiting)";
-        QTest::newRow("another's, unanswered") << OTHER << "unanswered" << "Vic";
-        QTest::newRow("another's, typing") << OTHER << "typing" << "Vic (Typing)";
-        QTest::newRow("operator-to-operator, unanswered") << ME << "o2o unanswered" << "Vic (Waiting)";
+        QTest::newRow("plain") << ME << ""
+                               << "Vic";
+        QTest::newRow("finished ends it") << ME << "finished typing unanswered"
+                                          << "Vic (Finished)";
+        QTest::newRow("waiting, typing, unanswered") << qint64(0) << "typing unanswered"
+                                                     << "Vic (Typing) (Waiting)";
+        QTest::newRow("mine, unanswered") << ME << "unanswered"
+                                          << "Vic (Waiting)";
+        QTest::newRow("another's, unanswered") << OTHER << "unanswered"
+                                               << "Vic";
+        QTest::newRow("another's, typing") << OTHER << "typing"
+                                           << "Vic (Typing)";
+        QTest::newRow("operator-to-operator, unanswered") << ME << "o2o unanswered"
+                                                          << "Vic (Waiting)";
     }
     void listName()
     {
@@ -140,16 +148,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("monitoredBy");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mine") << ME << "" << "" << "Chatting With  Vic ";
-        QTest::newRow("mine, unanswered") << ME << "unanswered" << "" << "Chatting With  Vic  (Waiting)";
-        QTest::newRow("left while typing")
-            << ME << "finished typing" << "" << "Chatting With  Vic  (Has Left The Chat) (Typing)";
-        QTest::newRow("operator-to-operator never waits") << ME << "o2o unanswered" << "" << "Chatting With  Vic ";
-        QTest::newRow("monitored by others") << ME << "" << "Ann, Bo" << "Chatting With  Vic  (Monitored By Ann, Bo)";
-        QTest::newRow("I monitor, its operator types")
-            << OTHER << "monitored operatortyping unanswered" << "Me"
-            << "Monitoring Chat With Vic And Olga (Olga Typing)";
-        QTest::newRow("I monitor, quiet") << OTHER << "monitored" << "Me" << "Monitoring Chat With Vic And Olga";
+        QTest::newRow("mine") << ME << ""
+                              << ""
+                              << "Chatting With  Vic ";
+        QTest::newRow("mine, unanswered") << ME << "unanswered"
+                                          << ""
+                                          << "Chatting With  Vic  (Waiting)";
+        QTest::newRow("left while typing") << ME << "finished typing"
+                                           << ""
+                                           << "Chatting With  Vic  (Has Left The Chat) (Typing)";
+        QTest::newRow("operator-to-operator never waits") << ME << "o2o unanswered"
+                                                          << ""
+                                                          << "Chatting With  Vic ";
+        QTest::newRow("monitored by others") << ME << ""
+                                             << "Ann, Bo"
+                                             << "Chatting With  Vic  (Monitored By Ann, Bo)";
+        QTest::newRow("I monitor, its operator types") << OTHER << "monitored operatortyping unanswered"
+                                                       << "Me"
+                                                       << "Monitoring Chat With Vic And Olga (Olga Typing)";
+        QTest::newRow("I monitor, quiet") << OTHER << "monitored"
+                                          << "Me"
+                                          << "Monitoring Chat With Vic And Olga";
     }
     void listFullName()
     {
@@ -168,10 +187,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("talkingTo");
         QTest::addColumn<QString>("pastChatRecord");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("operator in the list") << OTHER << "" << "Olga";
-        QTest::newRow("operator gone") << qint64(77) << "" << "";
-        QTest::newRow("waiting") << qint64(0) << "" << "";
-        QTest::newRow("past chat") << qint64(0) << "1:10.0.0.2:\tVic\tOlga,Me\t2026-03-01 10:00:00" << "Olga,Me";
+        QTest::newRow("operator in the list") << OTHER << ""
+                                              << "Olga";
+        QTest::newRow("operator gone") << qint64(77) << ""
+                                       << "";
+        QTest::newRow("waiting") << qint64(0) << ""
+                                 << "";
+        QTest::newRow("past chat") << qint64(0) << "1:10.0.0.2:\tVic\tOlga,Me\t2026-03-01 10:00:00"
+                                   << "Olga,Me";
     }
     void talkingToOperatorName()
     {
@@ -189,13 +212,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("location");
-        QTest::newRow("name and code") << "SHOP.example" << "Germany (DE)" << "Germany ";
-        QTest::newRow("only the first bracket") << "shop.example" << "A (B) C (D)" << "A  C (D)";
-        QTest::newRow("no closing bracket after the opening")
-            << "shop.example" << "A) B (C" << "A) B (C";
-        QTest::newRow("only a code") << "shop.example" << "(DE)" << "&nbsp;";
-        QTest::newRow("escaped") << "shop.example" << "C\u00f4te d'Ivoire <CI>" << "C\u00f4te d&#39;Ivoire &lt;CI&gt;";
-        QTest::newRow("no site for the domain") << "other.example" << "France" << "&nbsp;";
+        QTest::newRow("name and code") << "SHOP.example"
+                                       << "Germany (DE)"
+                                       << "Germany ";
+        QTest::newRow("only the first bracket") << "shop.example"
+                                                << "A (B) C (D)"
+                                                << "A  C (D)";
+        QTest::newRow("no closing bracket after the opening") << "shop.example"
+                                                              << "A) B (C"
+                                                              << "A) B (C";
+        QTest::newRow("only a code") << "shop.example"
+                                     << "(DE)"
+                                     << "&nbsp;";
+        QTest::newRow("escaped") << "shop.example"
+                                 << "C\u00f4te d'Ivoire <CI>"
+                                 << "C\u00f4te d&#39;Ivoire &lt;CI&gt;";
+        QTest::newRow("no site for the domain") << "other.example"
+                                                << "France"
+                                                << "&nbsp;";
     }
     void geoIP()
     {

@@ -328,10 +328,14 @@ private Q_SLOTS:
         const QStringList users = {"", "ann", "ANN", "bob"};
         const QStringList domains = {"shop.example", "blog.example", "elsewhere.example"};
         const QStringList siteKeys = {"7", "8"};
-        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        const auto same = [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        };
 
         QRandomGenerator random(2026);
-        const auto pick = [&random](const QStringList &from) { return from.at(random.bounded(int(from.size()))); };
+        const auto pick = [&random](const QStringList &from) {
+            return from.at(random.bounded(int(from.size())));
+        };
         clsChattingVisitors chats;
         for (int step = 0; step < 600; ++step) {
             const int op = random.bounded(6);
@@ -356,15 +360,16 @@ private Q_SLOTS:
                 return std::make_pair(std::shared_ptr<clsChattingVisitor>(), 0);
             };
             for (const QString &uid : chatUIDs) {
-                const auto found = firstWhere([&](const clsChattingVisitor &e) { return same(e.ChatSession.ChatUID, uid); });
+                const auto found =
+                    firstWhere([&](const clsChattingVisitor &e) { return same(e.ChatSession.ChatUID, uid); });
                 QCOMPARE(chats.ChattingVisitorFromChatUID(uid), found.first);
                 QCOMPARE(chats.IndexFromChatUID(uid), found.second);
             }
             for (qint64 connection = 0; connection < 4; ++connection) {
                 QCOMPARE(chats.ChattingVisitorFromConnection(connection),
                          firstWhere([&](const clsChattingVisitor &e) {
-                             return !e.IsOperatorToOperator() && !e.IsFinished() && !e.ChatSession.IsClosing &&
-                                    e.Connection == connection;
+                             return !e.IsOperatorToOperator() && !e.IsFinished() &&
+                                    !e.ChatSession.IsClosing && e.Connection == connection;
                          }).first);
                 QCOMPARE(chats.ChattingOperatorFromConnection(connection),
                          firstWhere([&](const clsChattingVisitor &e) {

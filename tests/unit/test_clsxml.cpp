@@ -11,17 +11,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<qint64>("pointerAfter");
-        QTest::newRow("pointer lands inside the closing tag") << "<ab>hello</ab>" << "ab" << "hello" << qint64(8);
-        QTest::newRow("letter case of tags ignored") << "x<Name>v</NAME>" << "name" << "v" << qint64(5);
-        QTest::newRow("empty element") << "<a></a>" << "a" << "" << qint64(3);
-        QTest::newRow("no closing tag keeps pointer") << "<a>x" << "a" << "" << qint64(1);
-        QTest::newRow("closing before opening") << "</a><a>" << "a" << "" << qint64(1);
-        QTest::newRow("missing tag") << "<b>1</b>" << "a" << "" << qint64(1);
-        QTest::newRow("value unchanged, line ends and tags kept")
-            << "<a> x\r\n<i>&amp;</i> </a>" << "a" << " x\r\n<i>&amp;</i> " << qint64(20);
-        QTest::newRow("nested same name reads to first close")
-            << "<a>1<a>2</a>3</a>" << "a" << "1<a>2" << qint64(8);
-        QTest::newRow("longer name is another tag") << "<ab>1</ab><a>2</a>" << "a" << "2" << qint64(14);
+        QTest::newRow("pointer lands inside the closing tag") << "<ab>hello</ab>"
+                                                              << "ab"
+                                                              << "hello" << qint64(8);
+        QTest::newRow("letter case of tags ignored") << "x<Name>v</NAME>"
+                                                     << "name"
+                                                     << "v" << qint64(5);
+        QTest::newRow("empty element") << "<a></a>"
+                                       << "a"
+                                       << "" << qint64(3);
+        QTest::newRow("no closing tag keeps pointer") << "<a>x"
+                                                      << "a"
+                                                      << "" << qint64(1);
+        QTest::newRow("closing before opening") << "</a><a>"
+                                                << "a"
+                                                << "" << qint64(1);
+        QTest::newRow("missing tag") << "<b>1</b>"
+                                     << "a"
+                                     << "" << qint64(1);
+        QTest::newRow("value unchanged, line ends and tags kept") << "<a> x\r\n<i>&amp;</i> </a>"
+                                                                  << "a"
+                                                                  << " x\r\n<i>&amp;</i> " << qint64(20);
+        QTest::newRow("nested same name reads to first close") << "<a>1<a>2</a>3</a>"
+                                                               << "a"
+                                                               << "1<a>2" << qint64(8);
+        QTest::newRow("longer name is another tag") << "<ab>1</ab><a>2</a>"
+                                                    << "a"
+                                                    << "2" << qint64(14);
     }
     void singleRead()
     {

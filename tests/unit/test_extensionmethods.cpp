@@ -25,12 +25,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("padded") << qint64(5) << "00" << "05";
-        QTest::newRow("fits") << qint64(12) << "00" << "12";
-        QTest::newRow("longer than places") << qint64(123) << "00" << "123";
-        QTest::newRow("zero") << qint64(0) << "00" << "00";
-        QTest::newRow("negative keeps sign in front") << qint64(-7) << "00" << "-07";
-        QTest::newRow("empty pattern") << qint64(5) << "" << "5";
+        QTest::newRow("padded") << qint64(5) << "00"
+                                << "05";
+        QTest::newRow("fits") << qint64(12) << "00"
+                              << "12";
+        QTest::newRow("longer than places") << qint64(123) << "00"
+                                            << "123";
+        QTest::newRow("zero") << qint64(0) << "00"
+                              << "00";
+        QTest::newRow("negative keeps sign in front") << qint64(-7) << "00"
+                                                      << "-07";
+        QTest::newRow("empty pattern") << qint64(5) << ""
+                                       << "5";
     }
     void format()
     {
@@ -134,20 +140,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("word");
         QTest::addColumn<bool>("found");
-        QTest::newRow("before full stop") << "see the cat." << "cat" << true;
-        QTest::newRow("whole text") << "cat" << "cat" << true;
-        QTest::newRow("other case at end") << "the CAT" << "cat" << true;
-        QTest::newRow("longer word") << "cats" << "cat" << false;
-        QTest::newRow("dash is no boundary") << "cat-like" << "cat" << false;
-        QTest::newRow("later occurrence counts") << "cats and cat" << "cat" << true;
-        QTest::newRow("later occurrence before quote") << "cats, 'cat'" << "cat" << true;
-        QTest::newRow("only the end is checked") << "concat here" << "cat" << true;
+        QTest::newRow("before full stop") << "see the cat."
+                                          << "cat" << true;
+        QTest::newRow("whole text") << "cat"
+                                    << "cat" << true;
+        QTest::newRow("other case at end") << "the CAT"
+                                           << "cat" << true;
+        QTest::newRow("longer word") << "cats"
+                                     << "cat" << false;
+        QTest::newRow("dash is no boundary") << "cat-like"
+                                             << "cat" << false;
+        QTest::newRow("later occurrence counts") << "cats and cat"
+                                                 << "cat" << true;
+        QTest::newRow("later occurrence before quote") << "cats, 'cat'"
+                                                       << "cat" << true;
+        QTest::newRow("only the end is checked") << "concat here"
+                                                 << "cat" << true;
         for (const char *delimiter : {" ", ",", ".", ";", ":", "?", ")", ">", "]", "'", "\""})
             QTest::newRow(qPrintable(QStringLiteral("delimiter %1").arg(delimiter)))
                 << QStringLiteral("a cat%1b").arg(delimiter) << "cat" << true;
-        QTest::newRow("tab is no delimiter") << "cat\tb" << "cat" << false;
-        QTest::newRow("absent") << "dog" << "cat" << false;
-        QTest::newRow("empty word") << "cat" << "" << false;
+        QTest::newRow("tab is no delimiter") << "cat\tb"
+                                             << "cat" << false;
+        QTest::newRow("absent") << "dog"
+                                << "cat" << false;
+        QTest::newRow("empty word") << "cat"
+                                    << "" << false;
     }
     void containsWord()
     {
@@ -169,13 +186,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("start");
-        QTest::newRow("line end and blank behind") << "abc\r\n " << "abc" << "abc\r\n ";
-        QTest::newRow("nothing to trim") << "abc" << "abc" << "abc";
-        QTest::newRow("blank and CR only") << " \r" << "" << " \r";
-        QTest::newRow("line ends in front") << "\r\nabc" << "\r\nabc" << "abc";
-        QTest::newRow("leading blanks stay") << "  abc" << "  abc" << "  abc";
-        QTest::newRow("control characters only") << "\r\n" << "" << "\r\n";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("line end and blank behind") << "abc\r\n "
+                                                   << "abc"
+                                                   << "abc\r\n ";
+        QTest::newRow("nothing to trim") << "abc"
+                                         << "abc"
+                                         << "abc";
+        QTest::newRow("blank and CR only") << " \r"
+                                           << ""
+                                           << " \r";
+        QTest::newRow("line ends in front") << "\r\nabc"
+                                            << "\r\nabc"
+                                            << "abc";
+        QTest::newRow("leading blanks stay") << "  abc"
+                                             << "  abc"
+                                             << "  abc";
+        QTest::newRow("control characters only") << "\r\n"
+                                                 << ""
+                                                 << "\r\n";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
         QTest::newRow("NUL behind") << QString("ab") + QChar(0) << "ab" << QString("ab") + QChar(0);
     }
     void trimming()
@@ -191,22 +222,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("link");
-        QTest::newRow("ends at blank") << "go to http://shop.example/a now" << "http://shop.example/a";
-        QTest::newRow("capitals found") << "HTTPS://X.example/b" << "HTTPS://X.example/b";
-        QTest::newRow("www in parentheses") << "(see www.shop.example/c)" << "www.shop.example/c";
-        QTest::newRow("ends at line end") << "http://a.example/x\r\nnext line" << "http://a.example/x";
-        QTest::newRow("nearest end wins") << "see http://a/b and [note]" << "http://a/b";
-        QTest::newRow("bracket nearer than blank") << "[http://a/b] more" << "http://a/b";
-        QTest::newRow("full stop kept") << "go to www.a.example. Then" << "www.a.example.";
+        QTest::newRow("ends at blank") << "go to http://shop.example/a now"
+                                       << "http://shop.example/a";
+        QTest::newRow("capitals found") << "HTTPS://X.example/b"
+                                        << "HTTPS://X.example/b";
+        QTest::newRow("www in parentheses") << "(see www.shop.example/c)"
+                                            << "www.shop.example/c";
+        QTest::newRow("ends at line end") << "http://a.example/x\r\nnext line"
+                                          << "http://a.example/x";
+        QTest::newRow("nearest end wins") << "see http://a/b and [note]"
+                                          << "http://a/b";
+        QTest::newRow("bracket nearer than blank") << "[http://a/b] more"
+                                                   << "http://a/b";
+        QTest::newRow("full stop kept") << "go to www.a.example. Then"
+                                        << "www.a.example.";
         QTest::newRow("http wins over earlier www") << "www.first.example http://second.example"
-                                                     << "http://second.example";
-        QTest::newRow("link runs to the end") << "http://a.example/?q=1&b=2" << "http://a.example/?q=1&b=2";
-        QTest::newRow("page name") << "open index.html now" << "index.html";
-        QTest::newRow("page name in parentheses") << "(shop/list.php?id=2) ok" << "shop/list.php?id=2";
-        QTest::newRow("page name at start and end") << "cart.aspx" << "cart.aspx";
-        QTest::newRow("page name after line break") << "x\ny/z.asp" << "y/z.asp";
-        QTest::newRow("nothing") << "no link here" << "";
-        QTest::newRow("empty") << "" << "";
+                                                    << "http://second.example";
+        QTest::newRow("link runs to the end") << "http://a.example/?q=1&b=2"
+                                              << "http://a.example/?q=1&b=2";
+        QTest::newRow("page name") << "open index.html now"
+                                   << "index.html";
+        QTest::newRow("page name in parentheses") << "(shop/list.php?id=2) ok"
+                                                  << "shop/list.php?id=2";
+        QTest::newRow("page name at start and end") << "cart.aspx"
+                                                    << "cart.aspx";
+        QTest::newRow("page name after line break") << "x\ny/z.asp"
+                                                    << "y/z.asp";
+        QTest::newRow("nothing") << "no link here"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void extractLink()
     {
@@ -219,16 +264,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("address");
-        QTest::newRow("no at sign") << "write to me" << "";
-        QTest::newRow("cut at blanks") << "mail ann.lee@shop.example today" << "ann.lee@shop.example";
-        QTest::newRow("sentence full stop stays") << "mail ann@shop.example." << "ann@shop.example.";
-        QTest::newRow("display name and brackets") << "Ann Lee <ann@shop.example>" << "ann@shop.example";
-        QTest::newRow("the one in brackets wins") << "bob@a.example <ann@b.example>" << "ann@b.example";
-        QTest::newRow("at sign last") << "ann@" << "ann@";
-        QTest::newRow("at sign first") << "@home now" << "@home";
-        QTest::newRow("allowed specials") << "x o'neil+tag_1@a-b.example;" << "o'neil+tag_1@a-b.example";
+        QTest::newRow("no at sign") << "write to me"
+                                    << "";
+        QTest::newRow("cut at blanks") << "mail ann.lee@shop.example today"
+                                       << "ann.lee@shop.example";
+        QTest::newRow("sentence full stop stays") << "mail ann@shop.example."
+                                                  << "ann@shop.example.";
+        QTest::newRow("display name and brackets") << "Ann Lee <ann@shop.example>"
+                                                   << "ann@shop.example";
+        QTest::newRow("the one in brackets wins") << "bob@a.example <ann@b.example>"
+                                                  << "ann@b.example";
+        QTest::newRow("at sign last") << "ann@"
+                                      << "ann@";
+        QTest::newRow("at sign first") << "@home now"
+                                       << "@home";
+        QTest::newRow("allowed specials") << "x o'neil+tag_1@a-b.example;"
+                                          << "o'neil+tag_1@a-b.example";
         QTest::newRow("non-ASCII ends it") << QString::fromUtf8("josé@a.example") << "@a.example";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void extractEmailAddress()
     {

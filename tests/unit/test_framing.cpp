@@ -69,10 +69,16 @@ private slots:
 
         QTest::newRow("plain") << "@NOENCRYPTION" << false << QByteArray("@NOENCRYPTION\0", 14) << false;
         QTest::newRow("Base64") << "@CONNECTED" << true << QByteArray("QENPTk5FQ1RFRA==\0", 17) << false;
-        QTest::newRow("non-ASCII escaped")
-            << "@MSG:\u00e9" << false << QByteArray("\x02" "0040004D00530047003A00E9\0", 26) << false;
-        QTest::newRow("emoji as two units")
-            << "\U0001F600" << false << QByteArray("\x02" "D83DDE00\0", 10) << false;
+        QTest::newRow("non-ASCII escaped") << "@MSG:\u00e9" << false
+                                           << QByteArray("\x02"
+                                                         "0040004D00530047003A00E9\0",
+                                                         26)
+                                           << false;
+        QTest::newRow("emoji as two units") << "\U0001F600" << false
+                                            << QByteArray("\x02"
+                                                          "D83DDE00\0",
+                                                          10)
+                                            << false;
         QTest::newRow("empty") << "" << true << QByteArray(1, '\0') << false;
         QTest::newRow("NUL removed before Base64")
             << QStringLiteral("@GET") + QChar(0) << true << QByteArray("QEdFVA==\0", 9) << true;
@@ -97,13 +103,16 @@ private slots:
         QTest::newRow("login: auth string and password")
             << "@LOGIN:AUTH\tuser\tname\tdept\ten\t0\tsms\tkey\tpass\t1"
             << "@LOGIN:********\tuser\tname\tdept\ten\t0\tsms\tkey\t********\t1";
-        QTest::newRow("short login line") << "@LOGIN:AUTH\tuser" << "@LOGIN:********\tuser";
-        QTest::newRow("login word in other case") << "@login:AUTH" << "@login:********";
-        QTest::newRow("password change")
-            << "@CHANGEPASSWORD:user:old:new" << "@CHANGEPASSWORD:user:********";
-        QTest::newRow("password change with a colon in the password")
-            << "@CHANGEPASSWORD:user:o:ld:new" << "@CHANGEPASSWORD:user:********";
-        QTest::newRow("other commands unchanged") << "@STATUS:3" << "@STATUS:3";
+        QTest::newRow("short login line") << "@LOGIN:AUTH\tuser"
+                                          << "@LOGIN:********\tuser";
+        QTest::newRow("login word in other case") << "@login:AUTH"
+                                                  << "@login:********";
+        QTest::newRow("password change") << "@CHANGEPASSWORD:user:old:new"
+                                         << "@CHANGEPASSWORD:user:********";
+        QTest::newRow("password change with a colon in the password") << "@CHANGEPASSWORD:user:o:ld:new"
+                                                                      << "@CHANGEPASSWORD:user:********";
+        QTest::newRow("other commands unchanged") << "@STATUS:3"
+                                                  << "@STATUS:3";
     }
 
     void mask()
@@ -162,10 +171,22 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("data");
-        QTest::newRow("word alone") << " @connected " << "@CONNECTED" << "" << " @connected ";
-        QTest::newRow("word and data") << "@STATUS:3" << "@STATUS" << "" << "3";
-        QTest::newRow("header and data") << "@MSG:Title\nBody" << "@MSG" << "Title" << "Body";
-        QTest::newRow("control character: no header") << "@ERROR:a\r\nb" << "@ERROR" << "" << "a\r\nb";
+        QTest::newRow("word alone") << " @connected "
+                                    << "@CONNECTED"
+                                    << ""
+                                    << " @connected ";
+        QTest::newRow("word and data") << "@STATUS:3"
+                                       << "@STATUS"
+                                       << ""
+                                       << "3";
+        QTest::newRow("header and data") << "@MSG:Title\nBody"
+                                         << "@MSG"
+                                         << "Title"
+                                         << "Body";
+        QTest::newRow("control character: no header") << "@ERROR:a\r\nb"
+                                                      << "@ERROR"
+                                                      << ""
+                                                      << "a\r\nb";
     }
 
     void split()
@@ -183,9 +204,16 @@ private slots:
     void decode()
     {
         QCOMPARE(ServerDispatcher::Decode("QENPTk5FQ1RFRA==", true), QStringLiteral("@CONNECTED"));
-        QCOMPARE(ServerDispatcher::Decode("\x02" "0040004D00530047003A00E9", false), QStringLiteral("@MSG:\u00e9"));
+        QCOMPARE(ServerDispatcher::Decode("\x02"
+                                          "0040004D00530047003A00E9",
+                                          false),
+                 QStringLiteral("@MSG:\u00e9"));
         // Escaped text inside Base64 is unescaped after decoding.
-        QCOMPARE(ServerDispatcher::Decode(QByteArray("\x02" "00400041").toBase64(), true), QStringLiteral("@A"));
+        QCOMPARE(ServerDispatcher::Decode(QByteArray("\x02"
+                                                     "00400041")
+                                              .toBase64(),
+                                          true),
+                 QStringLiteral("@A"));
     }
 
     void pins()

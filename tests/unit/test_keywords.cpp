@@ -14,11 +14,10 @@ private Q_SLOTS:
     void stopWordTable()
     {
         // Word counts per initial letter as the table has always had them; 633 in all.
-        const QMap<QChar, int> expected{{'a', 56}, {'b', 25}, {'c', 31}, {'d', 21}, {'e', 27}, {'f', 23},
-                                        {'g', 15}, {'h', 36}, {'i', 22}, {'j', 1},  {'k', 6},  {'l', 23},
-                                        {'m', 30}, {'n', 32}, {'o', 25}, {'p', 17}, {'q', 5},  {'r', 12},
-                                        {'s', 60}, {'t', 71}, {'u', 18}, {'v', 8},  {'w', 55}, {'y', 13},
-                                        {'z', 1}};
+        const QMap<QChar, int> expected{
+            {'a', 56}, {'b', 25}, {'c', 31}, {'d', 21}, {'e', 27}, {'f', 23}, {'g', 15}, {'h', 36}, {'i', 22},
+            {'j', 1},  {'k', 6},  {'l', 23}, {'m', 30}, {'n', 32}, {'o', 25}, {'p', 17}, {'q', 5},  {'r', 12},
+            {'s', 60}, {'t', 71}, {'u', 18}, {'v', 8},  {'w', 55}, {'y', 13}, {'z', 1}};
         QCOMPARE(modGlobals::StopWordsAlpha.size(), 28);
         int total = 0;
         for (int i = 0; i < 28; ++i) {
@@ -81,17 +80,18 @@ private Q_SLOTS:
             << "Laptop LAPTOP laptop battery" << QStringList{"Laptop", "Battery"};
         QTest::newRow("links and addresses after the words")
             << "Order 42 at WWW.Shop.example/Cart or mail Ann.Lee@Shop.example today, parcel 1234 late!"
-            << QStringList{"Order", "Mail", "Parcel", "Late", "www.shop.example/cart", "Ann.Lee@Shop.example"};
+            << QStringList{
+                   "Order", "Mail", "Parcel", "Late", "www.shop.example/cart", "Ann.Lee@Shop.example"};
         QTest::newRow("link stops at query characters")
             << "see http://a.example/x?id=7 invoice" << QStringList{"Invoice", "http://a.example/x"};
         QTest::newRow("long link dropped")
-            << "https://very-long-host-name.example/path refund"
-            << QStringList{"Refund"};
+            << "https://very-long-host-name.example/path refund" << QStringList{"Refund"};
         QTest::newRow("punctuation becomes blanks")
             << "price:$40;colour=red[blue]{green}|dark_grey\\\"x\""
             << QStringList{"Price", "$40", "Colour", "Red", "Blue", "Green", "Dark", "Grey"};
         QTest::newRow("too long word") << "abcdefghijklmnopqrstuvwxyz sofa" << QStringList{"Sofa"};
-        QTest::newRow("line breaks and tabs split") << "desk\r\nlamp\tchair" << QStringList{"Desk", "Lamp", "Chair"};
+        QTest::newRow("line breaks and tabs split")
+            << "desk\r\nlamp\tchair" << QStringList{"Desk", "Lamp", "Chair"};
     }
     void getKeywords()
     {
@@ -104,30 +104,50 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("referrer");
         QTest::addColumn<QString>("term");
-        QTest::newRow("plus as blank, title case") << "http://search.example/?q=blue+shoes&hl=en" << "Blue Shoes";
-        QTest::newRow("search key, percent blank") << "?hl=en&search=red%20hat" << "Red Hat";
-        QTest::newRow("single word stays lower-case") << "?p=SHOES" << "shoes";
-        QTest::newRow("first key beginning with q") << "?qs=abc&q=shoes" << "abc";
-        QTest::newRow("term key") << "?term=garden+chair" << "Garden Chair";
-        QTest::newRow("keyword key any case") << "?KEYWORD=lamp" << "lamp";
-        QTest::newRow("kw key") << "?a=1&kw=desk" << "desk";
-        QTest::newRow("s key") << "?s=sofa" << "sofa";
-        QTest::newRow("UTF-8 percent escapes") << "?q=caf%C3%A9+cr%C3%A8me" << QString::fromUtf8("Café Crème");
-        QTest::newRow("quotes removed, double blanks joined")
-            << "?q=%22big++red%22+'box'" << "Big Red Box";
-        QTest::newRow("no known key") << "?hl=en&x=shoes" << "";
-        QTest::newRow("no query") << "http://search.example/" << "";
-        QTest::newRow("key without value sign") << "?q" << "";
-        QTest::newRow("no letters") << "?q=12345" << "";
-        QTest::newRow("false") << "?q=false" << "";
-        QTest::newRow("brace once decoded") << "?q=%7Bx%7D" << "";
-        QTest::newRow("link as term") << "?q=http%3A%2F%2Fx.example" << "";
+        QTest::newRow("plus as blank, title case") << "http://search.example/?q=blue+shoes&hl=en"
+                                                   << "Blue Shoes";
+        QTest::newRow("search key, percent blank") << "?hl=en&search=red%20hat"
+                                                   << "Red Hat";
+        QTest::newRow("single word stays lower-case") << "?p=SHOES"
+                                                      << "shoes";
+        QTest::newRow("first key beginning with q") << "?qs=abc&q=shoes"
+                                                    << "abc";
+        QTest::newRow("term key") << "?term=garden+chair"
+                                  << "Garden Chair";
+        QTest::newRow("keyword key any case") << "?KEYWORD=lamp"
+                                              << "lamp";
+        QTest::newRow("kw key") << "?a=1&kw=desk"
+                                << "desk";
+        QTest::newRow("s key") << "?s=sofa"
+                               << "sofa";
+        QTest::newRow("UTF-8 percent escapes")
+            << "?q=caf%C3%A9+cr%C3%A8me" << QString::fromUtf8("Café Crème");
+        QTest::newRow("quotes removed, double blanks joined") << "?q=%22big++red%22+'box'"
+                                                              << "Big Red Box";
+        QTest::newRow("no known key") << "?hl=en&x=shoes"
+                                      << "";
+        QTest::newRow("no query") << "http://search.example/"
+                                  << "";
+        QTest::newRow("key without value sign") << "?q"
+                                                << "";
+        QTest::newRow("no letters") << "?q=12345"
+                                    << "";
+        QTest::newRow("false") << "?q=false"
+                               << "";
+        QTest::newRow("brace once decoded") << "?q=%7Bx%7D"
+                                            << "";
+        QTest::newRow("link as term") << "?q=http%3A%2F%2Fx.example"
+                                      << "";
         QTest::newRow("31 characters without blank") << "?q=" + QString(31, u'a') << "";
         QTest::newRow("30 characters without blank") << "?q=" + QString(30, u'a') << QString(30, u'a');
-        QTest::newRow("cut to 150") << "?q=" + QString(200, u'a') + "+b" << "A" + QString(149, u'a');
-        QTest::newRow("cache with text") << "?q=cache:page+text" << "Text";
-        QTest::newRow("cache without text") << "?q=cache:page" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("cut to 150") << "?q=" + QString(200, u'a') + "+b"
+                                    << "A" + QString(149, u'a');
+        QTest::newRow("cache with text") << "?q=cache:page+text"
+                                         << "Text";
+        QTest::newRow("cache without text") << "?q=cache:page"
+                                            << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void extractKeywords()
     {

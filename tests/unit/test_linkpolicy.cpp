@@ -35,10 +35,11 @@ private Q_SLOTS:
         QTest::newRow("no scheme") << "shop.example/a" << false << "http://shop.example/a";
         QTest::newRow("host and port") << "shop:8080/a" << false << "http://shop:8080/a";
         QTest::newRow("host and port alone") << "shop.example:8080" << false << "http://shop.example:8080";
-        QTest::newRow("query carrying an address") << "shop.example/go?to=http://x.example" << false
-                                                   << "http://shop.example/go?to=http://x.example";
+        QTest::newRow("query carrying an address")
+            << "shop.example/go?to=http://x.example" << false << "http://shop.example/go?to=http://x.example";
         QTest::newRow("blanks around") << "  shop.example/a \t" << false << "http://shop.example/a";
-        QTest::newRow("mailto where offered") << "mailto:ann@shop.example" << true << "mailto:ann@shop.example";
+        QTest::newRow("mailto where offered")
+            << "mailto:ann@shop.example" << true << "mailto:ann@shop.example";
         QTest::newRow("mailto elsewhere") << "mailto:ann@shop.example" << false << "";
         QTest::newRow("empty mailto") << "mailto:" << true << "";
         QTest::newRow("file with slashes") << "file:///etc/passwd" << true << "";
@@ -57,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, mailAllowed);
         QFETCH(QString, expected);
-        const auto url = LinkPolicy::Resolve(text, mailAllowed ? LinkPolicy::Allow::WebAndMail
-                                                               : LinkPolicy::Allow::Web);
+        const auto url =
+            LinkPolicy::Resolve(text, mailAllowed ? LinkPolicy::Allow::WebAndMail : LinkPolicy::Allow::Web);
         if (expected.isEmpty()) {
             QVERIFY2(!url, qPrintable(url ? url->toString() : QString()));
             return;
@@ -74,9 +75,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("handedOver");
         QTest::newRow("opened") << "shop.example/a" << true << int(UrlOpener::Result::Opened) << 1;
-        QTest::newRow("desktop failed") << "https://shop.example" << false << int(UrlOpener::Result::Failed) << 1;
-        QTest::newRow("refused never handed over") << "file:///etc/passwd" << true
-                                                   << int(UrlOpener::Result::Refused) << 0;
+        QTest::newRow("desktop failed")
+            << "https://shop.example" << false << int(UrlOpener::Result::Failed) << 1;
+        QTest::newRow("refused never handed over")
+            << "file:///etc/passwd" << true << int(UrlOpener::Result::Refused) << 0;
         QTest::newRow("empty does nothing") << "" << true << int(UrlOpener::Result::Empty) << 0;
     }
     void openReportsWhatHappened()

@@ -7,7 +7,7 @@ using namespace ExtensionMethods;
 namespace {
 const QString STX = QString(QChar(2));
 const QString &EOL = modGlobals::EOL;
-}
+} // namespace
 
 class TestSiteSettingCoding : public QObject
 {
@@ -17,18 +17,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("display");
-        QTest::newRow("marker") << "Hello%CRLF%World" << "Hello" + EOL + "World";
-        QTest::newRow("marker small letters") << "Hello%crlf%World" << "Hello" + EOL + "World";
-        QTest::newRow("br capitals") << "Hello<BR>World" << "Hello" + EOL + "World";
-        QTest::newRow("all break forms") << "a<br /><br/>b<Br>c" << "a" + EOL + EOL + "b" + EOL + "c";
-        QTest::newRow("code points") << STX + "00480069" << "Hi";
-        QTest::newRow("zero group adds nothing") << STX + "000000480069" << "Hi";
-        QTest::newRow("short last group") << STX + "004842" << "HB";
+        QTest::newRow("marker") << "Hello%CRLF%World"
+                                << "Hello" + EOL + "World";
+        QTest::newRow("marker small letters") << "Hello%crlf%World"
+                                              << "Hello" + EOL + "World";
+        QTest::newRow("br capitals") << "Hello<BR>World"
+                                     << "Hello" + EOL + "World";
+        QTest::newRow("all break forms") << "a<br /><br/>b<Br>c"
+                                         << "a" + EOL + EOL + "b" + EOL + "c";
+        QTest::newRow("code points") << STX + "00480069"
+                                     << "Hi";
+        QTest::newRow("zero group adds nothing") << STX + "000000480069"
+                                                 << "Hi";
+        QTest::newRow("short last group") << STX + "004842"
+                                          << "HB";
         QTest::newRow("marker alone") << STX << "";
-        QTest::newRow("hex without marker unchanged") << "00480069" << "00480069";
-        QTest::newRow("code points with line end") << STX + "0061000A0062" << "a\nb";
-        QTest::newRow("plain text unchanged") << QString::fromUtf8("Grüße & <b>") << QString::fromUtf8("Grüße & <b>");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("hex without marker unchanged") << "00480069"
+                                                      << "00480069";
+        QTest::newRow("code points with line end") << STX + "0061000A0062"
+                                                   << "a\nb";
+        QTest::newRow("plain text unchanged")
+            << QString::fromUtf8("Grüße & <b>") << QString::fromUtf8("Grüße & <b>");
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void decode()
     {
@@ -41,12 +52,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("line end") << "one" + EOL + "two" << "one<br />two";
-        QTest::newRow("marker written as tag") << "a%CRLF%b" << "a<br />b";
-        QTest::newRow("CR LF pair gives two tags") << "a\r\nb" << "a<br /><br />b";
-        QTest::newRow("lone CR") << "a\rb" << "a<br />b";
+        QTest::newRow("line end") << "one" + EOL + "two"
+                                  << "one<br />two";
+        QTest::newRow("marker written as tag") << "a%CRLF%b"
+                                               << "a<br />b";
+        QTest::newRow("CR LF pair gives two tags") << "a\r\nb"
+                                                   << "a<br /><br />b";
+        QTest::newRow("lone CR") << "a\rb"
+                                 << "a<br />b";
         QTest::newRow("no line end") << QString::fromUtf8("café") << QString::fromUtf8("café");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void encode()
     {
@@ -59,9 +75,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("rewritten");
-        QTest::newRow("short tag") << "x<br>y" << "x<br />y";
-        QTest::newRow("marker") << "x%CRLF%y" << "x<br />y";
-        QTest::newRow("code points") << STX + "0078000A0079" << "x<br />y";
+        QTest::newRow("short tag") << "x<br>y"
+                                   << "x<br />y";
+        QTest::newRow("marker") << "x%CRLF%y"
+                                << "x<br />y";
+        QTest::newRow("code points") << STX + "0078000A0079"
+                                     << "x<br />y";
     }
     void storedFormsComeBackAsTags()
     {

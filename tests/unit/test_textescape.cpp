@@ -16,9 +16,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("wire");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ascii command passes") << "@STATUS:1" << "@STATUS:1";
-        QTest::newRow("control characters are 7-bit") << "a\tb\x7f" << "a\tb\x7f";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ascii command passes") << "@STATUS:1"
+                                              << "@STATUS:1";
+        QTest::newRow("control characters are 7-bit") << "a\tb\x7f"
+                                                      << "a\tb\x7f";
         QTest::newRow("latin") << QString::fromUtf8("é") << STX + "00E9";
         QTest::newRow("one needs it, all are escaped") << QString::fromUtf8("aé") << STX + "006100E9";
         QTest::newRow("last character decides")
@@ -40,15 +43,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("wire");
         QTest::addColumn<QString>("text");
         QTest::newRow("marker alone") << STX << "";
-        QTest::newRow("zero group dropped") << STX + "004100000042" << "AB";
-        QTest::newRow("short last group") << STX + "41" << "A";
-        QTest::newRow("short group after full one") << STX + "004842" << "HB";
+        QTest::newRow("zero group dropped") << STX + "004100000042"
+                                            << "AB";
+        QTest::newRow("short last group") << STX + "41"
+                                          << "A";
+        QTest::newRow("short group after full one") << STX + "004842"
+                                                    << "HB";
         QTest::newRow("lower-case digits") << STX + "00e9" << QString::fromUtf8("é");
-        QTest::newRow("no marker, not decoded") << "00410042" << "00410042";
-        QTest::newRow("marker later, not decoded") << "x" + STX + "0041" << "x" + STX + "0041";
-        QTest::newRow("reading stops at non-hex") << STX + "4G41" << "\x04";
-        QTest::newRow("group starting non-hex is zero") << STX + "G041" + "0042" << "B";
-        QTest::newRow("NUL never decoded") << STX + "0000" << "";
+        QTest::newRow("no marker, not decoded") << "00410042"
+                                                << "00410042";
+        QTest::newRow("marker later, not decoded") << "x" + STX + "0041"
+                                                   << "x" + STX + "0041";
+        QTest::newRow("reading stops at non-hex") << STX + "4G41"
+                                                  << "\x04";
+        QTest::newRow("group starting non-hex is zero") << STX + "G041" + "0042"
+                                                        << "B";
+        QTest::newRow("NUL never decoded") << STX + "0000"
+                                           << "";
         QTest::newRow("lone high surrogate") << STX + "D83D0041" << QString::fromUtf8("\uFFFDA");
         QTest::newRow("lone high surrogate at end") << STX + "0041D83D" << QString::fromUtf8("A\uFFFD");
         QTest::newRow("lone low surrogate") << STX + "DE000041" << QString::fromUtf8("\uFFFDA");

@@ -49,9 +49,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QStringList>("expected"); // Name, operators, IP, user, domain, start
-        QTest::newRow("full header")
-            << "12:203.0.113.5:vic1\tVic\tOlga, Bo\t2026-03-01 09:30:05\tmore"
-            << QStringList{"Vic", "Olga, Bo", "203.0.113.5", "vic1", "shop.example", "2026-03-01T09:30:05"};
+        QTest::newRow("full header") << "12:203.0.113.5:vic1\tVic\tOlga, Bo\t2026-03-01 09:30:05\tmore"
+                                     << QStringList{"Vic",  "Olga, Bo",     "203.0.113.5",
+                                                    "vic1", "shop.example", "2026-03-01T09:30:05"};
         QTest::newRow("unknown site keeps the domain")
             << "99:10.0.0.2:\tAnn\t\t2026-03-01 09:30:05"
             << QStringList{"Ann", "", "10.0.0.2", "", "kept.example", "2026-03-01T09:30:05"};
@@ -60,8 +60,8 @@ private Q_SLOTS:
             << QStringList{"Ann", "Bo", "2001:db8::5", "ann", "shop.example", "2026-03-01T09:30:05"};
         QTest::newRow("short header reads as empty")
             << "12:10.0.0.3" << QStringList{"", "", "10.0.0.3", "", "shop.example", ""};
-        QTest::newRow("unreadable start") << "12:1.2.3.4:u\tV\tO\tyesterday"
-                                          << QStringList{"V", "O", "1.2.3.4", "u", "shop.example", ""};
+        QTest::newRow("unreadable start")
+            << "12:1.2.3.4:u\tV\tO\tyesterday" << QStringList{"V", "O", "1.2.3.4", "u", "shop.example", ""};
     }
     void updateForPreviousChat()
     {
@@ -70,12 +70,9 @@ private Q_SLOTS:
         clsChattingVisitor chat;
         chat.Domain = "kept.example";
         chat.UpdateForPreviousChat(header + ESC + "1\tlines");
-        const QStringList got = {chat.Name,
-                                 chat.TalkingToOperatorName(),
-                                 chat.IPAddress,
-                                 chat.VisitorUserName,
-                                 chat.Domain,
-                                 chat.ConnectedDate.toString(Qt::ISODate)};
+        const QStringList got = {chat.Name,      chat.TalkingToOperatorName(),
+                                 chat.IPAddress, chat.VisitorUserName,
+                                 chat.Domain,    chat.ConnectedDate.toString(Qt::ISODate)};
         QCOMPARE(got, expected);
         QCOMPARE(chat.Connection, qint64(0));
         QCOMPARE(chat.TalkingToConnection, qint64(0));
@@ -111,7 +108,8 @@ private Q_SLOTS:
         chat.ConnectedDate = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5));
         QCOMPARE(bodyOf(chat.ChatHTMLForEmail()),
                  "<div id='survey' class='surveybackground'>\n"
-                 "<div class='surveyline'><div class='surveyheader'>Started:</div><div class='surveyvalue'>Sunday, "
+                 "<div class='surveyline'><div class='surveyheader'>Started:</div><div "
+                 "class='surveyvalue'>Sunday, "
                  "March 1, 2026 9:30:05 AM</div></div>\n"
                  "<div class='surveyline'><div class='surveyheader'>Operator:</div><div "
                  "class='surveyvalue'></div></div>\n"
@@ -173,12 +171,14 @@ private Q_SLOTS:
         QTest::newRow("with operators, comma kept")
             << "12:1.2.3.4:\tVic <v@x>\tOlga, Bo\t2026-03-01 09:30:05"
             << "Chat With Vic <v@x> And Operator Olga, Bo On Site shop.example";
-        QTest::newRow("missed") << "12:1.2.3.4:\tVic\t\t2026-03-01 09:30:05" << "Missed Chat With Vic On Site shop.example";
+        QTest::newRow("missed") << "12:1.2.3.4:\tVic\t\t2026-03-01 09:30:05"
+                                << "Missed Chat With Vic On Site shop.example";
         QTest::newRow("line breaks in the name stay out of the header")
             << "12:1.2.3.4:\tVic\r\nBcc: all@example.com\tOlga\r\nX: y\t2026-03-01 09:30:05"
             << "Chat With Vic  Bcc: all@example.com And Operator Olga  X: y On Site shop.example";
-        QTest::newRow("other control characters") << QString("12:1.2.3.4:\tA") + QChar(0) + "B" + QChar(7) + "\t"
-                                                  << "Missed Chat With A B  On Site shop.example";
+        QTest::newRow("other control characters")
+            << QString("12:1.2.3.4:\tA") + QChar(0) + "B" + QChar(7) + "\t"
+            << "Missed Chat With A B  On Site shop.example";
     }
     void emailSubject()
     {
@@ -207,8 +207,8 @@ private Q_SLOTS:
         chat->ChatSession.WrapUpLines = {surveyRow(HOSTILE, HOSTILE)};
         clsChatLine visitor = textLine(HOSTILE, false, "9:30 AM");
         visitor.VisitorName = HOSTILE;
-        clsChatLine link = textLine("<link><url>javascript:alert(1)</url><name>" + HOSTILE + "</name></link>", false,
-                                    "9:31 AM");
+        clsChatLine link = textLine("<link><url>javascript:alert(1)</url><name>" + HOSTILE + "</name></link>",
+                                    false, "9:31 AM");
         chat->ChatSession.List = {visitor, link};
 
         for (const QString &page : {chat->ChatHTMLForPrevious(), chat->ChatHTMLForEmail()}) {

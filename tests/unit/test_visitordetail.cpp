@@ -12,10 +12,11 @@ namespace {
 const QString ESC = QString(QChar(27));
 
 // Every character class that must not reach a page as mark-up or script.
-const QString HOSTILE = QStringLiteral("'\"<>& javascript:alert(1) \r\n ") + QChar(0) + QStringLiteral(" \U0001F600");
+const QString HOSTILE =
+    QStringLiteral("'\"<>& javascript:alert(1) \r\n ") + QChar(0) + QStringLiteral(" \U0001F600");
 // How HOSTILE reads once escaped for HTML.
-const QString HOSTILE_ESCAPED = QStringLiteral("&#39;&quot;&lt;&gt;&amp; javascript:alert(1) \r\n ") + QChar(0)
-                                + QStringLiteral(" \U0001F600");
+const QString HOSTILE_ESCAPED = QStringLiteral("&#39;&quot;&lt;&gt;&amp; javascript:alert(1) \r\n ") +
+                                QChar(0) + QStringLiteral(" \U0001F600");
 
 QStringList fullFields()
 {
@@ -78,8 +79,9 @@ QString recordWith(const QStringList &changes)
 
 QString row(const QString &label, const QString &value)
 {
-    return QStringLiteral("<div class='fieldline'><div class='fieldheader'>%1:</div><div class='fieldvalue'>%2</div>"
-                          "</div>\n")
+    return QStringLiteral(
+               "<div class='fieldline'><div class='fieldheader'>%1:</div><div class='fieldvalue'>%2</div>"
+               "</div>\n")
         .arg(label, value);
 }
 
@@ -93,7 +95,8 @@ std::shared_ptr<clsSite> shopSite()
     auto site = std::make_shared<clsSite>();
     site->SiteKey = QStringLiteral("7");
     site->AlertAdd(3, QStringLiteral("Checkout"), 0, 0);
-    site->ProspectTypes = QStringList{QStringLiteral("Lead"), QStringLiteral("Partner"), QStringLiteral("Press")};
+    site->ProspectTypes =
+        QStringList{QStringLiteral("Lead"), QStringLiteral("Partner"), QStringLiteral("Press")};
     return site;
 }
 
@@ -150,12 +153,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QStringList>("expected"); // country, city, region, organization, latitude, longitude
-        QTest::newRow("all pieces") << "P|Q|R|S|48.85,2.35" << QStringList({"P", "Q (R)", "R", "S", "48.85", "2.35"});
+        QTest::newRow("all pieces") << "P|Q|R|S|48.85,2.35"
+                                    << QStringList({"P", "Q (R)", "R", "S", "48.85", "2.35"});
         QTest::newRow("no region") << "P|Q||S|1,2" << QStringList({"P", "Q", "", "S", "1", "2"});
-        QTest::newRow("region without city") << "P||R|S|1,2" << QStringList({"P", " (R)", "R", "S", "1", "2"});
+        QTest::newRow("region without city")
+            << "P||R|S|1,2" << QStringList({"P", " (R)", "R", "S", "1", "2"});
         QTest::newRow("no comma") << "P|Q|R|S|48.85" << QStringList({"P", "Q (R)", "R", "S", "", ""});
         QTest::newRow("two commas") << "P|Q|R|S|1,2,3" << QStringList({"P", "Q (R)", "R", "S", "1", "2,3"});
-        QTest::newRow("sixth piece ignored") << "P|Q|R|S|1,2|X" << QStringList({"P", "Q (R)", "R", "S", "1", "2"});
+        QTest::newRow("sixth piece ignored")
+            << "P|Q|R|S|1,2|X" << QStringList({"P", "Q (R)", "R", "S", "1", "2"});
         QTest::newRow("short field") << "P|Q" << QStringList({"P", "Q", "", "", "", ""});
         QTest::newRow("nothing kept as sent") << " P | Q |||" << QStringList({" P ", " Q ", "", "", "", ""});
     }
@@ -164,7 +170,8 @@ private Q_SLOTS:
         QFETCH(QString, place);
         QFETCH(QStringList, expected);
         const auto d = received(recordWith({"4=" + place}));
-        QCOMPARE(QStringList({d->Country, d->City, d->Region, d->Organization, d->Lattitude, d->Longitude}), expected);
+        QCOMPARE(QStringList({d->Country, d->City, d->Region, d->Organization, d->Lattitude, d->Longitude}),
+                 expected);
     }
 
     void startDate_data()
@@ -199,7 +206,8 @@ private Q_SLOTS:
 
         QStringList second = fullFields();
         second[2] = QStringLiteral("host-2.example.net");
-        d->Update(detailRecord(second, QStringLiteral("2026-12-14 10:00:00\t/new"), QString()) + ESC + "fourth part");
+        d->Update(detailRecord(second, QStringLiteral("2026-12-14 10:00:00\t/new"), QString()) + ESC +
+                  "fourth part");
         QCOMPARE(d->Fields.at(2), QStringLiteral("host-2.example.net"));
         QCOMPARE(d->Pages, QStringList({"2026-12-14 10:00:00\t/new"}));
         QCOMPARE(d->FormFields, QStringList({""}));
@@ -228,9 +236,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("one part of 5 fields")
-            << "0\t1\thost\tann\tFrance|Paris" << QStringList({row("DNS", "host"), row("Username", "ann"),
-                                                              row("Country", "France"), row("Location", "Paris"),
-                                                              row("Visit Number", " Of ")});
+            << "0\t1\thost\tann\tFrance|Paris"
+            << QStringList({row("DNS", "host"), row("Username", "ann"), row("Country", "France"),
+                            row("Location", "Paris"), row("Visit Number", " Of ")});
         QTest::newRow("two fields, no place") << "0\t1" << QStringList({row("Visit Number", " Of ")});
         QTest::newRow("pages without forms")
             << fullFields().mid(0, 4).join('\t') + ESC + "2026-12-14 09:30:00\t/a"
@@ -260,36 +268,35 @@ private Q_SLOTS:
 
     void goldenPage()
     {
-        const QString rows = row("DNS", "host-1.example.net") + row("Started", "Monday, 14 December 2026 09:30:00 UTC")
-                             + row("Username", "ann") + row("Country", "France")
-                             + row("Location", "Paris (Ile-de-France)")
-                             + linkRow("Organization", "https://duckduckgo.com/?q=Example%20Telecom", "Example Telecom")
-                             + row("Visit Number", "2 Of 5") + row("Entry Alert", "Checkout")
-                             + row("Search Engine", "Search")
-                             + linkRow("Referrer", "http://search.example/find?q=blue+shoes",
-                                       "http://search.example/find?q=blue+shoes")
-                             + row("Keywords", "Blue Shoes")
-                             + linkRow("First Referrer", "http://first.example/", "http://first.example/")
-                             + row("First Entry Alert", "Checkout") + row("Operating System", "Windows (10.0)")
-                             + row("Contact Name", "Ann Smith") + row("Email Address", "ann@example.com")
-                             + row("Company Name", "Acme") + row("Telephone", "555 0100") + row("Fax", "555 0101")
-                             + row("Address", "1 Main St  Paris 75001") + row("Web Site", "www.acme.example")
-                             + row("Notes", "Likes blue") + row("Spider", "Yes") + row("Hacker", "Yes!")
-                             + row("Click Fraud Warning", "Yes!") + row("Invited", "Yes") + row("Chatted", "Yes")
-                             + row("Prospect", "[Lead] [Partner]") + row("Customer", "Yes") + row("Revenue", "99.90")
-                             + row("This Visit Cost", "1.5") + row("Total Cost", "4.5") + row("Total Revenue", "120")
-                             + "<div class='separator'></div>\n<div class='pagescontainer'>\n"
-                               "<table class='pages' border='0'>\n"
-                               "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>\n"
-                               "<tr><td>1</td>\n<td>09:30:00</td><td>/index.html</td></tr>\n"
-                               "<tr><td>2</td>\n<td>09:31:10</td><td>/shoes.html?c=blue&amp;s=9</td></tr>\n"
-                               "</table></div>\n"
-                               "<div class='separator'></div>\n<div class='pagescontainer'>\n"
-                               "<table class='pages' border='0'>\n"
-                               "<tr class='pagesheader'><td>Form Name</td><td>Field Name</td><td>Value</td></tr>\n"
-                               "<tr><td>order</td><td>colour</td><td>blue</td></tr>\n"
-                               "<tr><td>order</td><td>size</td><td>&nbsp;</td></tr>\n"
-                               "</table></div>\n";
+        const QString rows =
+            row("DNS", "host-1.example.net") + row("Started", "Monday, 14 December 2026 09:30:00 UTC") +
+            row("Username", "ann") + row("Country", "France") + row("Location", "Paris (Ile-de-France)") +
+            linkRow("Organization", "https://duckduckgo.com/?q=Example%20Telecom", "Example Telecom") +
+            row("Visit Number", "2 Of 5") + row("Entry Alert", "Checkout") + row("Search Engine", "Search") +
+            linkRow("Referrer", "http://search.example/find?q=blue+shoes",
+                    "http://search.example/find?q=blue+shoes") +
+            row("Keywords", "Blue Shoes") +
+            linkRow("First Referrer", "http://first.example/", "http://first.example/") +
+            row("First Entry Alert", "Checkout") + row("Operating System", "Windows (10.0)") +
+            row("Contact Name", "Ann Smith") + row("Email Address", "ann@example.com") +
+            row("Company Name", "Acme") + row("Telephone", "555 0100") + row("Fax", "555 0101") +
+            row("Address", "1 Main St  Paris 75001") + row("Web Site", "www.acme.example") +
+            row("Notes", "Likes blue") + row("Spider", "Yes") + row("Hacker", "Yes!") +
+            row("Click Fraud Warning", "Yes!") + row("Invited", "Yes") + row("Chatted", "Yes") +
+            row("Prospect", "[Lead] [Partner]") + row("Customer", "Yes") + row("Revenue", "99.90") +
+            row("This Visit Cost", "1.5") + row("Total Cost", "4.5") + row("Total Revenue", "120") +
+            "<div class='separator'></div>\n<div class='pagescontainer'>\n"
+            "<table class='pages' border='0'>\n"
+            "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>\n"
+            "<tr><td>1</td>\n<td>09:30:00</td><td>/index.html</td></tr>\n"
+            "<tr><td>2</td>\n<td>09:31:10</td><td>/shoes.html?c=blue&amp;s=9</td></tr>\n"
+            "</table></div>\n"
+            "<div class='separator'></div>\n<div class='pagescontainer'>\n"
+            "<table class='pages' border='0'>\n"
+            "<tr class='pagesheader'><td>Form Name</td><td>Field Name</td><td>Value</td></tr>\n"
+            "<tr><td>order</td><td>colour</td><td>blue</td></tr>\n"
+            "<tr><td>order</td><td>size</td><td>&nbsp;</td></tr>\n"
+            "</table></div>\n";
         const auto d = received(detailRecord(fullFields()));
         QCOMPARE(d->HTML(), QString::fromUtf8(GOLDEN).replace("GOLDEN-ROWS", rows));
         QCOMPARE(d->LastPage, QStringLiteral("/shoes.html?c=blue&s=9"));
@@ -301,10 +308,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withSite");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("first visit") << QStringList({"5=1"}) << true << QStringList({row("Visit Number", "1 Of 5")})
+        QTest::newRow("first visit") << QStringList({"5=1"}) << true
+                                     << QStringList({row("Visit Number", "1 Of 5")})
                                      << QStringList({"First Referrer", "First Entry Alert"});
-        QTest::newRow("returning, no first referrer")
-            << QStringList({"25="}) << true << QStringList() << QStringList({"First Referrer", "First Entry Alert"});
+        QTest::newRow("returning, no first referrer") << QStringList({"25="}) << true << QStringList()
+                                                      << QStringList({"First Referrer", "First Entry Alert"});
         QTest::newRow("query without referrer")
             << QStringList({"11="}) << true << QStringList() << QStringList({"Referrer", "Keywords"});
         QTest::newRow("customer with revenue 0")
@@ -312,47 +320,57 @@ private Q_SLOTS:
             << QStringList();
         QTest::newRow("no customer hides revenue")
             << QStringList({"20=N"}) << true << QStringList() << QStringList({"Customer", "Revenue"});
-        QTest::newRow("money not above zero") << QStringList({"16=0", "27=-3", "28=abc"}) << true << QStringList()
-                                              << QStringList({"This Visit Cost", "Total Cost", "Total Revenue"});
-        QTest::newRow("money as written") << QStringList({"16=0.5", "27=1e1"}) << true
-                                          << QStringList({row("This Visit Cost", "0.5"), row("Total Cost", "1e1")})
-                                          << QStringList();
+        QTest::newRow("money not above zero")
+            << QStringList({"16=0", "27=-3", "28=abc"}) << true << QStringList()
+            << QStringList({"This Visit Cost", "Total Cost", "Total Revenue"});
+        QTest::newRow("money as written")
+            << QStringList({"16=0.5", "27=1e1"}) << true
+            << QStringList({row("This Visit Cost", "0.5"), row("Total Cost", "1e1")}) << QStringList();
         QTest::newRow("no address") << QStringList({"39=", "41=", "42="}) << true << QStringList()
                                     << QStringList({"Address"});
         QTest::newRow("one address line") << QStringList({"39=", "41=X", "42="}) << true
                                           << QStringList({row("Address", "  X ")}) << QStringList();
-        QTest::newRow("system without detail") << QStringList({"8=Mac", "7="}) << true
-                                               << QStringList({row("Operating System", "Mac ()")}) << QStringList();
-        QTest::newRow("no system") << QStringList({"8="}) << true << QStringList() << QStringList({"Operating System"});
-        QTest::newRow("unknown alert") << QStringList({"6=9", "26=9"}) << true << QStringList()
-                                       << QStringList({"Entry Alert"});
-        QTest::newRow("fractional alert number") << QStringList({"6=3.7"}) << true
-                                                 << QStringList({row("Entry Alert", "Checkout")}) << QStringList();
+        QTest::newRow("system without detail")
+            << QStringList({"8=Mac", "7="}) << true << QStringList({row("Operating System", "Mac ()")})
+            << QStringList();
+        QTest::newRow("no system") << QStringList({"8="}) << true << QStringList()
+                                   << QStringList({"Operating System"});
+        QTest::newRow("unknown alert")
+            << QStringList({"6=9", "26=9"}) << true << QStringList() << QStringList({"Entry Alert"});
+        QTest::newRow("fractional alert number")
+            << QStringList({"6=3.7"}) << true << QStringList({row("Entry Alert", "Checkout")})
+            << QStringList();
         QTest::newRow("no site") << QStringList() << false << QStringList({row("Customer", "Yes")})
                                  << QStringList({"Entry Alert", "Prospect"});
-        QTest::newRow("unnamed prospect bit") << QStringList({"22=4"}) << true << QStringList()
-                                              << QStringList({"Prospect"});
-        QTest::newRow("blank value") << QStringList({"29=   "}) << true << QStringList() << QStringList({"Contact Name"});
+        QTest::newRow("unnamed prospect bit")
+            << QStringList({"22=4"}) << true << QStringList() << QStringList({"Prospect"});
+        QTest::newRow("blank value") << QStringList({"29=   "}) << true << QStringList()
+                                     << QStringList({"Contact Name"});
         QTest::newRow("blank organization still links")
             << QStringList({"4=France||| |"}) << true
             << QStringList({linkRow("Organization", "https://duckduckgo.com/?q=%20", " ")}) << QStringList();
         QTest::newRow("organization in the search address")
             << QStringList({"4=France|||'><b>&|"}) << true
-            << QStringList({linkRow("Organization", "https://duckduckgo.com/?q=%27%3E%3Cb%3E%26", "&#39;&gt;&lt;b&gt;&amp;")})
+            << QStringList({linkRow("Organization", "https://duckduckgo.com/?q=%27%3E%3Cb%3E%26",
+                                    "&#39;&gt;&lt;b&gt;&amp;")})
             << QStringList({"<b>"});
         QTest::newRow("no DNS") << QStringList({"2="}) << true
-                                << QStringList({"<div class='header'>Visit Detail For </div>"}) << QStringList({"DNS"});
-        QTest::newRow("flag words are not flags") << QStringList({"9=Yes", "14=1", "21=true"}) << true
-                                                  << QStringList() << QStringList({"Spider", "Hacker", "Invited"});
+                                << QStringList({"<div class='header'>Visit Detail For </div>"})
+                                << QStringList({"DNS"});
+        QTest::newRow("flag words are not flags")
+            << QStringList({"9=Yes", "14=1", "21=true"}) << true << QStringList()
+            << QStringList({"Spider", "Hacker", "Invited"});
         QTest::newRow("script referrer is text")
             << QStringList({"11=javascript:alert(1)", "12=", "5=3", "25=data:text/html,x"}) << true
-            << QStringList({row("Referrer", "javascript:alert(1)"), row("First Referrer", "data:text/html,x")})
+            << QStringList(
+                   {row("Referrer", "javascript:alert(1)"), row("First Referrer", "data:text/html,x")})
             << QStringList({"javascript:alert(1)'", "<a href='data"});
         QTest::newRow("https referrer in capitals")
             << QStringList({"11=HTTPS://x.example/", "12="}) << true
-            << QStringList({linkRow("Referrer", "HTTPS://x.example/", "HTTPS://x.example/")}) << QStringList();
-        QTest::newRow("less-than sign") << QStringList({"34=a<b"}) << true << QStringList({row("Notes", "a&lt;b")})
-                                        << QStringList({"a<b"});
+            << QStringList({linkRow("Referrer", "HTTPS://x.example/", "HTTPS://x.example/")})
+            << QStringList();
+        QTest::newRow("less-than sign") << QStringList({"34=a<b"}) << true
+                                        << QStringList({row("Notes", "a&lt;b")}) << QStringList({"a<b"});
     }
     void pageRows()
     {
@@ -407,17 +425,22 @@ private Q_SLOTS:
         const auto r = [](int n, const QString &time, const QString &page) {
             return QStringLiteral("<tr><td>%1</td>\n<td>%2</td><td>%3</td></tr>\n").arg(n).arg(time, page);
         };
-        QTest::newRow("no lines") << QStringList() << "" << "" << "before";
-        QTest::newRow("only empty lines") << QStringList({""}) << "\r\r" << "" << "before";
+        QTest::newRow("no lines") << QStringList() << ""
+                                  << ""
+                                  << "before";
+        QTest::newRow("only empty lines") << QStringList({""}) << "\r\r"
+                                          << ""
+                                          << "before";
         QTest::newRow("time after the first blank")
             << QStringList({"2026-12-14 09:30:00\t/a", "09:31\t/b", "a b c\t/c"}) << ""
             << r(1, "09:30:00", "/a") + r(2, "09:31", "/b") + r(3, "b c", "/c") << "/c";
         QTest::newRow("numbers run across both sources")
             << QStringList({"d 1\t/a", "", "d 2\t/b"}) << "2026-12-14 09:40:00\t200\t/c\r"
             << r(1, "1", "/a") + r(2, "2", "/b") + r(3, "2026-12-14 09:40:00", "/c") << "/c";
-        QTest::newRow("short lines") << QStringList({"d 1"}) << "09:41\r" << r(1, "1", "") + r(2, "09:41", "") << "";
-        QTest::newRow("mark-up in a page") << QStringList({"d 1\t/a?x=<b>&y"}) << ""
-                                           << r(1, "1", "/a?x=&lt;b&gt;&amp;y") << "/a?x=<b>&y";
+        QTest::newRow("short lines") << QStringList({"d 1"}) << "09:41\r" << r(1, "1", "") + r(2, "09:41", "")
+                                     << "";
+        QTest::newRow("mark-up in a page")
+            << QStringList({"d 1\t/a?x=<b>&y"}) << "" << r(1, "1", "/a?x=&lt;b&gt;&amp;y") << "/a?x=<b>&y";
     }
     void pagesTable()
     {
@@ -429,10 +452,11 @@ private Q_SLOTS:
         d.Pages = pages;
         d.NewPages = newPages;
         d.LastPage = QStringLiteral("before");
-        QCOMPARE(d.PagesTable(),
-                 "<div class='separator'></div>\n<div class='pagescontainer'>\n<table class='pages' border='0'>\n"
-                 "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>\n"
-                     + rows + "</table></div>\n");
+        QCOMPARE(
+            d.PagesTable(),
+            "<div class='separator'></div>\n<div class='pagescontainer'>\n<table class='pages' border='0'>\n"
+            "<tr class='pagesheader'><td>No</td><td width='60px'>Time</td><td>Page</td></tr>\n" +
+                rows + "</table></div>\n");
         QCOMPARE(d.LastPage, lastPage);
     }
 
@@ -441,8 +465,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("forms");
         QTest::addColumn<QString>("newForms");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("none") << QStringList() << "" << "";
-        QTest::newRow("only empty lines") << QStringList({"", ""}) << "" << "";
+        QTest::newRow("none") << QStringList() << ""
+                              << "";
+        QTest::newRow("only empty lines") << QStringList({"", ""}) << ""
+                                          << "";
         QTest::newRow("empty cells") << QStringList({"f\t\tv", "\t\t", "f\tx\t "}) << ""
                                      << "<tr><td>f</td><td>&nbsp;</td><td>v</td></tr>\n"
                                         "<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>\n"

@@ -35,8 +35,7 @@ class MirrorListener : public VisitorGrid::Listener
 public:
     explicit MirrorListener(const VisitorGrid &grid)
         : grid(grid)
-    {
-    }
+    {}
     QStringList rows;
     QStringList faults;
 
@@ -133,13 +132,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("new group goes to the bottom, members after the last member")
-            << "u a /x; u b /y; u c /x"
-            << QStringList{"F:/x", "a@/x", "c@/x", "F:/y", "b@/y"};
+            << "u a /x; u b /y; u c /x" << QStringList{"F:/x", "a@/x", "c@/x", "F:/y", "b@/y"};
         QTest::newRow("update in place keeps the row where it is")
             << "u a /x; u b /x; u a /x?q=1" << QStringList{"F:/x", "a@/x", "b@/x"};
         QTest::newRow("member moving to another group goes to its end; the old group row stays")
-            << "u a /x; u b /y; u a /y; u c /x"
-            << QStringList{"F:/x", "c@/x", "F:/y", "b@/y", "a@/y"};
+            << "u a /x; u b /y; u a /y; u c /x" << QStringList{"F:/x", "c@/x", "F:/y", "b@/y", "a@/y"};
         QTest::newRow("member moving to a new group")
             << "u a /x; u a /z" << QStringList{"F:/x", "F:/z", "a@/z"};
         QTest::newRow("departing row waits for the tick")
@@ -158,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("returning visitor keeps its group row at the tick")
             << "u a /x; r a; u a /x; t" << QStringList{"F:/x", "a@/x"};
         QTest::newRow("unknown key marks nothing") << "u a /x; r zz; t" << QStringList{"F:/x", "a@/x"};
-        QTest::newRow("removing twice marks once") << "u a /x; u b /x; r a; r a; t" << QStringList{"F:/x", "b@/x"};
+        QTest::newRow("removing twice marks once")
+            << "u a /x; u b /x; r a; r a; t" << QStringList{"F:/x", "b@/x"};
         QTest::newRow("headers and keys ignore letter case")
             << "u a /X; u b /x; u A /x" << QStringList{"F:/X", "A@/x", "b@/x"};
         QTest::newRow("empty header is a group of its own")
@@ -231,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(mirror.rows, dump(incremental));
         for (int i = 0; i < refilled.RowCount(); ++i)
             QCOMPARE(refilled.At(i).Cells, incremental.At(i).Cells);
-        const auto ofSite = std::count_if(list.begin(), list.end(), [this](const auto &v) { return v->Site == site; });
+        const auto ofSite =
+            std::count_if(list.begin(), list.end(), [this](const auto &v) { return v->Site == site; });
         int visitorRows = 0;
         for (int i = 0; i < refilled.RowCount(); ++i)
             visitorRows += refilled.At(i).Kind == VisitorGrid::RowKind::Visitor ? 1 : 0;
@@ -260,9 +259,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QString>("browserCell");
-        QTest::newRow("no friendly name") << "" << "Firefox" << "Linux" << "h.example" << false << "Firefox Linux";
-        QTest::newRow("friendly name") << "Ann" << "" << "Linux" << "(Ann) h.example" << true << " Linux";
-        QTest::newRow("both parts empty") << "" << "" << "" << "h.example" << false << " ";
+        QTest::newRow("no friendly name") << ""
+                                          << "Firefox"
+                                          << "Linux"
+                                          << "h.example" << false << "Firefox Linux";
+        QTest::newRow("friendly name") << "Ann"
+                                       << ""
+                                       << "Linux"
+                                       << "(Ann) h.example" << true << " Linux";
+        QTest::newRow("both parts empty") << ""
+                                          << ""
+                                          << ""
+                                          << "h.example" << false << " ";
     }
     void cells()
     {
@@ -285,8 +293,15 @@ private Q_SLOTS:
         v.LastPageDateTime = QStringLiteral("08:05");
         v.CountryName = QStringLiteral("Norway - Oslo");
         v.Referer = QStringLiteral("https://search.example/?q=x");
-        const QStringList expected{first, "3", "/a?b", "12", "2026-12-14 08:00:00", "08:05", browserCell,
-                                   "Norway - Oslo", "https://search.example/?q=x"};
+        const QStringList expected{first,
+                                   "3",
+                                   "/a?b",
+                                   "12",
+                                   "2026-12-14 08:00:00",
+                                   "08:05",
+                                   browserCell,
+                                   "Norway - Oslo",
+                                   "https://search.example/?q=x"};
         const auto cells = VisitorGrid::Cells(v);
         QCOMPARE(QStringList(cells.begin(), cells.end()), expected);
         VisitorGrid grid;
@@ -303,13 +318,15 @@ private Q_SLOTS:
         QTest::newRow("not moving") << QStringList{"NotMoving"} << "internet-user_symbol_grey.png";
         QTest::newRow("new prospect alone") << QStringList{"ProspectNew"} << "prospect-new.png";
         QTest::newRow("prospect") << QStringList{"Prospect", "NotMoving"} << "prospect.png";
-        QTest::newRow("new customer without customer") << QStringList{"CustomerNew"} << "internet-user_symbol_green.png";
-        QTest::newRow("new customer") << QStringList{"Customer", "CustomerNew", "Prospect"} << "customer-new.png";
+        QTest::newRow("new customer without customer")
+            << QStringList{"CustomerNew"} << "internet-user_symbol_green.png";
+        QTest::newRow("new customer")
+            << QStringList{"Customer", "CustomerNew", "Prospect"} << "customer-new.png";
         QTest::newRow("invited customer") << QStringList{"Customer", "Invited"} << "invite.png";
-        QTest::newRow("chatting and waiting for a call back") << QStringList{"Chatting", "WaitingForCallBack"}
-                                                              << "callback.png";
-        QTest::newRow("spider outranks all") << QStringList{"Spider", "Chatting", "WaitingForCallBack"}
-                                             << "spider.png";
+        QTest::newRow("chatting and waiting for a call back")
+            << QStringList{"Chatting", "WaitingForCallBack"} << "callback.png";
+        QTest::newRow("spider outranks all")
+            << QStringList{"Spider", "Chatting", "WaitingForCallBack"} << "spider.png";
     }
     void statePicture()
     {

@@ -12,10 +12,14 @@ using Setup = std::function<void(clsVisitor &)>;
 void setFlags(clsVisitor &v, const QString &names)
 {
     const QHash<QString, bool clsVisitor::*> flags = {
-        {"Prospect", &clsVisitor::Prospect}, {"ProspectNew", &clsVisitor::ProspectNew},
-        {"Customer", &clsVisitor::Customer}, {"CustomerNew", &clsVisitor::CustomerNew},
-        {"Spider", &clsVisitor::Spider},     {"Chatting", &clsVisitor::Chatting},
-        {"WaitingForCallBack", &clsVisitor::WaitingForCallBack}, {"Invited", &clsVisitor::Invited},
+        {"Prospect", &clsVisitor::Prospect},
+        {"ProspectNew", &clsVisitor::ProspectNew},
+        {"Customer", &clsVisitor::Customer},
+        {"CustomerNew", &clsVisitor::CustomerNew},
+        {"Spider", &clsVisitor::Spider},
+        {"Chatting", &clsVisitor::Chatting},
+        {"WaitingForCallBack", &clsVisitor::WaitingForCallBack},
+        {"Invited", &clsVisitor::Invited},
     };
     for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts))
         v.*flags.value(name) = true;
@@ -43,7 +47,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("groupBy");
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<QString>("heading");
-        const auto set = [](auto member, auto value) { return Setup([=](clsVisitor &v) { v.*member = value; }); };
+        const auto set = [](auto member, auto value) {
+            return Setup([=](clsVisitor &v) { v.*member = value; });
+        };
         const auto type = [](qint64 visitNumber, const QString &flags, const QString &headings = QString()) {
             return Setup([=](clsVisitor &v) {
                 v.VisitNumber = visitNumber;
@@ -54,10 +60,12 @@ private Q_SLOTS:
         const Setup nothing = [](clsVisitor &) {};
 
         QTest::newRow("none") << 0 << set(&clsVisitor::ContentGroup, QStringLiteral("Shoes")) << "";
-        QTest::newRow("unknown grouping") << 10 << set(&clsVisitor::ContentGroup, QStringLiteral("Shoes")) << "";
+        QTest::newRow("unknown grouping")
+            << 10 << set(&clsVisitor::ContentGroup, QStringLiteral("Shoes")) << "";
         QTest::newRow("negative grouping") << -1 << nothing << "";
 
-        QTest::newRow("content group") << 1 << set(&clsVisitor::ContentGroup, QStringLiteral("Shoes")) << "Shoes";
+        QTest::newRow("content group")
+            << 1 << set(&clsVisitor::ContentGroup, QStringLiteral("Shoes")) << "Shoes";
         QTest::newRow("no content group") << 1 << nothing << "No Content Group";
 
         QTest::newRow("alert") << 2 << Setup([](clsVisitor &v) {
@@ -79,36 +87,46 @@ private Q_SLOTS:
 
         QTest::newRow("new visitor") << 3 << type(1, "") << "New Visitors";
         QTest::newRow("visit number 0 returns") << 3 << type(0, "") << "Returning Visitors";
-        QTest::newRow("new prospect") << 3 << type(2, "Prospect,ProspectNew", "[Lead]") << "New Prospects [Lead]";
+        QTest::newRow("new prospect")
+            << 3 << type(2, "Prospect,ProspectNew", "[Lead]") << "New Prospects [Lead]";
         QTest::newRow("prospect without headings") << 3 << type(1, "Prospect") << "Prospects ";
-        QTest::newRow("new customer over prospect") << 3 << type(1, "Prospect,Customer,CustomerNew") << "New Customers";
+        QTest::newRow("new customer over prospect")
+            << 3 << type(1, "Prospect,Customer,CustomerNew") << "New Customers";
         QTest::newRow("chatting customer") << 3 << type(1, "Customer,Chatting") << "Chatting Visitors";
         QTest::newRow("spider") << 3 << type(1, "Customer,Spider") << "Spiders";
         QTest::newRow("call back") << 3 << type(1, "Chatting,WaitingForCallBack") << "Waiting For Call Backs";
         QTest::newRow("invited spider") << 3 << type(1, "Spider,Invited") << "Invited To Chat";
 
-        QTest::newRow("page without query") << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a.html")) << "/a.html";
-        QTest::newRow("page with query") << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a?b=1?c")) << "/a";
+        QTest::newRow("page without query")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a.html")) << "/a.html";
+        QTest::newRow("page with query")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a?b=1?c")) << "/a";
         QTest::newRow("query only") << 4 << set(&clsVisitor::LastPage, QStringLiteral("?b=1")) << "";
 
-        QTest::newRow("IE with version") << 5 << set(&clsVisitor::Browser, QStringLiteral("IE11"))
-                                         << "Internet Explorer 11";
-        QTest::newRow("code in lower case") << 5 << set(&clsVisitor::Browser, QStringLiteral("fx3")) << "FireFox 3";
-        QTest::newRow("code alone") << 5 << set(&clsVisitor::Browser, QStringLiteral("IE")) << "Internet Explorer ";
+        QTest::newRow("IE with version")
+            << 5 << set(&clsVisitor::Browser, QStringLiteral("IE11")) << "Internet Explorer 11";
+        QTest::newRow("code in lower case")
+            << 5 << set(&clsVisitor::Browser, QStringLiteral("fx3")) << "FireFox 3";
+        QTest::newRow("code alone") << 5 << set(&clsVisitor::Browser, QStringLiteral("IE"))
+                                    << "Internet Explorer ";
         QTest::newRow("netscape") << 5 << set(&clsVisitor::Browser, QStringLiteral("NS7")) << "Netscape 7";
         QTest::newRow("opera") << 5 << set(&clsVisitor::Browser, QStringLiteral("OP9")) << "Opera 9";
-        QTest::newRow("chrome") << 5 << set(&clsVisitor::Browser, QStringLiteral("CH99")) << "Google Chrome 99";
+        QTest::newRow("chrome") << 5 << set(&clsVisitor::Browser, QStringLiteral("CH99"))
+                                << "Google Chrome 99";
         QTest::newRow("other code") << 5 << set(&clsVisitor::Browser, QStringLiteral("SF1")) << "SF1";
-        QTest::newRow("five characters") << 5 << set(&clsVisitor::Browser, QStringLiteral("CH120")) << "CH120";
+        QTest::newRow("five characters")
+            << 5 << set(&clsVisitor::Browser, QStringLiteral("CH120")) << "CH120";
         QTest::newRow("one character") << 5 << set(&clsVisitor::Browser, QStringLiteral("X")) << "X";
         QTest::newRow("no browser") << 5 << nothing << "No Browser";
 
         QTest::newRow("system") << 6 << set(&clsVisitor::OpSys, QStringLiteral("Linux")) << "Linux";
         QTest::newRow("no system") << 6 << nothing << "No Operating System";
 
-        QTest::newRow("country") << 7 << set(&clsVisitor::CountryName, QStringLiteral("France (FR)")) << "France (FR)";
-        QTest::newRow("country and city") << 7 << set(&clsVisitor::CountryName, QStringLiteral("United Kingdom - London"))
-                                          << "United Kingdom";
+        QTest::newRow("country") << 7 << set(&clsVisitor::CountryName, QStringLiteral("France (FR)"))
+                                 << "France (FR)";
+        QTest::newRow("country and city")
+            << 7 << set(&clsVisitor::CountryName, QStringLiteral("United Kingdom - London"))
+            << "United Kingdom";
         QTest::newRow("no country") << 7 << nothing << "";
 
         QTest::newRow("0 pages") << 8 << nothing << "0 Pages Viewed";

@@ -15,13 +15,29 @@ const QString ESC = QString(QChar(27));
 // A visitor record with plausible values; fields can be replaced by index.
 QString visitorRecord(const QString &key, const QMap<int, QString> &with = {})
 {
-    QStringList f = {key,           "41",          "1",           "0",
-                     "1",           "200",         "dsl-1.example.net",
-                     "example.net", "",            "/index.html", "Home",
-                     "2026-12-14 09:00:00",        "CH99",        "Linux",
-                     "nnnnnnnnnnnnnnn",            "",            "",
-                     "",            "",            "France",      "http://ref.example/",
-                     "2026-12-14 08:59:00",        "0"};
+    QStringList f = {key,
+                     "41",
+                     "1",
+                     "0",
+                     "1",
+                     "200",
+                     "dsl-1.example.net",
+                     "example.net",
+                     "",
+                     "/index.html",
+                     "Home",
+                     "2026-12-14 09:00:00",
+                     "CH99",
+                     "Linux",
+                     "nnnnnnnnnnnnnnn",
+                     "",
+                     "",
+                     "",
+                     "",
+                     "France",
+                     "http://ref.example/",
+                     "2026-12-14 08:59:00",
+                     "0"};
     for (auto it = with.cbegin(); it != with.cend(); ++it)
         f[it.key()] = it.value();
     return f.join(QLatin1Char('\t'));
@@ -67,7 +83,8 @@ private Q_SLOTS:
         modGlobals::Sites->Update(QStringLiteral("8\tBlog\tblog.example"));
         const auto shop = site(QStringLiteral("7"));
         shop->AlertAdd(3, QStringLiteral("Checkout"), 0, 0);
-        shop->ProspectTypes = QStringList{QStringLiteral("Lead"), QStringLiteral("Partner"), QStringLiteral("Press")};
+        shop->ProspectTypes =
+            QStringList{QStringLiteral("Lead"), QStringLiteral("Partner"), QStringLiteral("Press")};
     }
 
     void listCommandsKeepSiteCounts()
@@ -77,8 +94,8 @@ private Q_SLOTS:
         const auto blog = site(QStringLiteral("8"));
 
         // The empty piece between two escapes is skipped.
-        list.UpDate(visitorRecord("7:10.0.0.1") + ESC + ESC + visitorRecord("7:10.0.0.2") + ESC
-                    + visitorRecord("8:10.0.0.3") + ESC);
+        list.UpDate(visitorRecord("7:10.0.0.1") + ESC + ESC + visitorRecord("7:10.0.0.2") + ESC +
+                    visitorRecord("8:10.0.0.3") + ESC);
         QCOMPARE(keysInOrder(), QStringList({"7:10.0.0.1", "7:10.0.0.2", "8:10.0.0.3"}));
         QCOMPARE(shop->CurrentVisitors, 2);
         QCOMPARE(blog->CurrentVisitors, 1);
@@ -100,8 +117,8 @@ private Q_SLOTS:
         // A second full list replaces the first: each site counts only its visitors of the new one.
         // A window that holds a visitor of the first list keeps it whole.
         const auto held = list.VisitorFromKey("8:10.0.0.3");
-        list.UpDate(visitorRecord("8:10.0.0.3") + ESC + visitorRecord("7:10.0.0.5") + ESC
-                    + visitorRecord("8:10.0.0.6"));
+        list.UpDate(visitorRecord("8:10.0.0.3") + ESC + visitorRecord("7:10.0.0.5") + ESC +
+                    visitorRecord("8:10.0.0.6"));
         QCOMPARE(keysInOrder(), QStringList({"8:10.0.0.3", "7:10.0.0.5", "8:10.0.0.6"}));
         QCOMPARE(shop->CurrentVisitors, 1);
         QCOMPARE(blog->CurrentVisitors, 2);
@@ -151,14 +168,22 @@ private Q_SLOTS:
     {
         clsVisitors &list = *modGlobals::Visitors;
         const auto first = list.UpdateVisitor(visitorRecord(
-            "7:10.0.0.1", {{1, "41"}, {2, "2"}, {3, "3"}, {19, "France"}, {20, "http://a.example/"}, {21, "start A"}}));
+            "7:10.0.0.1",
+            {{1, "41"}, {2, "2"}, {3, "3"}, {19, "France"}, {20, "http://a.example/"}, {21, "start A"}}));
         QVERIFY(first);
         QCOMPARE(first->Alert ? first->Alert->Name : QString(), QStringLiteral("Checkout"));
 
         // Keys differing in letter case name the same visitor; new-only fields keep the first values.
-        const auto again = list.UpdateVisitor(visitorRecord(
-            "7:10.0.0.1", {{1, "42"}, {2, "9"}, {3, "0"}, {4, "6"}, {9, "/cart<title>Cart</title>"},
-                           {14, "y"}, {19, "Spain"}, {20, "http://b.example/"}, {21, "start B"}, {22, "3"}}));
+        const auto again = list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{1, "42"},
+                                                                           {2, "9"},
+                                                                           {3, "0"},
+                                                                           {4, "6"},
+                                                                           {9, "/cart<title>Cart</title>"},
+                                                                           {14, "y"},
+                                                                           {19, "Spain"},
+                                                                           {20, "http://b.example/"},
+                                                                           {21, "start B"},
+                                                                           {22, "3"}}));
         QCOMPARE(again, first);
         QCOMPARE(list.ListCount(), 1);
         QCOMPARE(first->GridKey, QStringLiteral("7:10.0.0.1"));
@@ -192,9 +217,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QStringList>("set");
-        const QStringList all = {"Spider",  "Hacker",   "NotMoving", "Chatting",           "Prospect",
-                                 "ProspectNew", "Customer", "CustomerNew", "Invited", "WaitingForCallBack",
-                                 "Polling", "ProxyServer", "OrganizationIsOwn", "LastPageSSL"};
+        const QStringList all = {
+            "Spider",      "Hacker",      "NotMoving",         "Chatting",   "Prospect",
+            "ProspectNew", "Customer",    "CustomerNew",       "Invited",    "WaitingForCallBack",
+            "Polling",     "ProxyServer", "OrganizationIsOwn", "LastPageSSL"};
         QTest::newRow("empty") << "" << QStringList();
         QTest::newRow("all y, position 9 unread") << "yyyyyyyyyyyyyyy" << all;
         QTest::newRow("upper case") << "YNNNNNNNNNNNNNY" << QStringList({"Spider", "LastPageSSL"});
@@ -202,8 +228,8 @@ private Q_SLOTS:
         QTest::newRow("digits and words clear") << "1ny1yes" << QStringList({"NotMoving", "Prospect"});
         QTest::newRow("only position 9") << "nnnnnnnnynnnnnn" << QStringList();
         QTest::newRow("late positions") << "nnnnnnnnnyyyyyy"
-                                        << QStringList({"Invited", "WaitingForCallBack", "Polling", "ProxyServer",
-                                                        "OrganizationIsOwn", "LastPageSSL"});
+                                        << QStringList({"Invited", "WaitingForCallBack", "Polling",
+                                                        "ProxyServer", "OrganizationIsOwn", "LastPageSSL"});
     }
     void flagString()
     {
@@ -213,13 +239,20 @@ private Q_SLOTS:
         modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, "yyyyyyyyyyyyyyy"}}));
         const auto v = modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, flags}}));
         const QList<std::pair<QString, bool>> actual = {
-            {"Spider", v->Spider},           {"Hacker", v->Hacker},
-            {"NotMoving", v->NotMoving},     {"Chatting", v->Chatting},
-            {"Prospect", v->Prospect},       {"ProspectNew", v->ProspectNew},
-            {"Customer", v->Customer},       {"CustomerNew", v->CustomerNew},
-            {"Invited", v->Invited},         {"WaitingForCallBack", v->WaitingForCallBack},
-            {"Polling", v->Polling},         {"ProxyServer", v->ProxyServer},
-            {"OrganizationIsOwn", v->OrganizationIsOwn}, {"LastPageSSL", v->LastPageSSL},
+            {"Spider", v->Spider},
+            {"Hacker", v->Hacker},
+            {"NotMoving", v->NotMoving},
+            {"Chatting", v->Chatting},
+            {"Prospect", v->Prospect},
+            {"ProspectNew", v->ProspectNew},
+            {"Customer", v->Customer},
+            {"CustomerNew", v->CustomerNew},
+            {"Invited", v->Invited},
+            {"WaitingForCallBack", v->WaitingForCallBack},
+            {"Polling", v->Polling},
+            {"ProxyServer", v->ProxyServer},
+            {"OrganizationIsOwn", v->OrganizationIsOwn},
+            {"LastPageSSL", v->LastPageSSL},
         };
         QStringList got;
         for (const auto &[name, on] : actual) {
@@ -296,12 +329,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("visitorUser");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("found");
-        QTest::newRow("no name matches any") << "" << "ann" << true;
-        QTest::newRow("same name") << "ann" << "ann" << true;
-        QTest::newRow("other case") << "Ann" << "aNN" << true;
-        QTest::newRow("other name") << "ann" << "bob" << false;
-        QTest::newRow("named visitor, no name asked") << "ann" << "" << false;
-        QTest::newRow("neither named") << "" << "" << true;
+        QTest::newRow("no name matches any") << ""
+                                             << "ann" << true;
+        QTest::newRow("same name") << "ann"
+                                   << "ann" << true;
+        QTest::newRow("other case") << "Ann"
+                                    << "aNN" << true;
+        QTest::newRow("other name") << "ann"
+                                    << "bob" << false;
+        QTest::newRow("named visitor, no name asked") << "ann"
+                                                      << "" << false;
+        QTest::newRow("neither named") << ""
+                                       << "" << true;
     }
     void visitorForVisitDetail()
     {
@@ -355,10 +394,14 @@ private Q_SLOTS:
         const QStringList siteKeys = {"7", "8"};
         const QStringList ips = {"10.0.0.1", "10.0.0.2", "2001:db8::1", "2001:DB8::1"};
         const QStringList users = {"", "ann", "ANN", "bob"};
-        const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+        const auto same = [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        };
 
         QRandomGenerator random(2026);
-        const auto pick = [&random](const QStringList &from) { return from.at(random.bounded(int(from.size()))); };
+        const auto pick = [&random](const QStringList &from) {
+            return from.at(random.bounded(int(from.size())));
+        };
         const auto anyKey = [&] {
             QString key = pick(siteKeys) + ":" + pick(ips) + (random.bounded(3) == 0 ? ":4711" : "");
             return random.bounded(4) == 0 ? key.toUpper() : key;
@@ -402,12 +445,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("title") << "/a.html<title>Shoes & Co</title>" << "Shoes & Co";
-        QTest::newRow("capitals") << "/a<TITLE>Big</TITLE>" << "Big";
-        QTest::newRow("no closing tag") << "/a<title>Big" << "";
-        QTest::newRow("no tag") << "/a.html" << "";
-        QTest::newRow("empty title") << "/a<title></title>" << "";
-        QTest::newRow("closing before opening") << "</title>/a<title>T</title>" << "T";
+        QTest::newRow("title") << "/a.html<title>Shoes & Co</title>"
+                               << "Shoes & Co";
+        QTest::newRow("capitals") << "/a<TITLE>Big</TITLE>"
+                                  << "Big";
+        QTest::newRow("no closing tag") << "/a<title>Big"
+                                        << "";
+        QTest::newRow("no tag") << "/a.html"
+                                << "";
+        QTest::newRow("empty title") << "/a<title></title>"
+                                     << "";
+        QTest::newRow("closing before opening") << "</title>/a<title>T</title>"
+                                                << "T";
     }
     void extractTitleTag()
     {

@@ -126,8 +126,8 @@ QString LinkScriptSource()
 
 bool IsWebAddress(const QString &url)
 {
-    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-           || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 int nextViewId = 0;
@@ -141,8 +141,7 @@ public:
     explicit LinkBridge(HtmlView *view)
         : QObject(view)
         , m_view(view)
-    {
-    }
+    {}
     Q_INVOKABLE void linkActivated(const QString &url) { m_view->LinkFromPage(url); }
 
 private:
@@ -155,8 +154,7 @@ public:
     Page(HtmlView *view)
         : QWebEnginePage(view)
         , m_view(view)
-    {
-    }
+    {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override

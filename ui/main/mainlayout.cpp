@@ -36,8 +36,7 @@ public:
     RowHeightDelegate(int height, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_height(height)
-    {
-    }
+    {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
@@ -254,8 +253,8 @@ void MainWindow::CreatePanes()
     HTMLVisitDetail->setGeometry(801, 31, 378, 430);
 
     FillTree = Fill(Content, "FillTree", kBackground);
-    lblOperators = Caption(Content, "lblOperators", QStringLiteral("Operators"), true, QColor(0x66, 0x66, 0x66),
-                           Qt::AlignLeft);
+    lblOperators = Caption(Content, "lblOperators", QStringLiteral("Operators"), true,
+                           QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
     lblOperators->setGeometry(7, 337, 212, 20);
     ListSites = List(Content, "ListSites");
     ListSites->setGeometry(7, 51, 223, 282);
@@ -285,8 +284,10 @@ void MainWindow::CreatePanes()
     lblStatus->setGeometry(7, 4, 281, 20);
 
     // The commands on a visitor or a chat follow the selection.
-    connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
-    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::EnableMenus);
+    connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::EnableMenus);
+    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::EnableMenus);
 
     ResizeContent(QSize(1178, 620));
 }
@@ -315,16 +316,18 @@ void MainWindow::SetupWindow()
     const auto &globals = *modGlobals::Globals;
     ShowHideVisitDetail();
 
-    SetHeadings(ListVisitors, {QStringLiteral("DNS"), QStringLiteral("Visit"), QStringLiteral("On Page"),
-                               QStringLiteral("Views"), QStringLiteral("Started"), QStringLiteral("Last Time"),
-                               QStringLiteral("Browser"), QStringLiteral("Location"), QStringLiteral("Referrer")});
+    SetHeadings(ListVisitors,
+                {QStringLiteral("DNS"), QStringLiteral("Visit"), QStringLiteral("On Page"),
+                 QStringLiteral("Views"), QStringLiteral("Started"), QStringLiteral("Last Time"),
+                 QStringLiteral("Browser"), QStringLiteral("Location"), QStringLiteral("Referrer")});
     ListVisitors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ListVisitors->SetColumnWidths(QStringLiteral("250,40,150,45,70,70,80,200,*"));
     for (int column : {1, 3})
         ListVisitors->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter),
                                              Qt::TextAlignmentRole);
     for (int column : {4, 5})
-        ListVisitors->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignCenter), Qt::TextAlignmentRole);
+        ListVisitors->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignCenter),
+                                             Qt::TextAlignmentRole);
     ListVisitors->SetDefaultRowHeight(18);
     ListVisitors->SetSelectionRequired(true);
 
@@ -335,9 +338,9 @@ void MainWindow::SetupWindow()
     ListOperators->SetDefaultRowHeight(26);
 
     SetHeadings(ListChats, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Waited For"),
-                            QStringLiteral("Chatting To"), QStringLiteral("Language"), QStringLiteral("Translating"),
-                            QStringLiteral("Department"), QStringLiteral("Monitored By"),
-                            QStringLiteral("Required Skills")});
+                            QStringLiteral("Chatting To"), QStringLiteral("Language"),
+                            QStringLiteral("Translating"), QStringLiteral("Department"),
+                            QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     ListChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
     ListChats->SetDefaultRowHeight(18);
     ListChats->hide();

@@ -73,7 +73,8 @@ void MainLists::bindLists()
 
     connect(w.ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainLists::ListVisitors_Change);
-    connect(w.ListSites->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainLists::ListSites_Change);
+    connect(w.ListSites->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainLists::ListSites_Change);
     connect(&w.RemoveTimer, &QTimer::timeout, this, &MainLists::RemoveTimer_Action);
 
     w.ListVisitors->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -122,10 +122,10 @@ const QStringList &MainMenuBar::StatusItems()
 const QList<QPair<QString, int>> &MainMenuBar::GroupingItems()
 {
     static const QList<QPair<QString, int>> items{
-        {QStringLiteral("miGroupByType"), 3},     {QStringLiteral("miGroupByAlert"), 2},
-        {QStringLiteral("miGroupByPage"), 4},     {QStringLiteral("miGroupByBrowser"), 5},
-        {QStringLiteral("miGroupByOpsys"), 6},    {QStringLiteral("miGroupByLocation"), 7},
-        {QStringLiteral("miGroupByViews"), 8},    {QStringLiteral("miGroupByTime"), 9},
+        {QStringLiteral("miGroupByType"), 3},  {QStringLiteral("miGroupByAlert"), 2},
+        {QStringLiteral("miGroupByPage"), 4},  {QStringLiteral("miGroupByBrowser"), 5},
+        {QStringLiteral("miGroupByOpsys"), 6}, {QStringLiteral("miGroupByLocation"), 7},
+        {QStringLiteral("miGroupByViews"), 8}, {QStringLiteral("miGroupByTime"), 9},
         {QStringLiteral("miGroupByNone"), 0}};
     return items;
 }

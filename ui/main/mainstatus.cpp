@@ -72,10 +72,11 @@ void MainWindow::EnableMenus()
     bool takeChat = false;
     const int chatRow = ListChats->ListIndex();
     if (chatRow >= 0 && modGlobals::ChattingVisitors) {
-        const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(ListChats->RowTag(chatRow));
-        takeChat = chat && !chat->ChatSession.IsFinishedByVisitor
-                   && (chat->TalkingToConnection == 0 || chat->TalkingToConnection == globals.MyConnection)
-                   && globals.CanChat;
+        const auto chat =
+            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(ListChats->RowTag(chatRow));
+        takeChat = chat && !chat->ChatSession.IsFinishedByVisitor &&
+                   (chat->TalkingToConnection == 0 || chat->TalkingToConnection == globals.MyConnection) &&
+                   globals.CanChat;
     }
 
     if (visitorsView) {

@@ -271,8 +271,8 @@ void MainWindow::ToolbarMain_Action(const QString &name)
     // The buttons that do what a menu item does carry its name; Summary is the one exception.
     if (name == QLatin1String("miTodaySummary"))
         MenuItem_Action(QStringLiteral("miShowSummary"));
-    else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite")
-             || name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
+    else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite") ||
+             name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
         MenuItem_Action(name);
 }
 
@@ -319,9 +319,10 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"), message,
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint
-                            + QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
-                                             "when the server's administrator has confirmed this fingerprint."));
+    box->setInformativeText(
+        QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+        QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                       "when the server's administrator has confirmed this fingerprint."));
     QPushButton *trust = box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
@@ -381,9 +382,7 @@ bool MainWindow::IsChatWindowOpen() const
     return false;
 }
 
-void MainWindow::CloseChatWindow()
-{
-}
+void MainWindow::CloseChatWindow() {}
 
 // The session logs only while the debug setting is on; every row goes to the single debug window,
 // so the first one opens it.

@@ -60,12 +60,11 @@ void MainLists::UpdateOperatorsList()
         model->appendRow(item);
     }
     if (selectedRow >= 0)
-        w.ListOperators->selectionModel()->setCurrentIndex(model->index(selectedRow, 0),
-                                                           QItemSelectionModel::ClearAndSelect
-                                                               | QItemSelectionModel::Rows);
+        w.ListOperators->selectionModel()->setCurrentIndex(
+            model->index(selectedRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
-    QString caption = QStringLiteral("Operators ")
-                      + ExtensionMethods::ToStringBlankIfZero(modGlobals::Operators->ListCount());
+    QString caption = QStringLiteral("Operators ") +
+                      ExtensionMethods::ToStringBlankIfZero(modGlobals::Operators->ListCount());
     if (available > 0)
         caption += QStringLiteral(" Available ") + QString::number(available);
     w.lblOperators->setText(caption);
@@ -78,7 +77,8 @@ void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
     if (!op)
         return;
     QString name = op->Name;
-    QAction *item = menu.addAction(QStringLiteral("Start Chatting To: ") + name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QAction *item = menu.addAction(QStringLiteral("Start Chatting To: ") +
+                                   name.replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setObjectName(QStringLiteral("miStartChat"));
     // The chat goes to the operator the menu named, even when a new operators list moved the
     // selection while the menu was open; an operator who has left gets none.

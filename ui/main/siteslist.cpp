@@ -29,8 +29,8 @@ void MainLists::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
     QStandardItemModel *model = w.ListSites->Model();
     int row = siteRow(site->SiteKey);
     if (row < 0) {
-        auto *name = new QStandardItem(VisitorGridModel::Picture(QStringLiteral("server_network-internet-grey.png")),
-                                       site->ListName());
+        auto *name = new QStandardItem(
+            VisitorGridModel::Picture(QStringLiteral("server_network-internet-grey.png")), site->ListName());
         name->setData(site->SiteKey, Qt::UserRole);
         auto *count = new QStandardItem();
         count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -63,8 +63,8 @@ void MainLists::SelectSiteRow(int row)
 {
     const QModelIndex index = w.ListSites->Model()->index(row, 0);
     if (index.isValid())
-        w.ListSites->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                                  | QItemSelectionModel::Rows);
+        w.ListSites->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
 }
 
 void MainLists::ListSites_Change()

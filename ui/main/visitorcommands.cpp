@@ -37,7 +37,8 @@ void MainLists::ListVisitors_ConstructContextualMenu(QMenu &menu)
     if (row >= 0 && !w.ListVisitors->Cell(row, kReferrerColumn).isEmpty())
         menu.addAction(QStringLiteral("Open Referrer"));
     menu.addAction(QStringLiteral("Open Current Page"));
-    connect(&menu, &QMenu::triggered, this, [this](QAction *item) { ListVisitors_ContextualMenuAction(item->text()); });
+    connect(&menu, &QMenu::triggered, this,
+            [this](QAction *item) { ListVisitors_ContextualMenuAction(item->text()); });
 }
 
 void MainLists::ListVisitors_ContextualMenuAction(const QString &caption)
@@ -99,8 +100,8 @@ bool MainLists::HTMLVisitDetail_CancelLoad(const QString &url)
     // somewhere inside (a file: address with it in its query) is not one. Anything else is left to
     // the pane, which follows only web addresses itself.
     const QString address = url.trimmed();
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return false;
     UrlOpener::System().Open(address);
     return true;

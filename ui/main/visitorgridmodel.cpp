@@ -13,11 +13,10 @@ namespace {
 
 const QStringList &Headings()
 {
-    static const QStringList headings{QStringLiteral("DNS"),     QStringLiteral("Visit"),
-                                      QStringLiteral("On Page"), QStringLiteral("Views"),
-                                      QStringLiteral("Started"), QStringLiteral("Last Time"),
-                                      QStringLiteral("Browser"), QStringLiteral("Location"),
-                                      QStringLiteral("Referrer")};
+    static const QStringList headings{
+        QStringLiteral("DNS"),     QStringLiteral("Visit"),    QStringLiteral("On Page"),
+        QStringLiteral("Views"),   QStringLiteral("Started"),  QStringLiteral("Last Time"),
+        QStringLiteral("Browser"), QStringLiteral("Location"), QStringLiteral("Referrer")};
     return headings;
 }
 

@@ -67,8 +67,8 @@ void Open(const QString &url)
 } // namespace
 
 WindowAbout::WindowAbout(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     InitAboutPictures();
     setObjectName(QStringLiteral("WindowAbout"));
@@ -93,9 +93,12 @@ WindowAbout::WindowAbout(QWidget *parent)
 
     // A button caption would take a single "&" of the host name for a mnemonic.
     const QString host = QUrl(WindowConnect::MakerSiteUrl).host();
-    btnBrelvo = Button(this, "btnBrelvo", QStringLiteral("Visit ") + QString(host).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                       QRect(140, 385, 186, 20));
-    btnEmailSupport = Button(this, "btnEmailSupport", QStringLiteral("Email Support"), QRect(139, 424, 186, 20));
+    btnBrelvo =
+        Button(this, "btnBrelvo",
+               QStringLiteral("Visit ") + QString(host).replace(QLatin1Char('&'), QStringLiteral("&&")),
+               QRect(140, 385, 186, 20));
+    btnEmailSupport =
+        Button(this, "btnEmailSupport", QStringLiteral("Email Support"), QRect(139, 424, 186, 20));
     connect(btnBrelvo, &QPushButton::clicked, this, &WindowAbout::btnBrelvo_Action);
     connect(btnEmailSupport, &QPushButton::clicked, this, &WindowAbout::btnEmailSupport_Action);
 }

@@ -43,10 +43,10 @@ WindowChangePassword::WindowChangePassword(std::function<void(const QString &)> 
     buttons->addStretch(1);
 
     auto *top = new QVBoxLayout(this);
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(txtCurrent), static_cast<QWidget *>(Label3),
-                       static_cast<QWidget *>(txtNew), static_cast<QWidget *>(Label4),
-                       static_cast<QWidget *>(txtNewRepeat)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2), static_cast<QWidget *>(txtCurrent),
+          static_cast<QWidget *>(Label3), static_cast<QWidget *>(txtNew), static_cast<QWidget *>(Label4),
+          static_cast<QWidget *>(txtNewRepeat)})
         top->addWidget(w);
     top->addStretch(1);
     top->addLayout(buttons);
@@ -84,7 +84,7 @@ void WindowChangePassword::btnOK_Action()
         return;
     }
     if (send)
-        send(QStringLiteral("@CHANGEPASSWORD:") + g.ServerUserName + QLatin1Char(':') + g.ServerPassword
-             + QLatin1Char(':') + newPassword);
+        send(QStringLiteral("@CHANGEPASSWORD:") + g.ServerUserName + QLatin1Char(':') + g.ServerPassword +
+             QLatin1Char(':') + newPassword);
     accept();
 }

@@ -13,7 +13,8 @@ class WindowChangePassword : public QDialog
     Q_OBJECT
 public:
     // send is the session's send routine.
-    explicit WindowChangePassword(std::function<void(const QString &command)> send, QWidget *parent = nullptr);
+    explicit WindowChangePassword(std::function<void(const QString &command)> send,
+                                  QWidget *parent = nullptr);
 
     // Shows a refusal; by default a message box over the sheet that does not block.
     std::function<void(const QString &message)> ShowMessage;

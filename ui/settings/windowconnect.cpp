@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/modglobals.h"
 #include "core/debugnotes.h"
+#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "platform/urlopener.h"
 
