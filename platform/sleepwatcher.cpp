@@ -7,35 +7,23 @@
 #include <QPointer>
 #include <optional>
 
+#include "platform/desktopbus.h"
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 
-std::optional<QDBusConnection> &defaultBus()
-{
-    static std::optional<QDBusConnection> bus;
-    return bus;
-}
-
-QDBusConnection busToWatch()
-{
-    return defaultBus() ? *defaultBus() : QDBusConnection::systemBus();
-}
-
 } // namespace
 
 void SleepWatcher::SetDefaultBus(const QDBusConnection *bus)
 {
-    if (bus)
-        defaultBus() = *bus;
-    else
-        defaultBus().reset();
+    DesktopBus::SetSystem(bus);
 }
 
 SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, QObject *parent)
-    : SleepWatcher(events, who, busToWatch(), parent)
+    : SleepWatcher(events, who, DesktopBus::System(), parent)
 {}
 
 SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus,

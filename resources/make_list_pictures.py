@@ -58,6 +58,15 @@ pictures = {
     'employee_man_small_grey-busy.png': person('#8a8a8a') + mark('#d9342b'),
     'employee_man_small_grey-brb.png': person('#8a8a8a') + mark('#e3a21a'),
     'employee_man_small_grey-away.png': person('#8a8a8a') + mark('#b0b0b0'),
+    # A chat nobody has answered yet: a clock at the person's side.
+    'bluedelay.png': person('#2f6fd0') + [(circle(12, 12, 4), '#ffffff'), (ring(12, 12, 3.4, 1), '#2f6fd0'),
+                                          (rect(11.6, 9.6, 12.4, 12.4), '#2f6fd0'), (rect(11.6, 11.6, 14, 12.4), '#2f6fd0')],
+    # Pictures of the user notifications: transfers and monitor requests, new visitors, new prospects.
+    'chat-user_symbol_blue.png': person('#2f6fd0') + [(ellipse(12, 11.5, 4, 3.2), '#ffffff'), (ellipse(12, 11.5, 3.3, 2.5), '#3a9a3a')],
+    'user_symbol_blue.png': person('#2f6fd0'),
+    'user_id.png': [(rect(0.5, 3, 15.5, 13), '#2f6fd0'), (rect(1.5, 4, 14.5, 12), '#ffffff'),
+                    (circle(5, 7, 1.8), '#2f6fd0'), (AND(ellipse(5, 12, 3, 2.6), rect(0, 0, N, 12)), '#2f6fd0'),
+                    (rect(9, 6, 13, 6.8), '#2f6fd0'), (rect(9, 8.5, 13, 9.3), '#2f6fd0')],
 }
 
 # The program loads every picture by its resource name (the alias). A few are kept on disk under
