@@ -18,6 +18,7 @@
 #include "session/serversession.h"
 #include "session/webservices.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -63,6 +64,8 @@ MainWindow::MainWindow(QWidget *parent)
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
+    Chats = new MainChats(*this);
+    dispatcher->SetChatEvents(Chats);
     SetCommands(Lists);
     parts = std::make_unique<ShellParts>(*this);
     Parts = parts.get();
@@ -142,6 +145,7 @@ void MainWindow::Event_Open()
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
+    Chats->Event_Open();
     sleeping = std::make_unique<Sleeping>(*session);
     MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
     if (MonitorSleep->Valid())

@@ -15,6 +15,7 @@
 class AutoAway;
 class Handshake;
 class HtmlView;
+class MainChats;
 class MainLists;
 class MainMenuBar;
 class MainWindowCommands;
@@ -137,6 +138,8 @@ public:
     // ---- Controls
     // The lists and the commands on them; the list views below are carried out there.
     MainLists *Lists = nullptr;
+    // The chats list or board, the notifications, the badge and the sounds; the chat events.
+    MainChats *Chats = nullptr;
     // The visit-detail pane and the windows the lists reach.
     ShellParts *Parts = nullptr;
     MainMenuBar *MenuBar = nullptr;

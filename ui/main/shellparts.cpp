@@ -1,6 +1,7 @@
 #include "ui/main/shellparts.h"
 
 #include "ui/common/htmlview.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/mainwindow.h"
 
@@ -35,6 +36,11 @@ void ShellParts::ShowAbout()
 void ShellParts::ShowChatsList()
 {
     window.ShowChatsList();
+}
+
+void ShellParts::UpdateChatsList()
+{
+    window.Chats->UpdateChatsList();
 }
 
 void ShellParts::ShowDaySummary(const std::shared_ptr<clsSite> &site)

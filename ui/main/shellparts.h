@@ -41,6 +41,7 @@ public:
     void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
     void ShowAbout() override;
     void ShowChatsList() override;
+    void UpdateChatsList() override;
 
 private:
     MainWindow &window;

@@ -9,6 +9,7 @@
 #include "core/modglobals.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/mainwindowcommands.h"
 
@@ -77,6 +78,8 @@ void MainWindow::ShutDown()
     session->StartTimer.stop();
     handshake->StartupTimer.stop();
 
+    // The operator is leaving: nothing may go on offering chats once the program has gone.
+    step([this] { Chats->RemoveAllNotifications(); });
     step([this] {
         if (ChatCoordination *chats = session->Ports().chats)
             chats->CloseAllChats(true);

@@ -1,0 +1,42 @@
+#pragma once
+// Chat frames as the server sends them, for tests that drive the main window's chats through the
+// real dispatcher.
+#include <QString>
+#include <QStringList>
+
+namespace chatevents {
+
+struct Chat
+{
+    QString uid = QStringLiteral("UID-17");
+    qint64 connection = 17;
+    QString name = QStringLiteral("Alice");
+    qint64 talkingTo = 0;
+    QString domain = QStringLiteral("shop.example");
+    qint64 seconds = 0;
+    QString monitoredBy;
+    QString language = QStringLiteral("en");
+    bool translating = false;
+};
+
+// The "@CEV" frame of one chat (13 TAB-separated fields).
+inline QString cev(const Chat &c)
+{
+    return QStringLiteral("@CEV:") +
+           QStringList{QString::number(c.connection),
+                       QStringLiteral("203.0.113.5"),
+                       c.name,
+                       c.domain,
+                       QString::number(c.seconds),
+                       QString::number(c.talkingTo),
+                       QStringLiteral("Sales"),
+                       c.language,
+                       c.translating ? QStringLiteral("True") : QStringLiteral("False"),
+                       c.uid,
+                       c.monitoredBy,
+                       QStringLiteral("Billing"),
+                       QString()}
+               .join(QLatin1Char('\t'));
+}
+
+} // namespace chatevents

@@ -1,0 +1,621 @@
+// The main window's chats: the offers the server makes ("@CHAT", "@ACCEPTCHAT", "@TRANSFER",
+// "@REQUESTMONITOR") and its visitor alerts ("@POPUP") as user notifications on a stand-in
+// notification server, with their sounds; taking a chat's notifications away; the chats list and
+// board with their waiting timer, colours and selection; the badge; and one request end to end
+// from the fake server.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QWebEnginePage>
+
+#include "core/modglobals.h"
+#include "model/chats.h"
+#include "platform/badge.h"
+#include "platform/desktopbus.h"
+#include "session/dispatcher.h"
+#include "session/serversession.h"
+#include "support/chatevents.h"
+#include "support/chatfixtures.h"
+#include "support/fakelogind.h"
+#include "support/fakenotifications.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "support/recordingchatwindow.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainwindow.h"
+
+using chatevents::cev;
+using chatevents::Chat;
+
+namespace {
+
+const QStringList kCapabilities{"actions", "body", "body-markup", "sound"};
+
+QString shown(const FakeNotifications::Shown &n)
+{
+    QStringList hints = n.hints.keys();
+    hints.sort();
+    return n.summary + QStringLiteral(" / ") + n.body + QStringLiteral(" / ") +
+           n.actions.join(QLatin1Char(',')) + QStringLiteral(" / ") + hints.join(QLatin1Char('+'));
+}
+
+QString soundName(SoundPlayer::Sound s)
+{
+    return s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq") : QStringLiteral("chatline");
+}
+
+QString clients(const QList<QPair<qint64, QString>> &operators)
+{
+    QStringList records;
+    for (const auto &[connection, name] : operators)
+        records << chatfixtures::operatorRecord(connection, name);
+    return QStringLiteral("@CLIENTS:") + records.join(modGlobals::vbEscape);
+}
+
+bool samePicture(const QIcon &icon, const QString &resource)
+{
+    const QImage want = QImage(resource).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == want;
+}
+
+// Asks the view for its page (the answer comes later) and says whether the last answer holds text.
+bool boardShows(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
+{
+    view->page()->toHtml([page](const QString &html) { *page = html; });
+    return page->contains(text);
+}
+
+} // namespace
+
+class TestMainChats : public QObject
+{
+    Q_OBJECT
+
+    PrivateBus bus;
+    QDBusConnection clientBus{QStringLiteral("unset")};
+    int connections = 0;
+    std::unique_ptr<FakeNotifications> server;
+    std::unique_ptr<MainWindow> w;
+    QStringList sounds;
+    QStringList sent;
+
+    clsGlobals &g() { return *modGlobals::Globals; }
+    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    std::shared_ptr<clsChattingVisitor> chat(const QString &uid)
+    {
+        return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+    }
+    QStringList listRows() const
+    {
+        QStringList out;
+        const MainList &list = *w->ListChats;
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < 9; ++column)
+                cells << list.Cell(row, column);
+            out << list.RowTag(row) + QLatin1Char('=') + cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void selectRow(int row)
+    {
+        w->ListChats->selectionModel()->setCurrentIndex(w->ListChats->model()->index(row, 0),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    }
+    QString selectedTag() const
+    {
+        const int row = w->ListChats->ListIndex();
+        return row < 0 ? QString() : w->ListChats->RowTag(row);
+    }
+    // Waits until the server has every notification asked for, and the notifier their ids.
+    void settle(int count)
+    {
+        QTRY_COMPARE(server->notifications.size(), count);
+        QTRY_COMPARE(w->Chats->NotificationM()->DeliveredKeys().size(), count);
+        QTest::qWait(30);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        clientBus = bus.Connect(QStringLiteral("client"));
+        DesktopBus::SetSession(&clientBus);
+    }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        g().AppName = QStringLiteral("Brelvo");
+        g().NotificationChat = true;
+        g().NotificationNew = true;
+        g().MyConnection = 7;
+        g().MyName = QStringLiteral("Me");
+        g().FocusOnChats = false;
+        server = std::make_unique<FakeNotifications>(
+            bus.Connect(QStringLiteral("server%1").arg(++connections)), kCapabilities);
+        QVERIFY(server->Register());
+        sounds.clear();
+        sent.clear();
+        w = std::make_unique<MainWindow>();
+        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->SetupWindow();
+        connect(w->Chats->Sounds(), &SoundPlayer::played, this,
+                [this](SoundPlayer::Sound s) { sounds << soundName(s); });
+        QVERIFY(g().NotificationsAvailable);
+        QTRY_VERIFY(!w->Chats->NotificationM()->Capabilities().isEmpty());
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        server.reset();
+    }
+
+    void cleanupTestCase() { DesktopBus::SetSession(nullptr); }
+
+    void offersAndAlerts_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("settings"); // letters: c NotificationChat off, n NotificationNew off,
+                                               // u unavailable, w chat window open
+        QTest::addColumn<QStringList>("notifications");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("played");
+        QTest::addColumn<QStringList>("window");
+
+        const QString take =
+            QStringLiteral(" / default,Show,take,Take / desktop-entry+resident+suppress-sound");
+        const QString pictured =
+            QStringLiteral(" / default,Show,%1 / desktop-entry+image-data+resident+suppress-sound");
+        const QStringList none, chatreq{"chatreq"};
+        const QStringList alice{cev(Chat{})};
+        const QString bob = clients({{9, "Bob"}});
+        const QString monitor = pictured.arg("monitor,Monitor");
+        const QString alert = QStringLiteral(" / default,Show / desktop-entry+image-data+sound-name");
+
+        QTest::newRow("@CHAT with a note")
+            << none << "@CHAT:17:shop.example:Alice:VIP"
+            << "" << QStringList{"New Chat Request On shop.example / Alice (VIP) Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@CHAT without a note")
+            << none << "@CHAT:17:shop.example:Alice:"
+            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@CHAT short of its note")
+            << none << "@CHAT:17:shop.example:Alice"
+            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@CHAT with the setting off") << none << "@CHAT:17:shop.example:Alice:"
+                                                    << "c" << none << none << none << none;
+        QTest::newRow("@CHAT number with leading zeros")
+            << none << "@CHAT:017:shop.example:Alice:"
+            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@ACCEPTCHAT, chat window open")
+            << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
+            << "w" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << QStringList{"SetCurrentChat Alice", "StartChat"};
+        QTest::newRow("@ACCEPTCHAT, setting off, window open")
+            << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
+            << "cw" << none << none << none << QStringList{"SetCurrentChat Alice", "StartChat"};
+        QTest::newRow("@ACCEPTCHAT, chat window closed")
+            << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
+            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@ACCEPTCHAT for an unknown chat") << none << "@ACCEPTCHAT:17:shop.example:Alice:"
+                                                         << "cw" << none << none << none << none;
+        QTest::newRow("@TRANSFER of an unknown chat") << QStringList{bob} << "@TRANSFER:17:9"
+                                                      << "" << none << none << none << none;
+        QTest::newRow("@TRANSFER") << QStringList{bob, cev(Chat{})} << "@TRANSFER:17:9"
+                                   << ""
+                                   << QStringList{"Brelvo Chat Transfer / Please pick up Alice from Bob" +
+                                                  pictured.arg("take,Take")}
+                                   << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@TRANSFER from an unknown operator")
+            << alice << "@TRANSFER:17:9"
+            << "" << QStringList{"Brelvo Chat Transfer / Please pick up Alice" + pictured.arg("take,Take")}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@REQUESTMONITOR with a message")
+            << none << "@REQUESTMONITOR:shop.example\t017\tAlice\tBob\rPlease watch\nclosely"
+            << ""
+            << QStringList{"Chat Monitor Request / Please watch\nclosely\nAlice on shop.example" + monitor}
+            << QStringList{"@MONITOR:17"} << chatreq << none;
+        QTest::newRow("@REQUESTMONITOR, bare CR")
+            << none << "@REQUESTMONITOR:shop.example\t17\tAlice\tBob\r"
+            << ""
+            << QStringList{"Chat Monitor Request / Bob requests that you montor\nAlice on shop.example" +
+                           monitor}
+            << QStringList{"@MONITOR:17"} << chatreq << none;
+        QTest::newRow("@REQUESTMONITOR, no CR")
+            << none << "@REQUESTMONITOR:shop.example\t17\tAlice\tBob"
+            << ""
+            << QStringList{"Chat Monitor Request / Bob requests that you montor\nAlice on shop.example" +
+                           monitor}
+            << QStringList{"@MONITOR:17"} << chatreq << none;
+        QTest::newRow("@POPUP new visitor")
+            << none << "@POPUP:A\t[VIP] Ann from Oslo"
+            << "" << QStringList{"Brelvo New Visitor / VIP\nAnn from Oslo" + alert} << QStringList{""} << none
+            << none;
+        QTest::newRow("@POPUP new prospect")
+            << none << "@POPUP:P\t[VIP] x\textra"
+            << "" << QStringList{"Brelvo New Prospect / VIP\nx" + alert} << QStringList{""} << none << none;
+        QTest::newRow("@POPUP other kind")
+            << none << "@POPUP:Z\t[VIP] x"
+            << "" << QStringList{"VIP / x / default,Show / desktop-entry+suppress-sound"} << QStringList{""}
+            << none << none;
+        QTest::newRow("@POPUP empty brackets")
+            << none << "@POPUP:A\t  [] x  "
+            << "" << QStringList{"Brelvo New Visitor / x" + alert} << QStringList{""} << none << none;
+        QTest::newRow("@POPUP unclosed bracket")
+            << none << "@POPUP:A\t[x"
+            << "" << QStringList{"Brelvo New Visitor / [x" + alert} << QStringList{""} << none << none;
+        QTest::newRow("@POPUP one field")
+            << none << "@POPUP:A"
+            << "" << QStringList{"Brelvo New Visitor / " + alert} << QStringList{""} << none << none;
+        QTest::newRow("@POPUP, alerts off") << none << "@POPUP:A\t[VIP] x"
+                                            << "n" << none << none << none << none;
+        QTest::newRow("@POPUP, notifications unavailable") << none << "@POPUP:A\t[VIP] x"
+                                                           << "u" << none << none << none << none;
+    }
+
+    void offersAndAlerts()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, frame);
+        QFETCH(QString, settings);
+        QFETCH(QStringList, notifications);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, played);
+        QFETCH(QStringList, window);
+
+        g().NotificationChat = !settings.contains('c');
+        g().NotificationNew = !settings.contains('n');
+        if (settings.contains('u'))
+            g().NotificationsAvailable = false;
+        RecordingChatWindow chatWindow(settings.contains('w'));
+        chatWindow.calls.clear();
+        for (const QString &f : before)
+            feed(f);
+        feed(frame);
+        settle(int(notifications.size()));
+        QStringList got;
+        for (const auto &n : server->notifications)
+            got << shown(n);
+        QCOMPARE(got, notifications);
+        QCOMPARE(w->Chats->NotificationM()->DeliveredKeys(), keys);
+        QCOMPARE(sounds, played);
+        QCOMPARE(chatWindow.calls, window);
+        QVERIFY(sent.isEmpty());
+    }
+
+    void takingAChatAwayItsNotifications_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("removing 17") << "remove" << QStringList{"@MONITOR:17", "@CHAT:18"};
+        QTest::newRow("another operator takes 17") << "taken" << QStringList{"@MONITOR:17", "@CHAT:18"};
+        QTest::newRow("a chat arriving taken")
+            << "arrives"
+            << QStringList{"@CHAT:17", "@CHAT:17", "@CHAT:17", "@CHAT:17", "@MONITOR:17", "@CHAT:18"};
+    }
+
+    void takingAChatAwayItsNotifications()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, left);
+        feed(clients({{9, "Bob"}}));
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        const auto alice = chat("UID-17");
+        feed("@CHAT:17:shop.example:Alice:");
+        w->Chats->NotificationChat(alice);
+        feed("@TRANSFER:17:9");
+        w->Chats->NotificationNewMessage(alice, QStringLiteral("Hello"));
+        feed("@REQUESTMONITOR:shop.example\t17\tAlice\tBob");
+        feed("@CHAT:18:shop.example:Carol:");
+        settle(6);
+
+        if (how == QLatin1String("remove"))
+            w->Chats->NotificationChatRemove(17);
+        else if (how == QLatin1String("taken"))
+            feed(cev(Chat{"UID-17", 17, "Alice", 9}));
+        else
+            feed(cev(Chat{"UID-19", 19, "Dora", 9}));
+        QTRY_COMPARE(w->Chats->NotificationM()->DeliveredKeys(), left);
+        QTRY_COMPARE(server->Open().size(), left.size());
+    }
+
+    void listRowsTagsPicturesAndPane()
+    {
+        feed(clients({{9, "Bob"}}));
+        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(!g().ChatListVisible);
+        QVERIFY(!w->WaitingTimer.isActive());
+
+        feed(cev(Chat{}));
+        Chat carol{"UID-18", 18, "Carol", 9, "blog.example"};
+        carol.monitoredBy = QStringLiteral("Dan");
+        carol.language = QStringLiteral("de");
+        carol.translating = true;
+        feed(cev(carol));
+        auto other = std::make_shared<clsChattingVisitor>();
+        other->Connection = 9;
+        other->Name = QStringLiteral("Bob");
+        other->ChatSession.ChatUID = QStringLiteral("O9");
+        other->ChatSession.IsOtherOperator = true;
+        modGlobals::ChattingVisitors->Append(other);
+        w->UpdateChatsList();
+
+        QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
+                                          "UID-18=Carol|blog.example||Bob|de|Yes|Sales|Dan|Billing"}));
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
+        QVERIFY(samePicture(model->item(0, 0)->icon(), QStringLiteral(":/lists/bluedelay.png")));
+        QVERIFY(samePicture(model->item(1, 0)->icon(), QStringLiteral(":/lists/chatting.png")));
+        QCOMPARE(model->item(0, 2)->data(MainChats::CellTagRole).toString(), QStringLiteral("0"));
+        QVERIFY(!w->ListChats->isHidden());
+        QVERIFY(!w->SeparatorChats->isHidden());
+        QVERIFY(g().ChatListVisible);
+        QVERIFY(w->WaitingTimer.isActive());
+
+        // Only the operator chat left: the pane goes and the timer stops.
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
+        w->UpdateChatsList();
+        QVERIFY(listRows().isEmpty());
+        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(w->SeparatorChats->isHidden());
+        QVERIFY(!g().ChatListVisible);
+        QVERIFY(!w->WaitingTimer.isActive());
+    }
+
+    void theSelectionFollowsTheChat()
+    {
+        g().CanChat = true;
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        QVERIFY(selectedTag().isEmpty());
+        feed(cev(Chat{"UID-19", 19, "Dora"}));
+        QCOMPARE(w->ListChats->ListIndex(), -1);
+
+        selectRow(0);
+        feed(cev(Chat{"UID-20", 20, "Eve"}));
+        QCOMPARE(selectedTag(), QStringLiteral("UID-17"));
+        QCOMPARE(w->ListChats->ListIndex(), 0);
+
+        selectRow(1);
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
+        w->UpdateChatsList();
+        QCOMPARE(selectedTag(), QStringLiteral("UID-18"));
+        QCOMPARE(w->ListChats->ListIndex(), 0);
+
+        // Another operator takes the selected chat: no click, yet Chat must no longer offer it.
+        QVERIFY(w->MenuItem(QStringLiteral("miChat"))->isEnabled());
+        feed(cev(Chat{"UID-18", 18, "Carol", 9}));
+        QCOMPARE(selectedTag(), QStringLiteral("UID-18"));
+        QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
+
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
+        w->UpdateChatsList();
+        QCOMPARE(w->ListChats->ListIndex(), -1);
+        QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
+    }
+
+    void frequentChangesDoNotHoldTheWaitingTimerBack()
+    {
+        QSignalSpy ticks(&w->WaitingTimer, &QTimer::timeout);
+        feed(cev(Chat{}));
+        QVERIFY(w->WaitingTimer.isActive());
+        for (int i = 0; i < 8 && ticks.isEmpty(); ++i) {
+            QTest::qWait(100);
+            feed(cev(Chat{"UID-18", 18, "Carol"}));
+        }
+        QVERIFY(!ticks.isEmpty());
+    }
+
+    void listColours_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        const QColor white(Qt::white), blue(0x11, 0x51, 0xE6), green(0x00, 0xFF, 0x00), red(0xFF, 0x00, 0x00),
+            grey(0x33, 0x33, 0x33);
+        QTest::newRow("29 s") << "29" << false << false << 2 << white << grey;
+        QTest::newRow("30 s") << "30" << false << false << 2 << green << grey;
+        QTest::newRow("59 s") << "59" << false << false << 2 << green << grey;
+        QTest::newRow("60 s") << "60" << false << false << 2 << red << grey;
+        QTest::newRow("600 s, another column") << "600" << false << false << 1 << white << grey;
+        QTest::newRow("60 s, Chatting To filled") << "60" << true << false << 2 << white << grey;
+        QTest::newRow("29 s, selected") << "29" << false << true << 2 << blue << white;
+        QTest::newRow("60 s, selected") << "60" << false << true << 2 << red << white;
+        QTest::newRow("selected, another column") << "60" << false << true << 0 << blue << white;
+    }
+
+    void listColours()
+    {
+        QFETCH(QString, tag);
+        QFETCH(bool, taken);
+        QFETCH(bool, selected);
+        QFETCH(int, column);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        feed(clients({{9, "Bob"}}));
+        feed(cev(Chat{"UID-17", 17, "Alice", taken ? 9 : 0}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
+        model->item(0, 2)->setData(tag, MainChats::CellTagRole);
+        if (selected)
+            selectRow(0);
+        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, column), background);
+        QCOMPARE(w->Chats->ListChats_CellTextPaint(0), text);
+        // Below the last row: the plain background.
+        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(5, 2), QColor(Qt::white));
+    }
+
+    void waitingTimesColourTheCell()
+    {
+        const chatfixtures::FixedClock clock;
+        feed(cev(Chat{}));
+        chat("UID-17")->ConnectedDate = chatfixtures::T0.addSecs(-45);
+        w->UpdateChatsList();
+        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("45 Seconds"));
+        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+    }
+
+    void theBoard()
+    {
+        g().FocusOnChats = true;
+        w->ChangeView();
+        w->UpdateChatsList();
+        QVERIFY(!w->WaitingTimer.isActive());
+        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(!g().ChatListVisible);
+
+        // A chat I monitor is shown, but nobody waits for me.
+        feed(cev(Chat{}));
+        chat("UID-17")->ChatSession.IsMonitoredByMe = true;
+        w->WaitingTimer.stop();
+        w->UpdateChatsList();
+        QVERIFY(!w->WaitingTimer.isActive());
+
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        QVERIFY(w->WaitingTimer.isActive());
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(boardShows(w->HTMLChatsList, page, QStringLiteral("id=\"chat18\"")), 10000);
+        QVERIFY(page->contains(QStringLiteral("Carol")));
+
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
+        w->UpdateChatsList();
+        QVERIFY(!w->WaitingTimer.isActive());
+    }
+
+    void theBadge()
+    {
+        BadgeSpy spy(bus.Connect(QStringLiteral("spy%1").arg(++connections)));
+        const QString title = w->windowTitle();
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        feed(cev(Chat{"UID-19", 19, "Dora"}));
+        QCOMPARE(w->Chats->DockBadge()->Count(), 3);
+        feed(cev(Chat{"UID-18", 18, "Carol", 9}));
+        chat("UID-19")->ChatSession.IsMonitoredByMe = true;
+        w->UpdateChatsList();
+        QCOMPARE(w->Chats->DockBadge()->Count(), 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("(1) ") + title);
+        chat("UID-17")->ChatSession.IsFinishedByVisitor = true;
+        w->UpdateChatsList();
+        QCOMPARE(w->Chats->DockBadge()->Count(), 0);
+        QCOMPARE(w->windowTitle(), title);
+        QTRY_COMPARE(spy.updates.size(), 6); // 1, 2, 3, 2, 1, 0
+        QCOMPARE(spy.updates.last().count, 0);
+        QVERIFY(!spy.updates.last().visible);
+        QCOMPARE(spy.updates.first().uri, QStringLiteral("application://BrelvoClient.desktop"));
+    }
+
+    void theWayOutTakesEveryNotificationAway()
+    {
+        feed(cev(Chat{}));
+        feed("@CHAT:17:shop.example:Alice:");
+        feed("@REQUESTMONITOR:shop.example\t18\tCarol\tBob");
+        settle(2);
+        w->close();
+        QTRY_COMPARE(server->closeCalls.size(), 2);
+        QVERIFY(server->Open().isEmpty());
+    }
+};
+
+// One request from the fake server to the operator: notification with its button, the sound, the
+// badge and the title, a box on the board; and alike after the connection was lost and made again.
+class TestMainChatsLive : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void aRequestReachesTheOperator()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        // Connection names are process-wide: these must not be the other test's.
+        const QDBusConnection client = bus.Connect(QStringLiteral("live-client"));
+        DesktopBus::SetSession(&client);
+        FakeNotifications notifications(bus.Connect(QStringLiteral("live-server")), kCapabilities);
+        QVERIFY(notifications.Register());
+        BadgeSpy badge(bus.Connect(QStringLiteral("live-spy")));
+
+        modGlobals::CreateObjects();
+        auto &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.NotificationChat = true;
+        g.FocusOnChats = true;
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript first = FakeScript::FullLogin();
+        first.Pause(100)
+            .Send(cev(Chat{}))
+            .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"))
+            .Expect(QStringLiteral("@NEVER"));
+        FakeScript second = FakeScript::FullLogin();
+        second.Pause(100)
+            .Send(cev(Chat{"UID-18", 18, "Carol"}))
+            .Send(QStringLiteral("@CHAT:18:shop.example:Carol:"))
+            .Expect(QStringLiteral("@NEVER"));
+        server.SetScripts({first, second});
+        LogInToFakeServer(server);
+
+        MainWindow w;
+        QStringList played;
+        connect(w.Chats->Sounds(), &SoundPlayer::played, &w,
+                [&played](SoundPlayer::Sound s) { played << soundName(s); });
+        StartSessionPromptly(w);
+        w.SetupWindow();
+        w.show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.notifications.size(), 1, 10000);
+        QCOMPARE(shown(notifications.notifications.first()),
+                 QStringLiteral(
+                     "New Chat Request On shop.example / Alice Wants To Chat / default,Show,take,Take / "
+                     "desktop-entry+resident+suppress-sound"));
+        QCOMPARE(played, QStringList{"chatreq"});
+        QTRY_COMPARE(badge.updates.size(), 1);
+        QCOMPARE(badge.updates.first().count, 1);
+        QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(boardShows(w.HTMLChatsList, page, QStringLiteral("id=\"chat17\"")), 10000);
+
+        // The connection drops; the client logs in again on its own and the next request is notified alike.
+        server.CloseAll();
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.notifications.size(), 2, 15000);
+        QCOMPARE(notifications.notifications.last().summary,
+                 QStringLiteral("New Chat Request On shop.example"));
+        QCOMPARE(notifications.notifications.last().body, QStringLiteral("Carol Wants To Chat"));
+        QCOMPARE(played, (QStringList{"chatreq", "chatreq"}));
+        QTRY_COMPARE(w.Chats->DockBadge()->Count(), 1);
+        QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
+        w.close();
+        DesktopBus::SetSession(nullptr);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    QApplication app(argc, argv);
+    TestMainChats table;
+    TestMainChatsLive live;
+    return QTest::qExec(&table, argc, argv) | QTest::qExec(&live, argc, argv);
+}
+#include "test_mainchats.moc"

@@ -1,0 +1,69 @@
+#include "ui/chat/chatwindow.h"
+
+#include "core/debugnotes.h"
+
+namespace {
+
+// Until the chat window exists: it never opens, and a path that would open it says so once per
+// call in the debug notes instead of doing half of its work.
+class PendingChatWindow : public ChatWindow
+{
+public:
+    std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return nullptr; }
+    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &) override {}
+    bool GetCannedResponsesActive() const override { return false; }
+    void Show() override { note(); }
+    void StartChat() override { note(); }
+    void UpdateChatsList() override {}
+    void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &) override {}
+    void AddNewLine() override {}
+    void FillCurrentChat() override {}
+    void EndChat(const std::shared_ptr<clsChattingVisitor> &) override {}
+    void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &) override {}
+    void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &) override {}
+    void LeaveChat() override {}
+    void Close() override {}
+    void FillPreviousChatsMenu() override {}
+    void UploadComplete(const QString &, bool) override {}
+
+private:
+    static void note()
+    {
+        DebugNotes::Record(QStringLiteral("Chat window: not built yet; the chat was not opened"));
+    }
+};
+
+class PendingSource : public ChatWindowSource
+{
+public:
+    ChatWindow *Existing() override { return nullptr; }
+    ChatWindow &Open() override { return window; }
+
+private:
+    PendingChatWindow window;
+};
+
+PendingSource pending;
+ChatWindowSource *installed = nullptr;
+
+ChatWindowSource &source()
+{
+    return installed ? *installed : pending;
+}
+
+} // namespace
+
+void ChatWindows::SetSource(ChatWindowSource *source)
+{
+    installed = source;
+}
+
+ChatWindow *ChatWindows::Existing()
+{
+    return source().Existing();
+}
+
+ChatWindow &ChatWindows::Open()
+{
+    return source().Open();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the main window asks of the chat window (WindowChats): showing a chat, keeping its list of
+// chats current, following the chat's events, and closing. The main window calls these only
+// while the chat window is open (Globals.ChatWindowActive), except Open, which makes it.
+//
+// The chat window implements ChatWindow and installs itself with ChatWindows::SetSource; until a
+// source is installed the chat window never opens and ChatWindows::Open hands out a stand-in that
+// does nothing but say so in the debug notes.
+#include <QString>
+#include <memory>
+
+class clsChattingVisitor;
+
+class ChatWindow
+{
+public:
+    virtual ~ChatWindow() = default;
+
+    // The chat the window shows; null when none.
+    virtual std::shared_ptr<clsChattingVisitor> GetCurrentChat() const = 0;
+    // Makes chat the one the window shows next (StartChat or FillCurrentChat show it).
+    virtual void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // True while the suggested-responses window is switched on for the chat window.
+    virtual bool GetCannedResponsesActive() const = 0;
+    // Brings the window to the front.
+    virtual void Show() = 0;
+    // Shows the current chat: selects its row, pre-fills the greeting, asks once for previous chats and
+    // visit.
+    virtual void StartChat() = 0;
+    // Rebuilds the window's list of own and monitored chats, keeping the current chat selected.
+    virtual void UpdateChatsList() = 0;
+    // Adds or refreshes the row of an own, monitored or operator-to-operator chat (typing/waiting flag,
+    // picture, status).
+    virtual void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Shows the current chat's newest line; nothing when it has none.
+    virtual void AddNewLine() = 0;
+    // Shows the current chat again in full: transcript, visit detail, status line, input, menus.
+    virtual void FillCurrentChat() = 0;
+    // The visitor has ended the chat: marks it finished, rebuilds the list, shows the current chat again.
+    virtual void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Runs the preview script in the transcript when chat is the current chat.
+    virtual void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Shows chat's visit detail when chat is the current chat and has one.
+    virtual void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // The window's leave-and-close of the current chat, wrap-up rule and busy release included.
+    virtual void LeaveChat() = 0;
+    // Closes the window with its close handling (leaves every chat, then the main list is rebuilt).
+    virtual void Close() = 0;
+    // Rebuilds the "Previous Chats" menu from the current chat's PreviousChats.
+    virtual void FillPreviousChatsMenu() = 0;
+    // A file the server has stored: sends it in the chat uploading it, asking first unless skipConfirmation.
+    virtual void UploadComplete(const QString &fileName, bool skipConfirmation) = 0;
+};
+
+// Where the chat window comes from.
+class ChatWindowSource
+{
+public:
+    virtual ~ChatWindowSource() = default;
+    // The open chat window; nullptr while it is closed.
+    virtual ChatWindow *Existing() = 0;
+    // The chat window, made and opened first when it is closed.
+    virtual ChatWindow &Open() = 0;
+};
+
+namespace ChatWindows {
+
+// The chat window installs itself here; nullptr puts the stand-in back.
+void SetSource(ChatWindowSource *source);
+ChatWindow *Existing();
+ChatWindow &Open();
+
+} // namespace ChatWindows
