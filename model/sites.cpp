@@ -236,3 +236,16 @@ std::shared_ptr<clsSite> clsSites::UpdateSiteProperties(const QString &key, cons
     site->Properties.ParseINI();
     return site;
 }
+
+bool clsSite::AddUploadedFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QStringList listed = UploadedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (listed.contains(fileName, Qt::CaseInsensitive))
+        return false;
+    if (!UploadedFiles.isEmpty())
+        UploadedFiles += QLatin1Char('|');
+    UploadedFiles += fileName;
+    return true;
+}

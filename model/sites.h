@@ -234,6 +234,9 @@ public:
     QString ChatCustomInvitesXML;
     // File names separated by "|".
     QString UploadedFiles;
+    // Appends fileName to UploadedFiles unless an entry already is that name (whole entries, letter
+    // case ignored: "report.pdf" is new beside "old report.pdf"). True when it was appended.
+    bool AddUploadedFile(const QString &fileName);
     clsSiteDaysummary DaySummary;
     // Separated by ";".
     QString TicketCategories;

@@ -53,6 +53,8 @@ Notifier::Notifier(const QString &appName, const QDBusConnection &bus, QObject *
                       SLOT(NotificationClosed(uint, uint)));
     this->bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                       SLOT(ActionInvoked(uint, QString)));
+    this->bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                      SLOT(ActivationToken(uint, QString)));
     available = this->bus.interface()->isServiceRegistered(kService).value();
     if (available)
         AskCapabilities();
@@ -66,6 +68,8 @@ Notifier::~Notifier()
                    SLOT(NotificationClosed(uint, uint)));
     bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                    SLOT(ActionInvoked(uint, QString)));
+    bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                   SLOT(ActivationToken(uint, QString)));
 }
 
 void Notifier::OwnerChanged(const QString &newOwner)
@@ -268,6 +272,15 @@ QStringList Notifier::DeliveredKeys() const
 void Notifier::NotificationClosed(uint id, uint)
 {
     shown.removeIf([id](const QPair<uint, QString> &s) { return s.first == id; });
+}
+
+void Notifier::ActivationToken(uint id, const QString &token)
+{
+    // The server sends it just before the click it belongs to.
+    for (const auto &[shownId, key] : std::as_const(shown)) {
+        if (shownId == id)
+            activationToken = token;
+    }
 }
 
 void Notifier::ActionInvoked(uint id, const QString &action)

@@ -60,6 +60,9 @@ public:
     // Waits (at most timeoutMs, without an event loop) until the server has handled every call sent
     // so far. For the way out: the program may end before queued calls would leave.
     void WaitForServer(int timeoutMs);
+    // The activation token the server sent with the latest click, once; empty when it sent none.
+    // Handing it to the window system lets the client come to the front on the user's behalf.
+    QString TakeActivationToken() { return std::exchange(activationToken, {}); }
     // Keys of the notifications the server still shows, oldest first; delivered-but-unanswered
     // ones included.
     QStringList DeliveredKeys() const;
@@ -79,6 +82,7 @@ signals:
 private Q_SLOTS:
     void NotificationClosed(uint id, uint reason);
     void ActionInvoked(uint id, const QString &action);
+    void ActivationToken(uint id, const QString &token);
 
 private:
     struct Pending
@@ -106,4 +110,5 @@ private:
     quint64 nextSerial = 0;
     // The server's id of each notification still shown, with its key, in delivery order.
     QList<QPair<uint, QString>> shown;
+    QString activationToken;
 };

@@ -269,6 +269,7 @@ void ServerDispatcher::SessionEnded()
     if (handshake)
         handshake->SessionEnded();
     fetches->SessionEnded();
+    chatEvents->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)

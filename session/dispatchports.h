@@ -8,6 +8,7 @@
 #include <memory>
 
 class clsSite;
+class clsUploadedFile;
 class clsVisitor;
 class ChatCoordination;
 class ProtocolLog;
@@ -100,6 +101,8 @@ public:
     virtual void UpdatePreChatSurvey(const QString &, const QString &) {}
     virtual void UpdatePreviousChats(const QString &, const QString &) {}
     virtual void UploadComplete(const QString &) {}
+    // The session has ended: nothing asked of the server in it is still awaited.
+    virtual void SessionEnded() {}
 };
 
 // The chat history windows.
@@ -133,6 +136,12 @@ public:
     {
         if (done)
             done();
+    }
+    // One document's details, brought into the documents list; done gets it, or null.
+    virtual void GetUploadedFile(const QString &, std::function<void(std::shared_ptr<clsUploadedFile>)> done)
+    {
+        if (done)
+            done(nullptr);
     }
     // The session has ended: what is still on its way for it must not reach the next one.
     virtual void SessionEnded() {}

@@ -46,7 +46,7 @@ public:
     // list when it was not there), or null: always null before a 2018 server, and when the request
     // fails or the reply describes no document.
     using FileCallback = std::function<void(std::shared_ptr<clsUploadedFile> file)>;
-    void GetUploadedFile(const QString &hashedFileName, FileCallback done);
+    void GetUploadedFile(const QString &hashedFileName, FileCallback done) override;
 
     // Ends every request in flight and drops every callback not yet run: nothing of a session that
     // has ended reaches the next one (no "@GET" for an old login, no document for a closed chat).

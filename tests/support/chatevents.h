@@ -39,4 +39,23 @@ inline QString cev(const Chat &c)
                .join(QLatin1Char('\t'));
 }
 
+// The "@CEV" frame of chat UID-<connection> in one of the states the main window tells apart, with
+// 7 as my connection and 9 as another operator's: "waiting", "mine", "another" (anything else
+// not listed counts as another's), "third" (another's, monitored by Dan), "byme" (another's, Me in
+// its monitored-by field).
+inline QString inState(const QString &state, qint64 connection = 17,
+                       const QString &name = QStringLiteral("Alice"))
+{
+    Chat c{QStringLiteral("UID-%1").arg(connection), connection, name};
+    if (state == QLatin1String("mine"))
+        c.talkingTo = 7;
+    else if (state != QLatin1String("waiting"))
+        c.talkingTo = 9;
+    if (state == QLatin1String("third"))
+        c.monitoredBy = QStringLiteral("Dan");
+    else if (state == QLatin1String("byme"))
+        c.monitoredBy = QStringLiteral("Me");
+    return cev(c);
+}
+
 } // namespace chatevents

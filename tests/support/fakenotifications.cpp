@@ -41,8 +41,10 @@ void FakeNotifications::Release()
         bus.send(call.createReply(QVariant::fromValue(id)));
 }
 
-void FakeNotifications::InvokeAction(uint id, const QString &action)
+void FakeNotifications::InvokeAction(uint id, const QString &action, const QString &token)
 {
+    if (!token.isEmpty())
+        emit ActivationToken(id, token);
     emit ActionInvoked(id, action);
 }
 

@@ -42,7 +42,8 @@ public:
     void Release();
 
     // The server's own signals.
-    void InvokeAction(uint id, const QString &action);
+    // A click; with a token, the server's ActivationToken signal goes first, as a server does.
+    void InvokeAction(uint id, const QString &action, const QString &token = QString());
     void CloseByUser(uint id);
 
     QList<Shown> notifications;
@@ -66,6 +67,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void NotificationClosed(uint id, uint reason);
     void ActionInvoked(uint id, const QString &action);
+    void ActivationToken(uint id, const QString &token);
 
 private:
     QDBusConnection bus;

@@ -16,6 +16,7 @@
 #include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
+#include "support/chatsbench.h"
 #include "support/fakelogind.h"
 #include "support/fakenotifications.h"
 #include "support/fakeserver.h"
@@ -62,26 +63,17 @@ bool samePicture(const QIcon &icon, const QString &resource)
     return icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == want;
 }
 
-// Asks the view for its page (the answer comes later) and says whether the last answer holds text.
-bool boardShows(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
-}
-
 } // namespace
 
 class TestMainChats : public QObject
 {
     Q_OBJECT
 
-    PrivateBus bus;
-    QDBusConnection clientBus{QStringLiteral("unset")};
-    int connections = 0;
-    std::unique_ptr<FakeNotifications> server;
-    std::unique_ptr<MainWindow> w;
-    QStringList sounds;
-    QStringList sent;
+    ChatsBench bench;
+    std::unique_ptr<MainWindow> &w = bench.w;
+    std::unique_ptr<FakeNotifications> &server = bench.server;
+    QStringList &sounds = bench.sounds;
+    QStringList &sent = bench.sent;
 
     clsGlobals &g() { return *modGlobals::Globals; }
     void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
@@ -112,54 +104,14 @@ class TestMainChats : public QObject
         const int row = w->ListChats->ListIndex();
         return row < 0 ? QString() : w->ListChats->RowTag(row);
     }
-    // Waits until the server has every notification asked for, and the notifier their ids.
-    void settle(int count)
-    {
-        QTRY_COMPARE(server->notifications.size(), count);
-        QTRY_COMPARE(w->Chats->NotificationM()->DeliveredKeys().size(), count);
-        QTest::qWait(30);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        if (!bus.Start())
-            QFAIL(qPrintable(bus.Error()));
-        clientBus = bus.Connect(QStringLiteral("client"));
-        DesktopBus::SetSession(&clientBus);
+        QVERIFY(bench.Start());
     }
-
-    void init()
-    {
-        modGlobals::CreateObjects();
-        g().AppName = QStringLiteral("Brelvo");
-        g().NotificationChat = true;
-        g().NotificationNew = true;
-        g().MyConnection = 7;
-        g().MyName = QStringLiteral("Me");
-        g().FocusOnChats = false;
-        server = std::make_unique<FakeNotifications>(
-            bus.Connect(QStringLiteral("server%1").arg(++connections)), kCapabilities);
-        QVERIFY(server->Register());
-        sounds.clear();
-        sent.clear();
-        w = std::make_unique<MainWindow>();
-        w->SetCommandSink([this](const QString &c) { sent << c; });
-        w->SetupWindow();
-        connect(w->Chats->Sounds(), &SoundPlayer::played, this,
-                [this](SoundPlayer::Sound s) { sounds << soundName(s); });
-        QVERIFY(g().NotificationsAvailable);
-        QTRY_VERIFY(!w->Chats->NotificationM()->Capabilities().isEmpty());
-    }
-
-    void cleanup()
-    {
-        w.reset();
-        server.reset();
-    }
-
-    void cleanupTestCase() { DesktopBus::SetSession(nullptr); }
+    void init() { bench.Open(); }
+    void cleanup() { bench.Close(); }
 
     void offersAndAlerts_data()
     {
@@ -286,7 +238,7 @@ private Q_SLOTS:
         for (const QString &f : before)
             feed(f);
         feed(frame);
-        settle(int(notifications.size()));
+        bench.Settle(int(notifications.size()));
         QStringList got;
         for (const auto &n : server->notifications)
             got << shown(n);
@@ -322,7 +274,7 @@ private Q_SLOTS:
         w->Chats->NotificationNewMessage(alice, QStringLiteral("Hello"));
         feed("@REQUESTMONITOR:shop.example\t17\tAlice\tBob");
         feed("@CHAT:18:shop.example:Carol:");
-        settle(6);
+        bench.Settle(6);
 
         if (how == QLatin1String("remove"))
             w->Chats->NotificationChatRemove(17);
@@ -492,7 +444,8 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         QVERIFY(w->WaitingTimer.isActive());
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(boardShows(w->HTMLChatsList, page, QStringLiteral("id=\"chat18\"")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatsBench::PageHolds(w->HTMLChatsList, page, QStringLiteral("id=\"chat18\"")), 10000);
         QVERIFY(page->contains(QStringLiteral("Carol")));
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
@@ -503,7 +456,7 @@ private Q_SLOTS:
 
     void theBadge()
     {
-        BadgeSpy spy(bus.Connect(QStringLiteral("spy%1").arg(++connections)));
+        BadgeSpy spy(bench.NextConnection(QStringLiteral("spy")));
         const QString title = w->windowTitle();
         feed(cev(Chat{}));
         feed(cev(Chat{"UID-18", 18, "Carol"}));
@@ -529,7 +482,7 @@ private Q_SLOTS:
         feed(cev(Chat{}));
         feed("@CHAT:17:shop.example:Alice:");
         feed("@REQUESTMONITOR:shop.example\t18\tCarol\tBob");
-        settle(2);
+        bench.Settle(2);
         w->close();
         QTRY_COMPARE(server->closeCalls.size(), 2);
         QVERIFY(server->Open().isEmpty());
@@ -593,7 +546,8 @@ private Q_SLOTS:
         QCOMPARE(badge.updates.first().count, 1);
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(boardShows(w.HTMLChatsList, page, QStringLiteral("id=\"chat17\"")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatsBench::PageHolds(w.HTMLChatsList, page, QStringLiteral("id=\"chat17\"")), 10000);
 
         // The connection drops; the client logs in again on its own and the next request is notified alike.
         server.CloseAll();
@@ -609,13 +563,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir scratch;
-    brelvo_test::isolateUserFolders(scratch);
-    QApplication app(argc, argv);
-    TestMainChats table;
-    TestMainChatsLive live;
-    return QTest::qExec(&table, argc, argv) | QTest::qExec(&live, argc, argv);
-}
+BRELVO_WIDGET_TEST_MAIN2(TestMainChats, TestMainChatsLive)
 #include "test_mainchats.moc"

@@ -92,6 +92,11 @@ MainChats::MainChats(MainWindow &window)
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33));
     w.ListChats->setPalette(palette);
+    connect(&w.WaitingTimer, &QTimer::timeout, this, &MainChats::WaitingTimer_Action);
+    w.HTMLChatsList->SetCancelLoad([this](const QString &url) { return HTMLChatsList_CancelLoad(url); });
+    w.ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w.ListChats, &QWidget::customContextMenuRequested, this, &MainChats::OpenListMenu);
+    connect(w.ListChats, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
 }
 
 MainChats::~MainChats() = default;
@@ -102,6 +107,7 @@ void MainChats::Event_Open()
     if (!notifier) {
         notifier = new Notifier(globals.AppName, this);
         connect(notifier, &Notifier::noted, this, [](const QString &note) { DebugNotes::Record(note); });
+        connect(notifier, &Notifier::activated, this, &MainChats::NotificationActivated);
         connect(notifier, &Notifier::availableChanged, this,
                 [](bool available) { modGlobals::Globals->NotificationsAvailable = available; });
     }

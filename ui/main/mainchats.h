@@ -6,7 +6,9 @@
 // ChatEvents.
 #include <QColor>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/notifier.h"
@@ -14,6 +16,8 @@
 #include "session/dispatchports.h"
 
 class Badge;
+class QMenu;
+class QPoint;
 class MainWindow;
 class clsChattingVisitor;
 
@@ -36,6 +40,11 @@ public:
     // ---- The chats list and board
     // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
     void UpdateChatsList();
+    // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
+    void WaitingTimer_Action();
+    void UpdateChatsWaiting();
+    // The board's script for one waiting chat: only the client's own texts go into it.
+    static QString WaitingScript(const clsChattingVisitor &chat);
     // The waiting chats on the badge and in the window title.
     void UpdateBadge();
     // The colours of a cell of ListChats.
@@ -46,7 +55,63 @@ public:
     void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
 
+    // ---- Taking and monitoring
+    // Takes the chat of the selected ListChats row, or opens it when it is already mine.
+    void StartChat();
+    // Monitors the chat of the selected row, or opens it when I monitor it already.
+    void StartMonitor();
+    // A click on one of the client's notifications: kind "default" (its body), "take" or "monitor".
+    void NotificationActivated(const QString &kind, const QString &key);
+    // Busy when I chat to more than the set number, online again below it (not by the rule's own
+    // hand otherwise). Acceptance, closing and the chat window's leave call it.
+    void ApplyAutoBusy();
+    // Connection numbers "@CHAT:" was sent for and no answer has come yet.
+    QSet<qint64> PendingTakes() const { return pendingTakes; }
+
+    // ---- The chats list's row commands
+    // The row menu of the selected chat: start (CanChat), monitor (CanTrain), close.
+    void ListChats_ConstructContextualMenu(QMenu &menu);
+    void ListChats_ContextualMenuAction(const QString &name);
+    void ListChats_DoubleClick();
+    // Closes the selected chat, after the operator confirmed it where a question is due.
+    void CloseChat();
+
+    // ---- The chats board's links
+    // True cancels the view's load; every click on the board is answered here at once.
+    bool HTMLChatsList_CancelLoad(const QString &url);
+    // The question before monitoring from the board; tests answer it themselves.
+    using MonitorQuestion = std::function<void(const QString &message, const QString &button,
+                                               std::function<void(bool yes)> answered)>;
+    void SetMonitorQuestion(MonitorQuestion ask);
+
+    // ---- Chats with other operators
+    // The chat with the operator of that connection, made and opened in the chat window; null when
+    // no such operator is listed.
+    std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
+    // The operators list's "Start Chatting To:", for operators who may chat with other operators.
+    void StartChatToOperator(qint64 connection);
+
     // ---- ChatEvents
+    void StartChatAccepted(const QString &data) override;
+    void MonitorAccepted(const QString &data) override;
+    void AlreadyChattingError(const QString &text) override;
+    void UpdateCurrentChatPrevLines(const QString &subKey, const QString &data) override;
+    void EndChat(const QString &chatUID) override;
+    void UpdatePreChatSurvey(const QString &subKey, const QString &data) override;
+    void UpdatePreviousChats(const QString &subKey, const QString &data) override;
+    void UpdateChatWrapUp(const QString &subKey, const QString &data) override;
+    void UpdateChatPreview(const QString &subKey, const QString &data) override;
+    void UpdateChatText(qint64 connection, const QString &text) override;
+    void UpdateChatTyping(const QString &word, const QString &data) override;
+    void UpdateChatMonitoredText(const QString &word, const QString &data) override;
+    void UpdateChatWhisperFromOperator(const QString &subKey, const QString &text) override;
+    void UpdateChatTextFromClient(qint64 connection, const QString &text) override;
+    void UpdateLinkFromClient(qint64 connection, const QString &data) override;
+    void MonitorOperatorClosed(const QString &data) override;
+    void UploadComplete(const QString &data) override;
+    void UpdateChatFileUpload(const QString &subKey, const QString &data) override;
+    // The session has ended: no take is pending any more.
+    void SessionEnded() override;
     void NewChat(const QString &data, bool autoOpen) override;
     void NewTransfer(const QString &data) override;
     void NewMonitorRequest(const QString &data) override;
@@ -58,6 +123,18 @@ public:
     static constexpr int CellTagRole = Qt::UserRole + 1;
 
 private:
+    std::shared_ptr<clsChattingVisitor> SelectedChat() const;
+    // Sends "@CHAT:" for a waiting chat, when the operator may take chats.
+    bool SendTake(const std::shared_ptr<clsChattingVisitor> &chat);
+    bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
+    // Makes chat the chat window's current chat, opening the window when it is closed.
+    void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat);
+    std::shared_ptr<clsChattingVisitor> OperatorChatFor(qint64 connection);
+    void ShowOperatorLine(const std::shared_ptr<clsChattingVisitor> &chat);
+    void CloseChatConfirmed(const QString &chatUID);
+    void AskMonitor(const QString &message, const QString &button, std::function<void(bool)> answered);
+    void MonitorFromBoard(qint64 connection);
+    void OpenListMenu(const QPoint &at);
     void RebuildList();
     void RebuildBoard();
     void Deliver(const Notifier::Notification &notification, SoundPlayer::Sound sound);
@@ -66,4 +143,6 @@ private:
     Notifier *notifier = nullptr;
     Badge *badge = nullptr;
     SoundPlayer *sounds = nullptr;
+    QSet<qint64> pendingTakes;
+    MonitorQuestion monitorQuestion;
 };

@@ -43,6 +43,16 @@ void ShellParts::UpdateChatsList()
     window.Chats->UpdateChatsList();
 }
 
+void ShellParts::StartChat()
+{
+    window.Chats->StartChat();
+}
+
+void ShellParts::StartChatToOperator(qint64 connection)
+{
+    window.Chats->StartChatToOperator(connection);
+}
+
 void ShellParts::ShowDaySummary(const std::shared_ptr<clsSite> &site)
 {
     if (site && todaySummary)

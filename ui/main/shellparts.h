@@ -42,6 +42,8 @@ public:
     void ShowAbout() override;
     void ShowChatsList() override;
     void UpdateChatsList() override;
+    void StartChat() override;
+    void StartChatToOperator(qint64 connection) override;
 
 private:
     MainWindow &window;
