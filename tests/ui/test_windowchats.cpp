@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include "core/modglobals.h"
@@ -94,6 +95,18 @@ QImage ListPicture(const QString &name)
 QRect InContent(const WindowChats &w, const QWidget *control)
 {
     return QRect(control->mapTo(w.Content, QPoint(0, 0)), control->size());
+}
+
+QVariant RunScript(HtmlView &view, const char *script)
+{
+    QVariant result;
+    bool done = false;
+    view.page()->runJavaScript(QString::fromUtf8(script), [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
 }
 
 void Click(ChatsList *list, int row)
@@ -588,6 +601,50 @@ private Q_SLOTS:
         a->ChatSession.AddLineFromVisitor(QStringLiteral("Hi"), QStringLiteral("Ann"));
         w.AddNewLine();
         QVERIFY(w.HTMLChat->IsLoading());
+    }
+
+    void previewIsShownAsTextWithoutReload()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = a;
+        QSignalSpy loaded(w.HTMLChat, &HtmlView::PageLoaded);
+        w.StartChat();
+        QVERIFY(loaded.wait(20000));
+        const QString hostile = QStringLiteral("It's a \\ test\r\n</div><b>x");
+        a->ChatSession.PreviewMessage = hostile;
+        w.PreviewUpdated(a);
+        QVERIFY(!w.HTMLChat->IsLoading());
+        // Shown literally; the page's parser makes CR LF one line break.
+        const QVariant shown(QString(hostile).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"),
+                                  shown, 10000);
+        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').children.length").toInt(), 0);
+
+        // Another chat's preview runs nothing.
+        b->ChatSession.PreviewMessage = QStringLiteral("other");
+        w.PreviewUpdated(b);
+        QTest::qWait(200);
+        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"), shown);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    void visitDetailOnlyForTheCurrentChat()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        QCOMPARE(clsVisitors::ChatListener(), static_cast<ChatVisitDetailListener *>(&w));
+        w.CurrentChat = a;
+        w.StartChat();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail->IsLoading(), 20000);
+        w.VisitDetailReceived(b);
+        QVERIFY(!w.HTMLVisitDetail->IsLoading());
+        w.VisitDetailReceived(a);
+        QVERIFY(w.HTMLVisitDetail->IsLoading());
+        w.close();
+        QVERIFY(!clsVisitors::ChatListener());
     }
 
 private:

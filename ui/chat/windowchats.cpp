@@ -4,11 +4,14 @@
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 
+#include "core/htmlescape.h"
 #include "core/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
@@ -184,6 +187,8 @@ WindowChats::~WindowChats()
 {
     if (theWindow == this)
         theWindow = nullptr;
+    if (clsVisitors::ChatListener() == this)
+        clsVisitors::SetChatVisitDetailListener(nullptr);
 }
 
 void WindowChats::CreateControls()
@@ -248,6 +253,8 @@ void WindowChats::CreateControls()
 void WindowChats::Event_Open()
 {
     G().ChatWindowActive = true;
+    // A chat's visitor moving to another page reaches the visit pane while the window is open.
+    clsVisitors::SetChatVisitDetailListener(this);
     SetupWindow();
     SizeWindow();
     // The content area starts 1122 by 608, whatever the bars above it take.
@@ -303,6 +310,8 @@ void WindowChats::closeEvent(QCloseEvent *event)
     // The next reference makes a fresh window.
     if (theWindow == this)
         theWindow = nullptr;
+    if (clsVisitors::ChatListener() == this)
+        clsVisitors::SetChatVisitDetailListener(nullptr);
 }
 
 void WindowChats::Event_Close()
@@ -418,6 +427,24 @@ void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
     chat->ChatSession.IsWaitingForResponse = false;
     UpdateChatsList();
     FillCurrentChat();
+}
+
+void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!chat || chat != CurrentChat)
+        return;
+    // The page sets the text as mark-up: escaped for HTML, then handed over as a script string.
+    const QString text = HtmlEscape::Text(chat->ChatSession.PreviewMessage);
+    const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    HTMLChat->ExecuteJavaScript(QStringLiteral("setPreview(") +
+                                QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
+}
+
+void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!chat || chat != CurrentChat || !chat->VisitDetail)
+        return;
+    HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
 }
 
 void WindowChats::txtChat_TextChange()

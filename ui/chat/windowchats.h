@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "model/visitors.h"
+
 class ChatCoordination;
 class ChatInput;
 class ChatsList;
@@ -19,7 +21,7 @@ class QFrame;
 class QLabel;
 class clsChattingVisitor;
 
-class WindowChats : public QMainWindow
+class WindowChats : public QMainWindow, public ChatVisitDetailListener
 {
     Q_OBJECT
 public:
@@ -57,6 +59,10 @@ public:
     void AddChatLine(int line);
     // The visitor has ended the chat: it stays listed as closed until the operator leaves it.
     void EndChat(const std::shared_ptr<clsChattingVisitor> &chat);
+    // What the visitor is typing, shown in the conversation without reloading it; current chat only.
+    void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The chat's visit detail arrived or changed; shown when it is the current chat.
+    void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) override;
 
     // ---- The chats list
     void UpdateChatsList();
