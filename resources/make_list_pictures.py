@@ -67,6 +67,10 @@ pictures = {
     'user_id.png': [(rect(0.5, 3, 15.5, 13), '#2f6fd0'), (rect(1.5, 4, 14.5, 12), '#ffffff'),
                     (circle(5, 7, 1.8), '#2f6fd0'), (AND(ellipse(5, 12, 3, 2.6), rect(0, 0, N, 12)), '#2f6fd0'),
                     (rect(9, 6, 13, 6.8), '#2f6fd0'), (rect(9, 8.5, 13, 9.3), '#2f6fd0')],
+    # The chat window's list: a visitor chat, and one whose visitor waits for an answer.
+    'chat-user_symbol_grey.png': person('#9a9a9a') + [(ellipse(12, 11.5, 4, 3.2), '#ffffff'), (ellipse(12, 11.5, 3.3, 2.5), '#9a9a9a')],
+    'comment-ok-gray.png': [(ellipse(8, 7, 7, 5.5), '#8a8a8a'), (AND(rect(3, 10, 7, 15), lambda x, y: x - 3 <= 15 - y), '#8a8a8a'),
+                            (AND(rect(4.5, 4, 11.5, 10), lambda x, y: abs((y - 9) + (x - 7) * 0.9) < 0.9 and x <= 7.2 or abs((y - 9) - (x - 7) * 1.1) < 0.9 and x >= 6.8), '#ffffff')],
 }
 
 # The program loads every picture by its resource name (the alias). A few are kept on disk under
