@@ -119,10 +119,10 @@ QString visitorKey(int i)
 
 QString pageOf(int page)
 {
-    static const char *const sections[] = {"garden/roses", "garden/tools", "kitchen/knives", "offers",
-                                           "blog/how-to", "account/orders"};
+    static const char *const sections[] = {"garden/roses", "garden/tools", "kitchen/knives",
+                                           "offers",       "blog/how-to",  "account/orders"};
     static const char *const titles[] = {"Climbing Roses", "Secateurs &amp; Shears", "Chef's Knives",
-                                         "Winter Offers", "How To Prune", "Your Orders"};
+                                         "Winter Offers",  "How To Prune",           "Your Orders"};
     const int s = page % 6;
     return QStringLiteral("https://shop.garden-example.com/%1/item-%2?utm_source=newsletter"
                           "<title>%3 %2 | Garden Shop</title>")
@@ -134,15 +134,13 @@ QString pageOf(int page)
 // One visitor record as the server writes it; move changes the page and the page count.
 QString visitorRecord(int i, int move)
 {
-    static const char *const browsers[] = {"Chrome 131.0", "Firefox 133.0", "Safari 18.1", "Edge 131.0",
-                                           "CH120", "FX115"};
+    static const char *const browsers[] = {"Chrome 131.0", "Firefox 133.0", "Safari 18.1",
+                                           "Edge 131.0",   "CH120",         "FX115"};
     static const char *const systems[] = {"Windows 10", "Windows 11", "Mac OS X", "Linux", "iOS", "Android"};
-    static const QString countries[] = {QStringLiteral("Norway - Oslo"),
-                                        QStringLiteral("Germany - Berlin"),
-                                        QStringLiteral("United Kingdom - London"),
-                                        QStringLiteral("Norway - Troms\u00f8"),
-                                        QStringLiteral("France - Lyon"),
-                                        QStringLiteral("Germany - M\u00fcnchen")};
+    static const QString countries[] = {
+        QStringLiteral("Norway - Oslo"),           QStringLiteral("Germany - Berlin"),
+        QStringLiteral("United Kingdom - London"), QStringLiteral("Norway - Troms\u00f8"),
+        QStringLiteral("France - Lyon"),           QStringLiteral("Germany - M\u00fcnchen")};
     const bool named = i % 11 == 0;
     const QString ip = visitorKey(i).section(QLatin1Char(':'), 1);
     QStringList f(23);
@@ -169,8 +167,9 @@ QString visitorRecord(int i, int move)
         f[18] = QStringLiteral("+47 22 33 44 %1").arg(i % 100);
     }
     f[19] = countries[i % 6];
-    f[20] = i % 3 ? QStringLiteral("https://www.search-example.com/search?q=climbing+roses+%1&hl=en").arg(i % 97)
-                  : QString();
+    f[20] =
+        i % 3 ? QStringLiteral("https://www.search-example.com/search?q=climbing+roses+%1&hl=en").arg(i % 97)
+              : QString();
     f[21] = QStringLiteral("2026-12-14 09:00:%1").arg(10 + i % 50);
     f[22] = QStringLiteral("0");
     return join(f);
@@ -195,7 +194,8 @@ QByteArray eventBurst(int listSize, int count, int round, QString *lastKey, qint
         if (n == count - 1)
             while (visitorKey(i).section(QLatin1Char(':'), 0, 0) != QLatin1String("1"))
                 i = (i + 1) % listSize;
-        wire += Framing::EncodeCommand(QStringLiteral("@EV:") + visitorRecord(i, 1 + round * 3 + n % 3), true);
+        wire +=
+            Framing::EncodeCommand(QStringLiteral("@EV:") + visitorRecord(i, 1 + round * 3 + n % 3), true);
     }
     *lastKey = visitorKey(i);
     *lastPages = 1 + (i + 1 + round * 3 + (count - 1) % 3) % 30;
@@ -273,16 +273,17 @@ public:
             if (!listening)
                 qFatal("the fake server does not listen");
             port = server->Port();
-            QObject::connect(server, &FakeServer::commandReceived, server, [this](int, const QString &command) {
-                const auto now = Clock::now();
-                if (command.startsWith(QLatin1String("@STARTEVENTS")))
-                    startEventsAt.store(now.time_since_epoch().count());
-                if (command.startsWith(QLatin1String("@LOGIN:")))
-                    loginAt.store(now.time_since_epoch().count());
-                ++received;
-                if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
-                    ++logins;
-            });
+            QObject::connect(server, &FakeServer::commandReceived, server,
+                             [this](int, const QString &command) {
+                                 const auto now = Clock::now();
+                                 if (command.startsWith(QLatin1String("@STARTEVENTS")))
+                                     startEventsAt.store(now.time_since_epoch().count());
+                                 if (command.startsWith(QLatin1String("@LOGIN:")))
+                                     loginAt.store(now.time_since_epoch().count());
+                                 ++received;
+                                 if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
+                                     ++logins;
+                             });
         });
     }
 
@@ -554,7 +555,13 @@ void BM_StartToLogin(benchmark::State &state)
         spinFor(100);
     }
 }
-BENCHMARK(BM_StartToLogin)->ArgNames({"tls"})->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToLogin)
+    ->ArgNames({"tls"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // The client as a program starts it, logging in to the port on its own.
 int startClient(int argc, char **argv)
@@ -595,7 +602,8 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "--start-client") == 0)
         return startClient(argc, argv);
 
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
@@ -608,16 +616,18 @@ int main(int argc, char **argv)
 
     // The figures against their targets, medians of the runs above.
     std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
-    const auto row = [](const char *label, const std::string &plain, const std::string &tls, const char *unit) {
-        std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]), unit);
+    const auto row = [](const char *label, const std::string &plain, const std::string &tls,
+                        const char *unit) {
+        std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
+                    unit);
     };
     row("@CV 2,000 -> @STARTEVENTS", "FullList/2000/plain", "FullList/2000/tls", "ms");
     row("@CV 20,000 -> @STARTEVENTS", "FullList/20000/plain", "FullList/20000/tls", "ms (target 150)");
     for (const char *mode : {"plain", "tls"}) {
         const double small = median(samples()[std::string("FullList/2000/") + mode]);
         const double big = median(samples()[std::string("FullList/20000/") + mode]);
-        std::printf("%-34s %10s %10.1f  (target 12)\n", (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "",
-                    small > 0 ? big / small : -1);
+        std::printf("%-34s %10s %10.1f  (target 12)\n",
+                    (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "", small > 0 ? big / small : -1);
     }
     row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
     row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 100)");
