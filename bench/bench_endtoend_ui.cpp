@@ -30,10 +30,10 @@
 #include <cstdio>
 #include <map>
 
-#include "core/app.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/visitors.h"
 #include "platform/credentialstore.h"
+#include "program/app.h"
 #include "session/certificatepins.h"
 #include "session/framing.h"
 #include "session/serversession.h"
