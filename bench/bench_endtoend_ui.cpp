@@ -227,21 +227,8 @@ FakeScript sessionScript()
     QStringList siteKeys;
     for (int s = 1; s <= kSites; ++s)
         siteKeys << QString::number(s);
-    FakeScript script;
-    QStringList session(25);
-    session[1] = QStringLiteral("18.0.5");
-    session[9] = QStringLiteral("http://127.0.0.1:1/");
-    session[12] = QStringLiteral("7");
-    script.Send(QStringLiteral("@TLSHELLO"))
-        .Send(QStringLiteral("@HELLO:0\t18.0.5"))
-        .Expect(QStringLiteral("@ENCODING"))
-        .Send(QStringLiteral("@SESSION:") + session.join(QLatin1Char('\t')))
-        .Expect(QStringLiteral("@LOGIN:"))
-        .Base64(true)
-        .Send(QStringLiteral("@CONNECTED"))
-        .Expect(QStringLiteral("@GETSITES"))
-        .Send(QStringLiteral("@SITES:") + siteKeys.join(QLatin1Char(';')) + QLatin1Char(';'))
-        .Expect(QStringLiteral("@GETSD:%1").arg(kSites));
+    FakeScript script = FakeScript::FullLogin(siteKeys);
+    script.Expect(QStringLiteral("@GETSD:%1").arg(kSites));
     QStringList opening;
     for (int s = 1; s <= kSites; ++s)
         opening << QStringLiteral("@SD:") + siteRecord(s);
