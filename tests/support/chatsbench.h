@@ -6,7 +6,7 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/chats.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"
@@ -19,7 +19,7 @@
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainchats.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 
 class ChatsBench
@@ -107,7 +107,7 @@ public:
     // Selects the chats list's row of that chat, as a click would.
     void SelectRow(const QString &uid)
     {
-        MainList &list = *w->ListChats;
+        ListBox &list = *w->ListChats;
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             if (list.RowTag(row) == uid)
                 list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),

@@ -4,7 +4,7 @@
 // opens and closes as the real window does (Globals.ChatWindowActive follows).
 #include <QStringList>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/chats.h"
 #include "ui/chat/chatwindow.h"
 

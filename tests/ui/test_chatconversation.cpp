@@ -12,7 +12,7 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 
 using chatevents::cev;
 using chatevents::Chat;

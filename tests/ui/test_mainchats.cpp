@@ -8,8 +8,8 @@
 #include <QStandardItemModel>
 #include <QWebEnginePage>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"
 #include "session/dispatcher.h"
@@ -25,8 +25,8 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainchats.h"
-#include "ui/main/mainlist.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;
@@ -84,7 +84,7 @@ class TestMainChats : public QObject
     QStringList listRows() const
     {
         QStringList out;
-        const MainList &list = *w->ListChats;
+        const ListBox &list = *w->ListChats;
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < 9; ++column)
@@ -305,7 +305,7 @@ private Q_SLOTS:
         other->ChatSession.ChatUID = QStringLiteral("O9");
         other->ChatSession.IsOtherOperator = true;
         modGlobals::ChattingVisitors->Append(other);
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
 
         QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
                                           "UID-18=Carol|blog.example||Bob|de|Yes|Sales|Dan|Billing"}));
@@ -321,7 +321,7 @@ private Q_SLOTS:
         // Only the operator chat left: the pane goes and the timer stops.
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QVERIFY(listRows().isEmpty());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(w->SeparatorChats->isHidden());
@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         selectRow(1);
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QCOMPARE(selectedTag(), QStringLiteral("UID-18"));
         QCOMPARE(w->ListChats->ListIndex(), 0);
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QCOMPARE(w->ListChats->ListIndex(), -1);
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
     }
@@ -420,7 +420,7 @@ private Q_SLOTS:
         const chatfixtures::FixedClock clock;
         feed(cev(Chat{}));
         chat("UID-17")->ConnectedDate = chatfixtures::T0.addSecs(-45);
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("45 Seconds"));
         QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
     }
@@ -429,7 +429,7 @@ private Q_SLOTS:
     {
         g().FocusOnChats = true;
         w->ChangeView();
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(!g().ChatListVisible);
@@ -438,7 +438,7 @@ private Q_SLOTS:
         feed(cev(Chat{}));
         chat("UID-17")->ChatSession.IsMonitoredByMe = true;
         w->WaitingTimer.stop();
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
 
         feed(cev(Chat{"UID-18", 18, "Carol"}));
@@ -450,7 +450,7 @@ private Q_SLOTS:
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
     }
 
@@ -464,11 +464,11 @@ private Q_SLOTS:
         QCOMPARE(w->Chats->DockBadge()->Count(), 3);
         feed(cev(Chat{"UID-18", 18, "Carol", 9}));
         chat("UID-19")->ChatSession.IsMonitoredByMe = true;
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QCOMPARE(w->Chats->DockBadge()->Count(), 1);
         QCOMPARE(w->windowTitle(), QStringLiteral("(1) ") + title);
         chat("UID-17")->ChatSession.IsFinishedByVisitor = true;
-        w->UpdateChatsList();
+        w->Chats->UpdateChatsList();
         QCOMPARE(w->Chats->DockBadge()->Count(), 0);
         QCOMPARE(w->windowTitle(), title);
         QTRY_COMPARE(spy.updates.size(), 6); // 1, 2, 3, 2, 1, 0

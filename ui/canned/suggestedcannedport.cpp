@@ -1,11 +1,20 @@
 #include "ui/canned/suggestedcannedport.h"
 
-#include "core/debugnotes.h"
+#include "session/pendingneighbours.h"
 
 namespace {
 
+class PendingSuggestedCanned : public SuggestedCannedWindow, public PendingNeighbour
+{
+public:
+    PendingSuggestedCanned()
+        : PendingNeighbour("SuggestedCannedWindow")
+    {}
+    void Fill() override { NotBuilt("Fill"); }
+};
+
+PendingSuggestedCanned pending;
 SuggestedCannedWindow *installed = nullptr;
-bool noted = false;
 
 } // namespace
 
@@ -16,10 +25,10 @@ void SuggestedCanned::SetWindow(SuggestedCannedWindow *window)
 
 void SuggestedCanned::Fill()
 {
-    if (installed) {
-        installed->Fill();
-    } else if (!noted) {
-        noted = true;
-        DebugNotes::Record(QStringLiteral("not built yet: SuggestedCannedWindow::Fill"));
-    }
+    (installed ? installed : &pending)->Fill();
+}
+
+const PendingNeighbour *SuggestedCanned::Pending()
+{
+    return installed ? nullptr : &pending;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What the main window asks of the suggested canned responses window: recompute its suggestions
-// for the chat it follows. The window installs itself with SuggestedCanned::SetWindow; until then
-// Fill does nothing but say so once in the debug notes.
+// for the chat it follows. The window installs itself with SuggestedCanned::SetWindow; until then a
+// pending stand-in takes the calls and says so once in the debug notes.
+class PendingNeighbour;
+
 class SuggestedCannedWindow
 {
 public:
@@ -15,5 +17,7 @@ namespace SuggestedCanned {
 // nullptr puts the stand-in back.
 void SetWindow(SuggestedCannedWindow *window);
 void Fill();
+// The stand-in while no window is installed; nullptr once one is.
+const PendingNeighbour *Pending();
 
 } // namespace SuggestedCanned

@@ -1,19 +1,22 @@
 #include "ui/chat/chatwindow.h"
 
-#include "core/debugnotes.h"
+#include "session/pendingneighbours.h"
 
 namespace {
 
-// Until the chat window exists: it never opens, and a path that would open it says so once per
-// call in the debug notes instead of doing half of its work.
-class PendingChatWindow : public ChatWindow
+// Until the chat window exists: it never opens, and a path that would open it says so in the debug
+// notes instead of doing half of its work.
+class PendingChatWindow : public ChatWindow, public PendingNeighbour
 {
 public:
+    PendingChatWindow()
+        : PendingNeighbour("ChatWindow")
+    {}
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return nullptr; }
     void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &) override {}
     bool GetCannedResponsesActive() const override { return false; }
-    void Show() override { note(); }
-    void StartChat() override { note(); }
+    void Show() override { NotBuilt("Show"); }
+    void StartChat() override { NotBuilt("StartChat"); }
     void UpdateChatsList() override {}
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &) override {}
     void AddNewLine() override {}
@@ -25,12 +28,6 @@ public:
     void Close() override {}
     void FillPreviousChatsMenu() override {}
     void UploadComplete(const QString &, bool) override {}
-
-private:
-    static void note()
-    {
-        DebugNotes::Record(QStringLiteral("Chat window: not built yet; the chat was not opened"));
-    }
 };
 
 class PendingSource : public ChatWindowSource
@@ -38,6 +35,7 @@ class PendingSource : public ChatWindowSource
 public:
     ChatWindow *Existing() override { return nullptr; }
     ChatWindow &Open() override { return window; }
+    const PendingChatWindow &Window() const { return window; }
 
 private:
     PendingChatWindow window;
@@ -66,4 +64,9 @@ ChatWindow *ChatWindows::Existing()
 ChatWindow &ChatWindows::Open()
 {
     return source().Open();
+}
+
+const PendingNeighbour *ChatWindows::Pending()
+{
+    return installed ? nullptr : &pending.Window();
 }

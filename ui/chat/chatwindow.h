@@ -4,11 +4,12 @@
 // while the chat window is open (Globals.ChatWindowActive), except Open, which makes it.
 //
 // The chat window implements ChatWindow and installs itself with ChatWindows::SetSource; until a
-// source is installed the chat window never opens and ChatWindows::Open hands out a stand-in that
-// does nothing but say so in the debug notes.
+// source is installed the chat window never opens and ChatWindows::Open hands out a pending stand-in
+// (session/pendingneighbours.h) that says so in the debug notes.
 #include <QString>
 #include <memory>
 
+class PendingNeighbour;
 class clsChattingVisitor;
 
 class ChatWindow
@@ -69,5 +70,7 @@ namespace ChatWindows {
 void SetSource(ChatWindowSource *source);
 ChatWindow *Existing();
 ChatWindow &Open();
+// The stand-in while no chat window is installed; nullptr once one is.
+const PendingNeighbour *Pending();
 
 } // namespace ChatWindows

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"

@@ -2,9 +2,9 @@
 // lines of monitored chats, whispers, and lines and links from other operators; and the chats with
 // other operators themselves.
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 #include "ui/canned/suggestedcannedport.h"
 #include "ui/chat/chatwindow.h"

@@ -2,9 +2,9 @@
 // chat, the pre-chat survey, previous chats, the wrap-up form and the typing preview.
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/visitorkey.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"
@@ -79,7 +79,7 @@ void MainChats::EndChat(const QString &chatUID)
     } else {
         DebugNotes::Record(QStringLiteral("End of no known chat: ") + chatUID);
     }
-    w.UpdateChatsList();
+    UpdateChatsList();
 }
 
 void MainChats::UpdatePreChatSurvey(const QString &subKey, const QString &data)

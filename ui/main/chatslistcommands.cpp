@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
@@ -146,7 +146,7 @@ void MainChats::CloseChatConfirmed(const QString &chatUID)
     ChatWindow *window = g.ChatWindowActive ? ChatWindows::Existing() : nullptr;
     if (window)
         window->UpdateChatsList();
-    w.UpdateChatsList();
+    UpdateChatsList();
     ApplyAutoBusy();
     if (window && g.ChatWindowActive && modGlobals::ChattingVisitors->MyTotalCurrentChats() == 0)
         window->Close();

@@ -3,10 +3,10 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
 #include "model/documents.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/dispatcher.h"
 #include "ui/chat/chatwindow.h"
@@ -81,8 +81,8 @@ void MainChats::UpdateChatFileUpload(const QString &subKey, const QString &data)
         if (sent.contains(QLatin1String("/document.aspx?f="), Qt::CaseInsensitive) && equals >= 0 &&
             equals + 1 < sent.size()) {
             // The documents list learns the file when the server answers; the line does not wait.
-            w.Dispatcher().Fetches().GetUploadedFile(sent.mid(equals + 1),
-                                                     [](std::shared_ptr<clsUploadedFile>) {});
+            w.Dispatcher().Ports().webFetches->GetUploadedFile(sent.mid(equals + 1),
+                                                               [](std::shared_ptr<clsUploadedFile>) {});
         }
     } else {
         address = builtAddress(*chat, fileName);

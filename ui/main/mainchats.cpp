@@ -10,9 +10,9 @@
 #include <QStyledItemDelegate>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "platform/badge.h"
@@ -130,6 +130,17 @@ void MainChats::RemoveAllNotifications()
     notifier->WaitForServer(500);
 }
 
+bool MainChats::IsChatWindowOpen() const
+{
+    return ChatWindows::Existing() != nullptr;
+}
+
+void MainChats::CloseChatWindow()
+{
+    if (ChatWindow *window = ChatWindows::Existing())
+        window->Close();
+}
+
 // ---------------------------------------------------------------- chats list and board
 
 void MainChats::UpdateChatsList()
@@ -143,7 +154,7 @@ void MainChats::UpdateChatsList()
 void MainChats::RebuildList()
 {
     auto &globals = *modGlobals::Globals;
-    MainList &list = *w.ListChats;
+    ListBox &list = *w.ListChats;
     auto *model = qobject_cast<QStandardItemModel *>(list.model());
     // The selection follows the chat, not the row: a chat arriving or going above it must not
     // make Take or Close act on another one.
@@ -242,7 +253,7 @@ void MainChats::UpdateBadge()
 
 QColor MainChats::ListChats_CellBackgroundPaint(int row, int column) const
 {
-    const MainList &list = *w.ListChats;
+    const ListBox &list = *w.ListChats;
     QColor colour = row == list.ListIndex() ? QColor(0x11, 0x51, 0xE6) : QColor(Qt::white);
     if (column == 2 && row >= 0 && row < list.model()->rowCount() && list.Cell(row, 3).isEmpty()) {
         const qint64 seconds = leadingInt(list.model()->index(row, 2).data(CellTagRole).toString());

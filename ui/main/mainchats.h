@@ -2,8 +2,8 @@
 // The main window's share of the chats: the chats list (docked under the grid) or the chats board
 // (the chats-only view), the user notifications that offer chats, the launcher badge with the
 // number of waiting chats, and the two sounds. It handles the server's chat offers ("@CHAT",
-// "@ACCEPTCHAT", "@TRANSFER", "@REQUESTMONITOR") and visitor alerts ("@POPUP") as the dispatcher's
-// ChatEvents.
+// "@ACCEPTCHAT", "@TRANSFER", "@REQUESTMONITOR"), visitor alerts ("@POPUP") and every other chat
+// event the dispatcher routes to the main window.
 #include <QColor>
 #include <QObject>
 #include <QSet>
@@ -14,6 +14,8 @@
 #include "platform/notifier.h"
 #include "platform/soundplayer.h"
 #include "session/dispatchports.h"
+#include "session/sessionports.h"
+#include "ui/main/windowports.h"
 
 class Badge;
 class QMenu;
@@ -21,7 +23,14 @@ class QPoint;
 class MainWindow;
 class clsChattingVisitor;
 
-class MainChats : public QObject, public ChatEvents
+class MainChats : public QObject,
+                  public MainChatsList,
+                  public ChatWindowControl,
+                  public ChatStarter,
+                  public ChatRequestEvents,
+                  public ChatTakeEvents,
+                  public ChatTextEvents,
+                  public ChatFileEvents
 {
     Q_OBJECT
 public:
@@ -39,7 +48,7 @@ public:
 
     // ---- The chats list and board
     // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
-    void UpdateChatsList();
+    void UpdateChatsList() override;
     // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
     void WaitingTimer_Action();
     void UpdateChatsWaiting();
@@ -57,7 +66,7 @@ public:
 
     // ---- Taking and monitoring
     // Takes the chat of the selected ListChats row, or opens it when it is already mine.
-    void StartChat();
+    void StartChat() override;
     // Monitors the chat of the selected row, or opens it when I monitor it already.
     void StartMonitor();
     // A click on one of the client's notifications: kind "default" (its body), "take" or "monitor".
@@ -89,9 +98,13 @@ public:
     // no such operator is listed.
     std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
     // The operators list's "Start Chatting To:", for operators who may chat with other operators.
-    void StartChatToOperator(qint64 connection);
+    void StartChatToOperator(qint64 connection) override;
 
-    // ---- ChatEvents
+    // ---- ChatWindowControl: the session asks whether the chat window is open and closes it.
+    bool IsChatWindowOpen() const override;
+    void CloseChatWindow() override;
+
+    // ---- Chat events from the dispatcher
     void StartChatAccepted(const QString &data) override;
     void MonitorAccepted(const QString &data) override;
     void AlreadyChattingError(const QString &text) override;

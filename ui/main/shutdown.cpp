@@ -11,7 +11,6 @@
 #include "session/serversession.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/mainwindowcommands.h"
 
 namespace {
 
@@ -94,11 +93,6 @@ void MainWindow::ShutDown()
             closeWindows(QLatin1StringView(name));
         });
     }
-    step([this] {
-        if (m_commands)
-            m_commands->ShutDown();
-    });
-
     step([this, &g] {
         // In full screen the window's frame says nothing about where it stood; the values from
         // before stay.

@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"

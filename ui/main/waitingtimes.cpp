@@ -2,8 +2,8 @@
 // in the list or on the board and raises the "Chat Waiting" notice once per chat at 30 seconds.
 #include <QStandardItemModel>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
