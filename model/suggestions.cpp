@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/clsglobals.h"
+#include "model/clsglobals.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/canned.h"
 #include "model/chats.h"
 #include "model/sites.h"

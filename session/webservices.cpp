@@ -11,9 +11,9 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/canned.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/soapenvelope.h"
 

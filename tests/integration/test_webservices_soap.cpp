@@ -1,7 +1,7 @@
 #include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/canned.h"
 #include "session/webservices.h"
 #include "support/chatfixtures.h"

@@ -75,6 +75,17 @@ QByteArray HttpResponder::Request::Header(const QByteArray &name) const
     return {};
 }
 
+QList<QByteArray> HttpResponder::HeaderValues(const QByteArray &name, const QString &targetStart) const
+{
+    QList<QByteArray> values;
+    const QStringList targets = Targets();
+    for (qsizetype i = 0; i < targets.size() && i < requestHeaders.size(); ++i) {
+        if (targets[i].startsWith(targetStart))
+            values << requestHeaders[i].value(name.toLower());
+    }
+    return values;
+}
+
 void HttpResponder::Accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
@@ -95,11 +106,14 @@ void HttpResponder::Read(QTcpSocket *socket)
     Request request;
     const QList<QByteArray> headLines = buffer.left(end).split('\n');
     const QByteArray line = headLines.value(0).trimmed();
+    QHash<QByteArray, QByteArray> headers;
     for (qsizetype i = 1; i < headLines.size(); ++i) {
         const QByteArray field = headLines[i].trimmed();
         const qsizetype colon = field.indexOf(':');
-        if (colon > 0)
-            request.headers.append({field.left(colon).trimmed(), field.mid(colon + 1).trimmed()});
+        if (colon <= 0)
+            continue;
+        request.headers.append({field.left(colon).trimmed(), field.mid(colon + 1).trimmed()});
+        headers.insert(field.left(colon).trimmed().toLower(), field.mid(colon + 1).trimmed());
     }
     // A body (POST) is complete when Content-Length bytes follow the header block.
     const qint64 length = request.Header("Content-Length").toLongLong();
@@ -110,6 +124,7 @@ void HttpResponder::Read(QTcpSocket *socket)
     request.target = QString::fromLatin1(line.split(' ').value(1));
     buffer.clear();
     requestLines << QString::fromLatin1(line);
+    requestHeaders << headers;
     requests << request;
 
     const QString target = QString::fromLatin1(line.split(' ').value(1));
@@ -123,8 +138,9 @@ void HttpResponder::Read(QTcpSocket *socket)
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
-                     "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                     QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+                     "\r\nContent-Type: " + reply.contentType +
+                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                     "\r\nConnection: close\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n" + reply.body;

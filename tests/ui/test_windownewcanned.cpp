@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/canned.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"

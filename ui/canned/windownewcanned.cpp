@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/canned.h"
 #include "session/webservices.h"
 
