@@ -70,7 +70,10 @@ public:
     int ListCount() const { return int(List.size()); }
 
     bool IsTyping = false;
+    // The other operator types: of an operator-to-operator chat, or the holder of a monitored one.
     bool IsOperatorTyping = false;
+    // This operator types in the chat window's input for this chat (reported to the server).
+    bool IsTypingByMe = false;
     bool IsOtherOperator = false;
     bool IsMonitoredByMe = false;
     bool IsFinishedByVisitor = false;

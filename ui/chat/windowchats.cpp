@@ -202,6 +202,8 @@ void WindowChats::CreateControls()
     txtChat = new ChatInput(Content);
     txtChat->setObjectName(QStringLiteral("txtChat"));
     connect(txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
+    connect(txtChat, &ChatInput::SendRequested, this, &WindowChats::SendText);
+    connect(txtChat, &ChatInput::Typed, this, &WindowChats::txtChat_Typed);
 
     // Outside pages in the visit pane keep nothing on disk and name the client to the web server.
     QWebEngineProfile *visitProfile = HtmlView::PrivateProfile();
@@ -210,6 +212,7 @@ void WindowChats::CreateControls()
     HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
 
     TypingTimer.setInterval(2000);
+    connect(&TypingTimer, &QTimer::timeout, this, &WindowChats::TypingTimer_Action);
     TypingTimer.start();
 
     const QColor line(0xCC, 0xCC, 0xCC);
@@ -332,10 +335,14 @@ void WindowChats::Event_Close()
     CannedResponsesActive = false;
 }
 
-void WindowChats::Send(const QString &command)
+bool WindowChats::Send(const QString &command)
 {
-    if (neighbours.send)
-        neighbours.send(command);
+    return neighbours.send && neighbours.send(command);
+}
+
+Translator *WindowChats::CurrentTranslator()
+{
+    return neighbours.translator;
 }
 
 // ---- Opening and showing a chat
@@ -530,6 +537,11 @@ void WindowChats::ListChats_Change()
     const QString uid = ListChats->RowTag(row);
     if (CurrentChat && CurrentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
         return;
+    // The chat left hears that the operator stopped typing there, before the other is shown.
+    if (CurrentChat && CurrentChat->ChatSession.IsTypingByMe) {
+        CurrentChat->ChatSession.IsTypingByMe = false;
+        SendOperatorTypingStatus();
+    }
     CurrentChat = ChatFromUID(uid);
     FillCurrentChat();
 }

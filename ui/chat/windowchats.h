@@ -6,6 +6,7 @@
 // There is at most one. Only the paths that open a chat create it (Open); everything else acts
 // only while Instance() is set, which is exactly while Globals.ChatWindowActive holds. Closing it
 // deletes it; the next opening builds a fresh window with no current chat.
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,7 @@ class ChatInput;
 class ChatsList;
 class HtmlView;
 class QFrame;
+class Translator;
 class QLabel;
 class clsChattingVisitor;
 
@@ -28,10 +30,12 @@ public:
     // What the window needs of the main window. Set once when the main window is made.
     struct Neighbours
     {
-        // The session's send routine.
-        std::function<void(const QString &command)> send;
+        // The session's send routine; true when it wrote the command to a connected server.
+        std::function<bool(const QString &command)> send;
         // The main window's chats list and its closing of every chat.
         ChatCoordination *mainChats = nullptr;
+        // nullptr: nothing is translated.
+        Translator *translator = nullptr;
     };
     static void SetNeighbours(Neighbours neighbours);
 
@@ -70,6 +74,24 @@ public:
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
 
+    // ---- Sending and typing (chatsending.cpp)
+    // Return in the input: sends the current chat's draft.
+    void SendText();
+    // The draft's placeholders replaced for the chat, the date and time read once as now.
+    static QString TextReplacements(const QString &text, const clsChattingVisitor &chat,
+                                    const QDateTime &now);
+    // A page name found in the text becomes a page of the chat's domain.
+    static QString CompleteLink(const QString &link, const QString &domain);
+    // A key that does not send: the operator types in the current chat.
+    void txtChat_Typed();
+    // The typing timer's tick: a pause of more than 2 seconds ends the typing.
+    void TypingTimer_Action();
+    // Tells the server whether the operator types in the current chat.
+    void SendOperatorTypingStatus();
+    // The clock of typing and of %DATE%/%TIME%; an empty function restores the system clock.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
+
     // ---- Layout
     void SizeWindow();
     void SetupWindow();
@@ -105,5 +127,18 @@ private:
     void Event_Close();
     void ListChats_Change();
     void txtChat_TextChange();
-    void Send(const QString &command);
+    // Through the send routine; false when nothing was written.
+    bool Send(const QString &command);
+
+    // The steps of a send, each on the chat captured when Return was pressed.
+    void SendLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link,
+                  std::function<void(bool goOn)> done);
+    bool PushLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link);
+    void SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text);
+    void SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
+    void NotConnected();
+    static Translator *CurrentTranslator();
+
+    // A send waits for its sheet or translation.
+    bool m_sending = false;
 };
