@@ -271,7 +271,8 @@ public:
     // The position (from 1) of the first entry with that chat UID; 0 when none.
     int IndexFromChatUID(const QString &chatUID) const;
     std::shared_ptr<clsChattingVisitor> ChattingVisitorFromChatUID(const QString &chatUID) const;
-    // The first visitor chat of that connection that is neither finished nor closing.
+    // The first visitor chat of that connection that is neither finished nor closing; failing
+    // that, the first closing one that is not finished.
     std::shared_ptr<clsChattingVisitor> ChattingVisitorFromConnection(qint64 connection) const;
     // The first operator-to-operator chat with the operator of that connection.
     std::shared_ptr<clsChattingVisitor> ChattingOperatorFromConnection(qint64 connection) const;
