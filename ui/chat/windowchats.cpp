@@ -198,6 +198,7 @@ void WindowChats::CreateControls()
 
     HTMLChat = new HtmlView(Content);
     HTMLChat->setObjectName(QStringLiteral("HTMLChat"));
+    HTMLChat->SetCancelLoad([this](const QString &address) { return HTMLChat_CancelLoad(address); });
 
     txtChat = new ChatInput(Content);
     txtChat->setObjectName(QStringLiteral("txtChat"));
@@ -210,6 +211,8 @@ void WindowChats::CreateControls()
     visitProfile->setHttpUserAgent(VisitPaneUserAgent());
     HTMLVisitDetail = new HtmlView(Content, visitProfile);
     HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
+    HTMLVisitDetail->SetCancelLoad(
+        [this](const QString &address) { return HTMLVisitDetail_CancelLoad(address); });
 
     TypingTimer.setInterval(2000);
     connect(&TypingTimer, &QTimer::timeout, this, &WindowChats::TypingTimer_Action);
@@ -245,6 +248,8 @@ void WindowChats::CreateControls()
         return look;
     });
     connect(ListChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
+    ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListChats, &QWidget::customContextMenuRequested, this, &WindowChats::ListChats_ContextMenu);
     lblChats = Caption(FillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
 
     FillTop = Fill(Content, "FillTop", kBackground);
@@ -338,6 +343,11 @@ void WindowChats::Event_Close()
 bool WindowChats::Send(const QString &command)
 {
     return neighbours.send && neighbours.send(command);
+}
+
+const WindowChats::Neighbours &WindowChats::Wiring()
+{
+    return neighbours;
 }
 
 Translator *WindowChats::CurrentTranslator()
@@ -445,13 +455,6 @@ void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat
     const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     HTMLChat->ExecuteJavaScript(QStringLiteral("setPreview(") +
                                 QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
-}
-
-void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!chat || chat != CurrentChat || !chat->VisitDetail)
-        return;
-    HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
 }
 
 void WindowChats::txtChat_TextChange()

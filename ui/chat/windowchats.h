@@ -36,6 +36,8 @@ public:
         ChatCoordination *mainChats = nullptr;
         // nullptr: nothing is translated.
         Translator *translator = nullptr;
+        // The operator's status (0 online), as the main window sets it.
+        std::function<void(int status, bool fromServer)> setStatus;
     };
     static void SetNeighbours(Neighbours neighbours);
 
@@ -73,6 +75,19 @@ public:
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
+
+    // ---- Leaving and closing, links and the visit pane (chatleaving.cpp)
+    // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
+    // stop it. The window closes when the operator holds no live chat of his own any more.
+    void LeaveChat(bool close);
+    // The conversation's links: wrap-up choices, web and mail addresses. True: not loaded.
+    bool HTMLChat_CancelLoad(const QString &address);
+    // The visit pane's links: in the pane while co-browsing, else outside. True: not loaded.
+    bool HTMLVisitDetail_CancelLoad(const QString &address);
+    // The visitor's current page in the pane.
+    void ShowCurrentPage();
+    // The address of the chat's visitor's current page; empty without a site.
+    static QString CurrentPageAddress(const clsChattingVisitor &chat);
 
     // ---- Sending and typing (chatsending.cpp)
     // Return in the input: sends the current chat's draft.
@@ -138,6 +153,11 @@ private:
     void SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
     void NotConnected();
     static Translator *CurrentTranslator();
+    static const Neighbours &Wiring();
+    // Steps after the confirmation, on the chat it named.
+    void FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing);
+    void ChooseWrapUp(const QString &value, bool hyperlink);
+    void ListChats_ContextMenu(const QPoint &at);
 
     // A send waits for its sheet or translation.
     bool m_sending = false;
