@@ -1,6 +1,8 @@
 #pragma once
 // The chat window's tests: the main window as the chat window sees it, and chats of every kind in
 // the chats list (site 1 "shop.example", this operator on connection 5).
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QStringList>
 #include <memory>
 
@@ -78,6 +80,33 @@ inline void addShop()
     site[2] = QStringLiteral("shop.example");
     site[9] = QStringLiteral("Y");
     modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+}
+
+// The sheets open over the chat window.
+inline QList<QMessageBox *> Sheets(QWidget *window)
+{
+    QList<QMessageBox *> open;
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            open << box;
+    }
+    return open;
+}
+
+// Presses the button of the one open sheet whose caption is given.
+// Presses the button of the one open sheet whose caption is given.
+inline bool Answer(QWidget *window, const QString &caption)
+{
+    const QList<QMessageBox *> open = Sheets(window);
+    if (open.size() != 1)
+        return false;
+    for (QAbstractButton *button : open.first()->buttons()) {
+        if (button->text().remove(QLatin1Char('&')) == caption) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace chatwindowfixtures

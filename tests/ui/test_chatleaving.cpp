@@ -21,30 +21,6 @@ using namespace chatwindowfixtures;
 
 namespace {
 
-QList<QMessageBox *> Sheets(QWidget *window)
-{
-    QList<QMessageBox *> open;
-    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
-        if (box->isVisible())
-            open << box;
-    }
-    return open;
-}
-
-bool Answer(QWidget *window, const QString &caption)
-{
-    const QList<QMessageBox *> open = Sheets(window);
-    if (open.size() != 1)
-        return false;
-    for (QAbstractButton *button : open.first()->buttons()) {
-        if (button->text().remove(QLatin1Char('&')) == caption) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 enum class WrapUp { None, RequiredUndone, Done };
 
 void SetWrapUp(clsChat &session, WrapUp wrap)

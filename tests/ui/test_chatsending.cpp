@@ -22,31 +22,6 @@ namespace {
 
 const QString TAB = QStringLiteral("\t");
 
-QList<QMessageBox *> Sheets(QWidget *window)
-{
-    QList<QMessageBox *> open;
-    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
-        if (box->isVisible())
-            open << box;
-    }
-    return open;
-}
-
-// Presses the button of the one open sheet whose caption is given.
-bool Answer(QWidget *window, const QString &caption)
-{
-    const QList<QMessageBox *> open = Sheets(window);
-    if (open.size() != 1)
-        return false;
-    for (QAbstractButton *button : open.first()->buttons()) {
-        if (button->text().remove(QLatin1Char('&')) == caption) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 // Answers every translation later, as a web service would.
 class LaterTranslator : public Translator
 {
