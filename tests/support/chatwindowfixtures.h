@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/sessionports.h"
 
 namespace chatwindowfixtures {

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/sessionports.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsheets.h"
