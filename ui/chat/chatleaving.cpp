@@ -255,10 +255,12 @@ void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> 
 {
     if (!chat || chat != CurrentChat || !chat->VisitDetail)
         return;
-    if (CobrowseActive)
+    if (CobrowseActive) {
         ShowCurrentPage();
-    else
+    } else {
+        HTMLVisitDetail->SetPageScripts(false);
         HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
+    }
 }
 
 QString WindowChats::CurrentPageAddress(const clsChattingVisitor &chat)
@@ -296,8 +298,11 @@ void WindowChats::ShowCurrentPage()
     if (!CurrentChat)
         return;
     const QString address = CurrentPageAddress(*CurrentChat);
-    if (!address.isEmpty())
-        HTMLVisitDetail->LoadURL(address);
+    if (address.isEmpty())
+        return;
+    // The visitor's page runs as its site serves it, in the pane's off-the-record profile.
+    HTMLVisitDetail->SetPageScripts(true);
+    HTMLVisitDetail->LoadURL(address);
 }
 
 bool WindowChats::HTMLVisitDetail_CancelLoad(const QString &address)

@@ -405,8 +405,11 @@ void WindowChats::FillCurrentChat()
     if (!chat)
         return;
     HTMLChat->LoadPage(chat->ChatSession.ChatHTML());
-    if (chat->VisitDetail)
+    if (chat->VisitDetail) {
+        // The visit detail page has no scripts of its own; none may run in it.
+        HTMLVisitDetail->SetPageScripts(false);
         HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
+    }
     lblStatus->setText(chat->ListFullName());
     if (chat->ChatSession.IsFinishedByVisitor) {
         txtChat->setPlainText(QString());
