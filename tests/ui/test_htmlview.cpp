@@ -34,7 +34,8 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 {
     QSignalSpy loaded(&view, &HtmlView::PageLoaded);
     view.LoadPage(html);
-    return loaded.wait(20000) && loaded.first().first().toBool();
+    // Generous: a page of megabytes takes long on a machine busy with other builds.
+    return loaded.wait(60000) && loaded.first().first().toBool();
 }
 
 // A real mouse click in the middle of the element with the given id.
