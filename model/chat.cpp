@@ -72,6 +72,7 @@ void clsChat::AddLineFromOperator(const QString &text, const QString &operatorNa
     line.OperatorName = operatorName;
     line.ChatText = text;
     IsOperatorTyping = false;
+    IsTypingByMe = false;
     IsWaitingForResponse = false;
     appendLine(std::move(line));
 }
@@ -105,6 +106,7 @@ void clsChat::AddLineWhisperFromOperator(const QString &text, const QString &ope
     line.OperatorName = operatorName;
     line.ChatText = text;
     IsOperatorTyping = false;
+    IsTypingByMe = false;
     IsWaitingForResponse = false;
     appendLine(std::move(line));
 }

@@ -71,7 +71,10 @@ public:
     int ListCount() const { return int(List.size()); }
 
     bool IsTyping = false;
+    // The other operator types: of an operator-to-operator chat, or the holder of a monitored one.
     bool IsOperatorTyping = false;
+    // This operator types in the chat window's input for this chat (reported to the server).
+    bool IsTypingByMe = false;
     bool IsOtherOperator = false;
     bool IsMonitoredByMe = false;
     bool IsFinishedByVisitor = false;
@@ -273,7 +276,8 @@ public:
     // The position (from 1) of the first entry with that chat UID; 0 when none.
     int IndexFromChatUID(const QString &chatUID) const;
     std::shared_ptr<clsChattingVisitor> ChattingVisitorFromChatUID(const QString &chatUID) const;
-    // The first visitor chat of that connection that is neither finished nor closing.
+    // The first visitor chat of that connection that is neither finished nor closing; failing
+    // that, the first closing one that is not finished.
     std::shared_ptr<clsChattingVisitor> ChattingVisitorFromConnection(qint64 connection) const;
     // The first operator-to-operator chat with the operator of that connection.
     std::shared_ptr<clsChattingVisitor> ChattingOperatorFromConnection(qint64 connection) const;

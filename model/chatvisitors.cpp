@@ -196,10 +196,16 @@ clsChattingVisitors::ChattingVisitorFromChatUID(const QString &chatUID) const
 std::shared_ptr<clsChattingVisitor>
 clsChattingVisitors::ChattingVisitorFromConnection(qint64 connection) const
 {
-    return firstIn(m_byConnection.value(connection), [&](const clsChattingVisitor &e) {
-        return !e.IsOperatorToOperator() && !e.IsFinished() && !e.ChatSession.IsClosing &&
+    const Bucket &bucket = m_byConnection.value(connection);
+    const auto live = [&](const clsChattingVisitor &e, bool closing) {
+        return !e.IsOperatorToOperator() && !e.IsFinished() && e.ChatSession.IsClosing == closing &&
                e.Connection == connection;
-    });
+    };
+    // A chat whose close waits for its wrap-up, or whose close the operator cancelled, still gets
+    // its lines and flags; a later chat of the same connection comes first.
+    if (Entry found = firstIn(bucket, [&](const clsChattingVisitor &e) { return live(e, false); }))
+        return found;
+    return firstIn(bucket, [&](const clsChattingVisitor &e) { return live(e, true); });
 }
 
 std::shared_ptr<clsChattingVisitor>

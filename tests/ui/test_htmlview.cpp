@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -19,7 +20,8 @@ QVariant RunScript(HtmlView &view, const QString &script)
 {
     QVariant result;
     bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant &v) {
+    // A world of the test's own: it reads the page also while the page's scripts are off.
+    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
         result = v;
         done = true;
     });
@@ -32,7 +34,8 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 {
     QSignalSpy loaded(&view, &HtmlView::PageLoaded);
     view.LoadPage(html);
-    return loaded.wait(20000) && loaded.first().first().toBool();
+    // Generous: a page of megabytes takes long on a machine busy with other builds.
+    return loaded.wait(60000) && loaded.first().first().toBool();
 }
 
 // A real mouse click in the middle of the element with the given id.
@@ -232,6 +235,29 @@ private Q_SLOTS:
         QCOMPARE(view.title(), QStringLiteral("Private"));
         ClickElement(view, QStringLiteral("t"));
         QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{QStringLiteral("wrap://Sale Done")}, 10000);
+    }
+
+    void linksAreReportedWithPageScriptsOff()
+    {
+        m_view->SetPageScripts(false);
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><head><title>Detail</title>"
+                                           "<script>document.title='ran';</script></head><body>"
+                                           "<a id='t' style='font-size:40px' href='https://ref.example/a'>"
+                                           "referrer</a></body></html>")));
+        QCOMPARE(m_view->title(), QStringLiteral("Detail"));
+        ClickElement(*m_view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heard, QStringList{QStringLiteral("https://ref.example/a")}, 10000);
+        // On again: the page's scripts run and links are still reported.
+        m_heard.clear();
+        m_view->SetPageScripts(true);
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><head><title>Detail</title>"
+                                                    "<script>document.title='ran';</script></head><body>"
+                                                    "<a id='t' style='font-size:40px' href='kw://x'>x</a>"
+                                                    "</body></html>")));
+        QCOMPARE(m_view->title(), QStringLiteral("ran"));
+        ClickElement(*m_view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_heard, QStringList{QStringLiteral("kw://x")}, 10000);
     }
 
     void printsThePage()

@@ -10,8 +10,8 @@
 #include <QWebEngineProfile>
 
 #include "model/modglobals.h"
-#include "session/sessionports.h"
 #include "support/chatfixtures.h"
+#include "support/chatwindowfixtures.h"
 #include "support/httpresponder.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
@@ -20,67 +20,9 @@
 #include "ui/common/htmlview.h"
 
 using namespace chatfixtures;
+using namespace chatwindowfixtures;
 
 namespace {
-
-constexpr int kMe = 5;
-
-clsGlobals &g()
-{
-    return *modGlobals::Globals;
-}
-
-// The main window as the chat window sees it: every call written to one list.
-class MainChatsRecorder : public ChatCoordination, public MainChatsList
-{
-public:
-    QStringList calls;
-    void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
-    void StopWaitingTimer() override {}
-    void CloseAllChats(bool close) override { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
-};
-
-enum class Kind { Own, OwnFinished, Monitored, MonitoredFinished, O2O, Waiting, Others };
-
-// A chat of site 1 ("shop.example") for visitor conn, in the list.
-std::shared_ptr<clsChattingVisitor> addChat(Kind kind, qint64 conn, const QString &name, const QString &uid)
-{
-    auto chat = std::make_shared<clsChattingVisitor>();
-    chat->Connection = conn;
-    chat->Name = name;
-    chat->IPAddress = QStringLiteral("10.0.0.%1").arg(conn);
-    chat->Domain = QStringLiteral("shop.example");
-    chat->ChatSession.ChatUID = uid;
-    chat->TalkingToConnection = kMe;
-    switch (kind) {
-    case Kind::Own:
-        break;
-    case Kind::OwnFinished:
-        chat->ChatSession.IsFinishedByVisitor = true;
-        break;
-    case Kind::Monitored:
-        chat->TalkingToConnection = 7;
-        chat->ChatSession.IsMonitoredByMe = true;
-        break;
-    case Kind::MonitoredFinished:
-        chat->TalkingToConnection = 7;
-        chat->ChatSession.IsMonitoredByMe = true;
-        chat->ChatSession.IsFinishedByVisitor = true;
-        break;
-    case Kind::O2O:
-        chat->ChatSession.IsOtherOperator = true;
-        chat->Domain.clear();
-        break;
-    case Kind::Waiting:
-        chat->TalkingToConnection = 0;
-        break;
-    case Kind::Others:
-        chat->TalkingToConnection = 9;
-        break;
-    }
-    modGlobals::ChattingVisitors->Append(chat);
-    return chat;
-}
 
 QImage Image(const QIcon &icon)
 {
@@ -127,15 +69,15 @@ private Q_SLOTS:
         g().MyConnection = kMe;
         g().MyName = QStringLiteral("Eve");
         g().Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
-        QStringList site(30);
-        site[0] = QStringLiteral("1");
-        site[1] = QStringLiteral("Shop");
-        site[2] = QStringLiteral("shop.example");
-        site[9] = QStringLiteral("Y");
-        modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+        addShop();
         sent.clear();
         mainWindow.calls.clear();
-        WindowChats::SetNeighbours({[this](const QString &c) { sent << c; }, &mainWindow, &mainWindow});
+        WindowChats::SetNeighbours({[this](const QString &c) {
+                                        sent << c;
+                                        return connected;
+                                    },
+                                    &mainWindow, &mainWindow});
+        connected = true;
     }
     void cleanup()
     {
@@ -649,6 +591,7 @@ private Q_SLOTS:
 
 private:
     QStringList sent;
+    bool connected = true;
     MainChatsRecorder mainWindow;
 };
 

@@ -194,6 +194,13 @@ private Q_SLOTS:
 
         QCOMPARE(uidOf(chats.ChattingVisitorFromConnection(5)), "waiting");
         QCOMPARE(uidOf(chats.ChattingOperatorFromConnection(5)), "op");
+        // A closing chat is found only when no other live chat has the connection.
+        clsChattingVisitors closing;
+        closing.UpdateChatter(record("closing", 17, 0));
+        closing.ChattingVisitorFromChatUID("closing")->ChatSession.IsClosing = true;
+        QCOMPARE(uidOf(closing.ChattingVisitorFromConnection(17)), "closing");
+        closing.UpdateChatter(record("later", 17, 0));
+        QCOMPARE(uidOf(closing.ChattingVisitorFromConnection(17)), "later");
         QVERIFY(!chats.ChattingVisitorFromConnection(6));
 
         // The connection a chat is found by follows its latest record.
@@ -417,11 +424,14 @@ private Q_SLOTS:
                 QCOMPARE(chats.IndexFromChatUID(uid), found.second);
             }
             for (qint64 connection = 0; connection < 4; ++connection) {
-                QCOMPARE(chats.ChattingVisitorFromConnection(connection),
-                         firstWhere([&](const clsChattingVisitor &e) {
-                             return !e.IsOperatorToOperator() && !e.IsFinished() &&
-                                    !e.ChatSession.IsClosing && e.Connection == connection;
-                         }).first);
+                const auto live = [&](bool closing) {
+                    return firstWhere([&](const clsChattingVisitor &e) {
+                        return !e.IsOperatorToOperator() && !e.IsFinished() &&
+                               e.ChatSession.IsClosing == closing && e.Connection == connection;
+                    });
+                };
+                const auto open = live(false).first;
+                QCOMPARE(chats.ChattingVisitorFromConnection(connection), open ? open : live(true).first);
                 QCOMPARE(chats.ChattingOperatorFromConnection(connection),
                          firstWhere([&](const clsChattingVisitor &e) {
                              return e.Connection == connection && e.IsOperatorToOperator();

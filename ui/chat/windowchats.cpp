@@ -198,18 +198,24 @@ void WindowChats::CreateControls()
 
     HTMLChat = new HtmlView(Content);
     HTMLChat->setObjectName(QStringLiteral("HTMLChat"));
+    HTMLChat->SetCancelLoad([this](const QString &address) { return HTMLChat_CancelLoad(address); });
 
     txtChat = new ChatInput(Content);
     txtChat->setObjectName(QStringLiteral("txtChat"));
     connect(txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
+    connect(txtChat, &ChatInput::SendRequested, this, &WindowChats::SendText);
+    connect(txtChat, &ChatInput::Typed, this, &WindowChats::txtChat_Typed);
 
     // Outside pages in the visit pane keep nothing on disk and name the client to the web server.
     QWebEngineProfile *visitProfile = HtmlView::PrivateProfile();
     visitProfile->setHttpUserAgent(VisitPaneUserAgent());
     HTMLVisitDetail = new HtmlView(Content, visitProfile);
     HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
+    HTMLVisitDetail->SetCancelLoad(
+        [this](const QString &address) { return HTMLVisitDetail_CancelLoad(address); });
 
     TypingTimer.setInterval(2000);
+    connect(&TypingTimer, &QTimer::timeout, this, &WindowChats::TypingTimer_Action);
     TypingTimer.start();
 
     const QColor line(0xCC, 0xCC, 0xCC);
@@ -242,6 +248,8 @@ void WindowChats::CreateControls()
         return look;
     });
     connect(ListChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
+    ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListChats, &QWidget::customContextMenuRequested, this, &WindowChats::ListChats_ContextMenu);
     lblChats = Caption(FillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
 
     FillTop = Fill(Content, "FillTop", kBackground);
@@ -333,10 +341,19 @@ void WindowChats::Event_Close()
     CannedResponsesActive = false;
 }
 
-void WindowChats::Send(const QString &command)
+bool WindowChats::Send(const QString &command)
 {
-    if (neighbours.send)
-        neighbours.send(command);
+    return neighbours.send && neighbours.send(command);
+}
+
+const WindowChats::Neighbours &WindowChats::Wiring()
+{
+    return neighbours;
+}
+
+Translator *WindowChats::CurrentTranslator()
+{
+    return neighbours.translator;
 }
 
 // ---- Opening and showing a chat
@@ -389,8 +406,11 @@ void WindowChats::FillCurrentChat()
     if (!chat)
         return;
     HTMLChat->LoadPage(chat->ChatSession.ChatHTML());
-    if (chat->VisitDetail)
+    if (chat->VisitDetail) {
+        // The visit detail page has no scripts of its own; none may run in it.
+        HTMLVisitDetail->SetPageScripts(false);
         HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
+    }
     lblStatus->setText(chat->ListFullName());
     if (chat->ChatSession.IsFinishedByVisitor) {
         txtChat->setPlainText(QString());
@@ -439,13 +459,6 @@ void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat
     const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     HTMLChat->ExecuteJavaScript(QStringLiteral("setPreview(") +
                                 QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
-}
-
-void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!chat || chat != CurrentChat || !chat->VisitDetail)
-        return;
-    HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
 }
 
 void WindowChats::txtChat_TextChange()
@@ -531,6 +544,11 @@ void WindowChats::ListChats_Change()
     const QString uid = ListChats->RowTag(row);
     if (CurrentChat && CurrentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
         return;
+    // The chat left hears that the operator stopped typing there, before the other is shown.
+    if (CurrentChat && CurrentChat->ChatSession.IsTypingByMe) {
+        CurrentChat->ChatSession.IsTypingByMe = false;
+        SendOperatorTypingStatus();
+    }
     CurrentChat = ChatFromUID(uid);
     FillCurrentChat();
 }

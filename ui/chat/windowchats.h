@@ -6,6 +6,7 @@
 // There is at most one. Only the paths that open a chat create it (Open); everything else acts
 // only while Instance() is set, which is exactly while Globals.ChatWindowActive holds. Closing it
 // deletes it; the next opening builds a fresh window with no current chat.
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,7 @@ class ChatInput;
 class ChatsList;
 class HtmlView;
 class QFrame;
+class Translator;
 class QLabel;
 class clsChattingVisitor;
 
@@ -29,11 +31,15 @@ public:
     // What the window needs of the main window. Set once when the main window is made.
     struct Neighbours
     {
-        // The session's send routine.
-        std::function<void(const QString &command)> send;
+        // The session's send routine; true when it wrote the command to a connected server.
+        std::function<bool(const QString &command)> send;
         // The main window's closing of every chat, and its chats list.
         ChatCoordination *mainChats = nullptr;
         MainChatsList *mainChatsList = nullptr;
+        // nullptr: nothing is translated.
+        Translator *translator = nullptr;
+        // The operator's status (0 online), as the main window sets it.
+        std::function<void(int status, bool fromServer)> setStatus;
     };
     static void SetNeighbours(Neighbours neighbours);
 
@@ -72,6 +78,37 @@ public:
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
 
+    // ---- Leaving and closing, links and the visit pane (chatleaving.cpp)
+    // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
+    // stop it. The window closes when the operator holds no live chat of his own any more.
+    void LeaveChat(bool close);
+    // The conversation's links: wrap-up choices, web and mail addresses. True: not loaded.
+    bool HTMLChat_CancelLoad(const QString &address);
+    // The visit pane's links: in the pane while co-browsing, else outside. True: not loaded.
+    bool HTMLVisitDetail_CancelLoad(const QString &address);
+    // The visitor's current page in the pane.
+    void ShowCurrentPage();
+    // The address of the chat's visitor's current page; empty without a site.
+    static QString CurrentPageAddress(const clsChattingVisitor &chat);
+
+    // ---- Sending and typing (chatsending.cpp)
+    // Return in the input: sends the current chat's draft.
+    void SendText();
+    // The draft's placeholders replaced for the chat, the date and time read once as now.
+    static QString TextReplacements(const QString &text, const clsChattingVisitor &chat,
+                                    const QDateTime &now);
+    // A page name found in the text becomes a page of the chat's domain.
+    static QString CompleteLink(const QString &link, const QString &domain);
+    // A key that does not send: the operator types in the current chat.
+    void txtChat_Typed();
+    // The typing timer's tick: a pause of more than 2 seconds ends the typing.
+    void TypingTimer_Action();
+    // Tells the server whether the operator types in the current chat.
+    void SendOperatorTypingStatus();
+    // The clock of typing and of %DATE%/%TIME%; an empty function restores the system clock.
+    static void SetClock(std::function<QDateTime()> clock);
+    static QDateTime Now();
+
     // ---- Layout
     void SizeWindow();
     void SetupWindow();
@@ -107,5 +144,23 @@ private:
     void Event_Close();
     void ListChats_Change();
     void txtChat_TextChange();
-    void Send(const QString &command);
+    // Through the send routine; false when nothing was written.
+    bool Send(const QString &command);
+
+    // The steps of a send, each on the chat captured when Return was pressed.
+    void SendLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link,
+                  std::function<void(bool goOn)> done);
+    bool PushLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link);
+    void SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text);
+    void SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
+    void NotConnected();
+    static Translator *CurrentTranslator();
+    static const Neighbours &Wiring();
+    // Steps after the confirmation, on the chat it named.
+    void FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing);
+    void ChooseWrapUp(const QString &value, bool hyperlink);
+    void ListChats_ContextMenu(const QPoint &at);
+
+    // A send waits for its sheet or translation.
+    bool m_sending = false;
 };

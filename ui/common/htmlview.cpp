@@ -12,6 +12,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -180,17 +181,9 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     auto *page = new Page(profile, this);
     setPage(page);
 
-    QWebEngineScript links;
-    links.setName(QStringLiteral("brelvo-links"));
-    links.setSourceCode(LinkScriptSource());
-    links.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    links.setWorldId(QWebEngineScript::MainWorld);
-    links.setRunsOnSubFrames(false);
-    page->scripts().insert(links);
-
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("brelvoLinks"), new LinkBridge(this));
-    page->setWebChannel(m_channel);
+    InstallLinkScript(QWebEngineScript::MainWorld);
 
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || !m_loading)
@@ -216,6 +209,29 @@ QWebEngineProfile *HtmlView::PrivateProfile()
     if (!profile)
         profile = new QWebEngineProfile(qApp);
     return profile;
+}
+
+void HtmlView::InstallLinkScript(quint32 world)
+{
+    QWebEngineScriptCollection &scripts = page()->scripts();
+    for (const QWebEngineScript &old : scripts.find(QStringLiteral("brelvo-links")))
+        scripts.remove(old);
+    QWebEngineScript links;
+    links.setName(QStringLiteral("brelvo-links"));
+    links.setSourceCode(LinkScriptSource());
+    links.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    links.setWorldId(world);
+    links.setRunsOnSubFrames(false);
+    scripts.insert(links);
+    page()->setWebChannel(m_channel, world);
+}
+
+void HtmlView::SetPageScripts(bool on)
+{
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    // Switching scripts off applies to the page's own world only: the link reporting then runs in
+    // a world of its own, where it still sees every click (from the next page loaded on).
+    InstallLinkScript(on ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld);
 }
 
 void HtmlView::SetCancelLoad(CancelLoadHook hook)

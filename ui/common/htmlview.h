@@ -34,6 +34,10 @@ public:
 
     void SetCancelLoad(CancelLoadHook hook);
 
+    // Whether the pages' own scripts run (from the next page loaded on). Links reach the hook
+    // either way.
+    void SetPageScripts(bool on);
+
     // Shows an HTML page given as text, without a base location. Pages of any size load
     // (served through the view's own scheme, not as a data address).
     void LoadPage(const QString &html);
@@ -65,6 +69,8 @@ private:
     bool NavigationRequested(const QUrl &url, bool mainFrame, bool ownLoad);
     void FollowLink(const QString &url);
     void OnLoadFinished(bool ok);
+    // The link-reporting script and its web channel, in that script world.
+    void InstallLinkScript(quint32 world);
 
     CancelLoadHook m_hook;
     QWebChannel *m_channel = nullptr;

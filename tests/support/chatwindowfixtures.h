@@ -1,0 +1,112 @@
+#pragma once
+// The chat window's tests: the main window as the chat window sees it, and chats of every kind in
+// the chats list (site 1 "shop.example", this operator on connection 5).
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QStringList>
+#include <memory>
+
+#include "model/modglobals.h"
+#include "session/sessionports.h"
+
+namespace chatwindowfixtures {
+
+constexpr int kMe = 5;
+
+inline clsGlobals &g()
+{
+    return *modGlobals::Globals;
+}
+
+// The main window as the chat window sees it: every call written to one list.
+class MainChatsRecorder : public ChatCoordination, public MainChatsList
+{
+public:
+    QStringList calls;
+    void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
+    void StopWaitingTimer() override {}
+    void CloseAllChats(bool close) override { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
+};
+
+enum class Kind { Own, OwnFinished, Monitored, MonitoredFinished, O2O, Waiting, Others };
+
+// A chat of site 1 ("shop.example") for visitor conn, in the list.
+inline std::shared_ptr<clsChattingVisitor> addChat(Kind kind, qint64 conn, const QString &name,
+                                                   const QString &uid)
+{
+    auto chat = std::make_shared<clsChattingVisitor>();
+    chat->Connection = conn;
+    chat->Name = name;
+    chat->IPAddress = QStringLiteral("10.0.0.%1").arg(conn);
+    chat->Domain = QStringLiteral("shop.example");
+    chat->ChatSession.ChatUID = uid;
+    chat->TalkingToConnection = kMe;
+    switch (kind) {
+    case Kind::Own:
+        break;
+    case Kind::OwnFinished:
+        chat->ChatSession.IsFinishedByVisitor = true;
+        break;
+    case Kind::Monitored:
+        chat->TalkingToConnection = 7;
+        chat->ChatSession.IsMonitoredByMe = true;
+        break;
+    case Kind::MonitoredFinished:
+        chat->TalkingToConnection = 7;
+        chat->ChatSession.IsMonitoredByMe = true;
+        chat->ChatSession.IsFinishedByVisitor = true;
+        break;
+    case Kind::O2O:
+        chat->ChatSession.IsOtherOperator = true;
+        chat->Domain.clear();
+        break;
+    case Kind::Waiting:
+        chat->TalkingToConnection = 0;
+        break;
+    case Kind::Others:
+        chat->TalkingToConnection = 9;
+        break;
+    }
+    modGlobals::ChattingVisitors->Append(chat);
+    return chat;
+}
+
+// The site every chat of addChat belongs to, translation on.
+inline void addShop()
+{
+    QStringList site(30);
+    site[0] = QStringLiteral("1");
+    site[1] = QStringLiteral("Shop");
+    site[2] = QStringLiteral("shop.example");
+    site[9] = QStringLiteral("Y");
+    modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+}
+
+// The sheets open over the chat window.
+inline QList<QMessageBox *> Sheets(QWidget *window)
+{
+    QList<QMessageBox *> open;
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            open << box;
+    }
+    return open;
+}
+
+// Presses the button of the one open sheet whose caption is given.
+// Presses the button of the one open sheet whose caption is given.
+inline bool Answer(QWidget *window, const QString &caption)
+{
+    const QList<QMessageBox *> open = Sheets(window);
+    if (open.size() != 1)
+        return false;
+    for (QAbstractButton *button : open.first()->buttons()) {
+        if (button->text().remove(QLatin1Char('&')) == caption) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace chatwindowfixtures

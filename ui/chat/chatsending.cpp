@@ -1,0 +1,368 @@
+// The chat window's sending: the operator's text with its placeholders replaced, a link in it
+// offered for pushing, its line breaks made CR LF, a translation added, the command for the kind
+// of chat, the transcript line; and the typing state reported to the server.
+//
+// A send works on the chat current when Return was pressed. Its sheet and its translation answer
+// later; every step after them first checks that the chat is still in the chats list and the
+// window still open, and nothing goes out otherwise.
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <vector>
+
+#include "core/extensionmethods.h"
+#include "model/modglobals.h"
+#include "model/sites.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/chatsheets.h"
+#include "ui/chat/translator.h"
+#include "ui/chat/windowchats.h"
+
+namespace {
+
+clsGlobals &G()
+{
+    return *modGlobals::Globals;
+}
+
+bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!modGlobals::ChattingVisitors)
+        return false;
+    const auto &list = modGlobals::ChattingVisitors->List();
+    return std::find(list.begin(), list.end(), chat) != list.end();
+}
+
+QString Conn(qint64 connection)
+{
+    return QString::number(connection);
+}
+
+bool StartsWith(const QString &text, const char *start)
+{
+    return text.startsWith(QLatin1String(start), Qt::CaseInsensitive);
+}
+
+std::function<QDateTime()> &ClockFn()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+} // namespace
+
+void WindowChats::SetClock(std::function<QDateTime()> clock)
+{
+    ClockFn() = std::move(clock);
+}
+
+QDateTime WindowChats::Now()
+{
+    return ClockFn() ? ClockFn()() : QDateTime::currentDateTime();
+}
+
+namespace {
+
+// A text in pieces: the pieces that came from outside (survey values, the visitor's and the site's
+// names) are never searched for placeholders again; the rest is.
+class Pieces
+{
+public:
+    explicit Pieces(const QString &text) { m_pieces.push_back({text, false}); }
+
+    void Replace(const QString &placeholder, const QString &value, bool outside)
+    {
+        std::vector<Piece> result;
+        for (const Piece &piece : m_pieces) {
+            if (piece.outside) {
+                result.push_back(piece);
+                continue;
+            }
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype at = piece.text.indexOf(placeholder, from, Qt::CaseInsensitive);
+                if (at < 0 || placeholder.isEmpty())
+                    break;
+                Add(result, piece.text.mid(from, at - from), false);
+                Add(result, value, outside);
+                from = at + placeholder.size();
+            }
+            Add(result, piece.text.mid(from), false);
+        }
+        m_pieces = std::move(result);
+    }
+
+    QString Text() const
+    {
+        QString text;
+        for (const Piece &piece : m_pieces)
+            text += piece.text;
+        return text;
+    }
+
+private:
+    struct Piece
+    {
+        QString text;
+        bool outside;
+    };
+    // Neighbouring pieces of our own are one text, so a placeholder may span them.
+    static void Add(std::vector<Piece> &pieces, const QString &text, bool outside)
+    {
+        if (text.isEmpty())
+            return;
+        if (!outside && !pieces.empty() && !pieces.back().outside)
+            pieces.back().text += text;
+        else
+            pieces.push_back({text, outside});
+    }
+    std::vector<Piece> m_pieces;
+};
+
+} // namespace
+
+QString WindowChats::TextReplacements(const QString &text, const clsChattingVisitor &chat,
+                                      const QDateTime &now)
+{
+    const clsGlobals &g = G();
+    // In the order of the rows; each row works on what the rows before it left. The operator's own
+    // texts (his greeting, names and details) are read for the later rows' placeholders; what came
+    // from outside is inserted as it stands.
+    Pieces pieces(text);
+    for (const clsChatSurveyLine &line : chat.ChatSession.PreChatSurveyLines)
+        pieces.Replace(QLatin1Char('%') + line.FieldName.toUpper() + QLatin1Char('%'), line.Value, true);
+    pieces.Replace(QStringLiteral("%GREETING%"), g.Greeting, false);
+    pieces.Replace(QStringLiteral("%NAME%"), chat.Name, true);
+    pieces.Replace(QStringLiteral("%MYNAME%"), g.MyName, false);
+    pieces.Replace(QStringLiteral("%MYDEPT%"), g.MyDepartment, false);
+    const QLocale locale = QLocale::system();
+    pieces.Replace(QStringLiteral("%DATE%"), locale.toString(now.date(), QLocale::ShortFormat), false);
+    pieces.Replace(QStringLiteral("%TIME%"), locale.toString(now.time(), QLocale::ShortFormat), false);
+    pieces.Replace(QStringLiteral("%MYTITLE%"), g.MyTitle, false);
+    if (const auto site = chat.Site())
+        pieces.Replace(QStringLiteral("%SITENAME%"), site->SiteName, true);
+    pieces.Replace(QStringLiteral("%DOMAIN%"), chat.Domain, true);
+    pieces.Replace(QStringLiteral("%MYEMAIL%"), g.MyEmail, false);
+    pieces.Replace(QStringLiteral("%MYPHONE%"), g.MyPhone, false);
+    return pieces.Text();
+}
+
+QString WindowChats::CompleteLink(const QString &link, const QString &domain)
+{
+    QString full = link;
+    // A page name alone is a page of the chat's own site.
+    if (!StartsWith(full, "http://") && !StartsWith(full, "https://") && !StartsWith(full, "www.") &&
+        !full.contains(domain, Qt::CaseInsensitive))
+        full = domain.endsWith(QLatin1Char('/')) ? domain + full : domain + QLatin1Char('/') + full;
+    return full;
+}
+
+void WindowChats::SendText()
+{
+    const auto chat = CurrentChat;
+    // One send at a time: a second Return while a sheet or a translation is pending does nothing.
+    if (!chat || m_sending)
+        return;
+    const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, Now());
+    const QString link = ExtensionMethods::ExtractLink(text);
+    m_sending = true;
+    QPointer<WindowChats> self(this);
+    auto next = [self, chat, text](bool goOn) {
+        if (!self)
+            return;
+        if (!goOn) {
+            self->m_sending = false;
+            return;
+        }
+        self->SendLines(chat, text);
+    };
+    if (link.isEmpty())
+        next(true);
+    else
+        SendLink(chat, CompleteLink(link, chat->Domain), next);
+}
+
+void WindowChats::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &offered,
+                           std::function<void(bool goOn)> done)
+{
+    QString link = offered;
+    const QString lower = link.toLower();
+    if (link.isEmpty() || lower == QLatin1String("http://www") || lower == QLatin1String("http://www.") ||
+        lower == QLatin1String("www.")) {
+        done(true);
+        return;
+    }
+    // Whatever the text wrote, the visitor's browser is sent a full web address.
+    if (!StartsWith(link, "http://") && !StartsWith(link, "https://"))
+        link = QStringLiteral("http://") + link;
+    QPointer<WindowChats> self(this);
+    ChatSheets::Ask(this, ChatSheets::Icon::Question,
+                    QStringLiteral("Do you want to send ") + link + QStringLiteral(" as a link?"),
+                    QStringLiteral("The visitors browser will be redirected to the above URL."),
+                    QStringLiteral("Push Page"), true, [self, chat, link, done](bool push) {
+                        if (!self || !push || !StillListed(chat)) {
+                            done(false);
+                            return;
+                        }
+                        done(self->PushLink(chat, link));
+                    });
+}
+
+bool WindowChats::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link)
+{
+    const clsChat &session = chat->ChatSession;
+    QString command;
+    if (session.IsOtherOperator)
+        command =
+            QStringLiteral("@LINKTOCLIENT:") + Conn(chat->TalkingToConnection) + QLatin1Char(':') + link;
+    else if (session.IsMonitoredByMe)
+        command = QStringLiteral("@WHISPER:") + Conn(chat->TalkingToConnection) + QLatin1Char(':') +
+                  Conn(chat->Connection) + QLatin1Char(':') + link;
+    else
+        command = QStringLiteral("@LINKTO:") + Conn(chat->Connection) + QLatin1Char(':') + link;
+    if (!Send(command)) {
+        NotConnected();
+        return false;
+    }
+    chat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + link, G().MyName);
+    if (chat == CurrentChat)
+        AddNewLine();
+    QStringList sent = G().LinksSent.isEmpty() ? QStringList() : G().LinksSent.split(QLatin1Char('|'));
+    if (!ExtensionMethods::InList(sent, link)) {
+        sent << link;
+        G().LinksSent = sent.join(QLatin1Char('|'));
+    }
+    return true;
+}
+
+void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text)
+{
+    if (!StillListed(chat)) {
+        m_sending = false;
+        return;
+    }
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    if (text.isEmpty()) {
+        m_sending = false;
+        return;
+    }
+    if (!chat->ChatSession.IsTranslating) {
+        SendTextCommand(chat, text);
+        return;
+    }
+    Translator::Request request;
+    request.text = text;
+    request.fromLanguage = G().MyLanguage;
+    request.toLanguage = chat->ChatSession.Language;
+    if (const auto site = chat->Site()) {
+        request.userName = site->TranslationUserName;
+        request.password = site->TranslationPassword;
+    }
+    QPointer<WindowChats> self(this);
+    static NoTranslator none;
+    Translator *translator = CurrentTranslator() ? CurrentTranslator() : &none;
+    translator->Translate(request, [self, chat, text](bool ok, const QString &answer) {
+        if (!self)
+            return;
+        if (!ok) {
+            self->m_sending = false;
+            ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Failed"),
+                            answer + QStringLiteral("\nThe text was not sent. It is still in the input box."),
+                            QStringLiteral("OK"), false, {});
+            return;
+        }
+        QString out = text;
+        if (!answer.isEmpty() && !StartsWith(answer, "Error [") &&
+            answer.compare(text, Qt::CaseInsensitive) != 0)
+            out += QStringLiteral("<translated>") + answer + QStringLiteral("</translated>");
+        if (!StillListed(chat)) {
+            self->m_sending = false;
+            return;
+        }
+        self->SendTextCommand(chat, out);
+    });
+}
+
+void WindowChats::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text)
+{
+    m_sending = false;
+    clsChat &session = chat->ChatSession;
+    const QString sep = G().Server2018 ? QStringLiteral("\t") : QStringLiteral(":");
+    QString command;
+    if (session.IsMonitoredByMe)
+        command = QStringLiteral("@WHISPER:") + Conn(chat->TalkingToConnection) + sep +
+                  Conn(chat->Connection) + sep + text;
+    else if (session.IsOtherOperator)
+        command = QStringLiteral("@SENDTOCLIENT:") + Conn(chat->Connection) + sep + text;
+    else
+        command = QStringLiteral("@SENDTO:") + Conn(chat->Connection) + sep + text;
+    if (!Send(command)) {
+        // Nothing reached the server: no line, and the text stays to be sent again.
+        NotConnected();
+        return;
+    }
+    if (session.IsMonitoredByMe) {
+        session.AddWhisperLine(text);
+    } else {
+        session.AddLineFromOperator(text, G().MyName);
+        session.IsOperatorTyping = false;
+        session.IsTypingByMe = false;
+    }
+    const bool current = chat == CurrentChat;
+    if (current)
+        AddNewLine();
+    session.OperatorTextToSend.clear();
+    UpdateListForChat(chat);
+    if (current) {
+        txtChat->clear();
+        txtChat->setFocus();
+    }
+}
+
+void WindowChats::NotConnected()
+{
+    ChatSheets::Ask(this, ChatSheets::Icon::Stop, QStringLiteral("Not Connected"),
+                    QStringLiteral("The text was not sent. It is still in the input box."),
+                    QStringLiteral("OK"), false, {});
+}
+
+// ---- Typing status
+
+void WindowChats::txtChat_Typed()
+{
+    if (!CurrentChat)
+        return;
+    clsChat &session = CurrentChat->ChatSession;
+    session.OperatorLastKeyPress = Now();
+    if (!session.IsTypingByMe) {
+        session.IsTypingByMe = true;
+        SendOperatorTypingStatus();
+    }
+}
+
+void WindowChats::TypingTimer_Action()
+{
+    if (!CurrentChat)
+        return;
+    clsChat &session = CurrentChat->ChatSession;
+    // A pause of more than two seconds, not exactly two.
+    if (session.IsTypingByMe && session.OperatorLastKeyPress.msecsTo(Now()) > 2000) {
+        session.IsTypingByMe = false;
+        SendOperatorTypingStatus();
+    }
+}
+
+void WindowChats::SendOperatorTypingStatus()
+{
+    if (!CurrentChat)
+        return;
+    const clsChat &session = CurrentChat->ChatSession;
+    if (session.IsMonitoredByMe)
+        return;
+    const QString conn = Conn(CurrentChat->Connection);
+    if (session.IsTypingByMe)
+        Send((session.IsOtherOperator ? QStringLiteral("@C1:") : QStringLiteral("@1:")) + conn);
+    else
+        Send((session.IsOtherOperator ? QStringLiteral("@C0:") : QStringLiteral("@0:")) + conn);
+}
