@@ -23,7 +23,7 @@ std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisito
     return {v.FriendlyName.isEmpty() ? v.DNS
                                      : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
             QString::number(v.VisitNumber),
-            v.LastPage,
+            v.PageAddress(),
             QString::number(v.Pages),
             v.SessionStarted,
             v.LastPageDateTime,
