@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,6 +13,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -176,6 +179,12 @@ HtmlView::HtmlView(QWidget *parent)
     auto *page = new Page(this);
     setPage(page);
 
+    // The pages name "Helvetica Neue", which Linux desktops lack; a page then falls back to the
+    // standard font, a serif one unless it is set.
+    const QString sans = SansSerifFamily();
+    page->settings()->setFontFamily(QWebEngineSettings::StandardFont, sans);
+    page->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, sans);
+
     QWebEngineScript links;
     links.setName(QStringLiteral("brelvo-links"));
     links.setSourceCode(LinkScriptSource());
@@ -198,6 +207,13 @@ HtmlView::HtmlView(QWidget *parent)
         OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+}
+
+QString HtmlView::SansSerifFamily()
+{
+    QFont font(QStringLiteral("sans-serif"));
+    font.setStyleHint(QFont::SansSerif);
+    return QFontInfo(font).family();
 }
 
 HtmlView::~HtmlView()

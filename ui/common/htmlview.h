@@ -27,6 +27,9 @@ public:
 
     void SetCancelLoad(CancelLoadHook hook);
 
+    // The desktop's sans-serif font: every view's standard and sans-serif font.
+    static QString SansSerifFamily();
+
     // Shows an HTML page given as text, without a base location. Pages of any size load
     // (served through the view's own scheme, not as a data address).
     void LoadPage(const QString &html);
