@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/framing.h"

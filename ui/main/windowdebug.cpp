@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 
