@@ -4,7 +4,9 @@
 // rights flags and the run-time flags that windows and the session share.
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -207,10 +209,17 @@ public:
 
     // True when the credential store did not answer: passwords then last for this run only.
     bool PasswordStoreMissing() const { return passwordStoreMissing; }
+    // Called by SaveSettings each time a password could be kept neither by the credential store
+    // nor in the settings file, so that it lasts for this run only.
+    void SetPasswordNotKeptNotice(std::function<void()> notice) { passwordNotKept = std::move(notice); }
 
 private:
     std::shared_ptr<CredentialStore> credentials;
     QHash<QString, QString> storedPasswords; // what the credential store holds, as far as we know
+    // Passwords an older file held in an element of its own, which stays in the file until the
+    // credential store confirms it holds the password (else the next start would lose it).
+    QSet<QString> legacyPasswordsKept;
+    std::function<void()> passwordNotKept;
     bool settingsUnreadable = false;
     bool passwordStoreMissing = false;
 };

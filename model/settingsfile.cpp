@@ -95,15 +95,18 @@ struct PasswordEntry
 {
     QString storeKey;  // the credential-store entry
     QString legacyTag; // the element older files held it in; empty when there never was one
+    QString afterKey;  // the key whose element the legacy element followed
     QString clsGlobals::*member;
 };
 
 const std::vector<PasswordEntry> &passwordEntries()
 {
     static const std::vector<PasswordEntry> entries = {
-        {QStringLiteral("ServerPassword"), QStringLiteral("ServerPassword"), &clsGlobals::ServerPassword},
-        {QStringLiteral("SMTPPassword"), QStringLiteral("SMTPPassword"), &clsGlobals::SMTPPassword},
-        {QStringLiteral("ErrorReportPassword"), QString(), &clsGlobals::ErrorReportPassword},
+        {QStringLiteral("ServerPassword"), QStringLiteral("ServerPassword"), QStringLiteral("ServerUserName"),
+         &clsGlobals::ServerPassword},
+        {QStringLiteral("SMTPPassword"), QStringLiteral("SMTPPassword"), QStringLiteral("SMTPUser"),
+         &clsGlobals::SMTPPassword},
+        {QStringLiteral("ErrorReportPassword"), QString(), QString(), &clsGlobals::ErrorReportPassword},
     };
     return entries;
 }
@@ -252,7 +255,7 @@ void clsGlobals::LoadSettings()
         }
         for (const PasswordEntry &entry : passwordEntries())
             if (!entry.legacyTag.isEmpty() && findTagValue(text, entry.legacyTag, 0))
-                legacyPasswords.insert(entry.storeKey, reader.ExtractTag(entry.legacyTag));
+                legacyPasswords.insert(entry.storeKey, unescapeValue(reader.ExtractTag(entry.legacyTag)));
     }
 
     if (ServerAuthString.isEmpty())
@@ -281,6 +284,7 @@ void clsGlobals::LoadSettings()
     // Passwords: the credential store first; an element of an older file only when the store has
     // no entry. The next save moves such a password into the store and out of the file.
     storedPasswords.clear();
+    legacyPasswordsKept.clear();
     passwordStoreMissing = false;
     for (const PasswordEntry &entry : passwordEntries()) {
         QString value;
@@ -293,12 +297,36 @@ void clsGlobals::LoadSettings()
             if (result == CredentialStore::ReadResult::Unavailable)
                 passwordStoreMissing = true;
             this->*entry.member = legacyPasswords.value(entry.storeKey);
+            if (!legacyPasswords.value(entry.storeKey).isEmpty())
+                legacyPasswordsKept.insert(entry.storeKey);
         }
     }
 }
 
 bool clsGlobals::SaveSettings()
 {
+    // The passwords first: whether the store took one decides whether the file keeps its element.
+    bool notKept = false;
+    for (const PasswordEntry &entry : passwordEntries()) {
+        const QString value = this->*entry.member;
+        const auto stored = storedPasswords.constFind(entry.storeKey);
+        if (!(stored != storedPasswords.cend() ? *stored == value : value.isEmpty())) {
+            if (credentials && credentials->Write(entry.storeKey, value)) {
+                storedPasswords.insert(entry.storeKey, value);
+            } else {
+                if (!passwordStoreMissing)
+                    DebugNotes::Record(
+                        QStringLiteral("No credential store answers: passwords are kept for this run only."));
+                passwordStoreMissing = true;
+                if (!value.isEmpty() && !legacyPasswordsKept.contains(entry.storeKey))
+                    notKept = true;
+            }
+        }
+        if (legacyPasswordsKept.contains(entry.storeKey) &&
+            (value.isEmpty() || (credentials && credentials->Holds(entry.storeKey, value))))
+            legacyPasswordsKept.remove(entry.storeKey);
+    }
+
     clsXML writer;
     writer.StartSection(kSection);
     for (const SettingKey &key : settingKeys()) {
@@ -314,6 +342,10 @@ bool clsGlobals::SaveSettings()
         else
             value = LastUpdatesChecked.isValid() ? LastUpdatesChecked.toString(kSqlDateTime) : QString();
         writer.AddTag(key.name, value);
+        // An older file's password stays where that file had it until the store confirms it.
+        for (const PasswordEntry &entry : passwordEntries())
+            if (entry.afterKey == key.name && legacyPasswordsKept.contains(entry.storeKey))
+                writer.AddTag(entry.legacyTag, escapeValue(this->*entry.member));
     }
     writer.EndSection(kSection);
 
@@ -329,18 +361,7 @@ bool clsGlobals::SaveSettings()
                                    .arg(QDir(SettingsFolder).filePath(kFileName)));
     }
 
-    for (const PasswordEntry &entry : passwordEntries()) {
-        const QString value = this->*entry.member;
-        const auto stored = storedPasswords.constFind(entry.storeKey);
-        if (stored != storedPasswords.cend() ? *stored == value : value.isEmpty())
-            continue;
-        if (credentials && credentials->Write(entry.storeKey, value)) {
-            storedPasswords.insert(entry.storeKey, value);
-        } else if (!passwordStoreMissing) {
-            passwordStoreMissing = true;
-            DebugNotes::Record(
-                QStringLiteral("No credential store answers: passwords are kept for this run only."));
-        }
-    }
+    if (notKept && passwordNotKept)
+        passwordNotKept();
     return written;
 }

@@ -77,6 +77,13 @@ QString timeHeading(qint64 seconds)
 
 } // namespace
 
+QString clsVisitor::PageAddress() const
+{
+    // Cut at the title's opening tag, also when the title is never closed.
+    const qsizetype title = LastPage.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
+    return title < 0 ? LastPage : LastPage.left(title);
+}
+
 QString clsVisitor::GroupHeader() const
 {
     const int groupBy = modGlobals::Globals ? modGlobals::Globals->CurrentGroupBy : 0;
@@ -88,7 +95,7 @@ QString clsVisitor::GroupHeader() const
     case 3:
         return visitorTypeHeading(*this);
     case 4:
-        return LastPage.section(QLatin1Char('?'), 0, 0);
+        return PageAddress().section(QLatin1Char('?'), 0, 0);
     case 5:
         return browserHeading(Browser);
     case 6:

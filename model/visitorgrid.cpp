@@ -41,7 +41,7 @@ std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisito
     return {v.FriendlyName.isEmpty() ? v.DNS
                                      : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
             countText(v.VisitNumber),
-            v.LastPage,
+            v.PageAddress(),
             countText(v.Pages),
             v.SessionStarted,
             v.LastPageDateTime,

@@ -148,6 +148,10 @@ public:
     bool NewPage = false;
     qint64 NewPages = 0;
 
+    // The current page's address alone: the server's page field carries the page's title after
+    // it ("/index.html<title>Home</title>"), which is not part of the address. The grid shows,
+    // groups and opens pages by this; LastPage keeps the whole field.
+    QString PageAddress() const;
     // The heading of the visitor's group in the visitor grid for Globals' current grouping.
     QString GroupHeader() const;
     // Seconds from the start of the visit (SessionStarted, when it reads as a date) to the latest

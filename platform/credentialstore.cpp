@@ -28,6 +28,12 @@ bool MemoryCredentialStore::Write(const QString &key, const QString &value)
     return true;
 }
 
+bool MemoryCredentialStore::Holds(const QString &key, const QString &value)
+{
+    const auto it = entries.constFind(key);
+    return available && it != entries.cend() && *it == value;
+}
+
 KeychainCredentialStore::KeychainCredentialStore(const QString &service, int readTimeoutMs)
     : service(service)
     , readTimeoutMs(readTimeoutMs)
@@ -49,6 +55,7 @@ CredentialStore::ReadResult KeychainCredentialStore::Read(const QString &key, QS
         finished = true;
         if (job->error() == QKeychain::NoError) {
             result = ReadResult::Found;
+            confirmed.insert(key, job->textData());
             if (value)
                 *value = job->textData();
         } else if (job->error() == QKeychain::EntryNotFound) {
@@ -89,14 +96,24 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
     job->setAutoDelete(true);
     pendingWrites.removeAll(nullptr);
     pendingWrites.append(job);
-    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, key] {
+    confirmed.remove(key);
+    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, key, value] {
         pendingWrites.removeAll(job);
-        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        if (job->error() == QKeychain::NoError ||
+            (value.isEmpty() && job->error() == QKeychain::EntryNotFound))
+            confirmed.insert(key, value);
+        else
             qWarning("The password store did not keep the entry %s: %s", qPrintable(key),
                      qPrintable(job->errorString()));
     });
     job->start();
     return true;
+}
+
+bool KeychainCredentialStore::Holds(const QString &key, const QString &value)
+{
+    const auto it = confirmed.constFind(key);
+    return it != confirmed.cend() && *it == value;
 }
 
 void KeychainCredentialStore::Flush(int timeoutMs)

@@ -21,6 +21,9 @@ public:
     // Waits (at most timeoutMs) for writes still on their way; called at quit, when the event loop
     // that would finish them is about to stop.
     virtual void Flush(int timeoutMs) { Q_UNUSED(timeoutMs); }
+    // True once the store has confirmed that it holds this value under the key: read back, or
+    // written and reported done. A write only started confirms nothing.
+    virtual bool Holds(const QString &key, const QString &value) = 0;
 };
 
 class MemoryCredentialStore : public CredentialStore
@@ -28,6 +31,7 @@ class MemoryCredentialStore : public CredentialStore
 public:
     ReadResult Read(const QString &key, QString *value) override;
     bool Write(const QString &key, const QString &value) override;
+    bool Holds(const QString &key, const QString &value) override;
 
     // For tests: make the store behave as an absent system store.
     void SetAvailable(bool available) { this->available = available; }
@@ -48,9 +52,11 @@ public:
     ReadResult Read(const QString &key, QString *value) override;
     bool Write(const QString &key, const QString &value) override;
     void Flush(int timeoutMs) override;
+    bool Holds(const QString &key, const QString &value) override;
 
 private:
     QList<QPointer<QObject>> pendingWrites;
+    QHash<QString, QString> confirmed; // what a read or a finished write showed the store holds
     QString service;
     int readTimeoutMs;
     bool unavailable = false; // once the backend failed, stop asking for the rest of the run

@@ -42,6 +42,12 @@ App::App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials)
     , credentials(std::move(credentials))
 {}
 
+App::~App()
+{
+    if (modGlobals::Globals)
+        modGlobals::Globals->SetPasswordNotKeptNotice({});
+}
+
 QString App::SettingsFolderPath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
@@ -72,11 +78,16 @@ void App::Event_Open()
             QStringLiteral("The settings file in %1 cannot be read. The default settings are used "
                            "and the file is left as it is.")
                 .arg(g.SettingsFolder));
-    if (windows && g.PasswordStoreMissing())
-        windows->ShowNotice(
-            QStringLiteral("Passwords Not Remembered"),
-            QStringLiteral("No password store is available on this computer. Passwords are kept "
-                           "only until the program quits."));
+    // Only a password that neither the store nor the file can keep is worth a word, and one
+    // word per run is enough; a desktop without a store says nothing when there is none to keep.
+    g.SetPasswordNotKeptNotice([this] {
+        if (passwordNoticeShown || closed || !windows)
+            return;
+        passwordNoticeShown = true;
+        windows->ShowNotice(QStringLiteral("Passwords Not Remembered"),
+                            QStringLiteral("No password store is available on this computer. Passwords are "
+                                           "kept only until the program quits."));
+    });
 
     startKeyPair();
 

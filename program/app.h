@@ -27,6 +27,9 @@ class App
 {
 public:
     App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials);
+    ~App();
+    App(const App &) = delete;
+    App &operator=(const App &) = delete;
 
     // "$XDG_DATA_HOME/BrelvoClient" (by default ~/.local/share/BrelvoClient).
     static QString SettingsFolderPath();
@@ -59,6 +62,7 @@ private:
     AppWindows *windows;
     std::shared_ptr<CredentialStore> credentials;
     bool closed = false;
+    bool passwordNoticeShown = false;
 };
 
 // The framework's application class with the unhandled-error boundary: whatever an event handler

@@ -46,12 +46,16 @@ for cx in (30, 53, 76):
     layers.append(circle(cx, 48, 7) + (white,))
 cell, gap, x = 6.8, 0.5, 116
 for ch in "Brelvo":
+    # Each letter takes the columns it uses and one blank column after it, so a narrow letter
+    # ("l") leaves no hole in the word.
+    used = [i for line in GLYPHS[ch] for i, bit in enumerate(line) if bit == '1']
+    first, last = min(used), max(used)
     for j, line in enumerate(GLYPHS[ch]):
         for i, bit in enumerate(line):
             if bit == '1':
-                x0, y0 = x + i * cell, 25 + j * cell
+                x0, y0 = x + (i - first) * cell, 25 + j * cell
                 layers.append(rrect(x0, y0, x0 + cell - gap, y0 + cell - gap, 1.2) + (dark,))
-    x += 6 * cell
+    x += (last - first + 2) * cell
 
 px = [[(0, 0, 0, 0)] * W for _ in range(H)]
 for shape, (bx0, by0, bx1, by1), col in layers:

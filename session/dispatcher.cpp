@@ -25,8 +25,9 @@ qint64 Val(const QString &text)
 QString MaskTabFields(const QString &data, std::initializer_list<int> positions)
 {
     QStringList fields = data.split(QLatin1Char('\t'));
+    // An empty field stays empty: the mask stands for a secret, not for a field.
     for (int i : positions) {
-        if (i < fields.size())
+        if (i < fields.size() && !fields[i].isEmpty())
             fields[i] = kMask;
     }
     return fields.join(QLatin1Char('\t'));
@@ -42,7 +43,7 @@ QString MaskSiteSettings(const QString &data)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (secretKeys.contains(line.left(eq).trimmed().toUpper()))
+        if (secretKeys.contains(line.left(eq).trimmed().toUpper()) && !line.mid(eq + 1).isEmpty())
             line = line.left(eq + 1) + kMask;
     }
     return lines.join(QLatin1Char('\n'));
@@ -298,7 +299,7 @@ QString ServerDispatcher::ReceivedRow(const QString &text)
     const Command c = Split(text);
     QString data = c.data;
     if (c.word == QLatin1String("@PASSWORDCHANGED"))
-        data = kMask;
+        data = data.isEmpty() ? data : kMask;
     else if (c.word == QLatin1String("@SESSION"))
         data = MaskTabFields(data, {13, 24});
     else if (c.word == QLatin1String("@SD"))

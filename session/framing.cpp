@@ -270,7 +270,7 @@ QString MaskForDebug(const QString &command)
         QStringList fields = command.mid(kLogin.size()).split(QLatin1Char('\t'));
         // The authentication string is the first field, the password the ninth.
         for (int i : {0, 8}) {
-            if (i < fields.size())
+            if (i < fields.size() && !fields[i].isEmpty())
                 fields[i] = kMask;
         }
         return command.left(kLogin.size()) + fields.join(QLatin1Char('\t'));
@@ -279,6 +279,10 @@ QString MaskForDebug(const QString &command)
         const QString rest = command.mid(kChangePassword.size());
         const qsizetype colon = rest.indexOf(QLatin1Char(':'));
         if (colon < 0)
+            return command;
+        // Nothing but separators after the user name: no password to hide.
+        const QStringView secrets = QStringView(rest).mid(colon + 1);
+        if (secrets.count(QLatin1Char(':')) == secrets.size())
             return command;
         return command.left(kChangePassword.size()) + rest.left(colon + 1) + kMask;
     }

@@ -9,6 +9,7 @@
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
 #include "program/app.h"
+#include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"
@@ -50,6 +51,7 @@ private slots:
     void errorDialogDoesNotBlock();
     void reportBoxesShowOutsideTextAsWritten();
     void failureInsideTheReportIsDropped();
+    void loginSurvivesADesktopWithoutAPasswordStore();
 };
 
 void TestApp::firstStartCreatesFolderAndOpensWindow()
@@ -103,6 +105,61 @@ void TestApp::quitSavesGeometryOnce()
     QTest::qWait(1100);
     app.Event_Close();
     QCOMPARE(QFileInfo(file).lastModified(), written);
+}
+
+// A desktop without a password store: the login of an older settings file comes back at every
+// start, and the notice shows once per run, only for a password that cannot be kept.
+void TestApp::loginSurvivesADesktopWithoutAPasswordStore()
+{
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("BrelvoClient.XML")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<BrelvoClientSettings/>\r\n<ServerName>chat.example</ServerName>\r\n<ServerUserName>ann</"
+                "ServerUserName>\r\n<ServerPassword>pw</ServerPassword>\r\n</BrelvoClientSettings>\r\n");
+    }
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->SetAvailable(false);
+    const auto notices = [](AppShell &shell) {
+        int count = 0;
+        for (QMessageBox *box : shell.Window()->findChildren<QMessageBox *>())
+            count += box->isVisible() && box->windowTitle() == QLatin1String("Passwords Not Remembered");
+        return count;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        AppShell shell;
+        App app(&shell, store);
+        app.Event_Open();
+        shell.Window()->Session().StartTimer.stop();
+        // The key pair's worker must be done before the next run replaces Globals.
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+        QCOMPARE(modGlobals::Globals->ServerPassword, QStringLiteral("pw"));
+        QCOMPARE(notices(shell), 0);
+        modGlobals::Globals->SaveSettings();
+        QCOMPARE(notices(shell), 0);
+        shell.Window()->close();
+        app.Event_Close();
+    }
+
+    // Nothing kept from an older file: a typed password gets the notice, once, without blocking.
+    QFile::remove(QDir(folder).filePath(QStringLiteral("BrelvoClient.XML")));
+    AppShell shell;
+    App app(&shell, store);
+    app.Event_Open();
+    shell.Window()->Session().StartTimer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    QCOMPARE(notices(shell), 0);
+    modGlobals::Globals->ServerPassword = QStringLiteral("typed");
+    modGlobals::Globals->SaveSettings();
+    // SaveSettings came back with the notice up: nothing waited for the operator.
+    QCOMPARE(notices(shell), 1);
+    modGlobals::Globals->ServerPassword = QStringLiteral("typed again");
+    modGlobals::Globals->SaveSettings();
+    QCOMPARE(notices(shell), 1);
+    shell.Window()->close();
+    app.Event_Close();
 }
 
 void TestApp::unhandledExceptionOrigin_data()

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -192,6 +193,33 @@ private Q_SLOTS:
                  QStringLiteral("end \U0001F600"));
         QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
                 3 * 1024 * 1024);
+    }
+
+    // The pages name only "Helvetica Neue"; without it on the desktop they must read in the
+    // desktop's sans-serif font, not in the serif one that the engine falls back to by default.
+    void pagesFallBackToTheDesktopsSansSerif()
+    {
+        const QString text = QStringLiteral("Wide and narrow: WWW iii 0123");
+        QVERIFY(LoadAndWait(*m_view,
+                            QStringLiteral("<html><body style='font-size:16px'>"
+                                           "<span id='page' style='font-family:Helvetica Neue'>%1</span><br>"
+                                           "<span id='plain'>%1</span><br>"
+                                           "<span id='sans' style='font-family:sans-serif'>%1</span><br>"
+                                           "<span id='serif' style='font-family:serif'>%1</span>"
+                                           "</body></html>")
+                                .arg(text)));
+        const auto width = [this](const char *id) {
+            return RunScript(*m_view,
+                             QStringLiteral("document.getElementById('%1').getBoundingClientRect().width")
+                                 .arg(QLatin1String(id)))
+                .toDouble();
+        };
+        QCOMPARE(width("page"), width("sans"));
+        QCOMPARE(width("plain"), width("sans"));
+        if (width("serif") != width("sans"))
+            QVERIFY(width("page") != width("serif"));
+        QCOMPARE(m_view->page()->settings()->fontFamily(QWebEngineSettings::StandardFont),
+                 HtmlView::SansSerifFamily());
     }
 
     void scriptsWaitForThePageTheyAreMeantFor()

@@ -11,6 +11,7 @@
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"
+#include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/listbox.h"
@@ -344,6 +345,44 @@ private slots:
         QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators "));
     }
 
+    // The sites list and the grid hold a selection the operator cannot clear; the operators list
+    // lets Ctrl+click clear its own.
+    void ctrlClickOnTheSelectedRow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("after");
+        QTest::newRow("sites list keeps it") << "ListSites" << 1 << 1;
+        QTest::newRow("visitor grid keeps it") << "ListVisitors" << 3 << 3;
+        QTest::newRow("operators list clears it") << "ListOperators" << 1 << -1;
+    }
+    void ctrlClickOnTheSelectedRow()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, row);
+        QFETCH(int, after);
+        w->SetupWindow();
+        login();
+        feed(operators({{10, "Ann", 0}, {11, "Bob", 1}}));
+        w->show();
+        w->Session().StartTimer.stop();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *view = w->findChild<ListBox *>(list);
+        select(view, row);
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        QCOMPARE(view->ListIndex(), after);
+        if (list == QLatin1String("ListSites"))
+            QCOMPARE(g().CurrentSite, modGlobals::Sites->SiteFromKey("2"));
+        // A plain click still moves the selection.
+        if (after >= 0) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+            QCOMPARE(view->ListIndex(), 0);
+        }
+    }
+
     void operatorsMenuStartsTheChatWithTheOperatorItNamed()
     {
         feed(operators({{10, "Ann & Co", 0}, {11, "Bob", 1}}));
@@ -415,10 +454,11 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("effect");
         const QString shop = QStringLiteral("shop.example");
-        QTest::newRow("page: domain gets a slash and http")
-            << shop << 1 << "Open Current Page" << QStringList{"opened http://shop.example//a"};
-        QTest::newRow("page: domain ending in a slash") << "https://shop.example/" << 1 << "Open Current Page"
-                                                        << QStringList{"opened https://shop.example//a"};
+        QTest::newRow("page: domain gets http")
+            << shop << 1 << "Open Current Page" << QStringList{"opened http://shop.example/a"};
+        QTest::newRow("page: domain ending in a slash, page beginning with one")
+            << "https://shop.example/" << 1 << "Open Current Page"
+            << QStringList{"opened https://shop.example/a"};
         QTest::newRow("page of a group row") << shop << 0 << "Open Current Page" << QStringList{};
         QTest::newRow("referrer") << shop << 1 << "Open Referrer"
                                   << QStringList{"opened http://ref.example/"};
@@ -443,6 +483,64 @@ private slots:
         QCOMPARE(log, effect);
         if (command == QLatin1String("Show Visit Detail"))
             QVERIFY(g().VisitDetailVisible && !w->HTMLVisitDetail->isHidden());
+    }
+
+    // The server's page field carries the page's title after the address; the grid shows, groups
+    // and opens the address alone.
+    void pageFieldsShowGroupAndOpenByAddress_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("with title") << "/index.html<title>Home</title>"
+                                    << "/index.html"
+                                    << "/index.html" << QStringList{"opened http://shop.example/index.html"};
+        QTest::newRow("without title")
+            << "/index.html"
+            << "/index.html"
+            << "/index.html" << QStringList{"opened http://shop.example/index.html"};
+        QTest::newRow("title in upper case") << "/a.html<TITLE>Home</TITLE>"
+                                             << "/a.html"
+                                             << "/a.html" << QStringList{"opened http://shop.example/a.html"};
+        QTest::newRow("unterminated title") << "/a.html<title>Ho"
+                                            << "/a.html"
+                                            << "/a.html" << QStringList{"opened http://shop.example/a.html"};
+        QTest::newRow("query and title") << "/p?x=1<title>A?B</title>"
+                                         << "/p?x=1"
+                                         << "/p" << QStringList{"opened http://shop.example/p?x=1"};
+        QTest::newRow("no leading slash") << "b.html<title>B</title>"
+                                          << "b.html"
+                                          << "b.html" << QStringList{"opened http://shop.example/b.html"};
+        QTest::newRow("title only") << "<title>Home</title>"
+                                    << ""
+                                    << "" << QStringList{};
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "" << QStringList{};
+    }
+    void pageFieldsShowGroupAndOpenByAddress()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, cell);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, opened);
+        login();
+        modGlobals::Sites->SiteFromKey("1")->Domain = QStringLiteral("http://shop.example/");
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.9", page));
+        const auto visitor = modGlobals::Visitors->VisitorFromKey("1:10.0.0.9");
+        QCOMPARE(visitor->LastPage, page);
+        const int row = gridRows(w->ListVisitors).indexOf(QStringLiteral("1:10.0.0.9"));
+        QVERIFY(row > 0);
+        QCOMPARE(w->ListVisitors->Cell(row, 2), cell);
+        QCOMPARE(w->ListVisitors->model()->index(row, 0).data(VisitorGridModel::CellTagRole).toString(),
+                 heading);
+        QCOMPARE(w->ListVisitors->RowTag(row - 1), QStringLiteral("F"));
+        QCOMPARE(w->ListVisitors->Cell(row - 1, 0), heading);
+        select(w->ListVisitors, row);
+        log.clear();
+        lists->OpenPage();
+        QCOMPARE(log, opened);
     }
 
     void departingRowNamesNoVisitor()
@@ -506,7 +604,7 @@ private slots:
         QTest::newRow("menu referrer") << "menu"
                                        << "miOpenReferrer" << QStringList{"opened http://ref.example/"};
         QTest::newRow("menu page") << "menu"
-                                   << "miOpenPage" << QStringList{"opened http://shop.example//a"};
+                                   << "miOpenPage" << QStringList{"opened http://shop.example/a"};
         QTest::newRow("menu chats list") << "menu"
                                          << "miChatsList" << QStringList{"ShowChatsList"};
         QTest::newRow("menu settings portal")

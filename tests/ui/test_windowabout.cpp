@@ -132,6 +132,39 @@ private Q_SLOTS:
         WindowAbout::CloseIfOpen();
         QVERIFY(!WindowAbout::Existing());
     }
+
+    // The logo's name is one word: between its letters the blank columns are one letter space
+    // wide, never the hole that a narrow letter set in a full-width cell leaves.
+    void logoWordHasNoHole()
+    {
+        w->ShowAbout();
+        const QImage logo = WindowAbout::Existing()->Canvas1->pixmap().toImage();
+        const auto inked = [&logo](int x) {
+            for (int y = 0; y < logo.height(); ++y) {
+                const QColor c = logo.pixelColor(x, y);
+                if (c.alpha() > 128 && c.lightness() < 80)
+                    return true;
+            }
+            return false;
+        };
+        // The word stands right of the blue bubble.
+        int first = -1, last = -1, widestGap = 0, gap = 0;
+        for (int x = 110; x < logo.width(); ++x) {
+            if (!inked(x)) {
+                ++gap;
+                continue;
+            }
+            if (first < 0)
+                first = x;
+            else
+                widestGap = std::max(widestGap, gap);
+            last = x;
+            gap = 0;
+        }
+        QVERIFY(first > 0 && last - first > 150);
+        QVERIFY2(widestGap <= 9, qPrintable(QString::number(widestGap)));
+        WindowAbout::CloseIfOpen();
+    }
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestWindowAbout)

@@ -2,6 +2,7 @@
 // connection), received rows decoded and on one line, the connect and disconnect markers, masked
 // secrets, and one window that a close discards.
 #include <QApplication>
+#include <QScrollBar>
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
@@ -240,6 +241,34 @@ private Q_SLOTS:
         const QString shown = Log()->ListIn->model()->index(0, 0).data().toString();
         QVERIFY(shown.size() < 10'000);
         QVERIFY(frame.startsWith(shown.chopped(1)));
+    }
+
+    // Long rows ("@SD", "@CV", "@LOGIN") show whole up to the cut, whatever row came first or last,
+    // with a horizontal scroll bar; every row keeps one height.
+    void longRowsShowWholeWithAScrollBar()
+    {
+        WindowDebug *log = WindowDebug::Instance();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        DebugList *list = log->ListIn;
+        const QString site = QStringLiteral("@SD:") + QString(1500, QLatin1Char('a'));
+        const QString visitors = QStringLiteral("@CV:") + QString(5000, QLatin1Char('b'));
+        for (const QString &row : {QStringLiteral("@OK"), site, visitors, QStringLiteral("@OK")})
+            log->AddReceived(row);
+        const auto index = [list](int row) { return list->model()->index(row, 0); };
+        QCOMPARE(index(1).data().toString(), site);
+        const QString cut = visitors.left(2000) + QChar(0x2026);
+        QCOMPARE(index(2).data().toString(), cut);
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        for (int row : {0, 1, 2, 3}) {
+            const QRect rect = list->visualRect(index(row));
+            QVERIFY2(rect.width() >= list->fontMetrics().horizontalAdvance(cut),
+                     qPrintable(QString::number(rect.width())));
+            QCOMPARE(rect.height(), list->visualRect(index(0)).height());
+        }
+        // Scrolled to the far right, the end of the cut row is in view.
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QVERIFY(list->visualRect(index(2)).right() <= list->viewport()->width() + 1);
+        QVERIFY(list->visualRect(index(2)).right() >= list->viewport()->width() - 40);
     }
 };
 

@@ -519,8 +519,23 @@ private slots:
         QTest::newRow("@SD fields 11 and 20") << "@sd:" + site.join('\t') << "@sd:" + siteMasked.join('\t');
         QTest::newRow("@SS password keys")
             << "@SS:12\nName=Shop\n utpassword =a=b\nCOBROWSEPASSWORD=c\nVideoChatPassword=\nUTUSER=u"
-            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M + " VideoChatPassword=" + M +
-                   " UTUSER=u";
+            << "@SS:12 Name=Shop  utpassword =" + M + " COBROWSEPASSWORD=" + M +
+                   " VideoChatPassword=" + " UTUSER=u";
+        // An empty secret shows as empty: the operator sees that none was sent.
+        QStringList siteEmpty = site;
+        siteEmpty[11] = "";
+        QStringList siteEmptyMasked = siteEmpty;
+        siteEmptyMasked[20] = M;
+        QTest::newRow("@SD empty password field")
+            << "@SD:" + siteEmpty.join('\t') << "@SD:" + siteEmptyMasked.join('\t');
+        QStringList sessionEmpty = session;
+        sessionEmpty[13] = "";
+        QStringList sessionEmptyMasked = sessionEmpty;
+        sessionEmptyMasked[24] = M;
+        QTest::newRow("@SESSION empty password field")
+            << "@SESSION:" + sessionEmpty.join('\t') << "@SESSION:" + sessionEmptyMasked.join('\t');
+        QTest::newRow("@PASSWORDCHANGED empty") << "@PASSWORDCHANGED:"
+                                                << "@PASSWORDCHANGED:";
         QTest::newRow("other words unmasked, LF shown as blank") << "@MESSAGE:1\npassword=x"
                                                                  << "@MESSAGE:1 password=x";
         QTest::newRow("unknown word listed too") << "@NOSUCH:x"

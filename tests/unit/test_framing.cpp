@@ -114,6 +114,10 @@ private slots:
                                          << "@CHANGEPASSWORD:user:********";
         QTest::newRow("password change with a colon in the password") << "@CHANGEPASSWORD:user:o:ld:new"
                                                                       << "@CHANGEPASSWORD:user:********";
+        QTest::newRow("login: empty fields stay empty") << "@LOGIN:\tuser\tname\tdept\ten\t0\tsms\tkey\t\t1"
+                                                        << "@LOGIN:\tuser\tname\tdept\ten\t0\tsms\tkey\t\t1";
+        QTest::newRow("password change without passwords") << "@CHANGEPASSWORD:user::"
+                                                           << "@CHANGEPASSWORD:user::";
         QTest::newRow("other commands unchanged") << "@STATUS:3"
                                                   << "@STATUS:3";
     }

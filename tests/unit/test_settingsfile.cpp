@@ -22,6 +22,8 @@ private slots:
     void unreadableFileIsKept();
     void legacyPasswordMovesToStore();
     void noCredentialStore();
+    void legacyPasswordStaysUntilAStoreHoldsIt();
+    void writeOnlyStartedKeepsTheElement();
     void oldFileOfAnotherLayout();
 
 private:
@@ -438,6 +440,91 @@ void TestSettingsFile::noCredentialStore()
     none->ServerPassword = QStringLiteral("x");
     QVERIFY(none->SaveSettings());
     QVERIFY(none->PasswordStoreMissing());
+}
+
+// A desktop without a password store: the password of an older file must survive every run until
+// a store takes it, or the saved login is lost at the second start.
+void TestSettingsFile::legacyPasswordStaysUntilAStoreHoldsIt()
+{
+    writeFile("<BrelvoClientSettings/>\r\n<ServerUserName>ann</ServerUserName>\r\n<ServerPassword>old&pw</"
+              "ServerPassword>\r\n<SMTPUser>m</SMTPUser>\r\n<SMTPPassword>smtp</SMTPPassword>\r\n"
+              "</BrelvoClientSettings>\r\n");
+    store->SetAvailable(false);
+    int notices = 0;
+    const auto run = [&] {
+        auto g = fresh();
+        g->SetPasswordNotKeptNotice([&] { ++notices; });
+        g->LoadSettings();
+        return g;
+    };
+
+    // First run: the element is read and written back where it stood.
+    auto first = run();
+    QCOMPARE(first->ServerPassword, QStringLiteral("old&pw"));
+    QVERIFY(first->SaveSettings());
+    QVERIFY(readFile().contains("<ServerUserName>ann</ServerUserName>\r\n<ServerPassword>old&amp;pw</"
+                                "ServerPassword>\r\n<ServerUseSSL>"));
+    QVERIFY(
+        readFile().contains("<SMTPUser>m</SMTPUser>\r\n<SMTPPassword>smtp</SMTPPassword>\r\n<FocusOnChats>"));
+
+    // Second run: the login is still there. A changed password replaces the kept one; a cleared
+    // one takes its element away.
+    auto second = run();
+    QCOMPARE(second->ServerPassword, QStringLiteral("old&pw"));
+    second->ServerPassword = QStringLiteral("new<pw>");
+    second->SMTPPassword.clear();
+    QVERIFY(second->SaveSettings());
+    QVERIFY(readFile().contains("<ServerPassword>new&lt;pw&gt;</ServerPassword>"));
+    QVERIFY(!readFile().contains("<SMTPPassword>"));
+    QCOMPARE(notices, 0);
+
+    // A store appears: it takes the password, and the file lets it go.
+    store->SetAvailable(true);
+    auto third = run();
+    QCOMPARE(third->ServerPassword, QStringLiteral("new<pw>"));
+    QVERIFY(third->SaveSettings());
+    QCOMPARE(store->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("new<pw>"));
+    QVERIFY(!readFile().contains("<ServerPassword>"));
+    QCOMPARE(run()->ServerPassword, QStringLiteral("new<pw>"));
+
+    // Without a store and without an older element, a typed password is kept for the run only:
+    // never written to the file, and every such save says so.
+    store = std::make_shared<MemoryCredentialStore>();
+    store->SetAvailable(false);
+    auto typed = run();
+    QVERIFY(typed->ServerPassword.isEmpty());
+    QCOMPARE(notices, 0);
+    typed->ServerPassword = QStringLiteral("typed");
+    QVERIFY(typed->SaveSettings());
+    QVERIFY(!readFile().contains("typed") && !readFile().contains("<ServerPassword>"));
+    QCOMPARE(notices, 1);
+    QVERIFY(typed->SaveSettings());
+    QCOMPARE(notices, 2);
+}
+
+// A store that has only started a write has confirmed nothing: the element stays until a later run
+// reads the password back from the store.
+void TestSettingsFile::writeOnlyStartedKeepsTheElement()
+{
+    class StartedWrites : public MemoryCredentialStore
+    {
+    public:
+        bool Holds(const QString &, const QString &) override { return false; }
+    };
+    auto started = std::make_shared<StartedWrites>();
+    store = started;
+    writeFile(
+        "<BrelvoClientSettings/>\r\n<ServerPassword>pw</ServerPassword>\r\n</BrelvoClientSettings>\r\n");
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->SaveSettings());
+    QCOMPARE(started->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("pw"));
+    QVERIFY(readFile().contains("<ServerPassword>pw</ServerPassword>"));
+    // The next run finds it in the store: the element goes.
+    auto h = fresh();
+    h->LoadSettings();
+    QVERIFY(h->SaveSettings());
+    QVERIFY(!readFile().contains("<ServerPassword>"));
 }
 
 void TestSettingsFile::oldFileOfAnotherLayout()

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -181,6 +183,12 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     auto *page = new Page(profile, this);
     setPage(page);
 
+    // The pages name "Helvetica Neue", which Linux desktops lack; a page then falls back to the
+    // standard font, a serif one unless it is set.
+    const QString sans = SansSerifFamily();
+    page->settings()->setFontFamily(QWebEngineSettings::StandardFont, sans);
+    page->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, sans);
+
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("brelvoLinks"), new LinkBridge(this));
     InstallLinkScript(QWebEngineScript::MainWorld);
@@ -195,6 +203,13 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
         OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
     });
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+}
+
+QString HtmlView::SansSerifFamily()
+{
+    QFont font(QStringLiteral("sans-serif"));
+    font.setStyleHint(QFont::SansSerif);
+    return QFontInfo(font).family();
 }
 
 HtmlView::~HtmlView()

@@ -37,6 +37,8 @@ public:
     // Whether the pages' own scripts run (from the next page loaded on). Links reach the hook
     // either way.
     void SetPageScripts(bool on);
+    // The desktop's sans-serif font: every view's standard and sans-serif font.
+    static QString SansSerifFamily();
 
     // Shows an HTML page given as text, without a base location. Pages of any size load
     // (served through the view's own scheme, not as a data address).

@@ -94,5 +94,11 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex 
 {
     if (m_selectionRequired && !index.isValid())
         return QItemSelectionModel::NoUpdate;
-    return QTreeView::selectionCommand(index, event);
+    const auto command = QTreeView::selectionCommand(index, event);
+    // Ctrl+click (or Ctrl+Space) on the selected row would take it away, and the operator has no
+    // way to clear these selections.
+    if (m_selectionRequired && (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) &&
+        selectionModel()->isSelected(index))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }

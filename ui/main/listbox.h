@@ -1,7 +1,7 @@
 #pragma once
 // A list of the main window over an item model. Lists with a required selection keep their
-// selected row when a click lands below the last row. A list may be given a model of its own
-// (the visitor grid); the reading helpers then read that model.
+// selected row when a click lands below the last row or a Ctrl+click lands on it. A list may be given a model
+// of its own (the visitor grid); the reading helpers then read that model.
 #include <QTreeView>
 
 class QStandardItemModel;

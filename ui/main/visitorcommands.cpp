@@ -72,15 +72,19 @@ void MainLists::OpenPage()
     const auto &site = G().CurrentSite;
     if (row < 0 || !site)
         return;
-    const QString page = w.ListVisitors->Cell(row, kPageColumn);
+    // The visitor's own page address; a departing row no longer names one and opens what it shows.
+    const auto visitor = modGlobals::Visitors->VisitorFromKey(w.ListVisitors->RowTag(row));
+    QString page = visitor ? visitor->PageAddress() : w.ListVisitors->Cell(row, kPageColumn);
     if (page.isEmpty())
         return;
-    // The page is joined to the site's domain as it stands; a domain without a scheme becomes an
-    // http address in the link policy.
+    // One "/" between the domain and the page, whichever of the two brings it. A domain without a
+    // scheme becomes an http address in the link policy.
     QString address = site->Domain;
-    if (!address.endsWith(QLatin1Char('/')))
-        address += QLatin1Char('/');
-    LaunchBrowser(address + page);
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    while (page.startsWith(QLatin1Char('/')))
+        page.remove(0, 1);
+    LaunchBrowser(address + QLatin1Char('/') + page);
 }
 
 void MainLists::SendInvite()

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QStyledItemDelegate>
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
@@ -32,8 +33,12 @@ public:
             return {};
         const QString &text = rows[index.row()];
         if (role == Qt::DisplayRole)
-            return text.size() > kShownCharacters ? text.left(kShownCharacters) + QChar(0x2026) : text;
+            return Shown(text);
         return {};
+    }
+    static QString Shown(const QString &text)
+    {
+        return text.size() > kShownCharacters ? text.left(kShownCharacters) + QChar(0x2026) : text;
     }
     void Append(const QString &text)
     {
@@ -46,25 +51,50 @@ public:
     QStringList rows;
 };
 
+// Every row is one line of the same font, so one row's height serves for all (measuring each of
+// thousands of rows would make every append slow); the width is that of the widest row so far,
+// so long rows are shown whole, up to the cut, with a horizontal scroll bar.
+class LogRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize sample = QStyledItemDelegate::sizeHint(option, index);
+        // The sample's margins around its text apply to the widest text as well.
+        const int margins = sample.width() - option.fontMetrics.horizontalAdvance(index.data().toString());
+        return QSize(std::max(sample.width(), widestText + std::max(0, margins)), sample.height());
+    }
+
+    int widestText = 0;
+};
+
 // ---- DebugList
 
 DebugList::DebugList(QWidget *parent)
     : QListView(parent)
     , m_rows(new LogRows(this))
+    , m_delegate(new LogRowDelegate(this))
 {
     setModel(m_rows);
+    setItemDelegate(m_delegate);
     setFrameShape(QFrame::StyledPanel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row is one line of the same font: measuring one row is enough, however many there are.
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void DebugList::AddRow(const QString &text, bool select)
 {
+    // Measured before the row goes in, so the layout that the insertion starts has the width.
+    const int width = fontMetrics().horizontalAdvance(LogRows::Shown(text));
+    if (width > m_delegate->widestText)
+        m_delegate->widestText = width;
     m_rows->Append(text);
     if (select) {
         const QModelIndex last = m_rows->index(m_rows->rowCount() - 1);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class LogRows;
+class LogRowDelegate;
 
 // One list of the window: one column, no heading, rows only ever appended.
 class DebugList : public QListView
@@ -19,7 +20,8 @@ public:
     explicit DebugList(QWidget *parent = nullptr);
     void AddRow(const QString &text, bool select);
     int RowCount() const;
-    // The row as it was logged; the list itself shows long rows cut short.
+    // The row as it was logged; the list shows up to 2,000 characters of it, with a horizontal
+    // scroll bar for rows wider than the list.
     QString Row(int row) const;
     QStringList Rows() const;
     // The selected row, or -1.
@@ -27,6 +29,7 @@ public:
 
 private:
     LogRows *m_rows;
+    LogRowDelegate *m_delegate;
 };
 
 class WindowDebug : public QWidget
