@@ -1,4 +1,5 @@
 #include "ui/main/mainwindow.h"
+#include "ui/tickets/ticketfollowup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +66,12 @@ MainWindow::MainWindow(QWidget *parent)
     Lists = new MainLists(*this);
     SetCommands(Lists);
     parts = std::make_unique<ShellParts>(*this);
+    followUp = std::make_unique<TicketFollowUp>(
+        [this](const QString &command) {
+            TCPSend(command);
+            return session->IsConnected();
+        },
+        this);
     Parts = parts.get();
     Lists->SetShellWindows(Parts);
     // A server command whose handler failed is recorded and offered as an error report; the

@@ -13,6 +13,7 @@
 #include "ui/main/mainlist.h"
 
 class AutoAway;
+class ChatFollowUp;
 class Handshake;
 class HtmlView;
 class MainLists;
@@ -53,6 +54,8 @@ public:
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
     void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // E-mailing a chat's transcript and raising a ticket about it, for the chat window and the viewer.
+    ChatFollowUp &FollowUp() { return *followUp; }
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
     // The change-password sheet over this window.
@@ -190,6 +193,7 @@ private:
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<ShellParts> parts;
+    std::unique_ptr<ChatFollowUp> followUp;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
