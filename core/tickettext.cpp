@@ -1,19 +1,10 @@
 #include "core/tickettext.h"
 
+#include "core/oneline.h"
+
 namespace TicketText {
 
 namespace {
-
-// One line of a field: control characters (a CR or LF above all) would start a field of their own
-// or end the fields early, so each becomes one blank; nothing else changes.
-QString oneLine(QString value)
-{
-    for (QChar &c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return value;
-}
 
 // Every line end CR LF: CR LF pairs and lone CRs become LF first.
 QString crlf(QString text)
@@ -30,7 +21,7 @@ QString Compose(const Fields &f)
 {
     QStringList lines;
     auto field = [&lines](const QString &name, const QString &value) {
-        lines << name + QLatin1String(": ") + oneLine(value);
+        lines << name + QLatin1String(": ") + OneLine::Blanked(value);
     };
     auto fieldIfSet = [&field](const QString &name, const QString &value) {
         if (!value.isEmpty())

@@ -64,8 +64,7 @@ void SmtpSink::onConnection()
             socket->setProperty("session", QVariant());
             socket->deleteLater();
         });
-        if (mode != Mode::Stall)
-            socket->write("220 sink ESMTP ready\r\n");
+        socket->write("220 sink ESMTP ready\r\n");
     }
 }
 
@@ -103,6 +102,8 @@ void SmtpSink::onReadyRead(QSslSocket *socket)
             continue;
         }
         commands << QString::fromUtf8(line);
+        if (mode == Mode::Stall)
+            continue;
         if (socket->isEncrypted())
             tlsCommands << commands.last();
         const qsizetype blank = line.indexOf(' ');

@@ -18,7 +18,7 @@ class SmtpSink : public QObject
 {
     Q_OBJECT
 public:
-    // Stall: takes the connection and never greets.
+    // Stall: greets, then never answers again.
     enum class Mode { Accept, RejectSender, RejectMessage, Stall };
 
     struct Message

@@ -14,8 +14,8 @@
 #include "model/sites.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
-#include "support/loginsettings.h"
-#include "support/mainwindowstart.h"
+#include "support/loginwithsite.h"
+#include "support/messageboxes.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainwindow.h"
@@ -26,18 +26,6 @@
 namespace {
 
 const QString ESC = QString(QChar(27));
-
-// A site record: key 12, ticketing on, two categories.
-QString siteRecord()
-{
-    QStringList fields(30);
-    fields[0] = QStringLiteral("12");
-    fields[1] = QStringLiteral("Shop");
-    fields[2] = QStringLiteral("shop.example");
-    fields[21] = QStringLiteral("true");
-    fields[22] = QStringLiteral("Billing;Tech");
-    return fields.join(QLatin1Char('\t'));
-}
 
 // A past chat as the viewer holds it, with a non-ASCII name.
 std::shared_ptr<clsChattingVisitor> pastChat()
@@ -55,25 +43,10 @@ std::shared_ptr<clsChattingVisitor> pastChat()
     return chat;
 }
 
-QMessageBox *shownBox()
+// Site 12 with ticketing on and two categories.
+QString siteRecord()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-// The text of the box shown now (waiting for it), after which the box is dismissed.
-QString dismissBox()
-{
-    if (!QTest::qWaitFor([] { return shownBox() != nullptr; }, 10000))
-        return QStringLiteral("(no box)");
-    QMessageBox *box = shownBox();
-    const QString text = box->text();
-    box->done(0);
-    return text;
+    return TicketSiteRecord(true, QStringLiteral("Billing;Tech"));
 }
 
 } // namespace
@@ -114,24 +87,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        modGlobals::CreateObjects();
-        QVERIFY(server.ListenPlain());
-        FakeScript script = FakeScript::FullLogin();
-        script.Expect(QStringLiteral("@GETSD:1")).Send(QStringLiteral("@SD:") + siteRecord());
-        server.SetScript(script);
-        LogInToFakeServer(server);
-        window = std::make_unique<MainWindow>();
-        StartSessionPromptly(*window);
-        window->SetupWindow();
-        window->show();
-        QTRY_VERIFY_WITH_TIMEOUT((site = modGlobals::Sites->SiteFromKey(QStringLiteral("12"))), 10000);
+        window = LogInWithSite(server, QStringLiteral("18.0.5"), siteRecord());
+        QVERIFY(window);
+        site = modGlobals::Sites->SiteFromKey(QStringLiteral("12"));
         QVERIFY(modGlobals::Globals->ServerConnected);
     }
 
     void cleanup()
     {
-        while (QMessageBox *box = shownBox())
-            box->done(0);
+        DismissAllMessageBoxes();
         site->TicketingActive = true;
     }
 
@@ -173,8 +137,8 @@ private Q_SLOTS:
         form->txtSubject->setText(subject);
         form->ToolBarTicket->miSend->trigger();
 
-        QTRY_VERIFY(shownBox());
-        QMessageBox *box = shownBox();
+        QTRY_VERIFY(ShownMessageBox());
+        QMessageBox *box = ShownMessageBox();
         QCOMPARE(box->text(), message);
         QCOMPARE(box->textFormat(), Qt::PlainText);
         if (!ticketing) {
@@ -204,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(!form->ToolBarTicket->miSend->isEnabled());
 
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 1, 10000);
-        QCOMPARE(dismissBox(), QStringLiteral("New Ticket Submitted"));
+        QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QTRY_VERIFY(!WindowAddTicket::Instance());
 
         const QString text = ticketsSent().at(0).mid(int(qstrlen("@ADDTICKET:")));
@@ -250,7 +214,7 @@ private Q_SLOTS:
         form->txtSubject->setText(QStringLiteral(" "));
         form->ToolBarTicket->miSend->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 2, 10000);
-        QCOMPARE(dismissBox(), QStringLiteral("New Ticket Submitted"));
+        QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QVERIFY(ticketsSent().at(1).contains(QLatin1String("\r\nX-Brelvo-name:  \r\n")));
     }
 
@@ -263,7 +227,7 @@ private Q_SLOTS:
         form->close();
         QTest::qWait(500);
         QCOMPARE(int(ticketsSent().size()), before);
-        QVERIFY(!shownBox());
+        QVERIFY(!ShownMessageBox());
         QVERIFY(!WindowAddTicket::Instance());
     }
 
@@ -288,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(form);
         form->txtPhone->setText(QStringLiteral("+43 1"));
         form->ToolBarTicket->miSend->trigger();
-        QCOMPARE(dismissBox(), QStringLiteral("Not Connected: Ticket Not Submitted"));
+        QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Ticket Not Submitted"));
         QTest::qWait(50);
         QCOMPARE(WindowAddTicket::Instance(), form);
         QCOMPARE(form->txtPhone->text(), QStringLiteral("+43 1"));

@@ -1,5 +1,6 @@
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/ticketfollowup.h"
+#include "ui/tickets/transcriptmailer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,12 +67,17 @@ MainWindow::MainWindow(QWidget *parent)
     Lists = new MainLists(*this);
     SetCommands(Lists);
     parts = std::make_unique<ShellParts>(*this);
+    MailSocket = new MailSender(this);
+    transcriptMailer = std::make_unique<TranscriptMailer>(MailSocket, [this](const QString &text) {
+        if (lblMessage)
+            lblMessage->setText(text);
+    });
     followUp = std::make_unique<TicketFollowUp>(
         [this](const QString &command) {
             TCPSend(command);
             return session->IsConnected();
         },
-        this);
+        [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
     Parts = parts.get();
     Lists->SetShellWindows(Parts);
     // A server command whose handler failed is recorded and offered as an error report; the

@@ -14,6 +14,8 @@
 
 class AutoAway;
 class ChatFollowUp;
+class MailSender;
+class TranscriptMailer;
 class Handshake;
 class HtmlView;
 class MainLists;
@@ -56,6 +58,8 @@ public:
     void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
     // E-mailing a chat's transcript and raising a ticket about it, for the chat window and the viewer.
     ChatFollowUp &FollowUp() { return *followUp; }
+    // The mail socket of transcript e-mails; its progress shows in lblMessage.
+    MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
     // The change-password sheet over this window.
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<ShellParts> parts;
+    std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
     MainWindowCommands *m_commands = nullptr;
     std::function<void(const QString &)> m_commandSink;

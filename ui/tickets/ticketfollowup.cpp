@@ -1,16 +1,20 @@
 #include "ui/tickets/ticketfollowup.h"
 
-#include "core/debugnotes.h"
 #include "ui/tickets/windowaddticket.h"
+#include "ui/tickets/windowemailchat.h"
 
-TicketFollowUp::TicketFollowUp(std::function<bool(const QString &)> send, QWidget *window)
+TicketFollowUp::TicketFollowUp(std::function<bool(const QString &)> send,
+                               std::function<void(const MailMessage &)> mail, QWidget *window)
     : m_send(std::move(send))
+    , m_mail(std::move(mail))
     , m_window(window)
 {}
 
-void TicketFollowUp::emailTranscript(const std::shared_ptr<clsChattingVisitor> &, QWidget *)
+void TicketFollowUp::emailTranscript(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *parent)
 {
-    DebugNotes::Record(QStringLiteral("not built yet: ChatFollowUp::emailTranscript"));
+    if (!chat)
+        return;
+    WindowEmailChat::Open(chat, parent ? parent : m_window.data(), m_send, m_mail);
 }
 
 void TicketFollowUp::raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat)
