@@ -1,5 +1,7 @@
 #include "platform/mailsender.h"
 
+#include "core/oneline.h"
+
 #include <QDateTime>
 #include <QUuid>
 #include <curl/curl.h>
@@ -13,13 +15,9 @@ namespace {
 
 // Header fields and envelope addresses never carry a control character from outside text: a CR or
 // LF would start a header field or an SMTP command of its own, a TAB or NUL confuses both.
-QString oneLine(QString text)
+QString oneLine(const QString &text)
 {
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return OneLine::Blanked(text);
 }
 
 bool isAscii(const QString &text)

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"

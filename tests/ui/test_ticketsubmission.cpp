@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "core/textescape.h"
 #include "model/chats.h"
 #include "model/sites.h"

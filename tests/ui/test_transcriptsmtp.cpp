@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/chats.h"
 #include "model/sites.h"
 #include "support/fakeserver.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QWebEnginePage>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 #include "support/chatfixtures.h"

@@ -1,7 +1,7 @@
 #include "ui/tickets/transcriptmailer.h"
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 TranscriptMailer::TranscriptMailer(MailSender *socket, std::function<void(const QString &)> showStatus,
                                    QObject *parent)

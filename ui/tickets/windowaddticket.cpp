@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QWebEnginePage>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "core/tickettext.h"
 #include "model/chats.h"
 #include "model/operators.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "core/oneline.h"
 #include "model/chats.h"
 #include "model/sites.h"
