@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/modglobals.h"
 #include "core/textescape.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"

@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/chatfixtures.h"
 #include "support/messageboxes.h"

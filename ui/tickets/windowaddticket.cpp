@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QWebEnginePage>
 
-#include "model/modglobals.h"
 #include "core/tickettext.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/visitors.h"

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "model/modglobals.h"
 #include "core/oneline.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 namespace {
