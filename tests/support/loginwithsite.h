@@ -32,7 +32,7 @@ inline std::unique_ptr<MainWindow> LogInWithSite(FakeServer &server, const QStri
     modGlobals::CreateObjects();
     if (!server.ListenPlain())
         return nullptr;
-    FakeScript script = FakeScript::FullLogin(build);
+    FakeScript script = FakeScript::FullLogin({QStringLiteral("1")}, build);
     script.Expect(QStringLiteral("@GETSD:1")).Send(QStringLiteral("@SD:") + siteRecord);
     server.SetScript(script);
     LogInToFakeServer(server);
