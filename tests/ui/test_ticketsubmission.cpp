@@ -206,6 +206,18 @@ private Q_SLOTS:
         QCOMPARE(body.count(QLatin1Char('\r')), body.count(QLatin1String("\r\n")));
     }
 
+    void submittedWhileTheBodyStillLoads()
+    {
+        const qsizetype before = ticketsSent().size();
+        followUp().raiseTicket(pastChat());
+        WindowAddTicket *form = WindowAddTicket::Instance();
+        QVERIFY(form);
+        form->ToolBarTicket->miSend->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), before + 1, 20000);
+        QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
+        QVERIFY(ticketsSent().last().contains(QLatin1String("<p>Chat Transcript:</p>")));
+    }
+
     void blanksPassTheCheck()
     {
         WindowAddTicket *form = raise(pastChat());
@@ -213,9 +225,9 @@ private Q_SLOTS:
         form->txtName->setText(QStringLiteral(" "));
         form->txtSubject->setText(QStringLiteral(" "));
         form->ToolBarTicket->miSend->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 3, 10000);
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
-        QVERIFY(ticketsSent().at(1).contains(QLatin1String("\r\nX-Brelvo-name:  \r\n")));
+        QVERIFY(ticketsSent().at(2).contains(QLatin1String("\r\nX-Brelvo-name:  \r\n")));
     }
 
     void closedWhileTheBodyIsRead()

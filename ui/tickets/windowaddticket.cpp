@@ -325,7 +325,7 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
     QAction *submit = ToolBarTicket->miSend;
     submit->setEnabled(false);
     const QPointer<WindowAddTicket> self(this);
-    HTML->page()->toHtml([self, fields, done](const QString &html) mutable {
+    auto submitted = [self, fields, done](const QString &html) mutable {
         if (!self || self->m_closing)
             return;
         self->ToolBarTicket->miSend->setEnabled(true);
@@ -344,7 +344,19 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         done(true);
-    });
+    };
+    // A body still loading is read once it is there, not as the page before it.
+    if (HTML->IsLoading()) {
+        connect(
+            HTML, &HtmlView::PageLoaded, this,
+            [self, submitted]() mutable {
+                if (self)
+                    self->HTML->page()->toHtml(submitted);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    HTML->page()->toHtml(submitted);
 }
 
 void WindowAddTicket::ShowMessage(const QString &text)
