@@ -59,7 +59,8 @@ class TestTicketSubmission : public QObject
     std::unique_ptr<MainWindow> window;
     std::shared_ptr<clsSite> site;
 
-    ChatFollowUp &followUp() { return window->FollowUp(); }
+    // As the chat window and the viewer reach it.
+    ChatFollowUp &followUp() { return ChatFollowUps::Get(); }
 
     // The tickets the server received, the hex escape of non-ASCII text undone.
     QStringList ticketsSent() const
@@ -91,6 +92,7 @@ private Q_SLOTS:
         QVERIFY(window);
         site = modGlobals::Sites->SiteFromKey(QStringLiteral("12"));
         QVERIFY(modGlobals::Globals->ServerConnected);
+        QCOMPARE(&ChatFollowUps::Get(), &window->FollowUp());
     }
 
     void cleanup()

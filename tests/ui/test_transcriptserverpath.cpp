@@ -48,7 +48,7 @@ class TestTranscriptServerPath : public QObject
 
     WindowEmailChat *open(const std::shared_ptr<clsChattingVisitor> &chat)
     {
-        window->FollowUp().emailTranscript(chat, window.get());
+        ChatFollowUps::Get().emailTranscript(chat, window.get());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
         if (dialog) {
             dialog->txtFrom->setText(QStringLiteral("ops@example.com"));

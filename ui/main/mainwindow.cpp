@@ -78,6 +78,7 @@ MainWindow::MainWindow(QWidget *parent)
             return session->IsConnected();
         },
         [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
+    ChatFollowUps::Set(followUp.get());
     Parts = parts.get();
     Lists->SetShellWindows(Parts);
     // A server command whose handler failed is recorded and offered as an error report; the
@@ -95,6 +96,8 @@ MainWindow::~MainWindow()
 {
     if (theWindow == this)
         theWindow = nullptr;
+    if (&ChatFollowUps::Get() == followUp.get())
+        ChatFollowUps::Set(nullptr);
 }
 
 MainWindow *MainWindow::Instance()

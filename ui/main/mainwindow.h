@@ -56,7 +56,8 @@ public:
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
     void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
-    // E-mailing a chat's transcript and raising a ticket about it, for the chat window and the viewer.
+    // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
+    // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
     // The mail socket of transcript e-mails; its progress shows in lblMessage.
     MailSender *MailSocket = nullptr;
