@@ -1,39 +1,51 @@
 #include "platform/mailsender.h"
 
+#include "core/oneline.h"
+
 #include <QDateTime>
 #include <QUuid>
 #include <curl/curl.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-// Header fields never carry a line break from outside text.
-QString oneLine(QString text)
+// Header fields and envelope addresses never carry a control character from outside text: a CR or
+// LF would start a header field or an SMTP command of its own, a TAB or NUL confuses both.
+QString oneLine(const QString &text)
 {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.remove(QChar(0));
-    return text;
+    return OneLine::Blanked(text);
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 QByteArray headerText(const QString &text)
 {
     const QString clean = oneLine(text);
-    bool ascii = true;
-    for (const QChar c : clean)
-        if (c.unicode() >= 0x80)
-            ascii = false;
-    if (ascii)
+    if (isAscii(clean))
         return clean.toLatin1();
     return "=?UTF-8?B?" + clean.toUtf8().toBase64() + "?=";
 }
 
-QByteArray address(const QString &text)
+// An address header: the typed name, encoded when needed, before the envelope address.
+QByteArray addressHeader(const QString &text)
 {
-    return oneLine(text).trimmed().remove(QLatin1Char('<')).remove(QLatin1Char('>')).toUtf8();
+    const QByteArray address = MailSender::EnvelopeAddress(text);
+    const qsizetype open = text.indexOf(QLatin1Char('<'));
+    const QString name = open > 0 ? oneLine(text.left(open)).trimmed() : QString();
+    if (name.isEmpty())
+        return '<' + address + '>';
+    return headerText(name) + " <" + address + '>';
 }
 
 struct Upload
@@ -59,10 +71,37 @@ struct Outcome
     QString error;
 };
 
+// What the exchange has shown so far: whether the server greeted, and its last refusal.
+struct Exchange
+{
+    std::function<void()> greeted;
+    bool greetingSeen = false;
+    QByteArray lastRefusal;
+};
+
+int watchExchange(CURL *, curl_infotype type, char *data, size_t size, void *userdata)
+{
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    auto *exchange = static_cast<Exchange *>(userdata);
+    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+    if (line.isEmpty())
+        return 0;
+    if (line.startsWith('4') || line.startsWith('5'))
+        exchange->lastRefusal = line;
+    if (!exchange->greetingSeen && line.startsWith("220")) {
+        exchange->greetingSeen = true;
+        if (exchange->greeted)
+            exchange->greeted();
+    }
+    return 0;
+}
+
 Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArray &to,
-                const QByteArray &payload)
+                const QByteArray &payload, std::function<void()> greeted)
 {
     Outcome out;
+    Exchange exchange{std::move(greeted), false, {}};
     CURL *curl = curl_easy_init();
     if (!curl) {
         out.error = QStringLiteral("The mail library could not start.");
@@ -92,6 +131,16 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(server.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchExchange);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_blob trusted{};
+    if (!server.trustedCertificates.isEmpty()) {
+        trusted.data = const_cast<char *>(server.trustedCertificates.constData());
+        trusted.len = size_t(server.trustedCertificates.size());
+        trusted.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trusted);
+    }
     if (!user.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
@@ -105,6 +154,9 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
         out.ok = true;
     } else {
         out.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        // A refusal is told in the server's own words ("550 5.7.1 sender refused").
+        if (!exchange.lastRefusal.isEmpty())
+            out.error = QString::fromUtf8(exchange.lastRefusal);
         if (code == CURLE_USE_SSL_FAILED)
             out.error = QStringLiteral("The mail server does not offer an encrypted connection, and the "
                                        "password is never sent without one.");
@@ -133,17 +185,29 @@ MailSender::~MailSender()
     }
 }
 
+QByteArray MailSender::EnvelopeAddress(const QString &text)
+{
+    QString address = text;
+    const qsizetype open = text.indexOf(QLatin1Char('<'));
+    const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open + 1);
+    if (close > open)
+        address = text.mid(open + 1, close - open - 1);
+    return oneLine(address).trimmed().remove(QLatin1Char('<')).remove(QLatin1Char('>')).toUtf8();
+}
+
 QByteArray MailSender::Compose(const MailMessage &message)
 {
     QByteArray body = message.body.toUtf8();
     QByteArray text;
     text += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    text += "From: <" + address(message.from) + ">\r\n";
-    text += "To: <" + address(message.to) + ">\r\n";
+    text += "From: " + addressHeader(message.from) + "\r\n";
+    text += "To: " + addressHeader(message.to) + "\r\n";
     text += "Subject: " + headerText(message.subject) + "\r\n";
     text += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@brelvoclient>\r\n";
     text += "MIME-Version: 1.0\r\n";
-    text += "Content-Type: text/plain; charset=UTF-8\r\n";
+    text += "X-Mailer: Brelvo Client\r\n";
+    text += message.html ? "Content-Type: text/html; charset=UTF-8\r\n"
+                         : "Content-Type: text/plain; charset=UTF-8\r\n";
     text += "Content-Transfer-Encoding: base64\r\n";
     text += "\r\n";
     const QByteArray encoded = body.toBase64();
@@ -155,8 +219,8 @@ QByteArray MailSender::Compose(const MailMessage &message)
 quint64 MailSender::Send(const MailServer &server, const MailMessage &message)
 {
     const quint64 id = nextId++;
-    const QByteArray from = address(message.from);
-    const QByteArray to = address(message.to);
+    const QByteArray from = EnvelopeAddress(message.from);
+    const QByteArray to = EnvelopeAddress(message.to);
     if (server.host.trimmed().isEmpty() || from.isEmpty() || to.isEmpty()) {
         QMetaObject::invokeMethod(
             this,
@@ -166,8 +230,14 @@ quint64 MailSender::Send(const MailServer &server, const MailMessage &message)
     }
     const QByteArray payload = Compose(message);
     auto outcome = std::make_shared<Outcome>();
-    QThread *thread = QThread::create(
-        [server, from, to, payload, outcome] { *outcome = sendNow(server, from, to, payload); });
+    // The sender outlives the thread (its destructor waits), so the greeting may be posted to it.
+    auto greeted = [this, id] {
+        QMetaObject::invokeMethod(
+            this, [this, id] { emit Greeted(id); }, Qt::QueuedConnection);
+    };
+    QThread *thread = QThread::create([server, from, to, payload, outcome, greeted] {
+        *outcome = sendNow(server, from, to, payload, greeted);
+    });
     connect(thread, &QThread::finished, this, [this, id, outcome, thread] {
         running.removeAll(thread);
         thread->deleteLater();

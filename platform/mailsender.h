@@ -1,6 +1,7 @@
 #pragma once
-// Sends one plain-text e-mail over SMTP with libcurl on a worker thread; the outcome comes back as
-// a queued signal on the sender's thread, so the event loop never waits for a mail server.
+// Sends one e-mail (plain text or HTML) over SMTP with libcurl on a worker thread; progress and
+// outcome come back as queued signals on the sender's thread, so the event loop never waits for a
+// mail server. Every send carries its own server and account.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,8 @@ struct MailServer
     QString user; // empty: no AUTH
     QString password;
     int timeoutSeconds = 60;
+    // PEM certificates to trust instead of the system's (tests only); empty: the system's.
+    QByteArray trustedCertificates;
 };
 
 struct MailMessage
@@ -22,6 +25,8 @@ struct MailMessage
     QString to;
     QString subject;
     QString body;
+    // The body is an HTML page rather than plain text.
+    bool html = false;
 };
 
 class MailSender : public QObject
@@ -40,8 +45,13 @@ public:
 
     // The whole message text as it goes over the wire (headers, blank line, Base64 body).
     static QByteArray Compose(const MailMessage &message);
+    // The envelope address of an address field: the part between "<" and ">" when there is one
+    // ("Ann <ann@x.example>"), else the whole text; control characters become blanks.
+    static QByteArray EnvelopeAddress(const QString &text);
 
 signals:
+    // The mail server of send id greeted: the connection stands.
+    void Greeted(quint64 id);
     // ok: the mail server accepted the message. error: what went wrong, for the operator.
     void Finished(quint64 id, bool ok, const QString &error);
 

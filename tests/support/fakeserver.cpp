@@ -72,16 +72,16 @@ FakeScript FakeScript::Opening()
     return s;
 }
 
-FakeScript FakeScript::FullLogin(const QStringList &siteKeys)
+FakeScript FakeScript::FullLogin(const QStringList &siteKeys, const QString &build)
 {
     // Session values: build in field 1, web address in 9, connection number in 12, no mail host.
     QStringList session(25);
-    session[1] = QStringLiteral("18.0.5");
+    session[1] = build;
     session[9] = QStringLiteral("http://127.0.0.1/");
     session[12] = QStringLiteral("7");
     FakeScript s;
     s.Send(QStringLiteral("@TLSHELLO"))
-        .Send(QStringLiteral("@HELLO:0\t18.0.5"))
+        .Send(QStringLiteral("@HELLO:0\t") + build)
         .Expect(QStringLiteral("@ENCODING"))
         .Send(QStringLiteral("@SESSION:") + session.join(QLatin1Char('\t')))
         .Expect(QStringLiteral("@LOGIN:"))

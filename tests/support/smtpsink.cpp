@@ -1,12 +1,22 @@
 #include "support/smtpsink.h"
 
-#include <QTcpSocket>
+#include <QFile>
+#include <QSslSocket>
 
 namespace {
+
+// The user name of PLAIN credentials (Base64 of NUL, user, NUL, password).
+QString plainUser(const QByteArray &credentials)
+{
+    const QList<QByteArray> fields = QByteArray::fromBase64(credentials.trimmed()).split('\0');
+    return fields.size() == 3 ? QString::fromUtf8(fields.at(1)) : QString();
+}
+
 struct Session
 {
     QByteArray buffer;
     bool inData = false;
+    bool awaitingCredentials = false;
     SmtpSink::Message current;
 };
 } // namespace
@@ -24,9 +34,29 @@ void SmtpSink::refuse()
     server.close();
 }
 
+void SmtpSink::Server::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (socket->setSocketDescriptor(descriptor))
+        addPendingConnection(socket);
+    else
+        delete socket;
+}
+
+bool SmtpSink::offerTls(const QString &certificateFile, const QString &keyFile)
+{
+    QFile cert(certificateFile);
+    QFile keyText(keyFile);
+    if (!cert.open(QIODevice::ReadOnly) || !keyText.open(QIODevice::ReadOnly))
+        return false;
+    certificate = QSslCertificate(cert.readAll());
+    key = QSslKey(keyText.readAll(), QSsl::Ec);
+    return !certificate.isNull() && !key.isNull();
+}
+
 void SmtpSink::onConnection()
 {
-    while (QTcpSocket *socket = server.nextPendingConnection()) {
+    while (auto *socket = static_cast<QSslSocket *>(server.nextPendingConnection())) {
         socket->setProperty("session", QVariant::fromValue(static_cast<void *>(new Session)));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, [socket] {
@@ -38,7 +68,7 @@ void SmtpSink::onConnection()
     }
 }
 
-void SmtpSink::onReadyRead(QTcpSocket *socket)
+void SmtpSink::onReadyRead(QSslSocket *socket)
 {
     auto *s = static_cast<Session *>(socket->property("session").value<void *>());
     if (!s)
@@ -65,17 +95,44 @@ void SmtpSink::onReadyRead(QTcpSocket *socket)
             s->current.data += line + "\r\n";
             continue;
         }
+        if (s->awaitingCredentials) {
+            s->awaitingCredentials = false;
+            logins << plainUser(line);
+            socket->write("235 2.7.0 accepted\r\n");
+            continue;
+        }
         commands << QString::fromUtf8(line);
+        if (mode == Mode::Stall)
+            continue;
+        if (socket->isEncrypted())
+            tlsCommands << commands.last();
         const qsizetype blank = line.indexOf(' ');
         const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+        const bool tlsOffered = !certificate.isNull() && !socket->isEncrypted();
         if (verb == "EHLO") {
-            socket->write("250-sink\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
+            socket->write(tlsOffered ? "250-sink\r\n250-STARTTLS\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n"
+                                     : "250-sink\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
         } else if (verb == "HELO" || verb == "RSET" || verb == "NOOP") {
             socket->write("250 ok\r\n");
+        } else if (verb == "STARTTLS" && tlsOffered) {
+            socket->write("220 2.0.0 go ahead\r\n");
+            socket->setLocalCertificate(certificate);
+            socket->setPrivateKey(key);
+            socket->startServerEncryption();
+            s->buffer.clear();
+            return;
         } else if (verb == "STARTTLS") {
             socket->write("454 4.7.0 TLS not available\r\n");
         } else if (verb == "AUTH") {
-            socket->write("235 2.7.0 accepted\r\n");
+            // "AUTH PLAIN <credentials>", or "AUTH PLAIN" and the credentials on the next line.
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() >= 3) {
+                logins << plainUser(words.at(2));
+                socket->write("235 2.7.0 accepted\r\n");
+            } else {
+                s->awaitingCredentials = true;
+                socket->write("334 \r\n");
+            }
         } else if (verb == "MAIL") {
             if (mode == Mode::RejectSender) {
                 socket->write("550 5.7.1 sender refused\r\n");

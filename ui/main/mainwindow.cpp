@@ -1,4 +1,6 @@
 #include "ui/main/mainwindow.h"
+#include "ui/tickets/ticketfollowup.h"
+#include "ui/tickets/transcriptmailer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,6 +112,18 @@ MainWindow::MainWindow(QWidget *parent)
     n.preferences = &m_standIns->preferences;
     Wire();
 
+    MailSocket = new MailSender(this);
+    transcriptMailer = std::make_unique<TranscriptMailer>(MailSocket, [this](const QString &text) {
+        if (lblMessage)
+            lblMessage->setText(text);
+    });
+    followUp = std::make_unique<TicketFollowUp>(
+        [this](const QString &command) {
+            TCPSend(command);
+            return session->IsConnected();
+        },
+        [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
+    ChatFollowUps::Set(followUp.get());
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -186,6 +200,8 @@ MainWindow::~MainWindow()
 {
     if (theWindow == this)
         theWindow = nullptr;
+    if (&ChatFollowUps::Get() == followUp.get())
+        ChatFollowUps::Set(nullptr);
 }
 
 MainWindow *MainWindow::Instance()

@@ -14,6 +14,9 @@
 #include "ui/main/windowports.h"
 
 class AutoAway;
+class ChatFollowUp;
+class MailSender;
+class TranscriptMailer;
 class Handshake;
 class HtmlView;
 class MainChats;
@@ -53,6 +56,11 @@ public:
     void TCPSend(const QString &command);
     // Tests read what the window sends here instead of the session's socket.
     void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
+    // the viewer (ChatFollowUps::Get).
+    ChatFollowUp &FollowUp() { return *followUp; }
+    // The mail socket of transcript e-mails; its progress shows in lblMessage.
+    MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
     // The change-password sheet over this window.
@@ -197,6 +205,8 @@ private:
     struct StandIns;
     std::unique_ptr<StandIns> m_standIns;
     Neighbours m_neighbours;
+    std::unique_ptr<TranscriptMailer> transcriptMailer;
+    std::unique_ptr<ChatFollowUp> followUp;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;

@@ -1,0 +1,22 @@
+#pragma once
+// The ticket form's toolbar: "Submit Ticket", a space, a separator and the "Important" toggle. Every
+// item carries its name as object name, so the form finds it with modGlobals::ButtonName.
+#include <QToolBar>
+
+class QAction;
+
+class toolTicket : public QToolBar
+{
+    Q_OBJECT
+public:
+    explicit toolTicket(QWidget *parent = nullptr);
+
+    QAction *miSend = nullptr;
+    QAction *ToolItem2 = nullptr; // space
+    QAction *ToolItem1 = nullptr; // separator
+    QAction *miImportant = nullptr;
+
+signals:
+    // A button was clicked; the toggle has already changed when this arrives.
+    void ItemClicked(const QString &name);
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The ticket form: the operator raises a support ticket about a chat. It opens filled from the chat
+// (contact fields, department, subject, the transcript as an editable body) and "Submit Ticket"
+// sends the ticket's mail text to the server as "@ADDTICKET:". One form at a time, reached through
+// the class; it is released when it closes.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class clsChattingVisitor;
+class clsSite;
+class HtmlView;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class toolTicket;
+
+namespace TicketText {
+struct Fields;
+}
+
+class WindowAddTicket : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The session's send routine: true when the command was written to the server.
+    using Sender = std::function<bool(const QString &command)>;
+
+    // The open form; nullptr when none is open.
+    static WindowAddTicket *Instance();
+    // The open form, or a new one over parent (its lists filled) when none is open.
+    static WindowAddTicket *Get(Sender send, QWidget *parent);
+
+    // The chat the ticket is raised from (may be null); set by the opener before Fill.
+    std::shared_ptr<clsChattingVisitor> ThisChat;
+    // The chat's site; set by Fill, null when the client knows no site with the chat's domain.
+    std::shared_ptr<clsSite> ThisSite;
+
+    // Fills the form from ThisChat; fields Fill does not set keep what they hold.
+    void Fill();
+    void CreateCategoryDropdown();
+    void FillCountry();
+    void FillTimeZone();
+
+    // Checks the form and sends the ticket. The body is read from the page asynchronously:
+    // "Submit Ticket" waits disabled meanwhile, and done(true) follows once the ticket was written
+    // to the server. A refusal shows its message, leaves the form open and gives done(false).
+    void SendTicket(std::function<void(bool sent)> done);
+
+    // The body view's link handling: web and mail links leave through the desktop's opener, every
+    // other link is cancelled; the body always stays.
+    bool HTML_CancelLoad(const QString &url);
+    void ToolBarTicket_Action(const QString &name);
+
+    toolTicket *ToolBarTicket = nullptr;
+    QLineEdit *txtName = nullptr;
+    QLineEdit *txtCompany = nullptr;
+    QLineEdit *txtEmail = nullptr;
+    QComboBox *txtCountry = nullptr;
+    QComboBox *cmboTimeZone = nullptr;
+    QLineEdit *txtPhone = nullptr;
+    QLineEdit *txtTopic = nullptr;
+    QLineEdit *txtSubject = nullptr;
+    QComboBox *cmboDept = nullptr;
+    QComboBox *cmboCat = nullptr;
+    QFrame *Rectangle1 = nullptr;
+    HtmlView *HTML = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    WindowAddTicket(Sender send, QWidget *parent);
+    void Event_Open();
+    void Layout();
+    // The form's fields as the ticket text takes them, the body still empty.
+    TicketText::Fields FormFields() const;
+    // A message over the form that does not block.
+    void ShowMessage(const QString &text);
+    void ShowTicketingNotActive();
+
+    Sender m_send;
+    QWidget *m_content = nullptr;
+    QList<QLabel *> m_labels;
+    bool m_closing = false;
+};

@@ -1,0 +1,185 @@
+#include "ui/tickets/windowemailchat.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/oneline.h"
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "model/sites.h"
+
+namespace {
+
+QPointer<WindowEmailChat> openDialog;
+
+QLabel *caption(const QString &text, int top, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(0, top, 100, 20);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLineEdit *field(int top, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setGeometry(126, top, 426, 22);
+    return edit;
+}
+
+} // namespace
+
+WindowEmailChat *WindowEmailChat::Instance()
+{
+    return openDialog.data();
+}
+
+WindowEmailChat *WindowEmailChat::Open(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *parent,
+                                       Sender send, Mailer mail)
+{
+    if (openDialog) {
+        openDialog->ThisChattingVisitor = chat;
+        openDialog->FillDefaults();
+        openDialog->raise();
+        openDialog->activateWindow();
+        return openDialog.data();
+    }
+    openDialog = new WindowEmailChat(std::move(send), std::move(mail), parent);
+    openDialog->ThisChattingVisitor = chat;
+    openDialog->FillDefaults();
+    openDialog->open();
+    return openDialog.data();
+}
+
+WindowEmailChat::WindowEmailChat(Sender send, Mailer mail, QWidget *parent)
+    : QDialog(parent)
+    , m_send(std::move(send))
+    , m_mail(std::move(mail))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Email Chat Transcript"));
+    resize(564, 150);
+    setMinimumSize(64, 64);
+
+    Label1 = caption(QStringLiteral("From:"), 12, this);
+    txtFrom = field(11, this);
+    lblEmail = caption(QStringLiteral("To:"), 44, this);
+    txtEmail = field(43, this);
+    lblSubject = caption(QStringLiteral("Subject:"), 78, this);
+    txtSubject = field(76, this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setGeometry(380, 110, 80, 20);
+    btnCancel->setAutoDefault(false);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setGeometry(472, 110, 80, 20);
+    btnOK->setDefault(true);
+
+    setTabOrder(txtEmail, txtSubject);
+    setTabOrder(txtSubject, txtFrom);
+    setTabOrder(txtFrom, btnOK);
+    setTabOrder(btnOK, btnCancel);
+    txtEmail->setFocus();
+
+    connect(btnOK, &QPushButton::clicked, this, &WindowEmailChat::btnOK_Action);
+    connect(btnCancel, &QPushButton::clicked, this, &WindowEmailChat::btnCancel_Action);
+}
+
+QString WindowEmailChat::TranscriptCommand(const QString &siteKey, const QString &chatUID, const QString &to,
+                                           const QString &from, const QString &subject)
+{
+    const QStringList fields{OneLine::Blanked(siteKey), OneLine::Blanked(chatUID), OneLine::Blanked(to),
+                             OneLine::Blanked(from),    OneLine::Blanked(subject), QStringLiteral("N")};
+    return QStringLiteral("@SENDTRANSCRIPT:") + fields.join(QLatin1Char('\t'));
+}
+
+void WindowEmailChat::FillDefaults()
+{
+    if (!ThisChattingVisitor)
+        return;
+    clsChattingVisitor &chat = *ThisChattingVisitor;
+    const clsGlobals &g = *modGlobals::Globals;
+    const std::shared_ptr<clsSite> site = chat.Site();
+    if (!g.MyEmail.isEmpty())
+        txtFrom->setText(g.MyEmail);
+    else if (site)
+        txtFrom->setText(site->TicketFromAddress);
+    txtEmail->setText(chat.ChatSession.FindEmailAddress());
+    const QString operatorName = chat.TalkingToOperatorName();
+    QString subject = operatorName.isEmpty()
+                          ? QStringLiteral("Missed Chat With ") + chat.Name
+                          : QStringLiteral("Chat With ") + operatorName + QStringLiteral(" And ") + chat.Name;
+    if (site)
+        subject += QStringLiteral(" On ") + site->Domain;
+    txtSubject->setText(subject);
+}
+
+void WindowEmailChat::btnOK_Action()
+{
+    SendEmail();
+}
+
+void WindowEmailChat::btnCancel_Action()
+{
+    reject();
+}
+
+void WindowEmailChat::SendEmail()
+{
+    clsGlobals &g = *modGlobals::Globals;
+    const QString from = txtFrom->text();
+    const QString to = txtEmail->text();
+    const QString subject = txtSubject->text();
+    if (from.isEmpty()) {
+        ShowMessage(QStringLiteral("No From Address"));
+        return;
+    }
+    // The confirmed sender is the default of the next transcript and of %MYEMAIL%, even when the
+    // recipient is still missing.
+    g.MyEmail = from;
+    if (to.isEmpty()) {
+        ShowMessage(QStringLiteral("No To Address"));
+        return;
+    }
+    if (!ThisChattingVisitor)
+        return;
+    clsChattingVisitor &chat = *ThisChattingVisitor;
+
+    if (g.Server2018) {
+        const std::shared_ptr<clsSite> site = chat.Site();
+        if (!site) {
+            ShowMessage(QStringLiteral("No Site For This Transcript"));
+            return;
+        }
+        static const QString notConnected = QStringLiteral("Not Connected: Transcript Not Sent");
+        if (!g.ServerConnected) {
+            ShowMessage(notConnected);
+            return;
+        }
+        const QString command = TranscriptCommand(site->SiteKey, chat.ChatSession.ChatUID, to, from, subject);
+        if (!m_send || !m_send(command)) {
+            ShowMessage(notConnected);
+            return;
+        }
+    } else {
+        MailMessage message{from, to, subject, chat.ChatHTMLForEmail()};
+        message.html = true;
+        // Later transcripts of this chat propose the address just used.
+        if (chat.ChatSession.LeftMessageEmail.isEmpty())
+            chat.ChatSession.LeftMessageEmail = to;
+        if (m_mail)
+            m_mail(message);
+    }
+    accept();
+}
+
+void WindowEmailChat::ShowMessage(const QString &text)
+{
+    auto *box =
+        new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName, text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
