@@ -58,6 +58,10 @@ pictures = {
     'employee_man_small_grey-busy.png': person('#8a8a8a') + mark('#d9342b'),
     'employee_man_small_grey-brb.png': person('#8a8a8a') + mark('#e3a21a'),
     'employee_man_small_grey-away.png': person('#8a8a8a') + mark('#b0b0b0'),
+    # The chat window's list: a visitor chat, and one whose visitor waits for an answer.
+    'chat-user_symbol_grey.png': person('#9a9a9a') + [(ellipse(12, 11.5, 4, 3.2), '#ffffff'), (ellipse(12, 11.5, 3.3, 2.5), '#9a9a9a')],
+    'comment-ok-gray.png': [(ellipse(8, 7, 7, 5.5), '#8a8a8a'), (AND(rect(3, 10, 7, 15), lambda x, y: x - 3 <= 15 - y), '#8a8a8a'),
+                            (AND(rect(4.5, 4, 11.5, 10), lambda x, y: abs((y - 9) + (x - 7) * 0.9) < 0.9 and x <= 7.2 or abs((y - 9) - (x - 7) * 1.1) < 0.9 and x >= 6.8), '#ffffff')],
 }
 
 # The program loads every picture by its resource name (the alias). A few are kept on disk under

@@ -66,6 +66,17 @@ QStringList HttpResponder::Targets() const
     return targets;
 }
 
+QList<QByteArray> HttpResponder::HeaderValues(const QByteArray &name, const QString &targetStart) const
+{
+    QList<QByteArray> values;
+    const QStringList targets = Targets();
+    for (qsizetype i = 0; i < targets.size() && i < requestHeaders.size(); ++i) {
+        if (targets[i].startsWith(targetStart))
+            values << requestHeaders[i].value(name.toLower());
+    }
+    return values;
+}
+
 void HttpResponder::Accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
@@ -84,9 +95,17 @@ void HttpResponder::Read(QTcpSocket *socket)
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return;
-    const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
     buffer.clear();
+    const QByteArray line = lines.first().trimmed();
     requestLines << QString::fromLatin1(line);
+    QHash<QByteArray, QByteArray> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    requestHeaders << headers;
 
     const QString target = QString::fromLatin1(line.split(' ').value(1));
     const QString path = target.section(QLatin1Char('?'), 0, 0);
@@ -99,8 +118,9 @@ void HttpResponder::Read(QTcpSocket *socket)
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
-                     "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                     QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+                     "\r\nContent-Type: " + reply.contentType +
+                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+                     "\r\nConnection: close\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n" + reply.body;

@@ -2,7 +2,8 @@
 // A small HTTP/1.1 server for tests of the web-service calls. It listens on 127.0.0.1 at a free
 // port, records every request line exactly as it came ("GET /a?b=c HTTP/1.1"), and answers each
 // path with the reply set for it: a status, a body, extra header lines, or no answer at all (to run
-// a client into its time-out). Every reply closes its connection.
+// a client into its time-out). It keeps the header lines of every request too. Every reply closes
+// its connection.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -23,7 +24,8 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Location", "http://..."}
-        bool silent = false;                          // never answers
+        QByteArray contentType = "text/xml; charset=utf-8";
+        bool silent = false; // never answers
     };
 
     explicit HttpResponder(QObject *parent = nullptr);
@@ -42,6 +44,11 @@ public:
     QStringList requestLines;
     // The request targets alone ("/x.asmx/Get?Username=a%26b").
     QStringList Targets() const;
+    // The header lines of each request, in the order of requestLines; names in lower case.
+    QList<QHash<QByteArray, QByteArray>> requestHeaders;
+    // The value of that header (any letter case) in every request whose target begins with
+    // targetStart, in arrival order.
+    QList<QByteArray> HeaderValues(const QByteArray &name, const QString &targetStart = QString()) const;
 
 private:
     void Accept();

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -207,6 +208,30 @@ private Q_SLOTS:
         QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
                  QStringLiteral("second"));
         QVERIFY(RunScript(*m_view, QStringLiteral("document.body.getAttribute('data-x')")).isNull());
+    }
+
+    void privateProfileShowsPagesAndReportsLinks()
+    {
+        QWebEngineProfile *profile = HtmlView::PrivateProfile();
+        QVERIFY(profile->isOffTheRecord());
+        QCOMPARE(HtmlView::PrivateProfile(), profile);
+        HtmlView view(nullptr, profile);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.page()->profile(), profile);
+        QStringList heard;
+        view.SetCancelLoad([&heard](const QString &url) {
+            heard << url;
+            return true;
+        });
+        QVERIFY(
+            LoadAndWait(view, QStringLiteral("<html><head><title>Private</title></head><body>"
+                                             "<a id='t' style='font-size:40px' href='wrap://Sale Done'>x</a>"
+                                             "</body></html>")));
+        QCOMPARE(view.title(), QStringLiteral("Private"));
+        ClickElement(view, QStringLiteral("t"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{QStringLiteral("wrap://Sale Done")}, 10000);
     }
 
     void printsThePage()

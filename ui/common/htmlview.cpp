@@ -1,5 +1,6 @@
 #include "ui/common/htmlview.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
@@ -36,29 +37,26 @@ struct PageSchemeRegistrar
 };
 const PageSchemeRegistrar registrar;
 
+// The pages given as text, shared by the handlers of every profile that shows them.
 class PageStore : public QWebEngineUrlSchemeHandler
 {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    static PageStore &Instance()
+    // Serves the pages in that profile from now on (once per profile).
+    static void ServeIn(QWebEngineProfile *profile)
     {
-        static PageStore *store = [] {
-            auto *profile = QWebEngineProfile::defaultProfile();
-            auto *s = new PageStore(profile);
-            profile->installUrlSchemeHandler(kPageScheme, s);
-            return s;
-        }();
-        return *store;
+        if (!profile->urlSchemeHandler(kPageScheme))
+            profile->installUrlSchemeHandler(kPageScheme, new PageStore(profile));
     }
 
-    void Put(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
-    void Remove(const QString &path) { m_pages.remove(path); }
+    static void Put(const QString &path, const QByteArray &html) { pages().insert(path, html); }
+    static void Remove(const QString &path) { pages().remove(path); }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        const auto it = m_pages.constFind(job->requestUrl().path());
-        if (it == m_pages.constEnd()) {
+        const auto it = pages().constFind(job->requestUrl().path());
+        if (it == pages().constEnd()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -69,7 +67,11 @@ public:
     }
 
 private:
-    QHash<QString, QByteArray> m_pages;
+    static QHash<QString, QByteArray> &pages()
+    {
+        static QHash<QString, QByteArray> stored;
+        return stored;
+    }
 };
 
 // Reports every link the page follows, with the text as the page wrote it. Anchors are caught
@@ -151,8 +153,8 @@ private:
 class HtmlView::Page : public QWebEnginePage
 {
 public:
-    Page(HtmlView *view)
-        : QWebEnginePage(view)
+    Page(QWebEngineProfile *profile, HtmlView *view)
+        : QWebEnginePage(profile, view)
         , m_view(view)
     {}
 
@@ -168,12 +170,14 @@ private:
     HtmlView *m_view;
 };
 
-HtmlView::HtmlView(QWidget *parent)
+HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     : QWebEngineView(parent)
     , m_pageId(QString::number(++nextViewId))
 {
-    PageStore::Instance();
-    auto *page = new Page(this);
+    if (!profile)
+        profile = QWebEngineProfile::defaultProfile();
+    PageStore::ServeIn(profile);
+    auto *page = new Page(profile, this);
     setPage(page);
 
     QWebEngineScript links;
@@ -202,7 +206,16 @@ HtmlView::HtmlView(QWidget *parent)
 
 HtmlView::~HtmlView()
 {
-    PageStore::Instance().Remove(m_expected.path());
+    PageStore::Remove(m_expected.path());
+}
+
+QWebEngineProfile *HtmlView::PrivateProfile()
+{
+    // Parented to the application, so that it outlives every view that uses it.
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(qApp);
+    return profile;
 }
 
 void HtmlView::SetCancelLoad(CancelLoadHook hook)
@@ -213,11 +226,10 @@ void HtmlView::SetCancelLoad(CancelLoadHook hook)
 void HtmlView::LoadPage(const QString &html)
 {
     static quint64 generation = 0;
-    auto &store = PageStore::Instance();
     if (m_expected.scheme() == QLatin1String(kPageScheme))
-        store.Remove(m_expected.path());
+        PageStore::Remove(m_expected.path());
     const QString path = m_pageId + QLatin1Char('/') + QString::number(++generation);
-    store.Put(path, html.toUtf8());
+    PageStore::Put(path, html.toUtf8());
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
     m_loading = true;
     m_pendingScripts.clear();

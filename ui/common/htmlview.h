@@ -14,6 +14,7 @@
 
 class QPrinter;
 class QWebChannel;
+class QWebEngineProfile;
 
 class HtmlView : public QWebEngineView
 {
@@ -22,8 +23,14 @@ public:
     // Given the address the page is about to follow; True cancels it.
     using CancelLoadHook = std::function<bool(const QString &url)>;
 
-    explicit HtmlView(QWidget *parent = nullptr);
+    // The view shows its pages in the given profile; nullptr is the application's default one.
+    // Pages given as text and link reporting work the same in every profile.
+    explicit HtmlView(QWidget *parent = nullptr, QWebEngineProfile *profile = nullptr);
     ~HtmlView() override;
+
+    // An off-the-record profile of the application's own (no cookies or cache on disk), made on
+    // first use and kept for the whole run; for views that show outside web pages.
+    static QWebEngineProfile *PrivateProfile();
 
     void SetCancelLoad(CancelLoadHook hook);
 

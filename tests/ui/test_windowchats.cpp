@@ -1,0 +1,656 @@
+// The chat window on its own: frame and layout, opening and showing a chat, the chats list, the
+// input box and the close handling. The main window is a recording stand-in here; the real one
+// drives the window in test_chatwindowserver.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include "core/modglobals.h"
+#include "session/sessionports.h"
+#include "support/chatfixtures.h"
+#include "support/httpresponder.h"
+#include "support/testmain.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/chatslist.h"
+#include "ui/chat/windowchats.h"
+#include "ui/common/htmlview.h"
+
+using namespace chatfixtures;
+
+namespace {
+
+constexpr int kMe = 5;
+
+clsGlobals &g()
+{
+    return *modGlobals::Globals;
+}
+
+// The main window as the chat window sees it: every call written to one list.
+class MainChatsRecorder : public ChatCoordination
+{
+public:
+    QStringList calls;
+    void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
+    void StopWaitingTimer() override {}
+    void CloseAllChats(bool close) override { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
+};
+
+enum class Kind { Own, OwnFinished, Monitored, MonitoredFinished, O2O, Waiting, Others };
+
+// A chat of site 1 ("shop.example") for visitor conn, in the list.
+std::shared_ptr<clsChattingVisitor> addChat(Kind kind, qint64 conn, const QString &name, const QString &uid)
+{
+    auto chat = std::make_shared<clsChattingVisitor>();
+    chat->Connection = conn;
+    chat->Name = name;
+    chat->IPAddress = QStringLiteral("10.0.0.%1").arg(conn);
+    chat->Domain = QStringLiteral("shop.example");
+    chat->ChatSession.ChatUID = uid;
+    chat->TalkingToConnection = kMe;
+    switch (kind) {
+    case Kind::Own:
+        break;
+    case Kind::OwnFinished:
+        chat->ChatSession.IsFinishedByVisitor = true;
+        break;
+    case Kind::Monitored:
+        chat->TalkingToConnection = 7;
+        chat->ChatSession.IsMonitoredByMe = true;
+        break;
+    case Kind::MonitoredFinished:
+        chat->TalkingToConnection = 7;
+        chat->ChatSession.IsMonitoredByMe = true;
+        chat->ChatSession.IsFinishedByVisitor = true;
+        break;
+    case Kind::O2O:
+        chat->ChatSession.IsOtherOperator = true;
+        chat->Domain.clear();
+        break;
+    case Kind::Waiting:
+        chat->TalkingToConnection = 0;
+        break;
+    case Kind::Others:
+        chat->TalkingToConnection = 9;
+        break;
+    }
+    modGlobals::ChattingVisitors->Append(chat);
+    return chat;
+}
+
+QImage Image(const QIcon &icon)
+{
+    return icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ListPicture(const QString &name)
+{
+    return name.isEmpty() ? QImage() : Image(QIcon(QStringLiteral(":/lists/") + name));
+}
+
+QRect InContent(const WindowChats &w, const QWidget *control)
+{
+    return QRect(control->mapTo(w.Content, QPoint(0, 0)), control->size());
+}
+
+QVariant RunScript(HtmlView &view, const char *script)
+{
+    QVariant result;
+    bool done = false;
+    view.page()->runJavaScript(QString::fromUtf8(script), [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+void Click(ChatsList *list, int row)
+{
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestWindowChats : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        g().MyConnection = kMe;
+        g().MyName = QStringLiteral("Eve");
+        g().Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
+        QStringList site(30);
+        site[0] = QStringLiteral("1");
+        site[1] = QStringLiteral("Shop");
+        site[2] = QStringLiteral("shop.example");
+        site[9] = QStringLiteral("Y");
+        modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+        sent.clear();
+        mainWindow.calls.clear();
+        WindowChats::SetNeighbours({[this](const QString &c) { sent << c; }, &mainWindow});
+    }
+    void cleanup()
+    {
+        if (WindowChats *w = WindowChats::Instance())
+            w->close();
+        QTRY_VERIFY(!WindowChats::Instance());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g().ChatWindowActive = false;
+    }
+
+    // ---- Frame and layout
+
+    void layoutFollowsTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("content");
+        QTest::newRow("creation size") << QSize(1122, 608);
+        QTest::newRow("200 wider, 100 taller") << QSize(1322, 708);
+        QTest::newRow("600 wide: no visit pane") << QSize(600, 608);
+        QTest::newRow("657 wide: one point of pane") << QSize(657, 500);
+    }
+    void layoutFollowsTheWindowSize()
+    {
+        QFETCH(QSize, content);
+        WindowChats &w = WindowChats::Open();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chats"));
+        QCOMPARE(w.Content->size(), QSize(1122, 608));
+        w.resize(w.size() + content - w.Content->size());
+        QTRY_COMPARE(w.Content->size(), content);
+        const int W = content.width();
+        const int H = content.height();
+
+        QCOMPARE(InContent(w, w.ListChats), QRect(7, 41, 205, H - 42));
+        QCOMPARE(InContent(w, w.HTMLChat), QRect(213, 16, 442, H - 144));
+        QCOMPARE(InContent(w, w.RectChatTop), QRect(213, H - 127, 441, 29));
+        QCOMPARE(InContent(w, w.lblStatus), QRect(220, H - 122, 423, 19));
+        // The input stays 96 high at the foot.
+        QCOMPARE(InContent(w, w.txtChat), QRect(213, H - 97, 442, 96));
+        QCOMPARE(InContent(w, w.SeparatorVisitDetail).left(), 655);
+        QCOMPARE(w.HTMLVisitDetail->isVisible(), W > 656);
+        if (W > 656)
+            QCOMPARE(InContent(w, w.HTMLVisitDetail), QRect(656, 16, W - 656, H - 16));
+        QCOMPARE(w.lblChats->text(), QStringLiteral("My Chats"));
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Chatting To"));
+        QCOMPARE(w.TypingTimer.interval(), 2000);
+        QVERIFY(w.TypingTimer.isActive());
+    }
+
+    void openAndCloseFollowTheFlag()
+    {
+        QVERIFY(!WindowChats::Instance());
+        QVERIFY(!g().ChatWindowActive);
+        WindowChats *first = &WindowChats::Open();
+        QVERIFY(g().ChatWindowActive);
+        QCOMPARE(&WindowChats::Open(), first);
+        QVERIFY(first->isVisible());
+        QPointer<WindowChats> gone(first);
+        first->close();
+        QVERIFY(!g().ChatWindowActive);
+        QVERIFY(!WindowChats::Instance());
+        QTRY_VERIFY(!gone); // deleted on close
+        QCOMPARE(mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
+
+        // A fresh window after the close: no current chat, empty list.
+        addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &second = WindowChats::Open();
+        QVERIFY(!second.CurrentChat);
+        QCOMPARE(second.ListChats->ListCount(), 0);
+    }
+
+    void closeRunsOncePerOpening()
+    {
+        WindowChats &w = WindowChats::Open();
+        auto *sheet = new QDialog(&w);
+        sheet->open();
+        QVERIFY(sheet->isVisible());
+        w.close();
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
+        // A window the shut-down closes after clearing the flag sends nothing.
+        mainWindow.calls.clear();
+        WindowChats &again = WindowChats::Open();
+        g().ChatWindowActive = false;
+        again.close();
+        QVERIFY(mainWindow.calls.isEmpty());
+        QVERIFY(sent.isEmpty());
+    }
+
+    void visitPaneNamesTheClientTheConversationDoesNot()
+    {
+        HttpResponder web;
+        HttpResponder::Reply page;
+        page.body = "<html><body>page</body></html>";
+        page.contentType = "text/html";
+        web.SetReply(QStringLiteral("/visit"), page);
+        web.SetReply(QStringLiteral("/chat"), page);
+        WindowChats &w = WindowChats::Open();
+        QSignalSpy visitLoaded(w.HTMLVisitDetail, &HtmlView::PageLoaded);
+        QSignalSpy chatLoaded(w.HTMLChat, &HtmlView::PageLoaded);
+        w.HTMLVisitDetail->LoadURL(web.BaseUrl() + QStringLiteral("visit"));
+        w.HTMLChat->LoadURL(web.BaseUrl() + QStringLiteral("chat"));
+        QVERIFY(visitLoaded.wait(20000) || visitLoaded.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(chatLoaded.count() > 0, 20000);
+        QCOMPARE(web.HeaderValues("User-Agent", QStringLiteral("/visit")),
+                 QList<QByteArray>{"Mozilla/5.0 (Brelvo)"});
+        const QList<QByteArray> chatAgent = web.HeaderValues("User-Agent", QStringLiteral("/chat"));
+        QCOMPARE(chatAgent.size(), 1);
+        QVERIFY(chatAgent.first() != "Mozilla/5.0 (Brelvo)");
+        QVERIFY(w.HTMLVisitDetail->page()->profile()->isOffTheRecord());
+        QCOMPARE(w.HTMLChat->page()->profile(), QWebEngineProfile::defaultProfile());
+    }
+
+    // ---- The input box
+
+    void inputStopsAt2000Characters()
+    {
+        WindowChats &w = WindowChats::Open();
+        ChatInput *input = w.txtChat;
+        input->setPlainText(QString(1999, QLatin1Char('a')));
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClicks(input, QStringLiteral("bc"));
+        QCOMPARE(input->toPlainText().size(), 2000);
+        QVERIFY(input->toPlainText().endsWith(QLatin1String("ab")));
+
+        // Pasting fills up to the limit; a selection's room counts.
+        input->setPlainText(QString(1990, QLatin1Char('a')));
+        input->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QString(50, QLatin1Char('p')));
+        input->paste();
+        QCOMPARE(input->toPlainText().size(), 2000);
+        input->selectAll();
+        input->paste();
+        QCOMPARE(input->toPlainText(), QString(50, QLatin1Char('p')));
+
+        // Text set by code may be longer.
+        input->setPlainText(QString(2500, QLatin1Char('x')));
+        QCOMPARE(input->toPlainText().size(), 2500);
+        // Return inserts nothing; it asks for a send.
+        QSignalSpy send(input, &ChatInput::SendRequested);
+        input->setPlainText(QStringLiteral("hi"));
+        QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(input, Qt::Key_Enter);
+        QCOMPARE(send.count(), 2);
+        QCOMPARE(input->toPlainText(), QStringLiteral("hi"));
+    }
+
+    // ---- Opening and showing a chat
+
+    void startChatGreetsAndAsks()
+    {
+        auto ann = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        ann->IPAddress = QStringLiteral("10.0.0.5");
+        WindowChats &w = WindowChats::Open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.CurrentChat = ann;
+        w.StartChat();
+        const QString greeting = QStringLiteral("Hello Ann. My name is Eve how can I help you?");
+        QCOMPARE(w.txtChat->toPlainText(), greeting);
+        QCOMPARE(ann->ChatSession.OperatorTextToSend, greeting);
+        QCOMPARE(w.txtChat->textCursor().position(), int(greeting.size()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtChat));
+        QCOMPARE(sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
+        QCOMPARE(w.ListChats->ListIndex(), 0);
+        QCOMPARE(w.lblStatus->text(), ann->ListFullName());
+
+        // Not yet answered: asked again; what the operator typed stays.
+        sent.clear();
+        w.txtChat->setPlainText(QStringLiteral("typed"));
+        w.StartChat();
+        QCOMPARE(sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
+        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("typed"));
+
+        // Answered: never again.
+        sent.clear();
+        ann->ChatSession.PreviousChatsReceived = true;
+        ann->VisitDetail->Received = true;
+        w.StartChat();
+        QVERIFY(sent.isEmpty());
+    }
+
+    void startChatByKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("hasSite");
+        QTest::addColumn<bool>("greeted");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("own") << int(Kind::Own) << true << true << true;
+        QTest::newRow("monitored") << int(Kind::Monitored) << true << false << true;
+        QTest::newRow("operator to operator") << int(Kind::O2O) << false << false << false;
+        QTest::newRow("own, site unknown") << int(Kind::Own) << false << true << false;
+    }
+    void startChatByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, hasSite);
+        QFETCH(bool, greeted);
+        QFETCH(bool, asks);
+        auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        if (!hasSite)
+            chat->Domain = QStringLiteral("nowhere.example");
+        chat->ChatSession.OperatorTextToSend = greeted ? QString() : QStringLiteral("earlier");
+        chat->Translating = true;
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = chat;
+        w.StartChat();
+        QCOMPARE(w.txtChat->toPlainText(),
+                 greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?")
+                         : QStringLiteral("earlier"));
+        QCOMPARE(sent.size(), asks ? 2 : 0);
+        // A site with translation on keeps the server's flag; no site means no translation.
+        QCOMPARE(chat->ChatSession.IsTranslating, hasSite);
+    }
+
+    void startChatTakesVisitNumberAndTranslation()
+    {
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        chat->Translating = true;
+        chat->Language = QStringLiteral("de");
+        chat->VisitNumber = 3;
+        modGlobals::Sites->List().front()->TranslationActive = false;
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = chat;
+        w.StartChat();
+        QVERIFY(!chat->ChatSession.IsTranslating);
+        QCOMPARE(chat->ChatSession.Language, QStringLiteral("de"));
+        // No live visitor: the number stays.
+        QCOMPARE(chat->VisitNumber, qint64(3));
+    }
+
+    void greetingLeavesNamesAsTheyStand()
+    {
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("%MYNAME% & <b>"), QStringLiteral("U1"));
+        g().Greeting = QStringLiteral("Hi %name%, %MyName% here");
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = chat;
+        w.StartChat();
+        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("Hi %MYNAME% & <b>, Eve here"));
+    }
+
+    // ---- The chats list
+
+    void rebuildListsTheOperatorsChats_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status"); // the other operator's, for an operator-to-operator chat
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QColor>("colour");
+        const QColor grey(0x33, 0x33, 0x33), blue(0x00, 0x00, 0xFF), slate(0x33, 0x66, 0x99);
+        QTest::newRow("own live, waiting") << int(Kind::Own) << 0 << true << true << "Ann"
+                                           << "comment-ok-gray.png" << grey;
+        QTest::newRow("own live, answered") << int(Kind::Own) << 0 << false << true << "Ann"
+                                            << "chat-user_symbol_grey.png" << grey;
+        QTest::newRow("own finished") << int(Kind::OwnFinished) << 0 << true << true << "Ann (Closed)"
+                                      << "" << grey;
+        QTest::newRow("monitored") << int(Kind::Monitored) << 0 << false << true << "Ann (Monitored)"
+                                   << "chat-user_symbol_grey.png" << slate;
+        QTest::newRow("monitored finished")
+            << int(Kind::MonitoredFinished) << 0 << false << true << "Ann (Monitored)"
+            << "" << slate;
+        QTest::newRow("o2o online") << int(Kind::O2O) << 0 << true << true << "Ann"
+                                    << "employee_man_small_grey-online.png" << blue;
+        QTest::newRow("o2o busy") << int(Kind::O2O) << 1 << true << true << "Ann"
+                                  << "employee_man_small_grey-busy.png" << blue;
+        QTest::newRow("o2o brb") << int(Kind::O2O) << 2 << true << true << "Ann"
+                                 << "employee_man_small_grey-brb.png" << blue;
+        QTest::newRow("o2o away") << int(Kind::O2O) << 3 << true << true << "Ann"
+                                  << "employee_man_small_grey-away.png" << blue;
+        QTest::newRow("o2o unknown status") << int(Kind::O2O) << 7 << true << true << "Ann"
+                                            << "" << blue;
+        QTest::newRow("waiting") << int(Kind::Waiting) << 0 << true << false << ""
+                                 << "" << grey;
+        QTest::newRow("another's") << int(Kind::Others) << 0 << true << false << ""
+                                   << "" << grey;
+    }
+    void rebuildListsTheOperatorsChats()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(bool, waiting);
+        QFETCH(bool, listed);
+        QFETCH(QString, text);
+        QFETCH(QString, picture);
+        QFETCH(QColor, colour);
+        QStringList record = operatorRecord(17, QStringLiteral("Ann")).split(QLatin1Char('\t'));
+        record[4] = QString::number(status);
+        setOperators({record.join(QLatin1Char('\t'))});
+        auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        chat->ChatSession.IsWaitingForResponse = waiting;
+        chat->ChatSession.IsTyping = true;
+
+        WindowChats &w = WindowChats::Open();
+        w.UpdateChatsList();
+        QCOMPARE(w.ListChats->ListCount(), listed ? 1 : 0);
+        if (!listed) {
+            QVERIFY(!w.CurrentChat);
+            return;
+        }
+        QCOMPARE(w.ListChats->Cell(0), text);
+        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("U1"));
+        QCOMPARE(Image(w.ListChats->RowPicture(0)), ListPicture(picture));
+        // A rebuild sets no flag.
+        QCOMPARE(w.ListChats->CellTag(0), QString());
+        // No current chat: row 0 becomes current and is drawn bold.
+        QCOMPARE(w.CurrentChat, chat);
+        QCOMPARE(w.ListChats->ListIndex(), 0);
+        QCOMPARE(w.ListChats->Look(0).colour, colour);
+        QVERIFY(w.ListChats->Look(0).bold);
+    }
+
+    void refreshSetsFlagAndPlainName_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QColor>("strip");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("typing") << true << false << "T" << QColor(0, 200, 0, 205)
+                                << "Chatting With A&B <i> (Has Left The Chat) (Typing)";
+        QTest::newRow("waiting") << false << true << "W" << QColor(200, 0, 0, 205)
+                                 << "Chatting With A&B <i> (Has Left The Chat) (Waiting)";
+        QTest::newRow("both: typing wins") << true << true << "T" << QColor(0, 200, 0, 205)
+                                           << "Chatting With A&B <i> (Has Left The Chat) (Typing) (Waiting)";
+        QTest::newRow("neither") << false << false << "" << QColor()
+                                 << "Chatting With A&B <i> (Has Left The Chat)";
+    }
+    void refreshSetsFlagAndPlainName()
+    {
+        QFETCH(bool, typing);
+        QFETCH(bool, waiting);
+        QFETCH(QString, flag);
+        QFETCH(QColor, strip);
+        QFETCH(QString, status);
+        auto chat = addChat(Kind::OwnFinished, 17, QStringLiteral("A&B <i>"), QStringLiteral("U1"));
+        WindowChats &w = WindowChats::Open();
+        w.UpdateChatsList();
+        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("A&B <i> (Closed)"));
+        QCOMPARE(w.CurrentChat, chat);
+        chat->ChatSession.IsTyping = typing;
+        chat->ChatSession.IsWaitingForResponse = waiting;
+        w.UpdateListForChat(chat);
+        QCOMPARE(w.ListChats->CellTag(0), flag);
+        QCOMPARE(ChatsList::StripColour(flag), strip);
+        // The refresh writes the plain name, and a finished chat's row gets its picture back.
+        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("A&B <i>"));
+        QCOMPARE(Image(w.ListChats->RowPicture(0)),
+                 ListPicture(waiting ? "comment-ok-gray.png" : "chat-user_symbol_grey.png"));
+        QCOMPARE(w.lblStatus->text(), status);
+        QCOMPARE(w.lblStatus->textFormat(), Qt::PlainText);
+    }
+
+    void refreshAddsMissingRowsAndSkipsOthers()
+    {
+        WindowChats &w = WindowChats::Open();
+        auto mine = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto others = addChat(Kind::Others, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        w.UpdateListForChat(others);
+        QCOMPARE(w.ListChats->ListCount(), 0);
+        w.UpdateListForChat(mine);
+        QCOMPARE(w.ListChats->ListCount(), 1);
+        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("U1"));
+        // Added without selecting it.
+        QCOMPARE(w.ListChats->ListIndex(), -1);
+        QVERIFY(!w.CurrentChat);
+        // Letter case of the UID does not matter.
+        QCOMPARE(w.ListChatIndex(QStringLiteral("u1")), 0);
+        QCOMPARE(w.ListChatIndex(QStringLiteral("U2")), -1);
+    }
+
+    void rebuildKeepsOrPicksTheCurrentChat()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        auto c = addChat(Kind::Monitored, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
+        WindowChats &w = WindowChats::Open();
+        w.UpdateChatsList();
+        QCOMPARE(w.ListChats->ListCount(), 3);
+        QCOMPARE(w.CurrentChat, a);
+        QCOMPARE(w.lblStatus->text(), a->ListFullName());
+
+        w.CurrentChat = b;
+        w.UpdateChatsList();
+        QCOMPARE(w.ListChats->ListIndex(), 1);
+        QCOMPARE(w.CurrentChat, b);
+
+        // The current chat is no longer listed: no row selected, the view kept.
+        const QString shown = w.lblStatus->text();
+        b->TalkingToConnection = 9;
+        w.UpdateChatsList();
+        QCOMPARE(w.ListChats->ListCount(), 2);
+        QCOMPARE(w.ListChats->ListIndex(), -1);
+        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.lblStatus->text(), shown);
+        Q_UNUSED(c);
+    }
+
+    void switchingChatsKeepsEachDraft()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.UpdateChatsList();
+        QCOMPARE(w.CurrentChat, a);
+        w.txtChat->setPlainText(QStringLiteral("for Ann"));
+        Click(w.ListChats, 1);
+        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.txtChat->toPlainText(), QString());
+        w.txtChat->setPlainText(QStringLiteral("for Bo"));
+        Click(w.ListChats, 0);
+        QCOMPARE(w.CurrentChat, a);
+        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Ann"));
+        QCOMPARE(b->ChatSession.OperatorTextToSend, QStringLiteral("for Bo"));
+
+        // Clicking the selected row refills nothing; nor can a click clear the selection.
+        a->ChatSession.OperatorTextToSend = QStringLiteral("changed behind the view");
+        Click(w.ListChats, 0);
+        QTest::mouseClick(w.ListChats->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.ListChats->visualItemRect(w.ListChats->topLevelItem(0)).center());
+        QTest::mouseClick(w.ListChats->viewport(), Qt::LeftButton, {},
+                          QPoint(5, w.ListChats->viewport()->height() - 3));
+        QCOMPARE(w.ListChats->ListIndex(), 0);
+        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Ann"));
+    }
+
+    void endChatDisablesOnlyTheCurrentInput()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = a;
+        w.StartChat();
+        w.txtChat->setPlainText(QStringLiteral("draft"));
+
+        // Another chat ends: the input is untouched.
+        w.EndChat(b);
+        QCOMPARE(w.ListChats->Cell(1), QStringLiteral("Bo (Closed)"));
+        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("draft"));
+        QVERIFY(w.txtChat->isEnabled());
+
+        a->ChatSession.IsTyping = true;
+        w.EndChat(a);
+        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("Ann (Closed)"));
+        QVERIFY(!a->ChatSession.IsTyping);
+        QVERIFY(!a->ChatSession.IsWaitingForResponse);
+        QCOMPARE(w.lblStatus->text(), QStringLiteral("Chatting With Ann (Has Left The Chat)"));
+        QCOMPARE(w.txtChat->toPlainText(), QString());
+        QVERIFY(!w.txtChat->isEnabled());
+    }
+
+    void addNewLineNeedsALine()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = a;
+        w.StartChat();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat->IsLoading(), 20000);
+        w.AddNewLine();
+        QVERIFY(!w.HTMLChat->IsLoading());
+        a->ChatSession.AddLineFromVisitor(QStringLiteral("Hi"), QStringLiteral("Ann"));
+        w.AddNewLine();
+        QVERIFY(w.HTMLChat->IsLoading());
+    }
+
+    void previewIsShownAsTextWithoutReload()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = a;
+        QSignalSpy loaded(w.HTMLChat, &HtmlView::PageLoaded);
+        w.StartChat();
+        QVERIFY(loaded.wait(20000));
+        const QString hostile = QStringLiteral("It's a \\ test\r\n</div><b>x");
+        a->ChatSession.PreviewMessage = hostile;
+        w.PreviewUpdated(a);
+        QVERIFY(!w.HTMLChat->IsLoading());
+        // Shown literally; the page's parser makes CR LF one line break.
+        const QVariant shown(QString(hostile).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"),
+                                  shown, 10000);
+        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').children.length").toInt(), 0);
+
+        // Another chat's preview runs nothing.
+        b->ChatSession.PreviewMessage = QStringLiteral("other");
+        w.PreviewUpdated(b);
+        QTest::qWait(200);
+        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"), shown);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    void visitDetailOnlyForTheCurrentChat()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = WindowChats::Open();
+        QCOMPARE(clsVisitors::ChatListener(), static_cast<ChatVisitDetailListener *>(&w));
+        w.CurrentChat = a;
+        w.StartChat();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail->IsLoading(), 20000);
+        w.VisitDetailReceived(b);
+        QVERIFY(!w.HTMLVisitDetail->IsLoading());
+        w.VisitDetailReceived(a);
+        QVERIFY(w.HTMLVisitDetail->IsLoading());
+        w.close();
+        QVERIFY(!clsVisitors::ChatListener());
+    }
+
+private:
+    QStringList sent;
+    MainChatsRecorder mainWindow;
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestWindowChats)
+#include "test_windowchats.moc"

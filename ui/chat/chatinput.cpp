@@ -1,0 +1,70 @@
+#include "ui/chat/chatinput.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+
+ChatInput::ChatInput(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    setBackgroundVisible(false);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+}
+
+int ChatInput::Room() const
+{
+    const QTextCursor cursor = textCursor();
+    const int used = int(toPlainText().size()) - (cursor.selectionEnd() - cursor.selectionStart());
+    return std::max(0, kMaxLength - used);
+}
+
+void ChatInput::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit SendRequested();
+        return;
+    }
+    const QString text = event->text();
+    const bool inserts = !text.isEmpty() && text.at(0).isPrint();
+    if (inserts && int(text.size()) > Room()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+    emit Typed();
+}
+
+void ChatInput::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && int(commit.size()) > Room()) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(commit.left(Room()), event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cut);
+    } else {
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    if (!commit.isEmpty())
+        emit Typed();
+}
+
+void ChatInput::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText())
+        return;
+    const int room = Room();
+    if (room <= 0)
+        return;
+    insertPlainText(source->text().left(room));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The chat window's list of the operator's chats. A row carries its chat's UID as its tag (the one
+// link to the chat), a status flag in its first cell ("T" typing, "W" waiting, "" neither) and a
+// state picture; the second column holds no text and is painted as the status strip. Setting the
+// selection from code reports the change at once, as a click does; the user cannot clear it.
+#include <QTreeWidget>
+#include <functional>
+
+class ChatsList : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    // How the text of a row is drawn.
+    struct TextLook
+    {
+        QColor colour;
+        bool bold = false;
+    };
+    using TextLookFn = std::function<TextLook(int row)>;
+
+    explicit ChatsList(QWidget *parent = nullptr);
+
+    // Two columns, the second 30 wide and right-aligned; rows 55 high.
+    void SetupColumns();
+    void SetTextLook(TextLookFn look) { m_look = std::move(look); }
+    // The colour and weight the row's text is drawn with.
+    TextLook Look(int row) const;
+
+    int ListCount() const { return topLevelItemCount(); }
+    // The selected row, or -1.
+    int ListIndex() const;
+    // Selects the row (the change signal runs before this returns); -1 clears the selection.
+    void SetListIndex(int row);
+    void AddRow(const QString &text);
+    void DeleteAllRows();
+
+    QString Cell(int row) const;
+    void SetCell(int row, const QString &text);
+    QString RowTag(int row) const;
+    void SetRowTag(int row, const QString &tag);
+    QString CellTag(int row) const;
+    void SetCellTag(int row, const QString &flag);
+    // A null icon shows no picture.
+    void SetRowPicture(int row, const QIcon &picture);
+    QIcon RowPicture(int row) const;
+
+    // The strip colour for a flag: red while the visitor waits, green while the other party types.
+    static QColor StripColour(const QString &flag);
+
+signals:
+    // The selected row changed.
+    void Change();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+
+private:
+    TextLookFn m_look;
+};
