@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "core/app.h"
 #include "platform/credentialstore.h"
+#include "program/app.h"
 #include "ui/main/appshell.h"
 
 int main(int argc, char **argv)

@@ -5,8 +5,8 @@
 //
 // Target: the whole page in 5 ms at most. "Cold" is the first build, when every box still looks its
 // visitor's country up; "Warm" is every later one.
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/visitors.h"

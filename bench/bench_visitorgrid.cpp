@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/visitorgrid.h"
 
 namespace {

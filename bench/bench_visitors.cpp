@@ -5,8 +5,8 @@
 //
 // Targets: "@CV" of 20,000 in 50 ms at most and at most 12 times the cost of 2,000; 10,000 "@EV"
 // at 20,000 visitors in 100 ms at most, per change within 1.5 times the cost at 1,000.
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 

@@ -1,6 +1,5 @@
 #include "core/clsxml.h"
 
-#include "core/clsglobals.h"
 #include "core/numbers.h"
 #include "core/tagvalue.h"
 
@@ -35,7 +34,7 @@ qint64 clsXML::ExtractNumeric(const QString &name)
 
 bool clsXML::ExtractBoolean(const QString &name)
 {
-    return clsGlobals::CBool(ExtractTag(name));
+    return isTrueText(ExtractTag(name));
 }
 
 void clsXML::AddTag(const QString &name, const QString &value)

@@ -1,7 +1,7 @@
 #include "core/extensionmethods.h"
 
-#include "core/modglobals.h"
 #include "core/tagvalue.h"
+#include "core/textchars.h"
 #include "core/textescape.h"
 
 #include <QtNumeric>

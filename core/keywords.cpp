@@ -1,7 +1,7 @@
 // Keyword extraction: the keywords of a chat text and the search term of a referrer.
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "core/stopwords.h"
 
 #include <QUrl>
 

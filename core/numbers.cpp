@@ -139,3 +139,11 @@ QString shortNumberText(double value)
 {
     return QString::number(value, 'g', 15);
 }
+
+bool isTrueText(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
+}

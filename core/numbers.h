@@ -21,3 +21,6 @@ qint64 leadingInt(QStringView text);
 
 // Writes a number back the short way ("42", "-5", "2.5"); leadingNumber reads it back exactly.
 QString shortNumberText(double value);
+
+// True for "true", "yes" and "y" in any case, blanks around them ignored; anything else is false.
+bool isTrueText(QStringView text);

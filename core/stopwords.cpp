@@ -1,8 +1,8 @@
 #include "core/stopwords.h"
 
-#include "core/modglobals.h"
-
 namespace modGlobals {
+
+QStringList StopWordsAlpha(28);
 
 void LoadStopWords()
 {

@@ -3,10 +3,10 @@
 // sanitizer reports it checks the properties the rest of the client relies on.
 #include "core/clsxml.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "core/stopwords.h"
 #include "core/textescape.h"
+#include "model/modglobals.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "model/boxstyle.h"
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 #include <QStringList>
 

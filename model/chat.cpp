@@ -1,7 +1,7 @@
 // One chat session: its creation and the line adders.
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 #include <QLocale>
 

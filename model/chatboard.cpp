@@ -1,11 +1,11 @@
 // The chats board: one box per chat, coloured by waiting time. The main window moves the waiting
 // times between reloads with updateWaiting(connection, text, seconds), so the box and waiting
 // element ids carry the connection number, as does the chat:// link that takes the chat.
-#include "core/clsglobals.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "model/boxstyle.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 

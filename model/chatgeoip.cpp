@@ -1,7 +1,7 @@
 // The visitor's country as the chats board shows it.
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 

@@ -1,7 +1,7 @@
 // The visitor's words by which suggested canned responses are ranked.
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 
 QString clsChattingVisitor::Keywords() const

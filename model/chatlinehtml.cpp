@@ -3,8 +3,8 @@
 // a line becomes a link only when it leads to a web page.
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 
 namespace {
 

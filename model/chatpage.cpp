@@ -1,8 +1,8 @@
 // The chat window's page of one chat and the wrap-up form on it.
-#include "core/clsglobals.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -2,9 +2,9 @@
 // post-chat survey, wrap-up), read into a session.
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 
 #include <QStringList>
 

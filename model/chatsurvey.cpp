@@ -1,7 +1,7 @@
 // The pre-chat survey ("@PRECHATSURVEY") and the contact details read from it.
 #include "core/clsxml.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 
 QString clsChat::SurveyValue(QString value)
 {

@@ -1,7 +1,7 @@
 // The texts by which lists and windows show a chat: operator, waiting time, list names.
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // The list of chats: "@VISITORS" and "@CEV" records, the lookups and the counts.
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 

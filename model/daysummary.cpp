@@ -1,7 +1,7 @@
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/siterecord.h"
 #include "model/sites.h"
 

@@ -1,10 +1,10 @@
 #include "model/operators.h"
 
-#include "core/clsglobals.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/boxstyle.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/records.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "core/clsglobals.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "model/sites.h"
 
-#include "core/clsglobals.h"
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/siterecord.h"
 
 using siterecord::Fields;

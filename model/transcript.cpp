@@ -1,10 +1,10 @@
 // A whole chat as one page (the previous-chat window, mails and tickets), the mail subject, and
 // filling an entry from the header of a past chat.
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitorkey.h"
 

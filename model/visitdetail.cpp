@@ -1,11 +1,11 @@
 #include "model/visitors.h"
 
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 #include <QLocale>

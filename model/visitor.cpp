@@ -1,7 +1,7 @@
 #include "model/visitors.h"
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 namespace {

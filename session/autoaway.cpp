@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 

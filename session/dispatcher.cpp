@@ -4,9 +4,9 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "core/textescape.h"
+#include "model/modglobals.h"
 
 namespace {
 

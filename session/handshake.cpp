@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/modglobals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/socketerrors.h"
 

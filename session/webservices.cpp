@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 

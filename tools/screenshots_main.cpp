@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "ui/common/htmlview.h"

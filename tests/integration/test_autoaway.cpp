@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/autoaway.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "core/clsglobals.h"
-#include "core/errorreport.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "platform/mailsender.h"
+#include "program/errorreport.h"
 #include "support/smtpsink.h"
 #include "support/testmain.h"
 

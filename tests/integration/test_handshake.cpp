@@ -4,7 +4,7 @@
 // open while frames keep coming; the hello watchdog.
 #include <QElapsedTimer>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/serversession.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

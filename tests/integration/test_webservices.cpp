@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"
 #include "support/testmain.h"

@@ -3,7 +3,7 @@
 // that started them.
 #include <QTemporaryDir>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/serversession.h"

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/operators.h"
 
 namespace chatfixtures {

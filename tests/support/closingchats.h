@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "session/sessionports.h"
 
 class ClosingChats : public ChatCoordination

@@ -1,6 +1,6 @@
 #pragma once
 // Settings that make the main window log in to the fake server on its own, over plain TCP.
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "support/fakeserver.h"
 
 inline void LogInToFakeServer(const FakeServer &server)

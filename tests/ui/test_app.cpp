@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/app.h"
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "platform/credentialstore.h"
+#include "program/app.h"
 #include "support/testmain.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"

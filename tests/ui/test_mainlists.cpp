@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"
 #include "support/testmain.h"

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/testmain.h"

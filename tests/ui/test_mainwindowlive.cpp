@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QToolBar>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"

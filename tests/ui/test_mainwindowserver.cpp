@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"

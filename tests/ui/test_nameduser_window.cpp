@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/closingchats.h"
 #include "support/fakeserver.h"

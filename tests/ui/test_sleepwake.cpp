@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
 #include "session/serversession.h"
 #include "support/closingchats.h"

@@ -5,7 +5,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"

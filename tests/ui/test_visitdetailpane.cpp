@@ -3,8 +3,8 @@
 // main window, a selection in the grid that reaches the server.
 #include <QApplication>
 
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 #include "session/dispatcher.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 #include "ui/settings/windowchangepassword.h"
 

@@ -9,7 +9,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/sessionports.h"
 #include "support/chatfixtures.h"
 #include "support/httpresponder.h"

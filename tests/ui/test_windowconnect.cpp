@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/settings/windowconnect.h"

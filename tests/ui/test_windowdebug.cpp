@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/framing.h"

@@ -1,5 +1,5 @@
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 
 class TestChatHtmlHeader : public QObject

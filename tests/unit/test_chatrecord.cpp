@@ -1,6 +1,6 @@
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 
 #include <QLocale>

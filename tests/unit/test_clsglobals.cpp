@@ -4,8 +4,8 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 
 class TestClsGlobals : public QObject

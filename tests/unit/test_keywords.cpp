@@ -1,6 +1,6 @@
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/stopwords.h"
+#include "model/modglobals.h"
 #include "support/testmain.h"
 
 using namespace ExtensionMethods;

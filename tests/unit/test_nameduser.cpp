@@ -1,6 +1,6 @@
 // The operator's profile and the settings the server sends, as the dispatcher hands them over.
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/operatorprofile.h"
 #include "support/testmain.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/clsglobals.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "platform/credentialstore.h"
 #include "support/testmain.h"
 

@@ -1,5 +1,5 @@
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"
 

@@ -1,7 +1,7 @@
 // The visitor grid's rows under sequences of updates, moves, departures and sweeps; a refill
 // against the rows the same arrivals made one by one; the texts and pictures of a row; and the
 // change notices a view relies on.
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/visitorgrid.h"
 #include "support/testmain.h"
 

@@ -1,5 +1,5 @@
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 #include "support/testmain.h"

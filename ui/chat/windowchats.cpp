@@ -12,7 +12,7 @@
 #include <QWebEngineProfile>
 
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
 #include "ui/chat/chatinput.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/errorreport.h"
+#include "program/errorreport.h"
 
 class ErrorReportDialogs : public ErrorReportView
 {

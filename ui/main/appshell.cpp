@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 

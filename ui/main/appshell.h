@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/app.h"
+#include "program/app.h"
 
 class MainWindow;
 class ErrorReportDialogs;

@@ -8,7 +8,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"

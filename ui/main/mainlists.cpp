@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/mainwindow.h"

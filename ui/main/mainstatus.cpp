@@ -1,6 +1,6 @@
 // The operator's status, the marks of the menus and the toolbar that mirror settings, and which
 // commands are available.
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"

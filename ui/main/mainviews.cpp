@@ -2,7 +2,7 @@
 // selected site for today, and the About window.
 #include "ui/main/mainviews.h"
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/windowabout.h"
 

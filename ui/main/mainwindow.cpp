@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
-#include "core/errorreport.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
+#include "program/errorreport.h"
 #include "session/autoaway.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

@@ -5,7 +5,7 @@
 #include <QStandardItemModel>
 
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"

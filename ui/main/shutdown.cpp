@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "core/app.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
+#include "program/app.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/main/mainwindow.h"

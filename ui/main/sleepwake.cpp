@@ -1,6 +1,6 @@
 #include "ui/main/sleepwake.h"
 
-#include "core/app.h"
+#include "program/app.h"
 #include "session/serversession.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/main/visitdetailpane.h"
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitorkey.h"
 #include "model/visitors.h"

@@ -1,7 +1,7 @@
 // The operator's commands on the visitor grid's selected row, and the links that leave the client.
 #include <QMenu>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/main/mainlist.h"
 #include "ui/main/mainlists.h"

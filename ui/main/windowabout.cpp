@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/settings/windowconnect.h"
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 

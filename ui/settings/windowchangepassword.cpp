@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 QLineEdit *passwordField(QWidget *parent)

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
+#include "model/modglobals.h"
 #include "platform/urlopener.h"
 
 #include <algorithm>

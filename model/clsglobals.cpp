@@ -1,4 +1,4 @@
-#include "core/clsglobals.h"
+#include "model/clsglobals.h"
 
 #include <QLocale>
 
@@ -6,9 +6,10 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "core/modglobals.h"
+#include "core/numbers.h"
 #include "core/textescape.h"
 #include "model/canned.h"
+#include "model/modglobals.h"
 #include "platform/credentialstore.h"
 
 clsGlobals::clsGlobals() = default;
@@ -21,10 +22,7 @@ void clsGlobals::SetCredentialStore(std::shared_ptr<CredentialStore> store)
 
 bool clsGlobals::CBool(const QString &text)
 {
-    const QString t = text.trimmed();
-    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-           t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-           t.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0;
+    return isTrueText(text);
 }
 
 QString clsGlobals::BoolToString(bool value)

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/errorreport.h"
+#include "program/errorreport.h"
 
 class CredentialStore;
 

@@ -8,14 +8,14 @@
 #include <climits>
 #include <variant>
 
-#include "core/clsglobals.h"
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
 #include "core/macroman.h"
-#include "core/modglobals.h"
 #include "core/stopwords.h"
 #include "core/tagvalue.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "platform/credentialstore.h"
 
 namespace {

@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/clsglobals.h"
+#include "core/stopwords.h"
+#include "core/textchars.h"
 #include "model/canned.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/operators.h"
 #include "model/sites.h"
@@ -28,18 +30,6 @@ extern std::shared_ptr<clsUploadedFiles> UploadedFiles;
 // Recipient and body of the last e-mail that reached its mail server (the error report's repeat test).
 extern QString LastEmailTo;
 extern QString LastEmailBody;
-
-// Stop words by initial letter: entries 1 to 26 for a to z; entries 0 and 27 stay empty.
-extern QStringList StopWordsAlpha;
-
-// The one-character strings of the protocol and the settings file.
-inline const QString vbTab = QStringLiteral("\t");
-inline const QString vbCr = QStringLiteral("\r");
-inline const QString vbLf = QStringLiteral("\n");
-inline const QString vbEscape = QString(QChar(27));
-
-// The program's line ending.
-inline const QString EOL = QStringLiteral("\n");
 
 // Creates every program-wide object with its defaults (tests call this for a fresh state).
 void CreateObjects();

@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "program/app.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -7,9 +7,9 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "platform/credentialstore.h"
 
 namespace {

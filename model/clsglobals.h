@@ -139,7 +139,7 @@ public:
     QString PublicKey;  // Base64 of the DER public key
     bool PublicKeyCreated = false;
 
-    // ---- Settings file (core/settingsfile.cpp)
+    // ---- Settings file (model/settingsfile.cpp)
     // Fills the settings from "BrelvoClient.XML" in SettingsFolder and the passwords from the
     // credential store. A file that exists but cannot be read leaves the defaults in place, is
     // recorded, and is then never overwritten by SaveSettings in this run.

@@ -1,4 +1,4 @@
-#include "core/modglobals.h"
+#include "model/modglobals.h"
 
 namespace modGlobals {
 
@@ -13,7 +13,6 @@ std::shared_ptr<clsUploadedFiles> UploadedFiles;
 
 QString LastEmailTo;
 QString LastEmailBody;
-QStringList StopWordsAlpha(28);
 
 void CreateObjects()
 {

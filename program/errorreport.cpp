@@ -1,10 +1,10 @@
-#include "core/errorreport.h"
+#include "program/errorreport.h"
 
 #include <QList>
 
-#include "core/clsglobals.h"
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "platform/mailsender.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The head shared by every chat page: transcript, mailed transcript and previous chat. The chat
 // window later calls setPreview(); whoever calls it must pass escaped text, since it sets innerHTML.
-#include "core/clsglobals.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 QString clsGlobals::ChatHTMLHeader(int surveyLines, bool scrollToBottom, int padding) const
 {
