@@ -2,9 +2,9 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "core/modglobals.h"
 #include "core/numbers.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "model/daysummarypage.h"
 
-#include "core/clsglobals.h"
 #include "core/htmlescape.h"
-#include "core/modglobals.h"
+#include "model/clsglobals.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QToolBar>
 
-#include "core/modglobals.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/readmarksstore.h"
 #include "model/sites.h"
 #include "support/testmain.h"

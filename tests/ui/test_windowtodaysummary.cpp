@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "core/modglobals.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"

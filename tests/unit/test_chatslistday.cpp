@@ -1,8 +1,8 @@
 // The chats list of a day without widgets: a record's row, the filters, the replies and the day.
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "model/chatslistday.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"
 

@@ -1,8 +1,8 @@
 // The page of a site's summary of a day: the whole page against a golden file, then the lines and
 // cells that depend on the values, and outside names that must stay text.
-#include "core/modglobals.h"
 #include "model/daysummarypage.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"

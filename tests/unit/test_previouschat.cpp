@@ -1,9 +1,9 @@
 // A past chat read from the server's reply: the chat UID from the sub-key, the record through the
 // chat parsers, the window title with and without a known site, and broken replies.
 #include "core/debugnotes.h"
-#include "core/modglobals.h"
 #include "model/chats.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "model/previouschat.h"
 #include "model/sites.h"
 #include "support/testmain.h"

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "core/modglobals.h"
 #include "model/historydates.h"
+#include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/anchoredpanel.h"
 #include "ui/history/chatslistmodel.h"
