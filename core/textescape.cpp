@@ -1,6 +1,8 @@
 #include "core/textescape.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 namespace TextEscape {
 
@@ -9,15 +11,25 @@ namespace {
 constexpr char16_t kMarker = 2;
 constexpr char16_t kReplacement = 0xFFFD;
 
-inline int hexValue(char16_t c)
+// Hex digit values of the 7-bit characters; kNotHex for anything else.
+constexpr unsigned char kNotHex = 0x10;
+constexpr std::array<unsigned char, 128> kHexValues = [] {
+    std::array<unsigned char, 128> t{};
+    for (auto &v : t)
+        v = kNotHex;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[size_t(c)] = static_cast<unsigned char>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[size_t(c)] = static_cast<unsigned char>(c - 'a' + 10);
+    return t;
+}();
+
+template<typename Unit> inline unsigned hexValue(Unit c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    const auto u = static_cast<std::make_unsigned_t<Unit>>(c);
+    return u < 128 ? kHexValues[u] : kNotHex;
 }
 
 } // namespace
@@ -53,46 +65,107 @@ QString UDecodeClient(QStringView text)
     if (text.isEmpty() || text.front().unicode() != kMarker)
         return text.toString();
 
-    const char16_t *in = reinterpret_cast<const char16_t *>(text.data());
-    const qsizetype size = text.size();
-    QString result;
-    result.reserve((size - 1) / 4 + 1);
-    char16_t pendingHigh = 0; // a high surrogate waiting for its low half
-
-    for (qsizetype start = 1; start < size; start += 4) {
-        const qsizetype end = std::min(start + 4, size);
-        unsigned code = 0;
-        for (qsizetype i = start; i < end; ++i) {
-            const int v = hexValue(in[i]);
-            if (v < 0)
-                break;
-            code = code * 16 + unsigned(v);
-        }
-        if (code == 0)
-            continue; // a zero group adds nothing, so the character 0 never reaches the text
-        const char16_t unit = char16_t(code);
-        if (QChar::isLowSurrogate(unit)) {
-            if (pendingHigh) {
-                result.append(QChar(pendingHigh));
-                result.append(QChar(unit));
-                pendingHigh = 0;
-            } else {
-                result.append(QChar(kReplacement));
-            }
-            continue;
-        }
-        if (pendingHigh) {
-            result.append(QChar(kReplacement));
-            pendingHigh = 0;
-        }
-        if (QChar::isHighSurrogate(unit))
-            pendingHigh = unit;
-        else
-            result.append(QChar(unit));
-    }
-    if (pendingHigh)
-        result.append(QChar(kReplacement));
+    QString result((text.size() - 1) / 4 + 1, Qt::Uninitialized);
+    GroupDecoder decoder(reinterpret_cast<char16_t *>(result.data()));
+    decoder.Feed(reinterpret_cast<const char16_t *>(text.data()) + 1, text.size() - 1, true);
+    result.truncate(decoder.Finish() - reinterpret_cast<const char16_t *>(result.constData()));
     return result;
+}
+
+qsizetype GroupDecoder::Feed(const char *in, qsizetype size, bool last)
+{
+    return feed(in, size, last);
+}
+
+qsizetype GroupDecoder::Feed(const char16_t *in, qsizetype size, bool last)
+{
+    return feed(in, size, last);
+}
+
+template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype size, bool last)
+{
+    constexpr bool bytes = sizeof(Unit) == 1;
+    qsizetype at = 0;
+    for (; at + 4 <= size; at += 4) {
+        const unsigned a = hexValue(in[at]), b = hexValue(in[at + 1]), c = hexValue(in[at + 2]),
+                       d = hexValue(in[at + 3]);
+        unsigned code;
+        if ((a | b | c | d) < kNotHex) {
+            code = a << 12 | b << 8 | c << 4 | d;
+            // The common case: an ordinary character with no surrogate half waiting.
+            if (!pendingHigh && code && (code & 0xF800) != 0xD800) {
+                *out++ = char16_t(code);
+                continue;
+            }
+        } else {
+            if constexpr (bytes) {
+                for (qsizetype i = at; i < at + 4; ++i) {
+                    if (static_cast<unsigned char>(in[i]) >= 128)
+                        return -1;
+                }
+            }
+            code = 0;
+            for (qsizetype i = at; i < at + 4; ++i) {
+                const unsigned v = hexValue(in[i]);
+                if (v == kNotHex)
+                    break;
+                code = code * 16 + v;
+            }
+        }
+        put(code);
+    }
+    if (!last || at == size)
+        return at;
+    // A short last group.
+    unsigned code = 0;
+    bool digits = true;
+    for (qsizetype i = at; i < size; ++i) {
+        if constexpr (bytes) {
+            if (static_cast<unsigned char>(in[i]) >= 128)
+                return -1;
+        }
+        const unsigned v = hexValue(in[i]);
+        if (v == kNotHex)
+            digits = false;
+        if (digits)
+            code = code * 16 + v;
+    }
+    put(code);
+    return size;
+}
+
+void GroupDecoder::put(unsigned code)
+{
+    if (code == 0)
+        return; // a zero group adds nothing, so the character 0 never reaches the text
+    const char16_t unit = char16_t(code);
+    if (QChar::isLowSurrogate(unit)) {
+        if (pendingHigh) {
+            *out++ = pendingHigh;
+            *out++ = unit;
+            pendingHigh = 0;
+        } else {
+            *out++ = kReplacement;
+        }
+        return;
+    }
+    if (pendingHigh) {
+        *out++ = kReplacement;
+        pendingHigh = 0;
+    }
+    if (QChar::isHighSurrogate(unit))
+        pendingHigh = unit;
+    else
+        *out++ = unit;
+}
+
+char16_t *GroupDecoder::Finish()
+{
+    if (pendingHigh) {
+        *out++ = kReplacement;
+        pendingHigh = 0;
+    }
+    return out;
 }
 
 } // namespace TextEscape

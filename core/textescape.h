@@ -16,4 +16,30 @@ QString UEncodeClient(QStringView text);
 // be short; a group that reads 0 adds nothing.
 QString UDecodeClient(QStringView text);
 
+// The groups of an escaped form after its marker, given in pieces, written to out: the receive
+// pump decodes a frame of many megabytes this way straight from its bytes, without first widening
+// them to a QString. Writes at most one unit per group, so a buffer of a quarter of the input
+// (plus one) is always enough.
+class GroupDecoder
+{
+public:
+    explicit GroupDecoder(char16_t *out)
+        : out(out)
+    {}
+    // Decodes the complete groups at the front of the piece, all of it when it is the last, and
+    // answers how many units it used (the rest starts the next piece). -1 when a byte above 127
+    // turns up: the bytes are then not 7-bit text and must be read as UTF-8 first.
+    qsizetype Feed(const char *in, qsizetype size, bool last);
+    qsizetype Feed(const char16_t *in, qsizetype size, bool last);
+    // Ends the text and answers where it ends in out.
+    char16_t *Finish();
+
+private:
+    template<typename Unit> qsizetype feed(const Unit *in, qsizetype size, bool last);
+    void put(unsigned code);
+
+    char16_t *out;
+    char16_t pendingHigh = 0; // a high surrogate waiting for its low half
+};
+
 } // namespace TextEscape

@@ -2,6 +2,8 @@
 
 #include "model/visitors.h"
 
+#include <algorithm>
+
 QString VisitorGrid::Row::Tag() const
 {
     switch (Kind) {
@@ -75,14 +77,67 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
     return row;
 }
 
+namespace {
+// Rows per block after a refill; a block that grows to twice this splits in two.
+constexpr size_t kBlockRows = 256;
+} // namespace
+
+void VisitorGrid::refreshStarts() const
+{
+    for (size_t b = m_startsValid; b < m_blocks.size(); ++b)
+        m_blocks[b]->start = b == 0 ? 0 : m_blocks[b - 1]->start + int(m_blocks[b - 1]->rows.size());
+    m_startsValid = m_blocks.size();
+}
+
 int VisitorGrid::indexOf(const Row *row) const
 {
-    if (row->pos >= m_dirtyFrom) {
-        for (size_t i = size_t(m_dirtyFrom); i < m_rows.size(); ++i)
-            m_rows[i]->pos = int(i);
-        m_dirtyFrom = int(m_rows.size());
+    refreshStarts();
+    return row->block->start + row->slot;
+}
+
+VisitorGrid::Block &VisitorGrid::blockAt(int index) const
+{
+    refreshStarts();
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+                                        [](int i, const std::unique_ptr<Block> &b) { return i < b->start; });
+    return **(after - 1);
+}
+
+VisitorGrid::Row *VisitorGrid::rowAt(int index) const
+{
+    Block &block = blockAt(index);
+    return block.rows[size_t(index - block.start)].get();
+}
+
+void VisitorGrid::renumber(Block &block, size_t fromSlot)
+{
+    for (size_t i = fromSlot; i < block.rows.size(); ++i) {
+        block.rows[i]->block = &block;
+        block.rows[i]->slot = int(i);
     }
-    return row->pos;
+}
+
+void VisitorGrid::renumberBlocks(size_t from)
+{
+    for (size_t b = from; b < m_blocks.size(); ++b)
+        m_blocks[b]->index = int(b);
+    m_startsValid = std::min(m_startsValid, from);
+}
+
+void VisitorGrid::setRows(std::vector<std::unique_ptr<Row>> rows)
+{
+    m_blocks.clear();
+    m_count = int(rows.size());
+    for (size_t from = 0; from < rows.size(); from += kBlockRows) {
+        auto block = std::make_unique<Block>();
+        const size_t to = std::min(rows.size(), from + kBlockRows);
+        block->rows.assign(std::make_move_iterator(rows.begin() + ptrdiff_t(from)),
+                           std::make_move_iterator(rows.begin() + ptrdiff_t(to)));
+        renumber(*block, 0);
+        m_blocks.push_back(std::move(block));
+    }
+    m_startsValid = 0;
+    renumberBlocks(0);
 }
 
 int VisitorGrid::IndexOfKey(const QString &key) const
@@ -96,21 +151,51 @@ void VisitorGrid::insertRows(int at, std::vector<std::unique_ptr<Row>> rows)
     const int count = int(rows.size());
     if (m_listener)
         m_listener->RowsAboutToBeInserted(at, at + count - 1);
-    for (int i = 0; i < count; ++i)
-        rows[size_t(i)]->pos = at + i;
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
-    m_dirtyFrom = std::min(m_dirtyFrom, at);
+    if (m_blocks.empty()) {
+        m_blocks.push_back(std::make_unique<Block>());
+        renumberBlocks(0);
+    }
+    Block &block = blockAt(at);
+    const size_t slot = size_t(at - block.start);
+    block.rows.insert(block.rows.begin() + ptrdiff_t(slot), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+    m_count += count;
+    renumber(block, slot);
+    m_startsValid = std::min(m_startsValid, size_t(block.index) + 1);
+    if (block.rows.size() >= 2 * kBlockRows) {
+        // The back half becomes a block of its own.
+        auto back = std::make_unique<Block>();
+        const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
+        back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
+        block.rows.erase(half, block.rows.end());
+        renumber(*back, 0);
+        m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
+        renumberBlocks(size_t(block.index) + 1);
+    }
     if (m_listener)
         m_listener->RowsInserted();
 }
 
-void VisitorGrid::removeRow(int at)
+void VisitorGrid::removeRows(int first, int last)
 {
     if (m_listener)
-        m_listener->RowsAboutToBeRemoved(at, at);
-    m_rows.erase(m_rows.begin() + at);
-    m_dirtyFrom = std::min(m_dirtyFrom, at);
+        m_listener->RowsAboutToBeRemoved(first, last);
+    for (int left = last - first + 1; left > 0;) {
+        Block &block = blockAt(first);
+        const size_t slot = size_t(first - block.start);
+        const size_t n = std::min(size_t(left), block.rows.size() - slot);
+        block.rows.erase(block.rows.begin() + ptrdiff_t(slot), block.rows.begin() + ptrdiff_t(slot + n));
+        left -= int(n);
+        m_count -= int(n);
+        const size_t index = size_t(block.index);
+        if (block.rows.empty()) {
+            m_blocks.erase(m_blocks.begin() + ptrdiff_t(index));
+            renumberBlocks(index);
+        } else {
+            renumber(block, slot);
+            m_startsValid = std::min(m_startsValid, index + 1);
+        }
+    }
     if (m_listener)
         m_listener->RowsRemoved();
 }
@@ -125,7 +210,8 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
 {
     if (m_listener)
         m_listener->AboutToReset();
-    m_rows.clear();
+    m_blocks.clear();
+    m_count = 0;
     m_byKey.clear();
     m_groups.clear();
     m_departing = 0;
@@ -166,14 +252,13 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
     size_t total = 0;
     for (const auto &members : groups)
         total += members.size();
-    m_rows.reserve(total);
+    std::vector<std::unique_ptr<Row>> rows;
+    rows.reserve(total);
     for (auto &members : groups) {
-        for (auto &row : members) {
-            row->pos = int(m_rows.size());
-            m_rows.push_back(std::move(row));
-        }
+        for (auto &row : members)
+            rows.push_back(std::move(row));
     }
-    m_dirtyFrom = int(m_rows.size());
+    setRows(std::move(rows));
     if (m_listener)
         m_listener->Reset();
 }
@@ -195,7 +280,8 @@ int VisitorGrid::Update(const clsVisitor &visitor)
         // The visitor's group changed: the row leaves the old group, whose row stays.
         --row->group->members;
         m_byKey.remove(key);
-        removeRow(indexOf(row));
+        const int at = indexOf(row);
+        removeRows(at, at);
     }
 
     auto row = std::make_unique<Row>();
@@ -238,23 +324,27 @@ void VisitorGrid::Sweep()
 {
     if (m_departing == 0)
         return;
-    std::vector<char> doomed(m_rows.size(), 0);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row &row = *m_rows[i];
-        if (row.Kind != RowKind::Departing)
-            continue;
-        doomed[i] = 1;
-        // Only a departure empties a group for good; a group that its members left for other
-        // groups keeps its row until the next refill.
-        if (--row.group->members == 0) {
-            doomed[size_t(indexOf(row.group))] = 1;
-            m_groups.remove(fold(row.group->Header));
+    std::vector<char> doomed(size_t(m_count), 0);
+    size_t i = 0;
+    for (const auto &block : m_blocks) {
+        for (const auto &held : block->rows) {
+            const Row &row = *held;
+            if (row.Kind == RowKind::Departing) {
+                doomed[i] = 1;
+                // Only a departure empties a group for good; a group that its members left for
+                // other groups keeps its row until the next refill.
+                if (--row.group->members == 0) {
+                    doomed[size_t(indexOf(row.group))] = 1;
+                    m_groups.remove(fold(row.group->Header));
+                }
+            }
+            ++i;
         }
     }
     m_departing = 0;
     // From the bottom up, a run of neighbours at a time, so that each notice names the rows as
     // they stand at that moment.
-    int last = int(m_rows.size()) - 1;
+    int last = m_count - 1;
     while (last >= 0) {
         if (!doomed[size_t(last)]) {
             --last;
@@ -263,12 +353,7 @@ void VisitorGrid::Sweep()
         int first = last;
         while (first > 0 && doomed[size_t(first - 1)])
             --first;
-        if (m_listener)
-            m_listener->RowsAboutToBeRemoved(first, last);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-        m_dirtyFrom = std::min(m_dirtyFrom, first);
-        if (m_listener)
-            m_listener->RowsRemoved();
+        removeRows(first, last);
         last = first - 1;
     }
 }

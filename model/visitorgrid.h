@@ -4,8 +4,9 @@
 // one visitor at a time, and each push updates, moves or adds exactly one row; nothing is sorted.
 //
 // Rows are found through hashes (visitor key to row, group header to group row) instead of scans,
-// and a refill is one pass over the visitor list, so a grid of tens of thousands of visitors stays
-// cheap. A view follows the rows through the Listener.
+// a refill is one pass over the visitor list, and the rows are kept in blocks of a few hundred, so
+// that a visitor moving to another group (one row out, one row in) costs the same in a grid of
+// tens of thousands as in a small one. A view follows the rows through the Listener.
 #include <QHash>
 #include <QString>
 #include <array>
@@ -17,6 +18,8 @@ class clsVisitor;
 
 class VisitorGrid
 {
+    struct Block;
+
 public:
     static constexpr int ColumnCount = 9;
 
@@ -39,9 +42,10 @@ public:
 
     private:
         friend class VisitorGrid;
-        Row *group = nullptr; // a member's group row
-        int members = 0;      // a group row's members, departing rows included
-        int pos = 0;          // cached index, valid below VisitorGrid::m_dirtyFrom
+        Row *group = nullptr;   // a member's group row
+        int members = 0;        // a group row's members, departing rows included
+        Block *block = nullptr; // the block that holds the row
+        int slot = 0;           // the row's place in its block
     };
 
     // Told of every change, before and after, with the indexes as they are at that moment.
@@ -65,8 +69,8 @@ public:
 
     void SetListener(Listener *listener) { m_listener = listener; }
 
-    int RowCount() const { return int(m_rows.size()); }
-    const Row &At(int row) const { return *m_rows[size_t(row)]; }
+    int RowCount() const { return m_count; }
+    const Row &At(int row) const { return *rowAt(row); }
     // The live row of the visitor with that key (letter case ignored), or -1.
     int IndexOfKey(const QString &key) const;
     int DepartingCount() const { return m_departing; }
@@ -90,20 +94,36 @@ public:
     static QString StatePicture(const clsVisitor &visitor);
 
 private:
+    // A run of neighbouring rows; start is its first row's index, valid below m_startsValid.
+    struct Block
+    {
+        std::vector<std::unique_ptr<Row>> rows;
+        int index = 0; // its place in m_blocks
+        int start = 0;
+    };
+
     static QString fold(const QString &text) { return text.toCaseFolded(); }
     int indexOf(const Row *row) const;
+    Row *rowAt(int index) const;
+    void refreshStarts() const;
+    // The block that holds the row at the index; for the index after the last row, the last block.
+    Block &blockAt(int index) const;
+    void renumber(Block &block, size_t fromSlot);
+    void renumberBlocks(size_t from);
+    void setRows(std::vector<std::unique_ptr<Row>> rows);
     void insertRows(int at, std::vector<std::unique_ptr<Row>> rows);
-    void removeRow(int at);
+    void removeRows(int first, int last);
     static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
     std::unique_ptr<Row> newGroupRow(const QString &header);
 
-    std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    int m_count = 0;
     // Case-folded visitor key to its live row.
     QHash<QString, Row *> m_byKey;
     // Case-folded header to its group row: a group row is made only when none has its text.
     QHash<QString, Row *> m_groups;
     int m_departing = 0;
-    // Rows from here on may have a stale cached index.
-    mutable int m_dirtyFrom = 0;
+    // Blocks from here on may have a stale start.
+    mutable size_t m_startsValid = 0;
     Listener *m_listener = nullptr;
 };

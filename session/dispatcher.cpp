@@ -5,8 +5,8 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
-#include "core/textescape.h"
 #include "model/modglobals.h"
+#include "session/framing.h"
 
 namespace {
 
@@ -241,10 +241,10 @@ void ServerDispatcher::ProcessServerData(const QByteArray &frame)
     // After a refused server version the session is over, whatever the server sends behind it.
     if (handshake && handshake->Refused())
         return;
-    const QString text = Decode(frame, G().ServerBase64);
+    QString text = Decode(frame, G().ServerBase64);
     if (G().DebugMode)
         LogReceived(ReceivedRow(text));
-    const Command command = Split(text);
+    const Command command = Split(std::move(text));
     if (command.word.isEmpty())
         return;
     if (const Action action = ActionFor(command.word))
@@ -273,36 +273,37 @@ void ServerDispatcher::SessionEnded()
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
 {
-    const QString text = QString::fromUtf8(base64 ? QByteArray::fromBase64(frame) : frame);
-    if (text.startsWith(QChar(2)))
-        return TextEscape::UDecodeClient(text);
-    return text;
+    return Framing::DecodeFrame(frame, base64);
 }
 
 ServerDispatcher::Command ServerDispatcher::Split(const QString &text)
+{
+    return Split(QString(text));
+}
+
+ServerDispatcher::Command ServerDispatcher::Split(QString &&text)
 {
     Command c;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 0) {
         c.word = text.toUpper().trimmed();
-        c.data = text;
+        c.data = std::move(text);
         return c;
     }
-    c.word = text.left(colon).toUpper().trimmed();
-    const QString rest = text.mid(colon + 1);
-    const qsizetype lf = rest.indexOf(QLatin1Char('\n'));
-    if (lf < 0) {
-        c.data = rest;
-        return c;
+    c.word = QStringView(text).left(colon).toString().toUpper().trimmed();
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'), colon + 1);
+    qsizetype dataFrom = colon + 1;
+    if (lf >= 0) {
+        const QStringView candidate = QStringView(text).sliced(colon + 1, lf - colon - 1);
+        // Records separate their fields by TAB, CR or ESC; a first line holding one is data, never a header.
+        if (!ExtensionMethods::ContainsControlCharacter(candidate)) {
+            c.header = candidate.toString();
+            dataFrom = lf + 1;
+        }
     }
-    const QString candidate = rest.left(lf);
-    // Records separate their fields by TAB, CR or ESC; a first line holding one is data, never a header.
-    if (ExtensionMethods::ContainsControlCharacter(candidate)) {
-        c.data = rest;
-    } else {
-        c.header = candidate;
-        c.data = rest.mid(lf + 1);
-    }
+    // The data is the frame's tail, often megabytes: it keeps the text's memory, only its start moves.
+    c.data = std::move(text);
+    c.data.remove(0, dataFrom);
     return c;
 }
 

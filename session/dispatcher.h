@@ -49,6 +49,7 @@ public:
     // The frame's text: Base64 undone when the session has switched it on, then the escape.
     static QString Decode(const QByteArray &frame, bool base64);
     static Command Split(const QString &text);
+    static Command Split(QString &&text);
     // The debug window's row for a decoded frame: secrets masked, every LF shown as a blank.
     static QString ReceivedRow(const QString &text);
     // The command words in the order they are tested, one entry per word.

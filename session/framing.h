@@ -11,7 +11,7 @@ class FrameSplitter
 {
 public:
     // Appends the bytes and returns every complete, non-empty frame they finish, NUL removed.
-    QList<QByteArray> Feed(const QByteArray &bytes);
+    QList<QByteArray> Feed(QByteArray bytes);
     // Drops the unfinished tail (a connection ended or a new one starts).
     void Clear() { tail.clear(); }
     const QByteArray &Pending() const { return tail; }
@@ -26,6 +26,11 @@ namespace Framing {
 // A NUL inside the command would split it into two commands at the server, so it is removed;
 // nulRemoved (when given) tells whether that happened.
 QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved = nullptr);
+
+// The text of one received frame: Base64 undone when the session has switched it on, then UTF-8,
+// then the escape when the text starts with its marker. A frame of many megabytes is decoded in
+// one pass into the final text, without a copy of the frame in between.
+QString DecodeFrame(QByteArrayView frame, bool base64);
 
 // The command as the debug window lists it: the authentication string and password of the login
 // line and both passwords of a password change are shown as eight asterisks.

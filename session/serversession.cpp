@@ -439,10 +439,10 @@ void ServerSession::TCPGetTimer_Action()
 void ServerSession::ServerGetData()
 {
     QSslSocket *socket = ChosenSocket();
-    const QByteArray bytes = socket->readAll();
+    QByteArray bytes = socket->readAll();
     if (bytes.isEmpty() && frames.isEmpty())
         return;
-    for (QByteArray &frame : splitter.Feed(bytes))
+    for (QByteArray &frame : splitter.Feed(std::move(bytes)))
         frames.enqueue(std::move(frame));
     DrainFrames();
     if (socket->bytesAvailable() > 0)

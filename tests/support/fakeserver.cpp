@@ -72,7 +72,7 @@ FakeScript FakeScript::Opening()
     return s;
 }
 
-FakeScript FakeScript::FullLogin()
+FakeScript FakeScript::FullLogin(const QStringList &siteKeys)
 {
     // Session values: build in field 1, web address in 9, connection number in 12, no mail host.
     QStringList session(25);
@@ -88,7 +88,7 @@ FakeScript FakeScript::FullLogin()
         .Base64(true)
         .Send(QStringLiteral("@CONNECTED"))
         .Expect(QStringLiteral("@GETSITES"))
-        .Send(QStringLiteral("@SITES:1;"));
+        .Send(QStringLiteral("@SITES:") + siteKeys.join(QLatin1Char(';')) + QLatin1Char(';'));
     return s;
 }
 

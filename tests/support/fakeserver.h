@@ -53,8 +53,8 @@ public:
     // session to count as established.
     static FakeScript Opening();
     // The whole opening as a server runs it: hello, session values, the login line, then Base64
-    // both ways, "@CONNECTED" and a small sites list.
-    static FakeScript FullLogin();
+    // both ways, "@CONNECTED" and the sites list (site "1" unless given).
+    static FakeScript FullLogin(const QStringList &siteKeys = {QStringLiteral("1")});
 
     const QList<Step> &Steps() const { return steps; }
 

@@ -1,5 +1,8 @@
 // Cutting the received stream into frames, the bytes of an outgoing command, the debug row's
 // masking, socket error texts, the split of a received command and the certificate pins.
+#include <QRandomGenerator>
+
+#include "core/textescape.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/framing.h"
@@ -214,6 +217,80 @@ private slots:
                                               .toBase64(),
                                           true),
                  QStringLiteral("@A"));
+    }
+
+    // The one-pass decoder must give exactly what the plain steps give (Base64, UTF-8, escape)
+    // for any bytes a server or the network may deliver, also across its internal pieces.
+    void decodeMatchesTheStepsOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("base64");
+
+        const QString big = QStringLiteral("@CV:") + QString(9000, QLatin1Char('x')) +
+                            QStringLiteral("caf\u00e9\tM\u00fcnchen \U0001F600 end");
+        const QByteArray escaped = TextEscape::UEncodeClient(big).toUtf8();
+        QTest::newRow("escaped, many pieces") << escaped.toBase64() << true;
+        QTest::newRow("escaped, many pieces, not Base64") << escaped << false;
+        QTest::newRow("7-bit, many pieces") << big.toLatin1().replace('\xe9', 'e').toBase64() << true;
+        QTest::newRow("UTF-8 not escaped") << big.toUtf8().toBase64() << true;
+        QTest::newRow("UTF-8 not escaped, not Base64") << big.toUtf8() << false;
+        QTest::newRow("line ends and padding inside the Base64")
+            << QByteArray(escaped.toBase64()).insert(7, "\r\n").insert(20001, "==").insert(30, '*') << true;
+        QTest::newRow("escape with a byte above 127") << QByteArray("\x02"
+                                                                    "0041\xc3\xa9"
+                                                                    "0042")
+                                                             .toBase64()
+                                                      << true;
+        QTest::newRow("escape with lower-case and broken groups")
+            << QByteArray("\x02"
+                          "00e9004x0000D83DDE00D83D0041DE0000")
+                   .toBase64()
+            << true;
+        QTest::newRow("short last group") << QByteArray("\x02"
+                                                        "004100E")
+                                                 .toBase64()
+                                          << true;
+        QTest::newRow("marker only") << QByteArray("\x02").toBase64() << true;
+        QTest::newRow("only characters outside the alphabet") << QByteArray("!!==\n") << true;
+        QTest::newRow("bits left over") << QByteArray("QUJD"
+                                                      "RA")
+                                        << true;
+    }
+
+    void decodeMatchesTheStepsOneByOne()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, base64);
+        const auto steps = [](const QByteArray &f, bool b64) {
+            const QString text = QString::fromUtf8(b64 ? QByteArray::fromBase64(f) : f);
+            return text.startsWith(QChar(2)) ? TextEscape::UDecodeClient(text) : text;
+        };
+        QCOMPARE(ServerDispatcher::Decode(frame, base64), steps(frame, base64));
+
+        // Damage at random places: dropped, doubled and foreign bytes, cut ends.
+        QRandomGenerator random(frame.size());
+        for (int round = 0; round < 200; ++round) {
+            QByteArray damaged = frame;
+            for (int hurt = 0; hurt < 3 && !damaged.isEmpty(); ++hurt) {
+                const qsizetype at = random.bounded(damaged.size());
+                switch (random.bounded(4)) {
+                case 0:
+                    damaged.remove(at, 1 + random.bounded(3));
+                    break;
+                case 1:
+                    damaged.insert(at, damaged.mid(at, 2));
+                    break;
+                case 2:
+                    damaged[at] = char(random.bounded(256));
+                    break;
+                default:
+                    damaged.truncate(at);
+                }
+            }
+            if (damaged.isEmpty())
+                continue;
+            QCOMPARE(ServerDispatcher::Decode(damaged, base64), steps(damaged, base64));
+        }
     }
 
     void pins()

@@ -1,6 +1,8 @@
 // The visitor grid's rows under sequences of updates, moves, departures and sweeps; a refill
 // against the rows the same arrivals made one by one; the texts and pictures of a row; and the
 // change notices a view relies on.
+#include <QRandomGenerator>
+
 #include "model/modglobals.h"
 #include "model/visitorgrid.h"
 #include "support/testmain.h"
@@ -238,6 +240,60 @@ private Q_SLOTS:
 
         refilled.Fill(nullptr, list);
         QCOMPARE(refilled.RowCount(), 0);
+    }
+
+    void bigGridStaysInStepWithItsView()
+    {
+        // Thousands of rows, so that rows move between the grid's internal blocks, split them and
+        // empty them: every notice must name the right rows, and every row its right index.
+        std::vector<std::shared_ptr<clsVisitor>> list;
+        for (int i = 0; i < 3000; ++i) {
+            auto v = visitor(QStringLiteral("1:10.%1.%2").arg(i / 250).arg(i % 250));
+            v->LastPage = QStringLiteral("/page%1").arg(i % 40);
+            list.push_back(v);
+        }
+        VisitorGrid grid;
+        MirrorListener mirror(grid);
+        grid.SetListener(&mirror);
+        grid.Fill(site, list);
+        QRandomGenerator random(20);
+        for (int step = 1; step <= 4000; ++step) {
+            const int pick = int(random.bounded(3400));
+            auto v = pick < 3000 ? list[size_t(pick)] : visitor(QStringLiteral("1:new.%1").arg(pick));
+            switch (random.bounded(10)) {
+            case 0:
+                grid.Remove(v->GridKey);
+                break;
+            case 1:
+            case 2:
+                ++v->Pages;
+                grid.Update(*v);
+                break;
+            default:
+                // Most visitors move on to another page; a few to a page no one is on yet.
+                v->LastPage = QStringLiteral("/page%1").arg(random.bounded(step % 7 ? 40 : 400));
+                grid.Update(*v);
+            }
+            if (step % 500 == 0)
+                grid.Sweep();
+            if (step % 250 == 0) {
+                QCOMPARE(mirror.faults, QStringList());
+                QCOMPARE(mirror.rows, dump(grid));
+                for (int i = 0; i < grid.RowCount(); ++i) {
+                    if (grid.At(i).Kind == VisitorGrid::RowKind::Visitor)
+                        QCOMPARE(grid.IndexOfKey(grid.At(i).Key), i);
+                }
+            }
+        }
+        // Everyone leaves: the sweep empties the grid but for groups their members left.
+        for (int i = 0; i < grid.RowCount(); ++i) {
+            if (grid.At(i).Kind == VisitorGrid::RowKind::Visitor)
+                grid.Remove(grid.At(i).Key);
+        }
+        grid.Sweep();
+        QCOMPARE(mirror.rows, dump(grid));
+        for (int i = 0; i < grid.RowCount(); ++i)
+            QCOMPARE(grid.At(i).Kind, VisitorGrid::RowKind::Group);
     }
 
     void refillDropsDepartingRows()

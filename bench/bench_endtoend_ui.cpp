@@ -1,0 +1,625 @@
+// The running client end to end: the real main window (offscreen) logged in to the fake server,
+// which runs in its own thread as a real server would, over plain TCP and TLS.
+//
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_endtoend_ui
+//
+// Every figure is a median of 5 runs, timed on one clock from the first byte the server writes:
+// - FullList: "@CV" of 2,000 or 20,000 generated visitors (four sites, grouped by page, page fields
+//   with titles, a few non-ASCII texts, so the frame travels escaped as a real server sends it)
+//   until the server reads "@STARTEVENTS"; each run is a fresh connection after a reconnect.
+//   "drawn_ms" is until the grid's first paint after it.
+// - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
+//   grid has painted.
+// - StartToLogin: a fresh client process until the server reads "@LOGIN:".
+// The resident memory of the client at idle (logged in, no visitors) and what 20,000 visitors add
+// come from /proc/self/status. A table of the figures against their targets ends the output.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "model/modglobals.h"
+#include "model/visitors.h"
+#include "platform/credentialstore.h"
+#include "program/app.h"
+#include "session/certificatepins.h"
+#include "session/framing.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "ui/main/appshell.h"
+#include "ui/main/mainlist.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const QChar ESC(27);
+constexpr int kSites = 4;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Every sample of every figure, by name, for the closing table.
+std::map<std::string, std::vector<double>> &samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > until)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+// ---------------------------------------------------------------- generated data
+
+QString join(const QStringList &fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+
+QString visitorKey(int i)
+{
+    // Most visitors are on the first site, which the grid shows.
+    const int site = i % 8 < 5 ? 1 : 2 + i % 8 % (kSites - 1);
+    return QStringLiteral("%1:%2.%3.%4.%5")
+        .arg(site)
+        .arg(80 + (i >> 24) % 100)
+        .arg((i >> 16) & 255)
+        .arg((i >> 8) & 255)
+        .arg(i & 255);
+}
+
+QString pageOf(int page)
+{
+    static const char *const sections[] = {"garden/roses", "garden/tools", "kitchen/knives",
+                                           "offers",       "blog/how-to",  "account/orders"};
+    static const char *const titles[] = {"Climbing Roses", "Secateurs &amp; Shears", "Chef's Knives",
+                                         "Winter Offers",  "How To Prune",           "Your Orders"};
+    const int s = page % 6;
+    return QStringLiteral("https://shop.garden-example.com/%1/item-%2?utm_source=newsletter"
+                          "<title>%3 %2 | Garden Shop</title>")
+        .arg(QLatin1String(sections[s]))
+        .arg(page)
+        .arg(QLatin1String(titles[s]));
+}
+
+// One visitor record as the server writes it; move changes the page and the page count.
+QString visitorRecord(int i, int move)
+{
+    static const char *const browsers[] = {"Chrome 131.0", "Firefox 133.0", "Safari 18.1",
+                                           "Edge 131.0",   "CH120",         "FX115"};
+    static const char *const systems[] = {"Windows 10", "Windows 11", "Mac OS X", "Linux", "iOS", "Android"};
+    static const QString countries[] = {
+        QStringLiteral("Norway - Oslo"),           QStringLiteral("Germany - Berlin"),
+        QStringLiteral("United Kingdom - London"), QStringLiteral("Norway - Troms\u00f8"),
+        QStringLiteral("France - Lyon"),           QStringLiteral("Germany - M\u00fcnchen")};
+    const bool named = i % 11 == 0;
+    const QString ip = visitorKey(i).section(QLatin1Char(':'), 1);
+    QStringList f(23);
+    f[0] = visitorKey(i);
+    f[1] = QString::number(1000000 + i);
+    f[2] = QString::number(1 + i % 4);
+    f[3] = QStringLiteral("0");
+    f[4] = QString::number(1 + (i + move) % 30);
+    f[5] = QStringLiteral("200");
+    f[6] = QStringLiteral("host-") + QString(ip).replace(QLatin1Char('.'), QLatin1Char('-')) +
+           QStringLiteral(".dsl.isp%1.example.net").arg(i % 50);
+    f[7] = QStringLiteral("isp%1.example.net").arg(i % 50);
+    f[8] = named ? QStringLiteral("user%1").arg(i) : QString();
+    f[9] = pageOf((i * 7 + move * 13) % 300);
+    f[10] = QStringLiteral("Products %1").arg(i % 10);
+    f[11] = QStringLiteral("2026-12-14 09:%1:%2").arg(10 + move % 50).arg(10 + i % 50);
+    f[12] = QLatin1String(browsers[i % 6]);
+    f[13] = QLatin1String(systems[i % 6]);
+    f[14] = i % 13 == 0 ? QStringLiteral("nnnnynnnnnnnnnn") : QStringLiteral("nnnnnnnnnnnnnnn");
+    if (named) {
+        f[15] = QStringLiteral("Ann Berg %1").arg(i);
+        f[16] = QStringLiteral("Berg Gardening Ltd");
+        f[17] = QStringLiteral("ann.berg%1@example.com").arg(i);
+        f[18] = QStringLiteral("+47 22 33 44 %1").arg(i % 100);
+    }
+    f[19] = countries[i % 6];
+    f[20] =
+        i % 3 ? QStringLiteral("https://www.search-example.com/search?q=climbing+roses+%1&hl=en").arg(i % 97)
+              : QString();
+    f[21] = QStringLiteral("2026-12-14 09:00:%1").arg(10 + i % 50);
+    f[22] = QStringLiteral("0");
+    return join(f);
+}
+
+QString fullList(int count)
+{
+    QStringList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << visitorRecord(i, 0);
+    return QStringLiteral("@CV:") + records.join(ESC);
+}
+
+// The burst: page moves of visitors spread over the list, the last one of a first-site visitor.
+QByteArray eventBurst(int listSize, int count, int round, QString *lastKey, qint64 *lastPages)
+{
+    QByteArray wire;
+    int i = 0;
+    for (int n = 0; n < count; ++n) {
+        i = int((qint64(n) * 7919 + round * 31) % listSize);
+        if (n == count - 1)
+            while (visitorKey(i).section(QLatin1Char(':'), 0, 0) != QLatin1String("1"))
+                i = (i + 1) % listSize;
+        wire +=
+            Framing::EncodeCommand(QStringLiteral("@EV:") + visitorRecord(i, 1 + round * 3 + n % 3), true);
+    }
+    *lastKey = visitorKey(i);
+    *lastPages = 1 + (i + 1 + round * 3 + (count - 1) % 3) % 30;
+    return wire;
+}
+
+QString siteRecord(int key)
+{
+    QStringList site(30);
+    site[0] = QString::number(key);
+    site[1] = QStringLiteral("Garden Shop %1").arg(key);
+    site[2] = QStringLiteral("shop%1.example").arg(key);
+    return join(site);
+}
+
+QString operatorRecord(int connection, const QString &name, int status)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    f[4] = QString::number(status);
+    return join(f);
+}
+
+// The opening of every connection: the login, the four sites and the operators; then the server
+// waits for the benchmark.
+FakeScript sessionScript()
+{
+    QStringList siteKeys;
+    for (int s = 1; s <= kSites; ++s)
+        siteKeys << QString::number(s);
+    FakeScript script = FakeScript::FullLogin(siteKeys);
+    script.Expect(QStringLiteral("@GETSD:%1").arg(kSites));
+    QStringList opening;
+    for (int s = 1; s <= kSites; ++s)
+        opening << QStringLiteral("@SD:") + siteRecord(s);
+    opening << QStringLiteral("@CLIENTS:") + operatorRecord(7, "Me", 0) + ESC + operatorRecord(8, "Kari", 1);
+    script.Send(opening);
+    return script;
+}
+
+// ---------------------------------------------------------------- the server in its own thread
+
+class ServerThread
+{
+public:
+    explicit ServerThread(bool tls)
+    {
+        thread.start();
+        context = new QObject;
+        context->moveToThread(&thread);
+        if (tls) {
+            QString error;
+            if (!FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile,
+                                                 &keyFile, &error))
+                qFatal("no certificate: %s", qPrintable(error));
+        }
+        Run([this, tls] {
+            server = new FakeServer;
+            server->SetScript(sessionScript());
+            const bool listening = tls ? server->ListenTls(certFile, keyFile) : server->ListenPlain();
+            if (!listening)
+                qFatal("the fake server does not listen");
+            port = server->Port();
+            QObject::connect(server, &FakeServer::commandReceived, server,
+                             [this](int, const QString &command) {
+                                 const auto now = Clock::now();
+                                 if (command.startsWith(QLatin1String("@STARTEVENTS")))
+                                     startEventsAt.store(now.time_since_epoch().count());
+                                 if (command.startsWith(QLatin1String("@LOGIN:")))
+                                     loginAt.store(now.time_since_epoch().count());
+                                 ++received;
+                                 if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
+                                     ++logins;
+                             });
+        });
+    }
+
+    ~ServerThread()
+    {
+        Run([this] { delete server; });
+        delete context;
+        thread.quit();
+        thread.wait();
+    }
+
+    void Run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+    }
+
+    // Writes the bytes to the newest connection and answers when the first of them went out.
+    Clock::time_point Write(const QByteArray &bytes)
+    {
+        Clock::time_point at;
+        Run([&] {
+            at = Clock::now();
+            server->SendRaw(bytes);
+        });
+        return at;
+    }
+
+    void CloseAll()
+    {
+        Run([this] { server->CloseAll(); });
+    }
+
+    QString Fingerprint() const
+    {
+        QFile f(certFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem));
+    }
+
+    quint16 port = 0;
+    std::atomic<qint64> startEventsAt{0};
+    std::atomic<qint64> loginAt{0};
+    std::atomic<int> received{0};
+    std::atomic<int> logins{0};
+
+private:
+    QThread thread;
+    QObject *context = nullptr;
+    FakeServer *server = nullptr;
+    QTemporaryDir certDir;
+    QString certFile, keyFile;
+};
+
+// Paints of the visitor grid, with the moment of the latest one.
+class PaintWatch : public QObject
+{
+public:
+    Clock::time_point last;
+    int count = 0;
+    std::function<void()> onPaint;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            last = Clock::now();
+            ++count;
+            if (onPaint)
+                onPaint();
+        }
+        return false;
+    }
+};
+
+// One main window logged in to the server, shown offscreen as an operator has it.
+struct Client
+{
+    ServerThread server;
+    std::unique_ptr<MainWindow> window;
+    PaintWatch paints;
+
+    explicit Client(bool tls)
+        : server(tls)
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.CurrentGroupBy = 4;
+        g.ServerName = QStringLiteral("127.0.0.1");
+        g.ServerUseSSL = tls;
+        g.ServerPort = server.port;
+        g.ServerPortSSL = server.port;
+        g.ServerUserName = QStringLiteral("op");
+        g.ServerPassword = QStringLiteral("secret");
+        g.AutoLogin = true;
+        if (tls)
+            g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, server.Fingerprint());
+
+        window = std::make_unique<MainWindow>();
+        auto timings = window->Session().CurrentTimings();
+        timings.startPeriodMs = 10;
+        timings.reconnectFirstMs = 10;
+        timings.reconnectCapMs = 10;
+        window->Session().SetTimings(timings);
+        window->resize(1400, 900);
+        window->SetupWindow();
+        window->show();
+        window->ListVisitors->viewport()->installEventFilter(&paints);
+        WaitForLogin(1);
+    }
+
+    ~Client()
+    {
+        window->close();
+        window.reset();
+    }
+
+    void WaitForLogin(int logins)
+    {
+        if (!spinUntil([&] { return server.logins.load() >= logins && window->Session().IsConnected(); }))
+            qFatal("the client did not log in");
+        // The opening's last frames and the window's start-up work settle.
+        spinFor(300);
+    }
+
+    // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint.
+    std::pair<double, double> FullList(const QByteArray &wire)
+    {
+        server.startEventsAt = 0;
+        const int paintsBefore = paints.count;
+        const auto sent = server.Write(wire);
+        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }))
+            qFatal("no @STARTEVENTS");
+        const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
+        // The view lays the new rows out and draws them after the reply went out.
+        window->ListVisitors->viewport()->update();
+        spinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
+        return {msBetween(sent, reply), msBetween(sent, paints.last)};
+    }
+
+    // Closes the connection from the server's side and waits for the silent reconnect's login.
+    void Reconnect(int logins)
+    {
+        server.CloseAll();
+        WaitForLogin(logins);
+    }
+};
+
+std::string figure(const char *name, int arg, bool tls)
+{
+    return std::string(name) + "/" + std::to_string(arg) + (tls ? "/tls" : "/plain");
+}
+
+// ---------------------------------------------------------------- the benchmarks
+
+void BM_FullList(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool tls = state.range(1) != 0;
+    const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
+    Client client(tls);
+    const double idle = residentMB();
+    int logins = 1;
+    double drawn = 0;
+    double added = 0;
+    for (auto _ : state) {
+        const auto [reply, paint] = client.FullList(wire);
+        if (logins == 1)
+            added = residentMB() - idle;
+        state.SetIterationTime(reply / 1000.0);
+        samples()[figure("FullList", count, tls)].push_back(reply);
+        samples()[figure("FullListDrawn", count, tls)].push_back(paint);
+        drawn += paint;
+        client.Reconnect(++logins);
+    }
+    if (modGlobals::Visitors->ListCount() != 0 || client.window->ListVisitors->model()->rowCount() != 0)
+        state.SkipWithError("the reconnect kept visitors");
+    state.counters["drawn_ms"] = drawn / double(state.iterations());
+    state.counters["frame_MB"] = double(wire.size()) / 1e6;
+    state.counters["rss_idle_MB"] = idle;
+    state.counters["rss_added_MB"] = added;
+    samples()[figure("RssIdle", count, tls)].push_back(idle);
+    samples()[figure("RssAdded", count, tls)].push_back(added);
+}
+BENCHMARK(BM_FullList)
+    ->ArgsProduct({{2000, 20000}, {0, 1}})
+    ->ArgNames({"visitors", "tls"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EventBurst(benchmark::State &state)
+{
+    const int count = 20000;
+    const int burst = int(state.range(0));
+    const bool tls = state.range(1) != 0;
+    Client client(tls);
+    client.FullList(Framing::EncodeCommand(fullList(count), true));
+    int round = 0;
+    for (auto _ : state) {
+        QString lastKey;
+        qint64 lastPages = 0;
+        const QByteArray wire = eventBurst(count, burst, ++round, &lastKey, &lastPages);
+        const auto applied = [&] {
+            const auto v = modGlobals::Visitors->VisitorFromKey(lastKey);
+            return v && v->Pages == lastPages;
+        };
+        if (applied())
+            qFatal("the burst's last visitor is already in its final state");
+        bool done = false;
+        Clock::time_point appliedAt;
+        client.paints.onPaint = [&] {
+            if (!done && applied()) {
+                done = true;
+                appliedAt = Clock::now();
+            }
+        };
+        const auto sent = client.server.Write(wire);
+        // The last record may change a row out of view, which paints nothing: ask for a paint once
+        // it has been applied.
+        if (!spinUntil([&] {
+                if (!done && applied())
+                    client.window->ListVisitors->viewport()->update();
+                return done;
+            }))
+            qFatal("the burst was not applied");
+        client.paints.onPaint = nullptr;
+        const double ms = msBetween(sent, appliedAt);
+        state.SetIterationTime(ms / 1000.0);
+        samples()[figure("EventBurst", burst, tls)].push_back(ms);
+    }
+}
+BENCHMARK(BM_EventBurst)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"events", "tls"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A fresh client process (this program, started again as the client) until "@LOGIN:" arrives.
+void BM_StartToLogin(benchmark::State &state)
+{
+    const bool tls = state.range(0) != 0;
+    ServerThread server(tls);
+    QTemporaryDir home;
+    for (auto _ : state) {
+        server.loginAt = 0;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
+                               tls ? server.Fingerprint() : QString()};
+        const auto started = Clock::now();
+        child.start(QCoreApplication::applicationFilePath(), args);
+        if (!spinUntil([&] { return server.loginAt.load() != 0; }, 30000))
+            qFatal("the client did not log in");
+        const Clock::time_point login{Clock::duration(server.loginAt.load())};
+        child.kill();
+        child.waitForFinished();
+        const double ms = msBetween(started, login);
+        state.SetIterationTime(ms / 1000.0);
+        samples()[std::string("StartToLogin/") + (tls ? "tls" : "plain")].push_back(ms);
+        server.CloseAll();
+        spinFor(100);
+    }
+}
+BENCHMARK(BM_StartToLogin)
+    ->ArgNames({"tls"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The client as a program starts it, logging in to the port on its own.
+int startClient(int argc, char **argv)
+{
+    GuardedApplication<QApplication> app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
+    const quint16 port = quint16(QString::fromLocal8Bit(argv[2]).toUInt());
+    const QString fingerprint = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+
+    // The settings a returning operator has: server, user and automatic login.
+    modGlobals::CreateObjects();
+    clsGlobals &g = *modGlobals::Globals;
+    g.SettingsFolder = App::SettingsFolderPath();
+    QDir().mkpath(g.SettingsFolder);
+    auto store = std::make_shared<MemoryCredentialStore>();
+    g.SetCredentialStore(store);
+    g.ServerName = QStringLiteral("127.0.0.1");
+    g.ServerUseSSL = !fingerprint.isEmpty();
+    g.ServerPort = port;
+    g.ServerPortSSL = port;
+    g.ServerUserName = QStringLiteral("op");
+    g.ServerPassword = QStringLiteral("secret");
+    g.AutoLogin = true;
+    if (!fingerprint.isEmpty())
+        g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, fingerprint);
+    g.SaveSettings();
+
+    AppShell shell;
+    App application(&shell, store);
+    App::Guard(QStringLiteral("App.Open"), [&] { application.Event_Open(); });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--start-client") == 0)
+        return startClient(argc, argv);
+
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // The figures against their targets, medians of the runs above.
+    std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
+    const auto row = [](const char *label, const std::string &plain, const std::string &tls,
+                        const char *unit) {
+        std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
+                    unit);
+    };
+    row("@CV 2,000 -> @STARTEVENTS", "FullList/2000/plain", "FullList/2000/tls", "ms");
+    row("@CV 20,000 -> @STARTEVENTS", "FullList/20000/plain", "FullList/20000/tls", "ms (target 150)");
+    for (const char *mode : {"plain", "tls"}) {
+        const double small = median(samples()[std::string("FullList/2000/") + mode]);
+        const double big = median(samples()[std::string("FullList/20000/") + mode]);
+        std::printf("%-34s %10s %10.1f  (target 12)\n",
+                    (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "", small > 0 ? big / small : -1);
+    }
+    row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
+    row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 100)");
+    row("resident at idle", "RssIdle/20000/plain", "RssIdle/20000/tls", "MB");
+    row("resident added by 20,000", "RssAdded/20000/plain", "RssAdded/20000/tls", "MB (target 30)");
+    row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
+    return 0;
+}
