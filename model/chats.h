@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -264,6 +265,10 @@ public:
     void RemoveChatter(const QString &chatUID);
     // Removes every finished and every operator-to-operator entry.
     void RemoveAllFinished();
+    // What ending every chat at once tells the server, in list order: "@STOPMONITOR:" for a chat
+    // monitored here; for one held by operator me that the visitor has not left and that is not
+    // an operator-to-operator chat, "@CLOSECHAT:" when close, else "@LEAVE:"; nothing for the rest.
+    QStringList CloseAllCommands(bool close, qint64 me) const;
 
     // The position (from 1) of the first entry with that chat UID; 0 when none.
     int IndexFromChatUID(const QString &chatUID) const;

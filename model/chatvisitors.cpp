@@ -165,6 +165,19 @@ void clsChattingVisitors::RemoveAllFinished()
     });
 }
 
+QStringList clsChattingVisitors::CloseAllCommands(bool close, qint64 me) const
+{
+    QStringList commands;
+    for (const Entry &chat : m_list) {
+        const QString connection = QString::number(chat->Connection);
+        if (chat->ChatSession.IsMonitoredByMe)
+            commands << QStringLiteral("@STOPMONITOR:") + connection;
+        else if (chat->TalkingToConnection == me && !chat->IsFinished() && !chat->IsOperatorToOperator())
+            commands << (close ? QStringLiteral("@CLOSECHAT:") : QStringLiteral("@LEAVE:")) + connection;
+    }
+    return commands;
+}
+
 int clsChattingVisitors::IndexFromChatUID(const QString &chatUID) const
 {
     const Entry entry = ChattingVisitorFromChatUID(chatUID);

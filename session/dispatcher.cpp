@@ -17,13 +17,6 @@ clsGlobals &G()
 
 const QString kMask = QStringLiteral("********");
 
-// Neighbours that are not there yet.
-MainWindowViews noViews;
-ChatEvents noChatEvents;
-HistoryWindows noHistory;
-ServerSentSettings noServerSettings;
-WebFetches noFetches;
-
 qint64 Val(const QString &text)
 {
     return leadingInt(text);
@@ -58,41 +51,33 @@ QString MaskSiteSettings(const QString &data)
 } // namespace
 
 ServerDispatcher::ServerDispatcher()
-    : views(&noViews)
-    , chatEvents(&noChatEvents)
-    , history(&noHistory)
-    , serverSettings(&noServerSettings)
-    , fetches(&noFetches)
-{}
-
-void ServerDispatcher::SetViews(MainWindowViews *v)
+    : standIns(std::make_unique<StandIns>())
 {
-    views = v ? v : &noViews;
+    SetPorts({});
 }
 
-void ServerDispatcher::SetChatEvents(ChatEvents *events)
+void ServerDispatcher::SetPorts(const DispatchPorts &p)
 {
-    chatEvents = events ? events : &noChatEvents;
+    StandIns &s = *standIns;
+    ports.sitesList = p.sitesList ? p.sitesList : &s.sitesList;
+    ports.visitorGrid = p.visitorGrid ? p.visitorGrid : &s.visitorGrid;
+    ports.visitDetail = p.visitDetail ? p.visitDetail : &s.visitDetail;
+    ports.operatorsList = p.operatorsList ? p.operatorsList : &s.operatorsList;
+    ports.status = p.status ? p.status : &s.status;
+    ports.chatRequests = p.chatRequests ? p.chatRequests : &s.chatRequests;
+    ports.chatTaking = p.chatTaking ? p.chatTaking : &s.chatTaking;
+    ports.chatText = p.chatText ? p.chatText : &s.chatText;
+    ports.chatFiles = p.chatFiles ? p.chatFiles : &s.chatFiles;
+    ports.chatsListWindow = p.chatsListWindow ? p.chatsListWindow : &s.chatsListWindow;
+    ports.previousChat = p.previousChat ? p.previousChat : &s.previousChat;
+    ports.daySummary = p.daySummary ? p.daySummary : &s.daySummary;
+    ports.serverSettings = p.serverSettings ? p.serverSettings : &s.serverSettings;
+    ports.webFetches = p.webFetches ? p.webFetches : &s.webFetches;
 }
 
-void ServerDispatcher::SetHistory(HistoryWindows *windows)
+bool ServerDispatcher::StatusIsPending() const
 {
-    history = windows ? windows : &noHistory;
-}
-
-void ServerDispatcher::SetServerSettings(ServerSentSettings *settings)
-{
-    serverSettings = settings ? settings : &noServerSettings;
-}
-
-void ServerDispatcher::SetWebFetches(WebFetches *f)
-{
-    fetches = f ? f : &noFetches;
-}
-
-bool ServerDispatcher::ViewsAreDefault() const
-{
-    return views == &noViews;
+    return dynamic_cast<const PendingNeighbour *>(ports.status) != nullptr;
 }
 
 // ---------------------------------------------------------------- the command table
@@ -123,16 +108,16 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@ER",
          [](D &d, const C &c) {
              modGlobals::Visitors->RemoveVisitor(c.data);
-             d.views->RemoveGridLine(c.data);
-             d.views->UpdateSitesInList();
+             d.ports.visitorGrid->RemoveGridLine(c.data);
+             d.ports.sitesList->UpdateSitesInList();
          }},
         {"@CV", [](D &d, const C &c) { d.OnCV(c); }},
-        {"@FV", [](D &d, const C &c) { d.views->UpdateFormEvent(c.data); }},
+        {"@FV", [](D &d, const C &c) { d.ports.visitDetail->UpdateFormEvent(c.data); }},
         {"@SD",
          [](D &d, const C &c) {
              const auto site = modGlobals::Sites->Update(c.data);
              if (site)
-                 d.views->UpdateSiteInList(site);
+                 d.ports.sitesList->UpdateSiteInList(site);
              else
                  DebugNotes::Record(QStringLiteral("A site record too short to name a site was skipped."));
          }},
@@ -141,55 +126,55 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
          [](D &d, const C &c) {
              const auto site = modGlobals::Sites->UpdateDaySummary(c.data);
              if (site)
-                 d.views->ShowDaySummary(site);
+                 d.ports.daySummary->ShowDaySummary(site);
          }},
         {"@CT", [](D &, const C &) {}},
         {"@CLIENTS",
          [](D &d, const C &c) {
              modGlobals::Operators->Update(c.data);
-             d.views->UpdateOperatorsList();
+             d.ports.operatorsList->UpdateOperatorsList();
          }},
         {"@VISITORS", [](D &d, const C &c) { d.OnVisitors(c); }},
         {"@CEV", [](D &d, const C &c) { d.OnCEV(c); }},
-        {"@CEND", [](D &d, const C &c) { d.chatEvents->EndChat(c.data); }},
-        {"@CHAT", [](D &d, const C &c) { d.chatEvents->NewChat(c.data, false); }},
-        {"@CURRENTCHAT", [](D &d, const C &c) { d.chatEvents->UpdateCurrentChatPrevLines(c.header, c.data); }},
-        {"@MONITOREDCHAT", [](D &d, const C &c) { d.chatEvents->UpdateCurrentChatPrevLines(c.header, c.data); }},
-        {"@CHATACCEPTED", [](D &d, const C &c) { d.chatEvents->StartChatAccepted(c.data); }},
-        {"@MONITORING", [](D &d, const C &c) { d.chatEvents->MonitorAccepted(c.data); }},
-        {"@MONITORC", [](D &d, const C &c) { d.chatEvents->UpdateChatMonitoredText(c.word, c.data); }},
-        {"@MONITORV", [](D &d, const C &c) { d.chatEvents->UpdateChatMonitoredText(c.word, c.data); }},
-        {"@MONITORSTOP", [](D &d, const C &c) { d.chatEvents->MonitorOperatorClosed(c.data); }},
-        {"@REQUESTMONITOR", [](D &d, const C &c) { d.chatEvents->NewMonitorRequest(c.data); }},
-        {"@ACCEPTCHAT", [](D &d, const C &c) { d.chatEvents->NewChat(c.data, true); }},
-        {"@TRANSFER", [](D &d, const C &c) { d.chatEvents->NewTransfer(c.data); }},
-        {"@1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@C1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@C0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@M0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@M1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@MC0", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@MC1", [](D &d, const C &c) { d.chatEvents->UpdateChatTyping(c.word, c.data); }},
-        {"@MESSAGE", [](D &d, const C &c) { d.chatEvents->UpdateChatText(Val(c.header), c.data); }},
-        {"@PREVIEW", [](D &d, const C &c) { d.chatEvents->UpdateChatPreview(c.header, c.data); }},
-        {"@UPLOADED", [](D &d, const C &c) { d.chatEvents->UploadComplete(c.data); }},
-        {"@FILEUPLOAD", [](D &d, const C &c) { d.chatEvents->UpdateChatFileUpload(c.header, c.data); }},
-        {"@FROMCLIENT", [](D &d, const C &c) { d.chatEvents->UpdateChatTextFromClient(Val(c.header), c.data); }},
-        {"@WHISPER", [](D &d, const C &c) { d.chatEvents->UpdateChatWhisperFromOperator(c.header, c.data); }},
-        {"@LINKFROMCLIENT", [](D &d, const C &c) { d.chatEvents->UpdateLinkFromClient(Val(c.header), c.data); }},
-        {"@VISITDETAIL", [](D &d, const C &c) { d.views->UpdateVisitDetail(c.header, c.data); }},
-        {"@VISITDETAILCHAT", [](D &d, const C &c) { d.views->UpdateVisitDetail(c.header, c.data); }},
-        {"@PREVCHATS", [](D &d, const C &c) { d.chatEvents->UpdatePreviousChats(c.header, c.data); }},
+        {"@CEND", [](D &d, const C &c) { d.ports.chatTaking->EndChat(c.data); }},
+        {"@CHAT", [](D &d, const C &c) { d.ports.chatRequests->NewChat(c.data, false); }},
+        {"@CURRENTCHAT", [](D &d, const C &c) { d.ports.chatTaking->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@MONITOREDCHAT", [](D &d, const C &c) { d.ports.chatTaking->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@CHATACCEPTED", [](D &d, const C &c) { d.ports.chatTaking->StartChatAccepted(c.data); }},
+        {"@MONITORING", [](D &d, const C &c) { d.ports.chatTaking->MonitorAccepted(c.data); }},
+        {"@MONITORC", [](D &d, const C &c) { d.ports.chatText->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORV", [](D &d, const C &c) { d.ports.chatText->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORSTOP", [](D &d, const C &c) { d.ports.chatText->MonitorOperatorClosed(c.data); }},
+        {"@REQUESTMONITOR", [](D &d, const C &c) { d.ports.chatRequests->NewMonitorRequest(c.data); }},
+        {"@ACCEPTCHAT", [](D &d, const C &c) { d.ports.chatRequests->NewChat(c.data, true); }},
+        {"@TRANSFER", [](D &d, const C &c) { d.ports.chatRequests->NewTransfer(c.data); }},
+        {"@1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@C1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@C0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@M0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@M1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@MC0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@MC1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
+        {"@MESSAGE", [](D &d, const C &c) { d.ports.chatText->UpdateChatText(Val(c.header), c.data); }},
+        {"@PREVIEW", [](D &d, const C &c) { d.ports.chatTaking->UpdateChatPreview(c.header, c.data); }},
+        {"@UPLOADED", [](D &d, const C &c) { d.ports.chatFiles->UploadComplete(c.data); }},
+        {"@FILEUPLOAD", [](D &d, const C &c) { d.ports.chatFiles->UpdateChatFileUpload(c.header, c.data); }},
+        {"@FROMCLIENT", [](D &d, const C &c) { d.ports.chatText->UpdateChatTextFromClient(Val(c.header), c.data); }},
+        {"@WHISPER", [](D &d, const C &c) { d.ports.chatText->UpdateChatWhisperFromOperator(c.header, c.data); }},
+        {"@LINKFROMCLIENT", [](D &d, const C &c) { d.ports.chatText->UpdateLinkFromClient(Val(c.header), c.data); }},
+        {"@VISITDETAIL", [](D &d, const C &c) { d.ports.visitDetail->UpdateVisitDetail(c.header, c.data); }},
+        {"@VISITDETAILCHAT", [](D &d, const C &c) { d.ports.visitDetail->UpdateVisitDetail(c.header, c.data); }},
+        {"@PREVCHATS", [](D &d, const C &c) { d.ports.chatTaking->UpdatePreviousChats(c.header, c.data); }},
         {"@PREVCALLS", [](D &, const C &) {}},
-        {"@PREVCHAT", [](D &d, const C &c) { d.history->ShowPreviousChat(c.header, c.data); }},
-        {"@PRECHATSURVEY", [](D &d, const C &c) { d.chatEvents->UpdatePreChatSurvey(c.header, c.data); }},
-        {"@POPUP", [](D &d, const C &c) { d.chatEvents->NotificationShow(c.data); }},
+        {"@PREVCHAT", [](D &d, const C &c) { d.ports.previousChat->ShowPreviousChat(c.header, c.data); }},
+        {"@PRECHATSURVEY", [](D &d, const C &c) { d.ports.chatTaking->UpdatePreChatSurvey(c.header, c.data); }},
+        {"@POPUP", [](D &d, const C &c) { d.ports.chatRequests->NotificationShow(c.data); }},
         {"@MSG", [](D &d, const C &c) { d.OnMessage(c, false); }},
         {"@ERROR", [](D &d, const C &c) { d.OnMessage(c, true); }},
-        {"@SERVERSETTINGS", [](D &d, const C &c) { d.serverSettings->UpdateServerSentSettings(c.data); }},
+        {"@SERVERSETTINGS", [](D &d, const C &c) { d.ports.serverSettings->UpdateServerSentSettings(c.data); }},
         {"@OK", [](D &, const C &) {}},
-        {"@NAMEDUSER", [](D &d, const C &c) { d.serverSettings->UpdateNamedUser(c.data); }},
+        {"@NAMEDUSER", [](D &d, const C &c) { d.ports.serverSettings->UpdateNamedUser(c.data); }},
         {"@PASSWORDCHANGED",
          [](D &, const C &c) {
              G().ServerPassword = c.data;
@@ -200,12 +185,12 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@RIGHTS",
          [](D &d, const C &c) {
              G().SetRights(c.data);
-             d.views->EnableMenus();
+             d.ports.status->EnableMenus();
          }},
-        {"@STATUS", [](D &d, const C &c) { d.views->SetStatus(int(Val(c.data)), true); }},
+        {"@STATUS", [](D &d, const C &c) { d.ports.status->SetStatus(int(Val(c.data)), true); }},
         {"@SKILLS", [](D &, const C &c) { modGlobals::SkillGroups->Update(c.data); }},
-        {"@CHATS", [](D &d, const C &c) { d.history->ChatsListReceived(c.header, c.data); }},
-        {"@CHATWRAPUP", [](D &d, const C &c) { d.chatEvents->UpdateChatWrapUp(c.header, c.data); }},
+        {"@CHATS", [](D &d, const C &c) { d.ports.chatsListWindow->ChatsListReceived(c.header, c.data); }},
+        {"@CHATWRAPUP", [](D &d, const C &c) { d.ports.chatTaking->UpdateChatWrapUp(c.header, c.data); }},
         {"@SS", [](D &d, const C &c) { d.OnSS(c); }},
     };
     return rows;
@@ -268,7 +253,7 @@ void ServerDispatcher::SessionEnded()
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
-    fetches->SessionEnded();
+    ports.webFetches->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
@@ -333,20 +318,15 @@ void ServerDispatcher::Send(const QString &command)
         session->TCPSend(command);
 }
 
-SessionShell *ServerDispatcher::Shell() const
+SessionWindow *ServerDispatcher::Shell() const
 {
     return session ? session->Shell() : nullptr;
 }
 
-ChatCoordination *ServerDispatcher::Chats() const
-{
-    return session ? session->Chats() : nullptr;
-}
-
 void ServerDispatcher::UpdateChatsList()
 {
-    if (ChatCoordination *chats = Chats())
-        chats->UpdateChatsList();
+    if (MainChatsList *list = session ? session->ChatsList() : nullptr)
+        list->UpdateChatsList();
 }
 
 void ServerDispatcher::ShowServerMessage(const QString &message, const QString &explanation,
@@ -354,7 +334,7 @@ void ServerDispatcher::ShowServerMessage(const QString &message, const QString &
 {
     if (!then)
         then = [] {};
-    if (SessionShell *shell = Shell()) {
+    if (SessionWindow *shell = Shell()) {
         shell->DisplayServerMessage(message, explanation, std::move(then));
         return;
     }
@@ -377,21 +357,21 @@ void ServerDispatcher::OnEV(const Command &c)
     const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
-    views->UpdateSitesInList();
+    ports.sitesList->UpdateSitesInList();
     const auto &current = G().CurrentSite;
     // Visitors of other sites leave the grid alone.
     if (current && visitor->Site == current)
-        views->UpdateGridLine(visitor);
+        ports.visitorGrid->UpdateGridLine(visitor);
 }
 
 void ServerDispatcher::OnCV(const Command &c)
 {
     modGlobals::Visitors->UpDate(c.data);
-    views->UpdateSitesInList();
-    if (!G().CurrentSite && views->SitesListRowCount() > 0)
-        views->SelectSiteRow(0);
+    ports.sitesList->UpdateSitesInList();
+    if (!G().CurrentSite && ports.sitesList->SitesListRowCount() > 0)
+        ports.sitesList->SelectSiteRow(0);
     if (!G().FocusOnChats)
-        views->FocusVisitorGrid();
+        ports.visitorGrid->FocusVisitorGrid();
     UpdateChatsList();
     Send(QStringLiteral("@STARTEVENTS"));
 }
@@ -412,7 +392,7 @@ void ServerDispatcher::OnCEV(const Command &c)
     const qint64 taken = modGlobals::ChattingVisitors->UpdateChatter(c.data);
     UpdateChatsList();
     if (taken > 0)
-        chatEvents->NotificationChatRemove(taken);
+        ports.chatRequests->NotificationChatRemove(taken);
 }
 
 void ServerDispatcher::OnMessage(const Command &c, bool isError)
@@ -421,7 +401,7 @@ void ServerDispatcher::OnMessage(const Command &c, bool isError)
     QString data = c.data.trimmed();
     data.replace(QStringLiteral("%APPNAME%"), g.AppName, Qt::CaseInsensitive);
     if (data.contains(QStringLiteral("has already started talking to "), Qt::CaseInsensitive)) {
-        chatEvents->AlreadyChattingError(data);
+        ports.chatTaking->AlreadyChattingError(data);
         return;
     }
     g.AutoLogin = false;
@@ -462,7 +442,7 @@ void ServerDispatcher::OnClose()
 
 void ServerDispatcher::OnSS(const Command &c)
 {
-    views->EnableSiteProperties();
+    ports.status->EnableSiteProperties();
     modGlobals::Sites->UpdateSiteProperties(c.header, c.data);
-    views->ClearMessageLabel();
+    ports.status->ClearMessageLabel();
 }

@@ -6,12 +6,15 @@
 //
 // The actions reach the model collections through modGlobals afresh for every frame (a
 // disconnect replaces them) and everything else through the neighbour interfaces of
-// session/dispatchports.h; a neighbour that was not set is a no-op.
+// session/dispatchports.h; a port that was not set is taken by a pending stand-in, which notes
+// its first call of each method in the debug notes.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "session/dispatchports.h"
+#include "session/pendingneighbours.h"
 #include "session/sessionports.h"
 
 class ServerDispatcher : public FrameHandler
@@ -29,18 +32,15 @@ public:
 
     void SetSessionControl(SessionControl *control) { session = control; }
     void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
-    void SetViews(MainWindowViews *views);
-    void SetChatEvents(ChatEvents *events);
-    void SetHistory(HistoryWindows *windows);
-    void SetServerSettings(ServerSentSettings *settings);
-    void SetWebFetches(WebFetches *fetches);
+    // Registers every neighbour at once; null members get the dispatcher's pending stand-ins.
+    void SetPorts(const DispatchPorts &ports);
+    // The neighbours as registered, stand-ins included.
+    const DispatchPorts &Ports() const { return ports; }
 
     SessionControl *Session() const { return session; }
-    MainWindowViews &Views() const { return *views; }
-    WebFetches &Fetches() const { return *fetches; }
-    // True while no window has taken the views (the handshake then shows its message box through
-    // the session's shell).
-    bool ViewsAreDefault() const;
+    // True while no window has taken the main window's status (the handshake then shows its
+    // message box through the session's window).
+    bool StatusIsPending() const;
 
     void ProcessServerData(const QByteArray &frame) override;
     // Values that belong to one session go back to what they are before a login.
@@ -66,8 +66,7 @@ private:
     static Action ActionFor(const QString &word);
 
     void Send(const QString &command);
-    SessionShell *Shell() const;
-    ChatCoordination *Chats() const;
+    SessionWindow *Shell() const;
     void UpdateChatsList();
     void ShowServerMessage(const QString &message, const QString &explanation,
                            std::function<void()> then = {});
@@ -84,9 +83,24 @@ private:
 
     SessionControl *session = nullptr;
     HandshakeSteps *handshake = nullptr;
-    MainWindowViews *views;
-    ChatEvents *chatEvents;
-    HistoryWindows *history;
-    ServerSentSettings *serverSettings;
-    WebFetches *fetches;
+    DispatchPorts ports;
+
+    struct StandIns
+    {
+        PendingSitesListView sitesList;
+        PendingVisitorGridView visitorGrid;
+        PendingVisitDetailView visitDetail;
+        PendingOperatorsListView operatorsList;
+        PendingMainWindowStatus status;
+        PendingChatRequestEvents chatRequests;
+        PendingChatTakeEvents chatTaking;
+        PendingChatTextEvents chatText;
+        PendingChatFileEvents chatFiles;
+        PendingChatsListWindow chatsListWindow;
+        PendingPreviousChatWindow previousChat;
+        PendingDaySummaryWindow daySummary;
+        PendingServerSentSettings serverSettings;
+        PendingWebFetches webFetches;
+    };
+    std::unique_ptr<StandIns> standIns;
 };

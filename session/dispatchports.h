@@ -1,17 +1,19 @@
 #pragma once
-// What the dispatcher and the handshake need of their neighbours, one narrow interface per
-// neighbour. Every method has an empty default body, so a neighbour that does not exist yet is
-// simply an instance of the interface itself: its commands are routed and then do nothing. The
-// windows replace these as they are built; tests use recording fakes.
+// What the dispatcher and the handshake need of their neighbours, one narrow interface per owner:
+// each window or part implements its own and the main window's wiring registers it
+// (MainWindow::Wire). A neighbour that is not built yet is a pending stand-in
+// (session/pendingneighbours.h) whose first call of each method leaves a debug note; tests use
+// recording fakes.
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class clsSite;
 class clsVisitor;
-class ChatCoordination;
+class MainChatsList;
 class ProtocolLog;
-class SessionShell;
+class SessionWindow;
 
 // The connection itself: sending, ending the session and the session's timers.
 class SessionControl
@@ -29,88 +31,151 @@ public:
     // "@CONNECTED": socket errors count from here on.
     virtual void SessionEstablished() = 0;
     // The session's own window services; any of them may be null.
-    virtual SessionShell *Shell() const = 0;
-    virtual ChatCoordination *Chats() const = 0;
+    virtual SessionWindow *Shell() const = 0;
+    virtual MainChatsList *ChatsList() const = 0;
     virtual ProtocolLog *Log() const = 0;
 };
 
-// The main window's lists, panes, menus and status as the server's data changes them.
-class MainWindowViews
+// The sites list of the main window.
+class SitesListView
 {
 public:
-    virtual ~MainWindowViews() = default;
-    // Sites list.
-    virtual void UpdateSitesInList() {}
-    virtual void UpdateSiteInList(const std::shared_ptr<clsSite> &) {}
-    virtual int SitesListRowCount() const { return 0; }
+    virtual ~SitesListView() = default;
+    virtual void UpdateSitesInList() = 0;
+    virtual void UpdateSiteInList(const std::shared_ptr<clsSite> &site) = 0;
+    virtual int SitesListRowCount() const = 0;
     // Selecting a row makes its site clsGlobals::CurrentSite and refills the visitor grid.
-    virtual void SelectSiteRow(int) {}
-    // Visitor grid and visit detail.
-    virtual void UpdateGridLine(const std::shared_ptr<clsVisitor> &) {}
-    virtual void RemoveGridLine(const QString &) {}
-    virtual void UpdateFormEvent(const QString &) {}
-    virtual void UpdateVisitDetail(const QString &, const QString &) {}
-    // Operators list and its caption.
-    virtual void UpdateOperatorsList() {}
-    // The day-summary window, shown within the main window with that site's page.
-    virtual void ShowDaySummary(const std::shared_ptr<clsSite> &) {}
-    // Keyboard focus.
-    virtual void FocusVisitorGrid() {}
-    virtual void FocusChatsBoard() {}
-    // Menus, labels, status.
-    virtual void EnableMenus() {}
-    virtual void EnableSiteProperties() {}
-    virtual void ClearMessageLabel() {}
+    virtual void SelectSiteRow(int row) = 0;
+};
+
+// The visitor grid of the main window.
+class VisitorGridView
+{
+public:
+    virtual ~VisitorGridView() = default;
+    virtual void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) = 0;
+    virtual void RemoveGridLine(const QString &key) = 0;
+    virtual void FocusVisitorGrid() = 0;
+};
+
+// The visit-detail pane.
+class VisitDetailView
+{
+public:
+    virtual ~VisitDetailView() = default;
+    // "@FV": visit key TAB form TAB field TAB value.
+    virtual void UpdateFormEvent(const QString &data) = 0;
+    // "@VISITDETAIL" and "@VISITDETAILCHAT".
+    virtual void UpdateVisitDetail(const QString &header, const QString &data) = 0;
+};
+
+// The operators list of the main window and its caption.
+class OperatorsListView
+{
+public:
+    virtual ~OperatorsListView() = default;
+    virtual void UpdateOperatorsList() = 0;
+};
+
+// The main window itself: menus, labels, status, the chats board's focus and its message box.
+class MainWindowStatus
+{
+public:
+    virtual ~MainWindowStatus() = default;
+    virtual void FocusChatsBoard() = 0;
+    virtual void EnableMenus() = 0;
+    virtual void EnableSiteProperties() = 0;
+    virtual void ClearMessageLabel() = 0;
     // The operator's status (0 online … 3 away). Unless fromServer, a changed status is sent.
-    virtual void SetStatus(int, bool) {}
+    virtual void SetStatus(int status, bool fromServer) = 0;
     // A plain message box, window-modal and non-blocking; dismissed runs once it is closed.
-    virtual void ShowMessageBox(const QString &, std::function<void()> dismissed)
-    {
-        if (dismissed)
-            dismissed();
-    }
+    virtual void ShowMessageBox(const QString &text, std::function<void()> dismissed) = 0;
 };
 
-// The chat events of the main window: chat requests, transfers, monitoring, chat text, typing,
-// previews, files, surveys, wrap-up and the notifications that offer chats.
-class ChatEvents
+// Chats offered to the operator: requests, monitor requests, transfers and the notifications that
+// offer them.
+class ChatRequestEvents
 {
 public:
-    virtual ~ChatEvents() = default;
-    virtual void AlreadyChattingError(const QString &) {}
-    virtual void EndChat(const QString &) {}
-    virtual void MonitorAccepted(const QString &) {}
-    virtual void MonitorOperatorClosed(const QString &) {}
-    virtual void NewChat(const QString &, bool) {}
-    virtual void NewMonitorRequest(const QString &) {}
-    virtual void NewTransfer(const QString &) {}
-    virtual void NotificationChatRemove(qint64) {}
-    virtual void NotificationShow(const QString &) {}
-    virtual void StartChatAccepted(const QString &) {}
-    virtual void UpdateChatFileUpload(const QString &, const QString &) {}
-    virtual void UpdateChatMonitoredText(const QString &, const QString &) {}
-    virtual void UpdateChatPreview(const QString &, const QString &) {}
-    virtual void UpdateChatText(qint64, const QString &) {}
-    virtual void UpdateChatTextFromClient(qint64, const QString &) {}
-    virtual void UpdateChatTyping(const QString &, const QString &) {}
-    virtual void UpdateChatWhisperFromOperator(const QString &, const QString &) {}
-    virtual void UpdateChatWrapUp(const QString &, const QString &) {}
-    virtual void UpdateCurrentChatPrevLines(const QString &, const QString &) {}
-    virtual void UpdateLinkFromClient(qint64, const QString &) {}
-    virtual void UpdatePreChatSurvey(const QString &, const QString &) {}
-    virtual void UpdatePreviousChats(const QString &, const QString &) {}
-    virtual void UploadComplete(const QString &) {}
+    virtual ~ChatRequestEvents() = default;
+    virtual void NewChat(const QString &data, bool accepted) = 0;
+    virtual void NewMonitorRequest(const QString &data) = 0;
+    virtual void NewTransfer(const QString &data) = 0;
+    virtual void NotificationShow(const QString &data) = 0;
+    virtual void NotificationChatRemove(qint64 connection) = 0;
 };
 
-// The chat history windows.
-class HistoryWindows
+// A chat taken or monitored here, its records and its end.
+class ChatTakeEvents
 {
 public:
-    virtual ~HistoryWindows() = default;
-    // "@CHATS": one site's chats of one day for the chats-list window.
-    virtual void ChatsListReceived(const QString &, const QString &) {}
-    // "@PREVCHAT": shows the previous-chat viewer within the main window, then fills it.
-    virtual void ShowPreviousChat(const QString &, const QString &) {}
+    virtual ~ChatTakeEvents() = default;
+    virtual void StartChatAccepted(const QString &data) = 0;
+    virtual void MonitorAccepted(const QString &data) = 0;
+    virtual void AlreadyChattingError(const QString &data) = 0;
+    virtual void EndChat(const QString &data) = 0;
+    virtual void UpdateCurrentChatPrevLines(const QString &header, const QString &data) = 0;
+    virtual void UpdatePreviousChats(const QString &header, const QString &data) = 0;
+    virtual void UpdatePreChatSurvey(const QString &header, const QString &data) = 0;
+    virtual void UpdateChatWrapUp(const QString &header, const QString &data) = 0;
+    virtual void UpdateChatPreview(const QString &header, const QString &data) = 0;
+};
+
+// The conversation of a chat: its text, links, whispers, typing and a monitor's end.
+class ChatTextEvents
+{
+public:
+    virtual ~ChatTextEvents() = default;
+    virtual void UpdateChatText(qint64 connection, const QString &data) = 0;
+    virtual void UpdateChatTextFromClient(qint64 connection, const QString &data) = 0;
+    virtual void UpdateLinkFromClient(qint64 connection, const QString &data) = 0;
+    virtual void UpdateChatMonitoredText(const QString &word, const QString &data) = 0;
+    virtual void UpdateChatWhisperFromOperator(const QString &header, const QString &data) = 0;
+    virtual void UpdateChatTyping(const QString &word, const QString &data) = 0;
+    virtual void MonitorOperatorClosed(const QString &data) = 0;
+};
+
+// Files of a chat.
+class ChatFileEvents
+{
+public:
+    virtual ~ChatFileEvents() = default;
+    virtual void UploadComplete(const QString &data) = 0;
+    virtual void UpdateChatFileUpload(const QString &header, const QString &data) = 0;
+};
+
+// The chats list window of one site and day: one window for the whole program, made on first use.
+class ChatsListWindow
+{
+public:
+    virtual ~ChatsListWindow() = default;
+    virtual void SetForSite(const std::shared_ptr<clsSite> &site) = 0;
+    virtual void SetForDate(const QDateTime &date) = 0;
+    // Shows the "Requesting Data For" row, asks the server for the chats of that site and day, and
+    // shows the window.
+    virtual void RequestData() = 0;
+    // "@CHATS": one site's chats of one day.
+    virtual void ChatsListReceived(const QString &header, const QString &data) = 0;
+};
+
+// The previous-chat viewer.
+class PreviousChatWindow
+{
+public:
+    virtual ~PreviousChatWindow() = default;
+    // "@PREVCHAT": shows the viewer within the main window, then fills it.
+    virtual void ShowPreviousChat(const QString &header, const QString &data) = 0;
+};
+
+// The day-summary window.
+class DaySummaryWindow
+{
+public:
+    virtual ~DaySummaryWindow() = default;
+    // Makes site the one the window shows, shows the window within the main window and renders the
+    // site's summary of the day. Every summary that arrives shows it again, also the answers to the
+    // window's own requests for other days.
+    virtual void ShowDaySummary(const std::shared_ptr<clsSite> &site) = 0;
 };
 
 // The operator's profile and the settings the server sends during a session.
@@ -118,8 +183,8 @@ class ServerSentSettings
 {
 public:
     virtual ~ServerSentSettings() = default;
-    virtual void UpdateServerSentSettings(const QString &) {}
-    virtual void UpdateNamedUser(const QString &) {}
+    virtual void UpdateServerSentSettings(const QString &data) = 0;
+    virtual void UpdateNamedUser(const QString &data) = 0;
 };
 
 // The server's web services.
@@ -129,13 +194,9 @@ public:
     virtual ~WebFetches() = default;
     // Fetches the canned responses and the documents list; done runs once both replies are in
     // (or have failed).
-    virtual void GetServerCannedResponses(std::function<void()> done)
-    {
-        if (done)
-            done();
-    }
+    virtual void GetServerCannedResponses(std::function<void()> done) = 0;
     // The session has ended: what is still on its way for it must not reach the next one.
-    virtual void SessionEnded() {}
+    virtual void SessionEnded() = 0;
 };
 
 // The handshake words, routed by the dispatcher (session/handshake.h implements it).
@@ -153,4 +214,24 @@ public:
     // True once the server's version was refused: no later frame of the session is handled.
     virtual bool Refused() const = 0;
     virtual void SessionEnded() = 0;
+};
+
+// Every neighbour of the dispatcher but the connection and the handshake, which register
+// themselves. A null member is taken by the dispatcher's own pending stand-in.
+struct DispatchPorts
+{
+    SitesListView *sitesList = nullptr;
+    VisitorGridView *visitorGrid = nullptr;
+    VisitDetailView *visitDetail = nullptr;
+    OperatorsListView *operatorsList = nullptr;
+    MainWindowStatus *status = nullptr;
+    ChatRequestEvents *chatRequests = nullptr;
+    ChatTakeEvents *chatTaking = nullptr;
+    ChatTextEvents *chatText = nullptr;
+    ChatFileEvents *chatFiles = nullptr;
+    ChatsListWindow *chatsListWindow = nullptr;
+    PreviousChatWindow *previousChat = nullptr;
+    DaySummaryWindow *daySummary = nullptr;
+    ServerSentSettings *serverSettings = nullptr;
+    WebFetches *webFetches = nullptr;
 };

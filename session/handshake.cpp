@@ -28,8 +28,8 @@ public:
     void EnableShutdownTimer() override { s.EnableShutdownTimer(); }
     bool TCPInitialConnecting() const override { return s.TCPInitialConnecting; }
     void SessionEstablished() override { s.SessionEstablished(); }
-    SessionShell *Shell() const override { return s.Ports().shell; }
-    ChatCoordination *Chats() const override { return s.Ports().chats; }
+    SessionWindow *Shell() const override { return s.Ports().shell; }
+    MainChatsList *ChatsList() const override { return s.Ports().chatsList; }
     ProtocolLog *Log() const override { return s.Ports().log; }
 
 private:
@@ -100,7 +100,7 @@ void Handshake::Send(const QString &command)
 
 void Handshake::ShowMessage(const QString &message, const QString &explanation, std::function<void()> then)
 {
-    if (SessionShell *shell = control.Shell()) {
+    if (SessionWindow *shell = control.Shell()) {
         shell->DisplayServerMessage(message, explanation, std::move(then));
         return;
     }
@@ -153,7 +153,7 @@ void Handshake::Hello(const QString &data)
     QString status = QStringLiteral("Connected To ") + g.AppName + QLatin1Char(' ') + ServerBuild;
     if (g.ServerUseSSL)
         status += QStringLiteral(" (Secure)");
-    if (SessionShell *shell = control.Shell())
+    if (SessionWindow *shell = control.Shell())
         shell->SetConnectionStatus(status);
 
     TLSHelloTimer.stop();
@@ -166,10 +166,10 @@ void Handshake::Hello(const QString &data)
         const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName +
                              QStringLiteral(" Server version 2018 or higher only.");
         auto quit = [this] { control.EnableShutdownTimer(); };
-        if (dispatcher.ViewsAreDefault())
+        if (dispatcher.StatusIsPending())
             ShowMessage(text, QString(), quit);
         else
-            dispatcher.Views().ShowMessageBox(text, quit);
+            dispatcher.Ports().status->ShowMessageBox(text, quit);
         return;
     }
     Send(QStringLiteral("@NOENCRYPTION"));
@@ -248,7 +248,7 @@ void Handshake::Connected()
 {
     clsGlobals &g = G();
     if (g.AutoInitialStatus > 0)
-        dispatcher.Views().SetStatus(g.AutoInitialStatus, false);
+        dispatcher.Ports().status->SetStatus(g.AutoInitialStatus, false);
     Send(QStringLiteral("@GETSITES"));
     // From now on a reconnect skips the login dialog.
     g.AutoLogin = true;
@@ -271,16 +271,16 @@ void Handshake::StartupTimer_Action()
     if (G().Connected) {
         StartupTimer.stop();
         const std::weak_ptr<int> session = sessionToken;
-        dispatcher.Fetches().GetServerCannedResponses([this, session] {
+        dispatcher.Ports().webFetches->GetServerCannedResponses([this, session] {
             // The replies may come after the session has ended; "@GET" belongs to that session only.
             if (!session.expired())
                 Send(QStringLiteral("@GET"));
         });
     }
     if (G().FocusOnChats)
-        dispatcher.Views().FocusChatsBoard();
+        dispatcher.Ports().status->FocusChatsBoard();
     else
-        dispatcher.Views().FocusVisitorGrid();
+        dispatcher.Ports().visitorGrid->FocusVisitorGrid();
 }
 
 void Handshake::SessionEnded()

@@ -504,10 +504,10 @@ void ServerSession::ServerDisconnect()
 
     if (ports.chatWindow && ports.chatWindow->IsChatWindowOpen())
         ports.chatWindow->CloseChatWindow();
-    if (ports.chats) {
-        ports.chats->UpdateChatsList();
+    if (ports.chatsList)
+        ports.chatsList->UpdateChatsList();
+    if (ports.chats)
         ports.chats->StopWaitingTimer();
-    }
     if (ports.shell)
         ports.shell->ClearSessionLists();
     g.ChatListVisible = false;

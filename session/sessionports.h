@@ -6,11 +6,11 @@
 #include <QString>
 #include <functional>
 
-// The main window's shell.
-class SessionShell
+// The main window as the session sees it: showing, sizing and closing it, its dialogs and labels.
+class SessionWindow
 {
 public:
-    virtual ~SessionShell() = default;
+    virtual ~SessionWindow() = default;
     virtual void ShowMainWindow() = 0;
     virtual void SizeWindow() = 0;
     // Closing the main window ends the program.
@@ -38,16 +38,24 @@ public:
     virtual void AskLogin(std::function<void(bool accepted)> done) = 0;
 };
 
-// The chats list and its waiting timer.
+// The main window's chats list (the docked list or, in the chats-only view, the HTML board).
+class MainChatsList
+{
+public:
+    virtual ~MainChatsList() = default;
+    // Rebuilds the list for the current view from the chats model.
+    virtual void UpdateChatsList() = 0;
+};
+
+// The main window's hold on the chats as a whole: their waiting-time clock and ending them all.
 class ChatCoordination
 {
 public:
     virtual ~ChatCoordination() = default;
-    virtual void UpdateChatsList() = 0;
     virtual void StopWaitingTimer() = 0;
     // Ends every chat this client takes part in, asking nothing: own chats with "@CLOSECHAT:" when
     // close, else "@LEAVE:"; "@STOPMONITOR:" for chats monitored here. Shut-down and sleep use it.
-    virtual void CloseAllChats(bool close) { (void)close; }
+    virtual void CloseAllChats(bool close) = 0;
 };
 
 // The chat window.
@@ -69,7 +77,7 @@ public:
     // select also scrolls the new row into view.
     virtual void AddSentRow(const QString &text, bool select) = 0;
     // One received frame (decoded, secrets masked); the new row is selected.
-    virtual void AddReceivedRow(const QString &) {}
+    virtual void AddReceivedRow(const QString &text) = 0;
 };
 
 // Takes every complete frame the server sends, in arrival order, one at a time. The dispatcher
@@ -84,11 +92,14 @@ public:
     virtual void SessionEnded() {}
 };
 
+// The windows the session drives. The main window's wiring sets every one; a session without
+// windows (headless tests) leaves them null and the session skips what they would do.
 struct SessionPorts
 {
-    SessionShell *shell = nullptr;
+    SessionWindow *shell = nullptr;
     LoginPrompt *login = nullptr;
     ChatCoordination *chats = nullptr;
+    MainChatsList *chatsList = nullptr;
     ChatWindowControl *chatWindow = nullptr;
     ProtocolLog *log = nullptr;
 };

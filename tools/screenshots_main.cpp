@@ -15,7 +15,7 @@
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

@@ -119,9 +119,9 @@ private slots:
         dispatcher = std::make_unique<ServerDispatcher>();
         handshake = std::make_unique<Handshake>(*session, *dispatcher);
         n.session = session.get();
-        dispatcher->SetViews(&n);
-        dispatcher->SetChatEvents(&n);
-        dispatcher->SetWebFetches(&n);
+        DispatchPorts dispatchPorts = n.Ports();
+        dispatchPorts.serverSettings = nullptr;
+        dispatcher->SetPorts(dispatchPorts);
         ServerSession::Timings t;
         t.startPeriodMs = 20;
         t.connectLimitMs = 5000;
@@ -132,6 +132,7 @@ private slots:
         ports.shell = &n;
         ports.login = &login;
         ports.chats = &n;
+        ports.chatsList = &n;
         ports.chatWindow = &chatWindow;
         ports.log = &n;
         session->SetPorts(ports);

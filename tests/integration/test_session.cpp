@@ -121,6 +121,7 @@ private slots:
         ports.shell = &shell;
         ports.login = &login;
         ports.chats = &chats;
+        ports.chatsList = &chats;
         ports.chatWindow = &chats;
         ports.log = &log;
         session->SetPorts(ports);

@@ -117,7 +117,9 @@ private Q_SLOTS:
         dispatcher = std::make_unique<ServerDispatcher>();
         handshake = std::make_unique<Handshake>(*session, *dispatcher);
         services = std::make_unique<WebServices>();
-        dispatcher->SetWebFetches(services.get());
+        DispatchPorts dispatchPorts;
+        dispatchPorts.webFetches = services.get();
+        dispatcher->SetPorts(dispatchPorts);
         services->SetTimeouts({5000, 5000});
         handshake->SetTimings({2000, 20});
         ServerSession::Timings t;

@@ -82,6 +82,23 @@ inline std::shared_ptr<clsChattingVisitor> waitingChat(qint64 connection, const 
     return chat;
 }
 
+// One chat this operator holds (connection mine) and one that he monitors (connection monitored),
+// in the chats model.
+inline void addOwnAndMonitoredChats(qint64 mine, qint64 monitored)
+{
+    auto own = std::make_shared<clsChattingVisitor>();
+    own->Connection = mine;
+    own->ChatSession.ChatUID = QStringLiteral("own");
+    own->TalkingToConnection = modGlobals::Globals->MyConnection;
+    modGlobals::ChattingVisitors->Append(own);
+    auto watched = std::make_shared<clsChattingVisitor>();
+    watched->Connection = monitored;
+    watched->ChatSession.ChatUID = QStringLiteral("watched");
+    watched->TalkingToConnection = modGlobals::Globals->MyConnection + 1;
+    watched->ChatSession.IsMonitoredByMe = true;
+    modGlobals::ChattingVisitors->Append(watched);
+}
+
 inline clsChatSurveyLine surveyRow(const QString &field, const QString &value)
 {
     clsChatSurveyLine r;

@@ -13,16 +13,55 @@
 #include "session/sessionports.h"
 
 class RecordingNeighbours : public SessionControl,
-                            public SessionShell,
+                            public SessionWindow,
                             public ChatCoordination,
+                            public MainChatsList,
                             public ProtocolLog,
-                            public MainWindowViews,
-                            public ChatEvents,
-                            public HistoryWindows,
+                            public SitesListView,
+                            public VisitorGridView,
+                            public VisitDetailView,
+                            public OperatorsListView,
+                            public MainWindowStatus,
+                            public ChatRequestEvents,
+                            public ChatTakeEvents,
+                            public ChatTextEvents,
+                            public ChatFileEvents,
+                            public ChatsListWindow,
+                            public PreviousChatWindow,
+                            public DaySummaryWindow,
                             public ServerSentSettings,
                             public WebFetches
 {
 public:
+    // Every port of the dispatcher taken by this recorder.
+    DispatchPorts Ports()
+    {
+        DispatchPorts p;
+        p.sitesList = this;
+        p.visitorGrid = this;
+        p.visitDetail = this;
+        p.operatorsList = this;
+        p.status = this;
+        p.chatRequests = this;
+        p.chatTaking = this;
+        p.chatText = this;
+        p.chatFiles = this;
+        p.chatsListWindow = this;
+        p.previousChat = this;
+        p.daySummary = this;
+        p.serverSettings = this;
+        p.webFetches = this;
+        return p;
+    }
+    // The windows' ports only: server settings and web fetches stay the dispatcher's stand-ins.
+    DispatchPorts WindowPorts()
+    {
+        DispatchPorts p = Ports();
+        p.serverSettings = nullptr;
+        p.webFetches = nullptr;
+        return p;
+    }
+
     QStringList calls;
     QStringList sent;
     QStringList receivedRows;
@@ -67,11 +106,11 @@ public:
         initialConnecting = false;
         calls.append(QStringLiteral("SessionEstablished()"));
     }
-    SessionShell *Shell() const override { return const_cast<RecordingNeighbours *>(this); }
-    ChatCoordination *Chats() const override { return const_cast<RecordingNeighbours *>(this); }
+    SessionWindow *Shell() const override { return const_cast<RecordingNeighbours *>(this); }
+    MainChatsList *ChatsList() const override { return const_cast<RecordingNeighbours *>(this); }
     ProtocolLog *Log() const override { return const_cast<RecordingNeighbours *>(this); }
 
-    // SessionShell
+    // SessionWindow
     void ShowMainWindow() override {}
     void SizeWindow() override {}
     void CloseMainWindow() override { calls.append(QStringLiteral("CloseMainWindow()")); }
@@ -92,16 +131,20 @@ public:
         record(QStringLiteral("SetConnectionStatus"), {text});
     }
 
-    // ChatCoordination
+    // ChatCoordination and MainChatsList
     void UpdateChatsList() override { calls.append(QStringLiteral("UpdateChatsList()")); }
     void StopWaitingTimer() override {}
+    void CloseAllChats(bool close) override
+    {
+        record(QStringLiteral("CloseAllChats"), {close ? "true" : "false"});
+    }
 
     // ProtocolLog
     void ShowLog() override {}
     void AddSentRow(const QString &, bool) override {}
     void AddReceivedRow(const QString &text) override { receivedRows.append(text); }
 
-    // MainWindowViews
+    // The main window's lists, panes and status
     void UpdateSitesInList() override { calls.append(QStringLiteral("UpdateSitesInList()")); }
     void UpdateSiteInList(const std::shared_ptr<clsSite> &) override
     {
@@ -139,7 +182,7 @@ public:
         openDialog(std::move(dismissed));
     }
 
-    // ChatEvents
+    // Chat events
     void AlreadyChattingError(const QString &d) override
     {
         record(QStringLiteral("AlreadyChattingError"), {d});
@@ -212,7 +255,13 @@ public:
     }
     void UploadComplete(const QString &d) override { record(QStringLiteral("UploadComplete"), {d}); }
 
-    // HistoryWindows
+    // History windows
+    void SetForSite(const std::shared_ptr<clsSite> &) override
+    {
+        calls.append(QStringLiteral("SetForSite(site)"));
+    }
+    void SetForDate(const QDateTime &) override { calls.append(QStringLiteral("SetForDate(date)")); }
+    void RequestData() override { calls.append(QStringLiteral("RequestData()")); }
     void ChatsListReceived(const QString &h, const QString &d) override
     {
         record(QStringLiteral("ChatsListReceived"), {h, d});
@@ -238,6 +287,7 @@ public:
         else
             done();
     }
+    void SessionEnded() override {}
 
 private:
     void record(const QString &name, const QStringList &args)

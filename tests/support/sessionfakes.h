@@ -10,7 +10,7 @@
 
 #include "session/sessionports.h"
 
-class RecordingShell : public SessionShell
+class RecordingShell : public SessionWindow
 {
 public:
     struct Message
@@ -78,11 +78,12 @@ public:
     std::function<void(int showing)> before;
 };
 
-class RecordingChats : public ChatCoordination, public ChatWindowControl
+class RecordingChats : public ChatCoordination, public MainChatsList, public ChatWindowControl
 {
 public:
     void UpdateChatsList() override { ++listUpdates; }
     void StopWaitingTimer() override { ++waitingStopped; }
+    void CloseAllChats(bool close) override { closedAll.append(close); }
     bool IsChatWindowOpen() const override { return chatWindowOpen; }
     void CloseChatWindow() override
     {
@@ -91,6 +92,7 @@ public:
     }
     int listUpdates = 0;
     int waitingStopped = 0;
+    QList<bool> closedAll;
     int chatWindowClosed = 0;
     bool chatWindowOpen = false;
 };
@@ -100,6 +102,7 @@ class RecordingLog : public ProtocolLog
 public:
     void ShowLog() override { ++shownCount; }
     void AddSentRow(const QString &text, bool select) override { rows.append({text, select}); }
+    void AddReceivedRow(const QString &) override {}
     QStringList Texts() const
     {
         QStringList t;
@@ -149,6 +152,7 @@ struct RecordingPorts
         ports.shell = &shell;
         ports.login = &login;
         ports.chats = &chats;
+        ports.chatsList = &chats;
         ports.chatWindow = &chats;
         ports.log = &log;
         return ports;

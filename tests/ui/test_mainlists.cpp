@@ -13,7 +13,7 @@
 #include "session/dispatcher.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/mainwindow.h"
@@ -91,7 +91,11 @@ protected:
     }
 };
 
-class RecordingWindows : public ShellWindows
+// The windows the lists and commands open, not built here.
+class RecordingWindows : public InvitationDialog,
+                         public ChatStarter,
+                         public PreferencesWindow,
+                         public ChatsListWindow
 {
 public:
     QStringList *log = nullptr;
@@ -101,14 +105,14 @@ public:
     }
     void StartChat() override { *log << QStringLiteral("StartChat"); }
     void StartChatToOperator(qint64 c) override { *log << QStringLiteral("StartChatToOperator %1").arg(c); }
-    void ShowVisitDetail() override { *log << QStringLiteral("ShowVisitDetail"); }
-    void ShowChatsList() override { *log << QStringLiteral("ShowChatsList"); }
     void ShowPreferences() override { *log << QStringLiteral("ShowPreferences"); }
-    void ShowAbout() override { *log << QStringLiteral("ShowAbout"); }
-    void ShutDown() override { *log << QStringLiteral("ShutDown"); }
+    void SetForSite(const std::shared_ptr<clsSite> &) override {}
+    void SetForDate(const QDateTime &) override {}
+    void RequestData() override { *log << QStringLiteral("ShowChatsList"); }
+    void ChatsListReceived(const QString &, const QString &) override {}
 };
 
-QStringList rows(MainList *list, int columns = 1)
+QStringList rows(ListBox *list, int columns = 1)
 {
     QStringList out;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -121,7 +125,7 @@ QStringList rows(MainList *list, int columns = 1)
 }
 
 // "F:text" for a group row, "R:text" for a departing row, the row tag for a visitor row.
-QStringList gridRows(MainList *grid)
+QStringList gridRows(ListBox *grid)
 {
     QStringList out;
     for (int row = 0; row < grid->model()->rowCount(); ++row) {
@@ -133,7 +137,7 @@ QStringList gridRows(MainList *grid)
     return out;
 }
 
-void select(MainList *list, int row)
+void select(ListBox *list, int row)
 {
     if (row < 0)
         list->selectionModel()->clearSelection();
@@ -190,7 +194,12 @@ private slots:
         w->SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
         lists = w->findChild<MainLists *>();
         QVERIFY(lists);
-        lists->SetShellWindows(&windows);
+        w->Rewire([this](MainWindow::Neighbours &n) {
+            n.invitation = &windows;
+            n.chatStarter = &windows;
+            n.preferences = &windows;
+            n.dispatch.chatsListWindow = &windows;
+        });
     }
 
     void cleanup()
@@ -418,7 +427,7 @@ private slots:
         QTest::newRow("invite on a group row") << shop << 2 << "Send Invite" << QStringList{};
         QTest::newRow("invite without selection") << shop << -1 << "Send Invite" << QStringList{};
         QTest::newRow("visit detail shows the pane")
-            << shop << 1 << "Show Visit Detail" << QStringList{"ShowVisitDetail"};
+            << shop << 1 << "Show Visit Detail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
     }
     void visitorCommands()
     {
@@ -494,8 +503,6 @@ private slots:
                                           << "miPreferences" << QStringList{"ShowPreferences"};
         QTest::newRow("menu summary") << "menu"
                                       << "miShowSummary" << QStringList{"sent @GETDSSITE:1"};
-        QTest::newRow("menu about") << "menu"
-                                    << "miAbout" << QStringList{"ShowAbout"};
         QTest::newRow("menu referrer") << "menu"
                                        << "miOpenReferrer" << QStringList{"opened http://ref.example/"};
         QTest::newRow("menu page") << "menu"
@@ -508,13 +515,11 @@ private slots:
         QTest::newRow("menu call backs") << "menu"
                                          << "miCallBacks" << QStringList{};
         QTest::newRow("menu visit detail") << "menu"
-                                           << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+                                           << "miVisitDetail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
         QTest::newRow("menu away") << "menu"
                                    << "miStatusAway" << QStringList{"sent @STATUS:3"};
-        QTest::newRow("menu quit") << "menu"
-                                   << "FileQuit" << QStringList{"ShutDown"};
         QTest::newRow("toolbar visit detail") << "toolbar"
-                                              << "miVisitDetail" << QStringList{"ShowVisitDetail"};
+                                              << "miVisitDetail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
         QTest::newRow("toolbar busy") << "toolbar"
                                       << "miBusy" << QStringList{"sent @STATUS:1"};
         QTest::newRow("toolbar invite") << "toolbar"

@@ -14,12 +14,16 @@
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/mainwindowcommands.h"
 #include "ui/main/visitorgridmodel.h"
 
 namespace {
 
-class RecordingCommands : public MainWindowCommands
+// The window's neighbours that menus and toolbar reach, recording what reaches them.
+class RecordingCommands : public VisitorCommands,
+                          public ChatStarter,
+                          public PreferencesWindow,
+                          public MainChatsList,
+                          public ChatsListWindow
 {
 public:
     QStringList calls;
@@ -28,14 +32,27 @@ public:
     void ShowVisitDetail() override { calls << QStringLiteral("ShowVisitDetail"); }
     void SendInvite() override { calls << QStringLiteral("SendInvite"); }
     void StartChat() override { calls << QStringLiteral("StartChat"); }
+    void StartChatToOperator(qint64) override { calls << QStringLiteral("StartChatToOperator"); }
     void OpenPage() override { calls << QStringLiteral("OpenPage"); }
     void OpenReferrer() override { calls << QStringLiteral("OpenReferrer"); }
     void ShowTodaySummary() override { calls << QStringLiteral("ShowTodaySummary"); }
-    void ShowChatsList() override { calls << QStringLiteral("ShowChatsList"); }
     void ShowPreferences() override { calls << QStringLiteral("ShowPreferences"); }
-    void ShowAbout() override { calls << QStringLiteral("ShowAbout"); }
     void LaunchBrowser(const QString &url) override { calls << QStringLiteral("LaunchBrowser ") + url; }
-    void ShutDown() override { calls << QStringLiteral("ShutDown"); }
+    void SetForSite(const std::shared_ptr<clsSite> &) override {}
+    void SetForDate(const QDateTime &) override {}
+    void RequestData() override { calls << QStringLiteral("ShowChatsList"); }
+    void ChatsListReceived(const QString &, const QString &) override {}
+
+    void Register(MainWindow &w)
+    {
+        w.Rewire([this](MainWindow::Neighbours &n) {
+            n.visitorCommands = this;
+            n.chatStarter = this;
+            n.preferences = this;
+            n.chatsList = this;
+            n.dispatch.chatsListWindow = this;
+        });
+    }
 };
 
 const QStringList kStatusButtons{"miOnline", "miBusy", "miBeRightBack", "miAway"};
@@ -88,7 +105,7 @@ private Q_SLOTS:
         w = std::make_unique<MainWindow>();
         commands.calls.clear();
         sent.clear();
-        w->SetCommands(&commands);
+        commands.Register(*w);
         w->SetCommandSink([this](const QString &c) { sent << c; });
         w->ResizeContent(QSize(1180, 620));
         w->SetupWindow();
@@ -145,7 +162,7 @@ private Q_SLOTS:
 
     void listsSetUp()
     {
-        auto headings = [](const MainList *list) {
+        auto headings = [](const ListBox *list) {
             QStringList h;
             for (int c = 0; c < list->Model()->columnCount(); ++c)
                 h << list->Model()->headerData(c, Qt::Horizontal).toString();
@@ -179,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, list);
         QFETCH(bool, kept);
-        auto *view = w->findChild<MainList *>(list);
+        auto *view = w->findChild<ListBox *>(list);
         view->Model()->appendRow(new QStandardItem(QStringLiteral("row")));
         view->setCurrentIndex(view->Model()->index(0, 0));
         QCOMPARE(view->ListIndex(), 0);
@@ -442,9 +459,6 @@ private Q_SLOTS:
         QTest::newRow("summary") << "menu"
                                  << "miShowSummary"
                                  << "ShowTodaySummary";
-        QTest::newRow("about") << "menu"
-                               << "miAbout"
-                               << "ShowAbout";
         QTest::newRow("referrer") << "menu"
                                   << "miOpenReferrer"
                                   << "OpenReferrer";
@@ -482,6 +496,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, call);
         modGlobals::Globals->SettingsPortalURL = QStringLiteral("https://portal.example/");
+        // The chats list window opens for the selected site only.
+        modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
         if (kind == QLatin1String("menu")) {
             QAction *item = w->MenuItem(name);
             item->setEnabled(true);
@@ -546,12 +562,17 @@ private Q_SLOTS:
 
     void closingRunsTheShutDownOnce()
     {
+        auto own = std::make_shared<clsChattingVisitor>();
+        own->Connection = 17;
+        own->ChatSession.ChatUID = QStringLiteral("own");
+        own->TalkingToConnection = modGlobals::Globals->MyConnection;
+        modGlobals::ChattingVisitors->Append(own);
         w->show();
         w->Session().StartTimer.stop();
         w->MenuItem(QStringLiteral("FileQuit"))->trigger();
         QVERIFY(!w->isVisible());
         w->close();
-        QCOMPARE(commands.calls.count(QStringLiteral("ShutDown")), 1);
+        QCOMPARE(sent, QStringList{"@CLOSECHAT:17"});
     }
 };
 

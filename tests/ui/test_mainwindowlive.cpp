@@ -11,7 +11,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 
@@ -62,7 +62,7 @@ QString operatorRecord(int connection, const QString &name, int status)
     return join(f);
 }
 
-QStringList cells(MainList *list, int column)
+QStringList cells(ListBox *list, int column)
 {
     QStringList out;
     for (int row = 0; row < list->model()->rowCount(); ++row)

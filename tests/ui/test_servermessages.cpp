@@ -14,7 +14,6 @@
 #include "support/testmain.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/shellparts.h"
 
 namespace {
 
@@ -36,11 +35,11 @@ protected:
     }
 };
 
-class RecordingSummary : public TodaySummaryWindow
+class RecordingSummary : public DaySummaryWindow
 {
 public:
     QStringList shown;
-    void ShowSummary(const std::shared_ptr<clsSite> &site) override { shown << site->SiteKey; }
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override { shown << site->SiteKey; }
 };
 
 QString siteRecord(const QString &key)
@@ -223,7 +222,7 @@ private Q_SLOTS:
     void todaySummaryIsAskedForAndShown()
     {
         RecordingSummary summary;
-        w->Parts->SetTodaySummary(&summary);
+        w->Rewire([&summary](MainWindow::Neighbours &n) { n.dispatch.daySummary = &summary; });
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("2")));
 
@@ -243,7 +242,6 @@ private Q_SLOTS:
         // A later answer for another site shows that one instead.
         feed(QStringLiteral("@DS:") + daySummaryRecord(QStringLiteral("1")));
         QCOMPARE(summary.shown, (QStringList{"2", "1"}));
-        w->Parts->SetTodaySummary(nullptr);
     }
 };
 

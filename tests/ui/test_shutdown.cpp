@@ -12,7 +12,7 @@
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
-#include "support/closingchats.h"
+#include "support/chatfixtures.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
@@ -137,14 +137,10 @@ private Q_SLOTS:
 
         MainWindow w;
         StartSessionPromptly(w);
-        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
-        SessionPorts ports = w.Session().Ports();
-        ports.chats = &chats;
-        w.Session().SetPorts(ports);
         w.setGeometry(150, 120, 900, 500);
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
-        ClosingChats::AddOwnAndMonitoredChats(17, 18);
+        chatfixtures::addOwnAndMonitoredChats(17, 18);
         const auto chatWindow = makeProbe(QStringLiteral("WindowChats"));
         const auto invite = makeProbe(QStringLiteral("WindowInvite"));
         chatWindow->show();
@@ -160,8 +156,8 @@ private Q_SLOTS:
 
         w.close();
         events.removeDuplicates();
-        QCOMPARE(events, (QStringList{"CloseAllChats(true)", "closed WindowChats", "closed WindowInvite",
-                                      "disconnect, geometry kept"}));
+        QCOMPARE(events,
+                 (QStringList{"closed WindowChats", "closed WindowInvite", "disconnect, geometry kept"}));
         QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@STOPMONITOR:18")), 5000);
         const QStringList sent = server.AllReceived();
@@ -258,7 +254,6 @@ private Q_SLOTS:
         class FailingChats : public ChatCoordination
         {
         public:
-            void UpdateChatsList() override {}
             void StopWaitingTimer() override {}
             void CloseAllChats(bool) override { throw std::runtime_error("chats gone wrong"); }
         } failing;

@@ -8,7 +8,7 @@
 #include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
 #include "session/serversession.h"
-#include "support/closingchats.h"
+#include "support/chatfixtures.h"
 #include "support/fakelogind.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
@@ -44,11 +44,6 @@ private Q_SLOTS:
         StartSessionPromptly(w);
 
         QStringList events;
-        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
-        const SessionPorts windowPorts = w.Session().Ports();
-        SessionPorts ports = windowPorts;
-        ports.chats = &chats;
-        w.Session().SetPorts(ports);
         connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
             if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
                 events << QStringLiteral("disconnect");
@@ -72,15 +67,14 @@ private Q_SLOTS:
                 10000);
             QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
                                       10000);
-            ClosingChats::AddOwnAndMonitoredChats(17, 18);
+            chatfixtures::addOwnAndMonitoredChats(17, 18);
             events.clear();
 
             logind.Announce(true);
             QTRY_COMPARE_WITH_TIMEOUT(logind.HeldLocks(), 0, 5000);
             // Repeated state changes of one close count once.
             events.removeDuplicates();
-            QCOMPARE(events,
-                     (QStringList{"CloseAllChats(false)", "disconnect", "lock released after the close"}));
+            QCOMPARE(events, (QStringList{"disconnect", "lock released after the close"}));
             QTRY_VERIFY_WITH_TIMEOUT(
                 server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")), 5000);
             const QStringList sent = server.ConnectionAt(cycle - 1).received;
@@ -99,7 +93,6 @@ private Q_SLOTS:
             QCOMPARE(logind.HeldLocks(), 1);
             QCOMPARE(logind.InhibitCount(), cycle + 1);
         }
-        w.Session().SetPorts(windowPorts);
         w.close();
     }
 
@@ -115,23 +108,22 @@ private Q_SLOTS:
         modGlobals::CreateObjects();
         MainWindow w;
         SleepWatcher::SetDefaultBus(nullptr);
-        QStringList events;
-        ClosingChats chats(events, [&w](const QString &c) { w.TCPSend(c); });
-        const SessionPorts windowPorts = w.Session().Ports();
-        SessionPorts ports = windowPorts;
-        ports.chats = &chats;
-        w.Session().SetPorts(ports);
+        // Chats of a session that has ended: only what the model drops changes.
+        chatfixtures::addOwnAndMonitoredChats(17, 18);
+        auto finished = chatfixtures::waitingChat(19, QStringLiteral("Gone"), 5);
+        finished->ChatSession.IsFinishedByVisitor = true;
+        modGlobals::ChattingVisitors->Append(finished);
+        const auto chats = modGlobals::ChattingVisitors;
         QTRY_VERIFY(w.MonitorSleep->HoldsInhibitor());
         w.Session().StartTimer.stop();
 
         logind.Announce(true);
         QTRY_COMPARE(logind.HeldLocks(), 0);
-        QCOMPARE(events, QStringList{"CloseAllChats(false)"});
+        QCOMPARE(chats->ListCount(), 2);
         QVERIFY(!w.Session().StartTimer.isActive());
         logind.Announce(false);
         QTRY_VERIFY(w.Session().StartTimer.isActive());
         w.Session().StartTimer.stop();
-        w.Session().SetPorts(windowPorts);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/appshell.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainviews.h"
@@ -27,6 +27,7 @@ public:
     void SetForSite(const std::shared_ptr<clsSite> &site) override { calls << "ForSite " + site->SiteName; }
     void SetForDate(const QDateTime &date) override { calls << "ForDate " + date.toString(Qt::ISODate); }
     void RequestData() override { calls << QStringLiteral("RequestData"); }
+    void ChatsListReceived(const QString &, const QString &) override {}
 };
 
 QStringList ToolbarNames(const MainWindow &w)
@@ -108,7 +109,6 @@ private Q_SLOTS:
     void cleanup()
     {
         w.reset();
-        MainViews::SetChatsListWindow({});
         MainViews::SetClock({});
     }
 
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QTest::newRow("site selected")
             << true << true << QStringList{"ForSite Shop", "ForDate 2026-03-04T09:15:00", "RequestData"};
         QTest::newRow("no site: nothing opens") << false << true << QStringList{};
-        QTest::newRow("no chats list window yet") << true << false << QStringList{};
+        QTest::newRow("chats list window still pending") << true << false << QStringList{};
     }
     void showChatsList()
     {
@@ -264,12 +264,8 @@ private Q_SLOTS:
         QFETCH(bool, window);
         QFETCH(QStringList, calls);
         RecordingChatsList chatsList;
-        int taken = 0;
         if (window)
-            MainViews::SetChatsListWindow([&] {
-                ++taken;
-                return &chatsList;
-            });
+            w->Rewire([&chatsList](MainWindow::Neighbours &n) { n.dispatch.chatsListWindow = &chatsList; });
         MainViews::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 15)); });
         if (site) {
             auto shop = std::make_shared<clsSite>();
@@ -279,7 +275,6 @@ private Q_SLOTS:
         // The menu item and the toolbar button lead here.
         w->MenuItem(QStringLiteral("miChatsList"))->trigger();
         QCOMPARE(chatsList.calls, calls);
-        QCOMPARE(taken, calls.isEmpty() ? 0 : 1);
 
         // The same window is pointed again at the current site, and asks again.
         if (!calls.isEmpty()) {

@@ -31,7 +31,7 @@ clsGlobals &g()
 }
 
 // The main window as the chat window sees it: every call written to one list.
-class MainChatsRecorder : public ChatCoordination
+class MainChatsRecorder : public ChatCoordination, public MainChatsList
 {
 public:
     QStringList calls;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
         sent.clear();
         mainWindow.calls.clear();
-        WindowChats::SetNeighbours({[this](const QString &c) { sent << c; }, &mainWindow});
+        WindowChats::SetNeighbours({[this](const QString &c) { sent << c; }, &mainWindow, &mainWindow});
     }
     void cleanup()
     {

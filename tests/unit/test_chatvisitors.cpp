@@ -5,6 +5,7 @@
 #include "support/testmain.h"
 
 #include <QRandomGenerator>
+#include <tuple>
 
 namespace {
 
@@ -314,6 +315,56 @@ private Q_SLOTS:
         QCOMPARE(chats.IndexFromChatUID("live2"), 2);
         QVERIFY(!chats.ChattingVisitorFromConnection(110));
         QVERIFY(!chats.ChattingOperatorFromConnection(51));
+    }
+
+    // Ending every chat at once (quit, sleep, closing the chat window): one chat of each kind, with
+    // the operator's connection 7.
+    void closeAllCommands_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("own, quitting") << "own" << true << QStringList{"@CLOSECHAT:40"};
+        QTest::newRow("own, sleeping") << "own" << false << QStringList{"@LEAVE:40"};
+        QTest::newRow("monitored") << "monitored" << true << QStringList{"@STOPMONITOR:40"};
+        QTest::newRow("monitored, also mine") << "monitored mine" << false << QStringList{"@STOPMONITOR:40"};
+        QTest::newRow("monitored, visitor gone")
+            << "monitored finished" << true << QStringList{"@STOPMONITOR:40"};
+        QTest::newRow("own, visitor gone") << "own finished" << true << QStringList{};
+        QTest::newRow("operator to operator") << "operator" << true << QStringList{};
+        QTest::newRow("another operator's") << "other" << true << QStringList{};
+        QTest::newRow("waiting") << "waiting" << false << QStringList{};
+    }
+    void closeAllCommands()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, close);
+        QFETCH(QStringList, commands);
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c", 40, 0));
+        clsChattingVisitor &chat = *chats.List().constFirst();
+        chat.TalkingToConnection = kind.contains(QLatin1String("own")) || kind == QLatin1String("operator") ||
+                                           kind.contains(QLatin1String("mine"))
+                                       ? 7
+                                   : kind == QLatin1String("waiting") ? 0
+                                                                      : 8;
+        chat.ChatSession.IsMonitoredByMe = kind.startsWith(QLatin1String("monitored"));
+        chat.ChatSession.IsFinishedByVisitor = kind.endsWith(QLatin1String("finished"));
+        chat.ChatSession.IsOtherOperator = kind == QLatin1String("operator");
+        QCOMPARE(chats.CloseAllCommands(close, 7), commands);
+    }
+
+    void closeAllCommandsFollowTheList()
+    {
+        clsChattingVisitors chats;
+        for (const auto &[uid, connection, operatorConnection] :
+             {std::tuple{"a", 18, 8}, std::tuple{"b", 17, 7}, std::tuple{"c", 19, 7}}) {
+            chats.UpdateChatter(record(uid, connection, 0));
+            chats.List().constLast()->TalkingToConnection = operatorConnection;
+        }
+        chats.List().constFirst()->ChatSession.IsMonitoredByMe = true;
+        QCOMPARE(chats.CloseAllCommands(true, 7),
+                 (QStringList{"@STOPMONITOR:18", "@CLOSECHAT:17", "@CLOSECHAT:19"}));
     }
 
     // The lookups go through indexes that must follow every change of an entry's chat UID case,

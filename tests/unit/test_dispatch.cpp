@@ -78,11 +78,7 @@ private slots:
         d = std::make_unique<ServerDispatcher>();
         d->SetSessionControl(n.get());
         d->SetHandshake(hs.get());
-        d->SetViews(n.get());
-        d->SetChatEvents(n.get());
-        d->SetHistory(n.get());
-        d->SetServerSettings(n.get());
-        d->SetWebFetches(n.get());
+        d->SetPorts(n->Ports());
     }
 
     // ------------------------------------------------------------ split

@@ -50,8 +50,9 @@ private slots:
         G.SMTPPort = 25;
         n = std::make_unique<RecordingNeighbours>();
         d = std::make_unique<ServerDispatcher>();
-        d->SetViews(n.get());
-        d->SetWebFetches(n.get());
+        DispatchPorts ports = n->Ports();
+        ports.serverSettings = nullptr;
+        d->SetPorts(ports);
         hs = std::make_unique<Handshake>(*static_cast<SessionControl *>(n.get()), *d);
         hs->SetTimings({40, 20});
     }
@@ -128,7 +129,9 @@ private slots:
 
     void refusalWithoutAMainWindowUsesTheServerMessage()
     {
-        d->SetViews(nullptr);
+        DispatchPorts noWindows;
+        noWindows.webFetches = n.get();
+        d->SetPorts(noWindows);
         feed(QStringLiteral("@HELLO:x\t17.3"));
         QCOMPARE(n->calls.last(),
                  QStringLiteral("DisplayServerMessage(This version of the Client operates with "

@@ -214,7 +214,9 @@ private Q_SLOTS:
         modGlobals::Globals->MyCannedResponses->Update("Mine|kept\t");
         // Through the dispatcher, as the server's frame arrives.
         ServerDispatcher dispatcher;
-        dispatcher.SetServerSettings(operatorProfile.get());
+        DispatchPorts ports;
+        ports.serverSettings = operatorProfile.get();
+        dispatcher.SetPorts(ports);
         dispatcher.ProcessServerData(("@SERVERSETTINGS:" + data).toUtf8());
         QCOMPARE(modGlobals::Globals->LinksSentFromServer, links);
         QCOMPARE(cannedSummary(), canned);
@@ -224,7 +226,9 @@ private Q_SLOTS:
     void namedUserIsRouted()
     {
         ServerDispatcher dispatcher;
-        dispatcher.SetServerSettings(operatorProfile.get());
+        DispatchPorts ports;
+        ports.serverSettings = operatorProfile.get();
+        dispatcher.SetPorts(ports);
         modGlobals::Globals->CanChangeName = false;
         dispatcher.ProcessServerData("@NAMEDUSER:True\tBea\tOps\t\t\t\t\t3");
         QCOMPARE(modGlobals::Globals->MyName, QString("Bea"));

@@ -327,7 +327,8 @@ void WindowChats::Event_Close()
     }
     if (neighbours.mainChats) {
         neighbours.mainChats->CloseAllChats(false);
-        neighbours.mainChats->UpdateChatsList();
+        if (neighbours.mainChatsList)
+            neighbours.mainChatsList->UpdateChatsList();
     }
     CannedResponsesActive = false;
 }

@@ -14,6 +14,7 @@
 #include "model/visitors.h"
 
 class ChatCoordination;
+class MainChatsList;
 class ChatInput;
 class ChatsList;
 class HtmlView;
@@ -30,8 +31,9 @@ public:
     {
         // The session's send routine.
         std::function<void(const QString &command)> send;
-        // The main window's chats list and its closing of every chat.
+        // The main window's closing of every chat, and its chats list.
         ChatCoordination *mainChats = nullptr;
+        MainChatsList *mainChatsList = nullptr;
     };
     static void SetNeighbours(Neighbours neighbours);
 

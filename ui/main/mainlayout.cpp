@@ -13,7 +13,6 @@
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/mainwindowcommands.h"
 
 namespace {
 
@@ -29,22 +28,6 @@ void Place(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
-
-class RowHeightDelegate : public QStyledItemDelegate
-{
-public:
-    RowHeightDelegate(int height, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_height(height)
-    {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
-    }
-
-private:
-    int m_height;
-};
 
 // The area below the toolbar. Presses that no control takes land here, and so does every press
 // on the splitter line.
@@ -150,14 +133,14 @@ QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bol
     return label;
 }
 
-MainList *List(QWidget *parent, const char *name)
+ListBox *List(QWidget *parent, const char *name)
 {
-    auto *list = new MainList(parent);
+    auto *list = new ListBox(parent);
     list->setObjectName(QString::fromUtf8(name));
     return list;
 }
 
-void SetHeadings(MainList *list, const QStringList &headings)
+void SetHeadings(ListBox *list, const QStringList &headings)
 {
     list->Model()->setColumnCount(int(headings.size()));
     list->Model()->setHorizontalHeaderLabels(headings);
@@ -165,81 +148,6 @@ void SetHeadings(MainList *list, const QStringList &headings)
 }
 
 } // namespace
-
-// ---- MainList
-
-MainList::MainList(QWidget *parent)
-    : QTreeView(parent)
-    , m_model(new QStandardItemModel(this))
-{
-    setModel(m_model);
-    setFrameShape(QFrame::NoFrame);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setRootIsDecorated(false);
-    setHeaderHidden(true);
-    setSortingEnabled(false);
-    header()->setSectionsClickable(false);
-    m_model->setColumnCount(1);
-}
-
-void MainList::SetDefaultRowHeight(int height)
-{
-    setItemDelegate(new RowHeightDelegate(height, this));
-    setUniformRowHeights(true);
-}
-
-void MainList::SetColumnWidths(const QString &widths)
-{
-    const QStringList entries = widths.split(QLatin1Char(','));
-    QHeaderView *h = header();
-    h->setStretchLastSection(false);
-    for (int column = 0; column < model()->columnCount(); ++column) {
-        const QString entry = column < entries.size() ? entries[column].trimmed() : QString();
-        if (entry == QLatin1String("*")) {
-            h->setSectionResizeMode(column, QHeaderView::Stretch);
-        } else {
-            h->setSectionResizeMode(column, QHeaderView::Interactive);
-            bool ok = false;
-            const int pixels = entry.toInt(&ok);
-            // A column the widths text leaves out keeps a readable width of its own.
-            h->resizeSection(column, ok ? pixels : 100);
-        }
-    }
-}
-
-void MainList::DeleteAllRows()
-{
-    model()->removeRows(0, model()->rowCount());
-}
-
-int MainList::ListIndex() const
-{
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-QString MainList::Cell(int row, int column) const
-{
-    return model()->index(row, column).data().toString();
-}
-
-QString MainList::RowTag(int row) const
-{
-    return model()->index(row, 0).data(Qt::UserRole).toString();
-}
-
-QItemSelectionModel::SelectionFlags MainList::selectionCommand(const QModelIndex &index,
-                                                               const QEvent *event) const
-{
-    if (m_selectionRequired && !index.isValid())
-        return QItemSelectionModel::NoUpdate;
-    return QTreeView::selectionCommand(index, event);
-}
 
 // ---- MainWindow: controls and layout
 
@@ -458,11 +366,11 @@ void MainWindow::ChangeView()
 
     CreateToolbar();
     SetupMenus();
-    UpdateChatsList();
+    m_neighbours.chatsList->UpdateChatsList();
     ListVisitors->setVisible(!chatsOnly);
     HTMLChatsList->setVisible(chatsOnly);
     SizeWindow();
     EnableMenus();
-    if (!chatsOnly && m_commands)
-        m_commands->FillVisitorGrid();
+    if (!chatsOnly)
+        m_neighbours.visitorCommands->FillVisitorGrid();
 }

@@ -1,4 +1,4 @@
-// The lists' set-up and events, the dispatcher's calls that only pass through, and the visitor grid.
+// The lists' set-up and events, and the visitor grid.
 #include "ui/main/mainlists.h"
 
 #include <QLabel>
@@ -6,8 +6,9 @@
 
 #include "model/modglobals.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/visitdetailpane.h"
 #include "ui/main/visitorgridmodel.h"
 
 namespace {
@@ -17,7 +18,7 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-void SetSelectionColours(MainList *list, const QColor &base, const QColor &highlight, const QColor &text)
+void SetSelectionColours(ListBox *list, const QColor &base, const QColor &highlight, const QColor &text)
 {
     QPalette p = list->palette();
     p.setColor(QPalette::Base, base);
@@ -28,7 +29,7 @@ void SetSelectionColours(MainList *list, const QColor &base, const QColor &highl
 
 // A context menu that does not wait: its choice arrives as an event, so server frames keep being
 // handled while it is open.
-void PopUp(MainList *list, const QPoint &at, const std::function<void(QMenu &)> &build)
+void PopUp(ListBox *list, const QPoint &at, const std::function<void(QMenu &)> &build)
 {
     auto *menu = new QMenu(list);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -57,11 +58,6 @@ MainLists::MainLists(MainWindow &window)
 }
 
 MainLists::~MainLists() = default;
-
-void MainLists::SetShellWindows(ShellWindows *windows)
-{
-    m_windows = windows ? windows : &m_noWindows;
-}
 
 void MainLists::bindLists()
 {
@@ -102,8 +98,8 @@ void MainLists::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
     if (!visitor)
         return;
     m_grid->Grid().Update(*visitor);
-    if (G().VisitDetailVisible)
-        m_windows->FillVisitDetail(visitor);
+    if (G().VisitDetailVisible && m_neighbours.visitDetail)
+        m_neighbours.visitDetail->FillVisitDetail(visitor);
 }
 
 void MainLists::RemoveGridLine(const QString &key)
@@ -121,98 +117,11 @@ void MainLists::RemoveTimer_Action()
     w.RemoveTimer.stop();
 }
 
-// ---------------------------------------------------------------- the window's views, passed on
-
-void MainWindow::UpdateSitesInList()
-{
-    Lists->UpdateSitesInList();
-}
-
-void MainWindow::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
-{
-    Lists->UpdateSiteInList(site);
-}
-
-int MainWindow::SitesListRowCount() const
-{
-    return Lists->SitesListRowCount();
-}
-
-void MainWindow::SelectSiteRow(int row)
-{
-    Lists->SelectSiteRow(row);
-}
-
-void MainWindow::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
-{
-    Lists->UpdateGridLine(visitor);
-}
-
-void MainWindow::RemoveGridLine(const QString &key)
-{
-    Lists->RemoveGridLine(key);
-}
-
-void MainWindow::UpdateFormEvent(const QString &data)
-{
-    Lists->UpdateFormEvent(data);
-}
-
-void MainWindow::UpdateVisitDetail(const QString &header, const QString &data)
-{
-    Lists->UpdateVisitDetail(header, data);
-}
-
-void MainWindow::UpdateOperatorsList()
-{
-    Lists->UpdateOperatorsList();
-}
-
-void MainWindow::ShowDaySummary(const std::shared_ptr<clsSite> &site)
-{
-    Lists->ShowDaySummary(site);
-}
-
-void MainWindow::FocusVisitorGrid()
-{
-    Lists->FocusVisitorGrid();
-}
-
-void MainWindow::FocusChatsBoard()
-{
-    Lists->FocusChatsBoard();
-}
-
-// ---------------------------------------------------------------- passed on
-
-void MainLists::UpdateFormEvent(const QString &data)
-{
-    m_windows->UpdateFormEvent(data);
-}
-
-void MainLists::UpdateVisitDetail(const QString &header, const QString &data)
-{
-    m_windows->UpdateVisitDetail(header, data);
-}
-
-void MainLists::ShowDaySummary(const std::shared_ptr<clsSite> &site)
-{
-    m_windows->ShowDaySummary(site);
-}
+// ---------------------------------------------------------------- focus and commands
 
 void MainLists::FocusVisitorGrid()
 {
     w.ListVisitors->setFocus();
-}
-
-void MainLists::FocusChatsBoard()
-{
-    w.HTMLChatsList->setFocus();
-}
-
-void MainLists::UpdateChatsList()
-{
-    m_windows->UpdateChatsList();
 }
 
 void MainLists::FillVisitorGrid()
@@ -222,30 +131,6 @@ void MainLists::FillVisitorGrid()
 
 void MainLists::ShowVisitDetail()
 {
-    m_windows->ShowVisitDetail();
-}
-
-void MainLists::StartChat()
-{
-    m_windows->StartChat();
-}
-
-void MainLists::ShowChatsList()
-{
-    m_windows->ShowChatsList();
-}
-
-void MainLists::ShowPreferences()
-{
-    m_windows->ShowPreferences();
-}
-
-void MainLists::ShowAbout()
-{
-    m_windows->ShowAbout();
-}
-
-void MainLists::ShutDown()
-{
-    m_windows->ShutDown();
+    if (m_neighbours.visitDetail)
+        m_neighbours.visitDetail->ShowVisitDetail();
 }

@@ -1,50 +1,31 @@
 #pragma once
 // The main window's lists and the commands that work on them: the visitor grid with its commands,
-// the sites list with the current site, the operators list with its caption, and the menu and
-// toolbar commands behind MainWindowCommands. The dispatcher reaches the lists through the main
-// window's MainWindowViews, which passes them on here.
-//
-// Windows that other parts of the shell build (invitation, chat, preferences, About, chats list,
-// visit detail) are reached through ShellWindows, whose defaults do nothing until they exist.
+// the sites list with the current site and the operators list with its caption. The dispatcher
+// reaches each list through its own interface (SitesListView, VisitorGridView,
+// OperatorsListView); the menus and the toolbar reach the grid's commands as VisitorCommands.
 #include <QHash>
 #include <QObject>
 #include <memory>
 
 #include "session/dispatchports.h"
-#include "ui/main/mainwindowcommands.h"
+#include "ui/main/windowports.h"
 
-class MainList;
+class ChatStarter;
+class InvitationDialog;
+class ListBox;
 class MainWindow;
 class QMenu;
 class QPoint;
+class VisitDetailPane;
 class VisitorGridModel;
 class clsSite;
 class clsVisitor;
 
-class ShellWindows
-{
-public:
-    virtual ~ShellWindows() = default;
-    // The invitation dialog for the visitor; the dialog sends the invitation itself.
-    virtual void ShowInvite(const std::shared_ptr<clsVisitor> &) {}
-    // Takes or opens the chat selected in the chats list.
-    virtual void StartChat() {}
-    // Starts, or brings forward, a chat with the operator of that connection number.
-    virtual void StartChatToOperator(qint64) {}
-    virtual void ShowVisitDetail() {}
-    // Refills the visit-detail pane when the visitor's row is the selected one.
-    virtual void FillVisitDetail(const std::shared_ptr<clsVisitor> &) {}
-    virtual void UpdateChatsList() {}
-    virtual void ShowChatsList() {}
-    virtual void ShowPreferences() {}
-    virtual void ShowAbout() {}
-    virtual void ShutDown() {}
-    virtual void ShowDaySummary(const std::shared_ptr<clsSite> &) {}
-    virtual void UpdateFormEvent(const QString &) {}
-    virtual void UpdateVisitDetail(const QString &, const QString &) {}
-};
-
-class MainLists : public QObject, public MainWindowCommands
+class MainLists : public QObject,
+                  public SitesListView,
+                  public VisitorGridView,
+                  public OperatorsListView,
+                  public VisitorCommands
 {
     Q_OBJECT
 public:
@@ -52,7 +33,14 @@ public:
     explicit MainLists(MainWindow &window);
     ~MainLists() override;
 
-    void SetShellWindows(ShellWindows *windows);
+    // The parts the lists reach; set by the main window's wiring.
+    struct Neighbours
+    {
+        VisitDetailPane *visitDetail = nullptr;
+        InvitationDialog *invitation = nullptr;
+        ChatStarter *chatStarter = nullptr;
+    };
+    void SetNeighbours(const Neighbours &neighbours) { m_neighbours = neighbours; }
     VisitorGridModel &GridModel() const { return *m_grid; }
 
     // ---- Visitor grid
@@ -73,34 +61,26 @@ public:
     // The connection number of the selected operator row; 0 when none.
     qint64 SelectedOperator() const;
 
-    // ---- What the dispatcher calls (through the window's MainWindowViews)
-    void UpdateSitesInList();
-    void UpdateSiteInList(const std::shared_ptr<clsSite> &site);
-    int SitesListRowCount() const;
-    void SelectSiteRow(int row);
-    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor);
-    void RemoveGridLine(const QString &key);
-    void UpdateFormEvent(const QString &data);
-    void UpdateVisitDetail(const QString &header, const QString &data);
-    void UpdateOperatorsList();
-    void ShowDaySummary(const std::shared_ptr<clsSite> &site);
-    void FocusVisitorGrid();
-    void FocusChatsBoard();
+    // SitesListView
+    void UpdateSitesInList() override;
+    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
+    int SitesListRowCount() const override;
+    void SelectSiteRow(int row) override;
+    // VisitorGridView
+    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
+    void RemoveGridLine(const QString &key) override;
+    void FocusVisitorGrid() override;
+    // OperatorsListView
+    void UpdateOperatorsList() override;
 
-    // MainWindowCommands
-    void UpdateChatsList() override;
+    // VisitorCommands
     void FillVisitorGrid() override;
     void ShowVisitDetail() override;
     void SendInvite() override;
-    void StartChat() override;
     void OpenPage() override;
     void OpenReferrer() override;
     void ShowTodaySummary() override;
-    void ShowChatsList() override;
-    void ShowPreferences() override;
-    void ShowAbout() override;
     void LaunchBrowser(const QString &url) override;
-    void ShutDown() override;
 
 private:
     void bindLists();
@@ -108,8 +88,7 @@ private:
 
     MainWindow &w;
     VisitorGridModel *m_grid;
-    ShellWindows m_noWindows;
-    ShellWindows *m_windows = &m_noWindows;
+    Neighbours m_neighbours;
     // Case-folded site key to its row of the sites list, which only ever grows or is emptied whole.
     QHash<QString, int> m_siteRows;
 };

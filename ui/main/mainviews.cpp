@@ -8,12 +8,6 @@
 
 namespace {
 
-MainViews::ChatsListWindowSource &chatsListWindow()
-{
-    static MainViews::ChatsListWindowSource source;
-    return source;
-}
-
 std::function<QDateTime()> &viewClock()
 {
     static std::function<QDateTime()> now;
@@ -21,11 +15,6 @@ std::function<QDateTime()> &viewClock()
 }
 
 } // namespace
-
-void MainViews::SetChatsListWindow(ChatsListWindowSource source)
-{
-    chatsListWindow() = std::move(source);
-}
 
 void MainViews::SetClock(std::function<QDateTime()> now)
 {
@@ -35,11 +24,9 @@ void MainViews::SetClock(std::function<QDateTime()> now)
 void MainWindow::ShowChatsList()
 {
     const auto site = modGlobals::Globals->CurrentSite;
-    if (!site || !chatsListWindow())
+    if (!site)
         return;
-    ChatsListWindow *window = chatsListWindow()();
-    if (!window)
-        return;
+    ChatsListWindow *window = m_neighbours.dispatch.chatsListWindow;
     // The one window follows the selected site and today, whatever it showed before, and asks the
     // server again.
     window->SetForSite(site);

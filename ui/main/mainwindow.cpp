@@ -15,15 +15,17 @@
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/operatorprofile.h"
+#include "session/pendingneighbours.h"
 #include "session/serversession.h"
 #include "session/webservices.h"
+#include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
-#include "ui/main/mainwindowcommands.h"
-#include "ui/main/shellparts.h"
+#include "ui/main/pendingwindows.h"
 #include "ui/main/sleepwake.h"
+#include "ui/main/visitdetailpane.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
@@ -32,7 +34,38 @@ namespace {
 
 MainWindow *theWindow = nullptr;
 
+VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
+{
+    VisitDetailPane::Hooks hooks;
+    hooks.selectedRowTag = [&w]() -> std::optional<QString> {
+        const int row = w.ListVisitors->ListIndex();
+        if (row < 0)
+            return std::nullopt;
+        return w.ListVisitors->RowTag(row);
+    };
+    hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
+    hooks.send = [&w](const QString &command) { w.TCPSend(command); };
+    return hooks;
+}
+
 } // namespace
+
+// The neighbours that are not built yet.
+struct MainWindow::StandIns
+{
+    PendingMainChatsList chatsList;
+    PendingChatWindowControl chatWindow;
+    PendingChatRequestEvents chatRequests;
+    PendingChatTakeEvents chatTaking;
+    PendingChatTextEvents chatText;
+    PendingChatFileEvents chatFiles;
+    PendingChatsListWindow chatsListWindow;
+    PendingPreviousChatWindow previousChat;
+    PendingDaySummaryWindow daySummary;
+    PendingInvitationDialog invitation;
+    PendingChatStarter chatStarter;
+    PendingPreferencesWindow preferences;
+};
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -44,29 +77,42 @@ MainWindow::MainWindow(QWidget *parent)
     CreateControls();
 
     handshake = std::make_unique<Handshake>(*session, *dispatcher);
-    SessionPorts ports;
-    ports.shell = this;
-    ports.login = this;
-    ports.chats = this;
-    ports.chatWindow = this;
-    ports.log = this;
-    session->SetPorts(ports);
     session->SetFrameHandler(dispatcher.get());
-    dispatcher->SetViews(this);
     // The operator's profile with the password-change prompt, the web services, automatic away.
     operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
     operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
-    dispatcher->SetServerSettings(operatorProfile.get());
     webServices = std::make_unique<WebServices>();
-    dispatcher->SetWebFetches(webServices.get());
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
-    SetCommands(Lists);
-    parts = std::make_unique<ShellParts>(*this);
-    Parts = parts.get();
-    Lists->SetShellWindows(Parts);
+    m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
+
+    // Every neighbour: the window's own parts where they are built, a pending stand-in where not.
+    m_standIns = std::make_unique<StandIns>();
+    Neighbours &n = m_neighbours;
+    n.chatsList = &m_standIns->chatsList;
+    n.chatWindow = &m_standIns->chatWindow;
+    n.dispatch.sitesList = Lists;
+    n.dispatch.visitorGrid = Lists;
+    n.dispatch.visitDetail = m_visitDetail.get();
+    n.dispatch.operatorsList = Lists;
+    n.dispatch.status = this;
+    n.dispatch.chatRequests = &m_standIns->chatRequests;
+    n.dispatch.chatTaking = &m_standIns->chatTaking;
+    n.dispatch.chatText = &m_standIns->chatText;
+    n.dispatch.chatFiles = &m_standIns->chatFiles;
+    n.dispatch.chatsListWindow = &m_standIns->chatsListWindow;
+    n.dispatch.previousChat = &m_standIns->previousChat;
+    n.dispatch.daySummary = &m_standIns->daySummary;
+    n.dispatch.serverSettings = operatorProfile.get();
+    n.dispatch.webFetches = webServices.get();
+    n.visitorCommands = Lists;
+    n.invitation = &m_standIns->invitation;
+    n.chatStarter = &m_standIns->chatStarter;
+    n.preferences = &m_standIns->preferences;
+    Wire();
+
     // A server command whose handler failed is recorded and offered as an error report; the
     // following commands still run.
     session->SetErrorReporter([](const QString &what) {
@@ -76,6 +122,64 @@ MainWindow::MainWindow(QWidget *parent)
     });
 
     Event_Open();
+}
+
+void MainWindow::Wire()
+{
+    const Neighbours &n = m_neighbours;
+    SessionPorts ports;
+    ports.shell = this;
+    ports.login = this;
+    ports.chats = this;
+    ports.chatsList = n.chatsList;
+    ports.chatWindow = n.chatWindow;
+    ports.log = this;
+    session->SetPorts(ports);
+    dispatcher->SetPorts(n.dispatch);
+    MainLists::Neighbours lists;
+    lists.visitDetail = m_visitDetail.get();
+    lists.invitation = n.invitation;
+    lists.chatStarter = n.chatStarter;
+    Lists->SetNeighbours(lists);
+}
+
+void MainWindow::Rewire(const std::function<void(Neighbours &)> &change)
+{
+    change(m_neighbours);
+    Wire();
+}
+
+QStringList MainWindow::PendingNeighbours() const
+{
+    const Neighbours &n = m_neighbours;
+    const DispatchPorts &d = n.dispatch;
+    QStringList names;
+    auto add = [&names](const PendingNeighbour *pending) {
+        if (pending && !names.contains(pending->NeighbourName()))
+            names << pending->NeighbourName();
+    };
+    add(dynamic_cast<const PendingNeighbour *>(n.chatsList));
+    add(dynamic_cast<const PendingNeighbour *>(n.chatWindow));
+    add(dynamic_cast<const PendingNeighbour *>(d.sitesList));
+    add(dynamic_cast<const PendingNeighbour *>(d.visitorGrid));
+    add(dynamic_cast<const PendingNeighbour *>(d.visitDetail));
+    add(dynamic_cast<const PendingNeighbour *>(d.operatorsList));
+    add(dynamic_cast<const PendingNeighbour *>(d.status));
+    add(dynamic_cast<const PendingNeighbour *>(d.chatRequests));
+    add(dynamic_cast<const PendingNeighbour *>(d.chatTaking));
+    add(dynamic_cast<const PendingNeighbour *>(d.chatText));
+    add(dynamic_cast<const PendingNeighbour *>(d.chatFiles));
+    add(dynamic_cast<const PendingNeighbour *>(d.chatsListWindow));
+    add(dynamic_cast<const PendingNeighbour *>(d.previousChat));
+    add(dynamic_cast<const PendingNeighbour *>(d.daySummary));
+    add(dynamic_cast<const PendingNeighbour *>(d.serverSettings));
+    add(dynamic_cast<const PendingNeighbour *>(d.webFetches));
+    add(dynamic_cast<const PendingNeighbour *>(n.visitorCommands));
+    add(dynamic_cast<const PendingNeighbour *>(n.invitation));
+    add(dynamic_cast<const PendingNeighbour *>(n.chatStarter));
+    add(dynamic_cast<const PendingNeighbour *>(n.preferences));
+    names.sort();
+    return names;
 }
 
 MainWindow::~MainWindow()
@@ -216,42 +320,40 @@ void MainWindow::MenuItem_Action(const QString &name)
             // Choosing the grouping already set regroups all the same.
             globals.CurrentGroupBy = code;
             SetupMenus();
-            if (m_commands)
-                m_commands->FillVisitorGrid();
+            m_neighbours.visitorCommands->FillVisitorGrid();
             return;
         }
     }
     if (name == QLatin1String("miVisitDetail")) {
         globals.VisitDetailVisible = !globals.VisitDetailVisible;
         ShowHideVisitDetail();
-        if (globals.VisitDetailVisible && m_commands)
-            m_commands->ShowVisitDetail();
+        if (globals.VisitDetailVisible)
+            m_neighbours.visitorCommands->ShowVisitDetail();
         return;
     }
     if (name == QLatin1String("FileQuit")) {
         close();
         return;
     }
-    if (!m_commands)
-        return;
+    const Neighbours &n = m_neighbours;
     if (name == QLatin1String("miSendInvite"))
-        m_commands->SendInvite();
+        n.visitorCommands->SendInvite();
     else if (name == QLatin1String("miChat"))
-        m_commands->StartChat();
+        n.chatStarter->StartChat();
     else if (name == QLatin1String("miPreferences"))
-        m_commands->ShowPreferences();
+        n.preferences->ShowPreferences();
     else if (name == QLatin1String("miShowSummary"))
-        m_commands->ShowTodaySummary();
+        n.visitorCommands->ShowTodaySummary();
     else if (name == QLatin1String("miAbout"))
-        m_commands->ShowAbout();
+        ShowAbout();
     else if (name == QLatin1String("miOpenReferrer"))
-        m_commands->OpenReferrer();
+        n.visitorCommands->OpenReferrer();
     else if (name == QLatin1String("miOpenPage"))
-        m_commands->OpenPage();
+        n.visitorCommands->OpenPage();
     else if (name == QLatin1String("miChatsList"))
-        m_commands->ShowChatsList();
+        ShowChatsList();
     else if (name == QLatin1String("miSiteProperties"))
-        m_commands->LaunchBrowser(globals.SettingsPortalURL);
+        n.visitorCommands->LaunchBrowser(globals.SettingsPortalURL);
     // "miCallBacks" has no handler.
 }
 
@@ -281,6 +383,11 @@ void MainWindow::EnableSiteProperties()
     MenuItem(QStringLiteral("miSiteProperties"))->setEnabled(true);
 }
 
+void MainWindow::FocusChatsBoard()
+{
+    HTMLChatsList->setFocus();
+}
+
 void MainWindow::ClearMessageLabel()
 {
     lblMessage->clear();
@@ -299,7 +406,7 @@ void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismi
     box->open();
 }
 
-// ---------------------------------------------------------------- SessionShell
+// ---------------------------------------------------------------- SessionWindow
 
 void MainWindow::ShowMainWindow()
 {
@@ -336,7 +443,7 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
 
 void MainWindow::ClearSessionLists()
 {
-    for (MainList *list : {ListVisitors, ListSites, ListChats, ListOperators})
+    for (ListBox *list : {ListVisitors, ListSites, ListChats, ListOperators})
         list->DeleteAllRows();
 }
 
@@ -366,23 +473,20 @@ void MainWindow::AskLogin(std::function<void(bool)> done)
 
 // ---------------------------------------------------------------- chats and debug window
 
-void MainWindow::UpdateChatsList()
-{
-    if (m_commands)
-        m_commands->UpdateChatsList();
-}
-
 void MainWindow::StopWaitingTimer()
 {
     WaitingTimer.stop();
 }
 
-bool MainWindow::IsChatWindowOpen() const
+void MainWindow::CloseAllChats(bool close)
 {
-    return false;
+    // Nothing is asked and no flag of the chats changes; the callers disconnect or refresh.
+    const QStringList commands =
+        modGlobals::ChattingVisitors->CloseAllCommands(close, modGlobals::Globals->MyConnection);
+    for (const QString &command : commands)
+        TCPSend(command);
+    modGlobals::ChattingVisitors->RemoveAllFinished();
 }
-
-void MainWindow::CloseChatWindow() {}
 
 // The session logs only while the debug setting is on; every row goes to the single debug window,
 // so the first one opens it.

@@ -10,32 +10,31 @@
 
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
+#include "ui/main/windowports.h"
 
 class AutoAway;
 class Handshake;
 class HtmlView;
 class MainLists;
 class MainMenuBar;
-class MainWindowCommands;
 class OperatorProfile;
 class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
-class ShellParts;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
+class VisitDetailPane;
 class WebServices;
 
 class MainWindow : public QMainWindow,
-                   public SessionShell,
+                   public SessionWindow,
                    public LoginPrompt,
                    public ChatCoordination,
-                   public ChatWindowControl,
                    public ProtocolLog,
-                   public MainWindowViews
+                   public MainWindowStatus
 {
     Q_OBJECT
 public:
@@ -58,8 +57,25 @@ public:
     // The change-password sheet over this window.
     void ShowChangePassword();
 
-    // ---- Where the work of later parts of the shell goes (tests record it).
-    void SetCommands(MainWindowCommands *commands) { m_commands = commands; }
+    // ---- The parts around the window, each reached through the interface its owner implements.
+    // Built parts are the window's own objects; the others are pending stand-ins until they are
+    // built.
+    struct Neighbours
+    {
+        MainChatsList *chatsList = nullptr;
+        ChatWindowControl *chatWindow = nullptr;
+        DispatchPorts dispatch;
+        VisitorCommands *visitorCommands = nullptr;
+        InvitationDialog *invitation = nullptr;
+        ChatStarter *chatStarter = nullptr;
+        PreferencesWindow *preferences = nullptr;
+    };
+    const Neighbours &Wiring() const { return m_neighbours; }
+    // The names of the neighbours that are still pending stand-ins, sorted.
+    QStringList PendingNeighbours() const;
+    // Changes some neighbours (tests put recording fakes in) and registers them all again.
+    void Rewire(const std::function<void(Neighbours &)> &change);
+    VisitDetailPane &VisitDetail() { return *m_visitDetail; }
 
     // ---- Layout
     // Sizes the window so that its content area (below the menu bar and toolbar) is size.
@@ -78,29 +94,16 @@ public:
     void Window_MouseDrag(int x, int y);
     void Window_MouseUp(int x, int y);
 
-    // ---- Status and menus (the dispatcher reaches them as MainWindowViews)
+    // ---- Status and menus (the dispatcher reaches them as MainWindowStatus)
     void SetStatus(int status, bool fromServer) override;
     void SetupMenus();
     void EnableMenus() override;
     void EnableSiteProperties() override;
     void ClearMessageLabel() override;
     void ShowMessageBox(const QString &text, std::function<void()> dismissed) override;
+    void FocusChatsBoard() override;
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
-
-    // ---- The lists as the dispatcher changes them (MainWindowViews; carried out by Lists)
-    void UpdateSitesInList() override;
-    void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
-    int SitesListRowCount() const override;
-    void SelectSiteRow(int row) override;
-    void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
-    void RemoveGridLine(const QString &key) override;
-    void UpdateFormEvent(const QString &data) override;
-    void UpdateVisitDetail(const QString &header, const QString &data) override;
-    void UpdateOperatorsList() override;
-    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
-    void FocusVisitorGrid() override;
-    void FocusChatsBoard() override;
 
     // ---- Commands of the menus and the toolbar, by item name
     void MenuItem_Action(const QString &name);
@@ -108,7 +111,7 @@ public:
     QAction *MenuItem(const QString &name) const;
     QAction *ToolButton(const QString &name) const;
 
-    // SessionShell
+    // SessionWindow
     void ShowMainWindow() override;
     void SizeWindow() override;
     void CloseMainWindow() override;
@@ -123,11 +126,9 @@ public:
     // LoginPrompt
     void AskLogin(std::function<void(bool)> done) override;
 
-    // ChatCoordination and ChatWindowControl
-    void UpdateChatsList() override;
+    // ChatCoordination
     void StopWaitingTimer() override;
-    bool IsChatWindowOpen() const override;
-    void CloseChatWindow() override;
+    void CloseAllChats(bool close) override;
 
     // ProtocolLog
     void ShowLog() override;
@@ -135,10 +136,8 @@ public:
     void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
-    // The lists and the commands on them; the list views below are carried out there.
+    // The lists and the commands on them.
     MainLists *Lists = nullptr;
-    // The visit-detail pane and the windows the lists reach.
-    ShellParts *Parts = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
@@ -148,10 +147,10 @@ public:
     QLabel *lblMessage = nullptr;
     QLabel *lblOperators = nullptr;
     QLabel *lblOperators1 = nullptr;
-    MainList *ListSites = nullptr;
-    MainList *ListOperators = nullptr;
-    MainList *ListVisitors = nullptr;
-    MainList *ListChats = nullptr;
+    ListBox *ListSites = nullptr;
+    ListBox *ListOperators = nullptr;
+    ListBox *ListVisitors = nullptr;
+    ListBox *ListChats = nullptr;
     QWidget *RectVisitDetail = nullptr;
     HtmlView *HTMLVisitDetail = nullptr;
     HtmlView *HTMLChatsList = nullptr;
@@ -181,6 +180,8 @@ private:
     void Event_Open();
     void ShutDown();
     void RemoveTimer_Action();
+    // The one place where the window's parts and neighbours are registered with each other.
+    void Wire();
 
     std::unique_ptr<ServerSession> session;
     std::unique_ptr<ServerDispatcher> dispatcher;
@@ -189,8 +190,10 @@ private:
     std::unique_ptr<WebServices> webServices;
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
-    std::unique_ptr<ShellParts> parts;
-    MainWindowCommands *m_commands = nullptr;
+    std::unique_ptr<VisitDetailPane> m_visitDetail;
+    struct StandIns;
+    std::unique_ptr<StandIns> m_standIns;
+    Neighbours m_neighbours;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;

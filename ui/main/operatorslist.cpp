@@ -6,7 +6,7 @@
 
 #include "core/extensionmethods.h"
 #include "model/modglobals.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/visitorgridmodel.h"
@@ -83,7 +83,7 @@ void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
     // The chat goes to the operator the menu named, even when a new operators list moved the
     // selection while the menu was open; an operator who has left gets none.
     connect(item, &QAction::triggered, this, [this, connection] {
-        if (modGlobals::Operators->OperatorFromConnection(connection))
-            m_windows->StartChatToOperator(connection);
+        if (modGlobals::Operators->OperatorFromConnection(connection) && m_neighbours.chatStarter)
+            m_neighbours.chatStarter->StartChatToOperator(connection);
     });
 }

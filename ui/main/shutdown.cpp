@@ -10,7 +10,6 @@
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/mainwindowcommands.h"
 
 namespace {
 
@@ -91,11 +90,6 @@ void MainWindow::ShutDown()
             closeWindows(QLatin1StringView(name));
         });
     }
-    step([this] {
-        if (m_commands)
-            m_commands->ShutDown();
-    });
-
     step([this, &g] {
         // In full screen the window's frame says nothing about where it stood; the values from
         // before stay.

@@ -5,7 +5,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/modglobals.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/visitorgridmodel.h"

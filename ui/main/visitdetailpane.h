@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "session/dispatchports.h"
+
 class clsVisitor;
 
-class VisitDetailPane
+class VisitDetailPane : public VisitDetailView
 {
 public:
     struct Hooks
@@ -34,9 +36,9 @@ public:
     // Loads the visitor's detail page when that visitor's row is the selected one.
     void FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor);
     // "@VISITDETAIL" and "@VISITDETAILCHAT": header = site key ":" IP address ":" user name.
-    void UpdateVisitDetail(const QString &header, const QString &data);
+    void UpdateVisitDetail(const QString &header, const QString &data) override;
     // "@FV": visit key TAB form TAB field TAB value.
-    void UpdateFormEvent(const QString &data);
+    void UpdateFormEvent(const QString &data) override;
 
 private:
     Hooks hooks;

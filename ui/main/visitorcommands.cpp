@@ -3,7 +3,7 @@
 
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"
 
@@ -23,7 +23,7 @@ void MainLists::ListVisitors_Change()
 {
     w.EnableMenus();
     if (G().VisitDetailVisible)
-        m_windows->ShowVisitDetail();
+        ShowVisitDetail();
 }
 
 void MainLists::ListVisitors_ConstructContextualMenu(QMenu &menu)
@@ -52,7 +52,7 @@ void MainLists::ListVisitors_ContextualMenuAction(const QString &caption)
     } else if (caption == QLatin1String("Show Visit Detail")) {
         G().VisitDetailVisible = true;
         w.ShowHideVisitDetail();
-        m_windows->ShowVisitDetail();
+        ShowVisitDetail();
     }
 }
 
@@ -90,8 +90,8 @@ void MainLists::SendInvite()
         return;
     // Group and departing rows name no visitor.
     const auto visitor = modGlobals::Visitors->VisitorFromKey(w.ListVisitors->RowTag(row));
-    if (visitor)
-        m_windows->ShowInvite(visitor);
+    if (visitor && m_neighbours.invitation)
+        m_neighbours.invitation->ShowInvite(visitor);
 }
 
 bool MainLists::HTMLVisitDetail_CancelLoad(const QString &url)

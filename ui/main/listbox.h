@@ -6,11 +6,11 @@
 
 class QStandardItemModel;
 
-class MainList : public QTreeView
+class ListBox : public QTreeView
 {
     Q_OBJECT
 public:
-    explicit MainList(QWidget *parent = nullptr);
+    explicit ListBox(QWidget *parent = nullptr);
     // The list's own rows; unused once another model was set.
     QStandardItemModel *Model() const { return m_model; }
     void SetSelectionRequired(bool required) { m_selectionRequired = required; }

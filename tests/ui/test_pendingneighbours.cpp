@@ -1,0 +1,93 @@
+// The running main window names exactly the neighbours that are not built yet, and each of them
+// says so once per method in the debug notes when the server's words reach it.
+//
+// When you build a neighbour: register it in MainWindow's constructor instead of its stand-in and
+// take its name off kPending below.
+#include <QApplication>
+
+#include "core/debugnotes.h"
+#include "model/modglobals.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "support/testmain.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+const QStringList kPending{
+    "ChatFileEvents",   "ChatRequestEvents", "ChatStarter",       "ChatTakeEvents",
+    "ChatTextEvents",   "ChatWindowControl", "ChatsListWindow",   "DaySummaryWindow",
+    "InvitationDialog", "MainChatsList",     "PreferencesWindow", "PreviousChatWindow",
+};
+
+QStringList notBuiltNotes()
+{
+    return DebugNotes::Recent().filter(QStringLiteral("not built yet: "));
+}
+
+} // namespace
+
+class TestPendingNeighbours : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void runningWindowNamesTheUnbuilt()
+    {
+        modGlobals::CreateObjects();
+        DebugNotes::Clear();
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin();
+        script.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@CHAT:first"))
+            .Send(QStringLiteral("@CHAT:second"))
+            .Send(QStringLiteral("@POPUP:hello"))
+            .Send(QStringLiteral("@MESSAGE:17\nhi"));
+        server.SetScript(script);
+        LogInToFakeServer(server);
+
+        MainWindow w;
+        StartSessionPromptly(w);
+        w.SetupWindow();
+        w.show();
+        QCOMPARE(w.PendingNeighbours(), kPending);
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            notBuiltNotes().contains(QStringLiteral("not built yet: ChatTextEvents::UpdateChatText")), 10000);
+        // Two requests, one note; every method of a stand-in notes its own first call.
+        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatRequestEvents::NewChat")), 1);
+        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatRequestEvents::NotificationShow")),
+                 1);
+        for (const QString &note : notBuiltNotes()) {
+            const QString name =
+                note.mid(note.indexOf(QLatin1String(": ")) + 2).section(QLatin1String("::"), 0, 0);
+            QVERIFY2(kPending.contains(name), qPrintable(note));
+        }
+        w.close();
+    }
+
+    void putsATakenNameOffTheList()
+    {
+        modGlobals::CreateObjects();
+        MainWindow w;
+        w.Session().StartTimer.stop();
+        class Preferences : public PreferencesWindow
+        {
+        public:
+            int shown = 0;
+            void ShowPreferences() override { ++shown; }
+        } preferences;
+        w.Rewire([&preferences](MainWindow::Neighbours &n) { n.preferences = &preferences; });
+        QStringList expected = kPending;
+        expected.removeOne(QStringLiteral("PreferencesWindow"));
+        QCOMPARE(w.PendingNeighbours(), expected);
+        w.MenuItem_Action(QStringLiteral("miPreferences"));
+        QCOMPARE(preferences.shown, 1);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestPendingNeighbours)
+#include "test_pendingneighbours.moc"

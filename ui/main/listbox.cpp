@@ -1,0 +1,98 @@
+#include "ui/main/listbox.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class RowHeightDelegate : public QStyledItemDelegate
+{
+public:
+    RowHeightDelegate(int height, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
+    }
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+ListBox::ListBox(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new QStandardItemModel(this))
+{
+    setModel(m_model);
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRootIsDecorated(false);
+    setHeaderHidden(true);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(false);
+    m_model->setColumnCount(1);
+}
+
+void ListBox::SetDefaultRowHeight(int height)
+{
+    setItemDelegate(new RowHeightDelegate(height, this));
+    setUniformRowHeights(true);
+}
+
+void ListBox::SetColumnWidths(const QString &widths)
+{
+    const QStringList entries = widths.split(QLatin1Char(','));
+    QHeaderView *h = header();
+    h->setStretchLastSection(false);
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const QString entry = column < entries.size() ? entries[column].trimmed() : QString();
+        if (entry == QLatin1String("*")) {
+            h->setSectionResizeMode(column, QHeaderView::Stretch);
+        } else {
+            h->setSectionResizeMode(column, QHeaderView::Interactive);
+            bool ok = false;
+            const int pixels = entry.toInt(&ok);
+            // A column the widths text leaves out keeps a readable width of its own.
+            h->resizeSection(column, ok ? pixels : 100);
+        }
+    }
+}
+
+void ListBox::DeleteAllRows()
+{
+    model()->removeRows(0, model()->rowCount());
+}
+
+int ListBox::ListIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString ListBox::Cell(int row, int column) const
+{
+    return model()->index(row, column).data().toString();
+}
+
+QString ListBox::RowTag(int row) const
+{
+    return model()->index(row, 0).data(Qt::UserRole).toString();
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
+                                                              const QEvent *event) const
+{
+    if (m_selectionRequired && !index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QTreeView::selectionCommand(index, event);
+}
