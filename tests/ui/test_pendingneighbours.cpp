@@ -16,9 +16,9 @@
 namespace {
 
 const QStringList kPending{
-    "ChatFileEvents",   "ChatRequestEvents", "ChatStarter",       "ChatTakeEvents",
-    "ChatTextEvents",   "ChatWindowControl", "ChatsListWindow",   "DaySummaryWindow",
-    "InvitationDialog", "MainChatsList",     "PreferencesWindow", "PreviousChatWindow",
+    "ChatFileEvents", "ChatRequestEvents", "ChatStarter",        "ChatTakeEvents",
+    "ChatTextEvents", "ChatWindowControl", "DaySummaryWindow",   "InvitationDialog",
+    "MainChatsList",  "PreferencesWindow", "PreviousChatWindow",
 };
 
 QStringList notBuiltNotes()

@@ -43,7 +43,7 @@ class TestWindowTodaySummary : public QObject
     {
         shop->DaySummary.ForDate = forDate;
         w = WindowTodaySummary::Instance(main.get(), [this](const QString &c) { sent << c; });
-        w->ShowSummary(shop);
+        w->ShowDaySummary(shop);
         return w;
     }
 
@@ -99,7 +99,7 @@ private slots:
         // A second summary shows in the same window.
         const QPointer<WindowTodaySummary> first = w;
         auto blog = site(QStringLiteral("7"), QStringLiteral("Blog"));
-        w->ShowSummary(blog);
+        w->ShowDaySummary(blog);
         QCOMPARE(first.data(), WindowTodaySummary::Existing());
         QCOMPARE(w->ThisSite, blog);
 

@@ -7,15 +7,22 @@ ChatHistory::ChatHistory(Send send, QWidget *window)
     , m_window(window)
 {}
 
-ChatsListWindow *ChatHistory::ChatsList()
+void ChatHistory::SetForSite(const std::shared_ptr<clsSite> &site)
 {
-    return WindowChatsList::Instance(m_send);
+    WindowChatsList::Instance(m_send)->SetForSite(site);
+}
+
+void ChatHistory::SetForDate(const QDateTime &date)
+{
+    WindowChatsList::Instance(m_send)->SetForDate(date);
+}
+
+void ChatHistory::RequestData()
+{
+    WindowChatsList::Instance(m_send)->RequestData();
 }
 
 void ChatHistory::ChatsListReceived(const QString &header, const QString &data)
 {
-    WindowChatsList *window = WindowChatsList::Instance(m_send);
-    window->DataReceived(header, data);
-    if (!window->isVisible())
-        window->show();
+    WindowChatsList::Instance(m_send)->ChatsListReceived(header, data);
 }

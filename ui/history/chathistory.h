@@ -1,27 +1,25 @@
 #pragma once
-// The chat history windows as the rest of the program reaches them: the dispatcher's replies for
-// them ("@CHATS", "@PREVCHAT"), the main window's chats list command and day summaries. One object
-// for the program, made with the main window; the windows themselves come and go.
+// The chat history windows as the dispatcher and the main window reach them: the chats list of a
+// day, the previous chat viewer and the day summary. One object for the program, made with the main
+// window and registered in its wiring; the windows themselves come and go, each made on first use.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "session/dispatchports.h"
-#include "ui/main/mainviews.h"
 
-class ChatHistory : public HistoryWindows
+class ChatHistory : public ChatsListWindow
 {
 public:
     using Send = std::function<void(const QString &command)>;
 
-    // send: the main window's send routine; window: the main window, owner of the sheets.
+    // send: the main window's send routine; window: the main window.
     ChatHistory(Send send, QWidget *window);
 
-    // The chats list window, created when none is open (MainViews::SetChatsListWindow).
-    ChatsListWindow *ChatsList();
-
-    // HistoryWindows
-    // A reply for a closed window opens a new one and lists the reply in it.
+    // ChatsListWindow: the one chats list window, made when none is open.
+    void SetForSite(const std::shared_ptr<clsSite> &site) override;
+    void SetForDate(const QDateTime &date) override;
+    void RequestData() override;
     void ChatsListReceived(const QString &header, const QString &data) override;
 
 private:

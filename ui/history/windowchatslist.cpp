@@ -157,6 +157,13 @@ void WindowChatsList::RequestData()
     activateWindow();
 }
 
+void WindowChatsList::ChatsListReceived(const QString &header, const QString &data)
+{
+    DataReceived(header, data);
+    if (!isVisible())
+        show();
+}
+
 void WindowChatsList::DataReceived(const QString &header, const QString &data)
 {
     if (!m_day.DataReceived(header, data))

@@ -8,7 +8,7 @@
 
 #include "model/chatslistday.h"
 #include "model/readmarksstore.h"
-#include "ui/main/mainviews.h"
+#include "session/dispatchports.h"
 
 class AnchoredPanel;
 class ChatsListModel;
@@ -36,6 +36,8 @@ public:
     void SetForSite(const std::shared_ptr<clsSite> &site) override;
     void SetForDate(const QDateTime &date) override;
     void RequestData() override;
+    // A reply for a closed window opens a new one and lists the reply in it.
+    void ChatsListReceived(const QString &header, const QString &data) override;
 
     // Empties the grid and gives it the 16 columns.
     void SetupWindow();

@@ -79,7 +79,7 @@ WindowTodaySummary::WindowTodaySummary(QWidget *parent, Send send)
     // Escape rejects the dialog, which closes it like "Close".
 }
 
-void WindowTodaySummary::ShowSummary(const std::shared_ptr<clsSite> &site)
+void WindowTodaySummary::ShowDaySummary(const std::shared_ptr<clsSite> &site)
 {
     if (!site)
         return;

@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "ui/main/shellparts.h"
+#include "session/dispatchports.h"
 
 class HtmlView;
 class QFrame;
 class QPushButton;
 class clsSite;
 
-class WindowTodaySummary : public QDialog, public TodaySummaryWindow
+class WindowTodaySummary : public QDialog, public DaySummaryWindow
 {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
     static WindowTodaySummary *Instance(QWidget *parent, const Send &send);
 
     // Makes site the one shown, shows the window when it is not shown yet, and renders the page.
-    void ShowSummary(const std::shared_ptr<clsSite> &site) override;
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
 
     // Renders ThisSite into the view.
     void ShowHTML();

@@ -20,6 +20,7 @@
 #include "session/webservices.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/history/chathistory.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -59,7 +60,6 @@ struct MainWindow::StandIns
     PendingChatTakeEvents chatTaking;
     PendingChatTextEvents chatText;
     PendingChatFileEvents chatFiles;
-    PendingChatsListWindow chatsListWindow;
     PendingPreviousChatWindow previousChat;
     PendingDaySummaryWindow daySummary;
     PendingInvitationDialog invitation;
@@ -88,6 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
     Lists = new MainLists(*this);
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
+    m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
+
     // Every neighbour: the window's own parts where they are built, a pending stand-in where not.
     m_standIns = std::make_unique<StandIns>();
     Neighbours &n = m_neighbours;
@@ -102,7 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatTaking = &m_standIns->chatTaking;
     n.dispatch.chatText = &m_standIns->chatText;
     n.dispatch.chatFiles = &m_standIns->chatFiles;
-    n.dispatch.chatsListWindow = &m_standIns->chatsListWindow;
+    n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = &m_standIns->previousChat;
     n.dispatch.daySummary = &m_standIns->daySummary;
     n.dispatch.serverSettings = operatorProfile.get();
