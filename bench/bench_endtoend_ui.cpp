@@ -39,7 +39,7 @@
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "ui/main/appshell.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
