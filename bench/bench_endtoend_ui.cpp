@@ -11,8 +11,10 @@
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid has painted.
 // - StartToLogin: a fresh client process until the server reads "@LOGIN:".
-// The resident memory of the client at idle (logged in, no visitors) and what 20,000 visitors add
-// come from /proc/self/status. A table of the figures against their targets ends the output.
+// - Memory (first, while the process is fresh): the resident memory of the client logged in with no
+//   visitors, and what 20,000 visitors add, from /proc/self/status.
+// A table of the figures against their targets, medians of the runs, ends the output (Google
+// Benchmark's own lines show means).
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 #include "model/modglobals.h"
@@ -39,7 +42,7 @@
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "ui/main/appshell.h"
-#include "ui/main/mainlist.h"
+#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -69,8 +72,11 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// What the process holds: freed memory that the allocator keeps for reuse (the transient buffers of
+// a frame of many megabytes on both ends of the connection) is handed back first.
 double residentMB()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -287,13 +293,17 @@ public:
         QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
     }
 
-    // Writes the bytes to the newest connection and answers when the first of them went out.
+    // Writes the bytes to the newest connection and answers when the first of them went out. The
+    // bytes go in pieces, as a server's writes do: one TLS write of many megabytes would cost the
+    // server far more than the client (the encrypted text grows in memory by repeated copies).
     Clock::time_point Write(const QByteArray &bytes)
     {
         Clock::time_point at;
         Run([&] {
             at = Clock::now();
-            server->SendRaw(bytes);
+            constexpr qsizetype piece = 256 * 1024;
+            for (qsizetype from = 0; from < bytes.size(); from += piece)
+                server->SendRaw(bytes.mid(from, piece));
         });
         return at;
     }
@@ -427,20 +437,44 @@ std::string figure(const char *name, int arg, bool tls)
 
 // ---------------------------------------------------------------- the benchmarks
 
+// First of all, while the process is fresh: the client's resident memory logged in with no
+// visitors, and what the full list of 20,000 adds once it is shown.
+void BM_Memory(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Client client(false);
+    const double idle = residentMB();
+    const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
+    double added = 0;
+    for (auto _ : state) {
+        const double before = residentMB();
+        const auto [reply, paint] = client.FullList(wire);
+        spinFor(300);
+        added = residentMB() - before;
+        state.SetIterationTime(reply / 1000.0);
+    }
+    state.counters["rss_idle_MB"] = idle;
+    state.counters["rss_added_MB"] = added;
+    samples()["RssIdle"].push_back(idle);
+    samples()["RssAdded"].push_back(added);
+}
+BENCHMARK(BM_Memory)
+    ->ArgNames({"visitors"})
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FullList(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const bool tls = state.range(1) != 0;
     const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
     Client client(tls);
-    const double idle = residentMB();
     int logins = 1;
     double drawn = 0;
-    double added = 0;
     for (auto _ : state) {
         const auto [reply, paint] = client.FullList(wire);
-        if (logins == 1)
-            added = residentMB() - idle;
         state.SetIterationTime(reply / 1000.0);
         samples()[figure("FullList", count, tls)].push_back(reply);
         samples()[figure("FullListDrawn", count, tls)].push_back(paint);
@@ -451,10 +485,6 @@ void BM_FullList(benchmark::State &state)
         state.SkipWithError("the reconnect kept visitors");
     state.counters["drawn_ms"] = drawn / double(state.iterations());
     state.counters["frame_MB"] = double(wire.size()) / 1e6;
-    state.counters["rss_idle_MB"] = idle;
-    state.counters["rss_added_MB"] = added;
-    samples()[figure("RssIdle", count, tls)].push_back(idle);
-    samples()[figure("RssAdded", count, tls)].push_back(added);
 }
 BENCHMARK(BM_FullList)
     ->ArgsProduct({{2000, 20000}, {0, 1}})
@@ -618,8 +648,9 @@ int main(int argc, char **argv)
     }
     row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
     row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 100)");
-    row("resident at idle", "RssIdle/20000/plain", "RssIdle/20000/tls", "MB");
-    row("resident added by 20,000", "RssAdded/20000/plain", "RssAdded/20000/tls", "MB (target 30)");
+    std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
+    std::printf("%-34s %10.1f %10s  MB (target 30)\n", "resident added by 20,000",
+                median(samples()["RssAdded"]), "");
     row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
     return 0;
 }

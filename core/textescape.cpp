@@ -1,7 +1,12 @@
 #include "core/textescape.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <type_traits>
 
 namespace TextEscape {
@@ -31,6 +36,49 @@ template<typename Unit> inline unsigned hexValue(Unit c)
     const auto u = static_cast<std::make_unsigned_t<Unit>>(c);
     return u < 128 ? kHexValues[u] : kNotHex;
 }
+
+#if defined(__SSE2__)
+// Four groups at a time while all sixteen bytes are hex digits and every group is an ordinary
+// character (not 0, not a surrogate half): a full visitor list is millions of them. Answers where
+// the first group it left alone starts.
+qsizetype ordinaryGroups(const char *in, qsizetype size, qsizetype at, char16_t *&out)
+{
+    const __m128i bias = _mm_set1_epi8(char(0x80));
+    const __m128i digitLimit = _mm_set1_epi8(char(10 ^ 0x80));
+    const __m128i letterLimit = _mm_set1_epi8(char(6 ^ 0x80));
+    for (; at + 16 <= size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+        // Unsigned "below" through the sign bias: '0'..'9', and 'A'..'F' in either case.
+        const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digit, bias), digitLimit);
+        const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letter, bias), letterLimit);
+        if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF)
+            break;
+        const __m128i nibbles =
+            _mm_or_si128(_mm_and_si128(isDigit, digit),
+                         _mm_andnot_si128(isDigit, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        // Two digits to a byte in every 16-bit lane, two bytes to a code in every 32-bit lane.
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(nibbles, 4), _mm_set1_epi16(0x00F0)),
+                                           _mm_srli_epi16(nibbles, 8));
+        const __m128i codes = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(pairs, 8), _mm_set1_epi32(0xFF00)),
+                                           _mm_srli_epi32(pairs, 16));
+        const __m128i packed = _mm_shuffle_epi32(
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(codes, _MM_SHUFFLE(3, 3, 2, 0)), _MM_SHUFFLE(3, 3, 2, 0)),
+            _MM_SHUFFLE(3, 3, 2, 0));
+        quint64 four;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&four), packed);
+        const auto hasZeroLane = [](quint64 x) {
+            return ((x - 0x0001000100010001ULL) & ~x & 0x8000800080008000ULL) != 0;
+        };
+        if (hasZeroLane(four) || hasZeroLane((four & 0xF800F800F800F800ULL) ^ 0xD800D800D800D800ULL))
+            break;
+        std::memcpy(out, &four, sizeof four);
+        out += 4;
+    }
+    return at;
+}
+#endif
 
 } // namespace
 
@@ -87,6 +135,15 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
     constexpr bool bytes = sizeof(Unit) == 1;
     qsizetype at = 0;
     for (; at + 4 <= size; at += 4) {
+#if defined(__SSE2__)
+        if constexpr (bytes) {
+            if (!pendingHigh) {
+                at = ordinaryGroups(in, size, at, out);
+                if (at + 4 > size)
+                    break;
+            }
+        }
+#endif
         const unsigned a = hexValue(in[at]), b = hexValue(in[at + 1]), c = hexValue(in[at + 2]),
                        d = hexValue(in[at + 3]);
         unsigned code;

@@ -86,6 +86,10 @@ public:
     // The connection code owns the format; the settings file keeps the text as it stands.
     QString TrustedCertificates;
 
+    // ---- The host named in the SOAP namespace of the server's web services ("http://" + host +
+    // "/webservices/kb/"), agreed with the chat server; empty: the host of WebChartsURL.
+    QString WebServiceNamespaceHost;
+
     // ---- Values from the server (none is stored in the settings file)
     QString WebChartsURL;
     QString ChatURL;

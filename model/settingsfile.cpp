@@ -86,6 +86,7 @@ const std::vector<SettingKey> &settingKeys()
         {QStringLiteral("ErrorReportPort"), &clsGlobals::ErrorReportPort},
         {QStringLiteral("ErrorReportUser"), &clsGlobals::ErrorReportUser},
         {QStringLiteral("TrustedCertificates"), &clsGlobals::TrustedCertificates},
+        {QStringLiteral("WebServiceNamespaceHost"), &clsGlobals::WebServiceNamespaceHost},
     };
     return keys;
 }

@@ -20,13 +20,29 @@ QString VisitorGrid::Row::Tag() const
 VisitorGrid::VisitorGrid() = default;
 VisitorGrid::~VisitorGrid() = default;
 
+namespace {
+
+// Visit numbers and page counts are small: their texts are made once and shared by every row.
+QString countText(qint64 n)
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> t;
+        for (int i = 0; i < 1000; ++i)
+            t.push_back(QString::number(i));
+        return t;
+    }();
+    return n >= 0 && n < qint64(texts.size()) ? texts[size_t(n)] : QString::number(n);
+}
+
+} // namespace
+
 std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &v)
 {
     return {v.FriendlyName.isEmpty() ? v.DNS
                                      : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
-            QString::number(v.VisitNumber),
+            countText(v.VisitNumber),
             v.LastPage,
-            QString::number(v.Pages),
+            countText(v.Pages),
             v.SessionStarted,
             v.LastPageDateTime,
             v.Browser + QLatin1Char(' ') + v.OpSys,
@@ -64,6 +80,13 @@ void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &he
     row.Bold = !visitor.FriendlyName.isEmpty();
     row.Header = header;
     row.Picture = StatePicture(visitor);
+}
+
+void VisitorGrid::shareHeader(Row &row)
+{
+    // Most members carry exactly their group row's text: one copy of it for the whole group.
+    if (row.group && row.Header == row.group->Header)
+        row.Header = row.group->Header;
 }
 
 std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header)
@@ -237,13 +260,16 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
             const QString key = fold(visitor->GridKey);
             if (Row *known = m_byKey.value(key)) {
                 // One row per key, as an update of the row would do; keys in the list are unique.
-                if (known->group == members.front().get())
+                if (known->group == members.front().get()) {
                     fillRow(*known, *visitor, header);
+                    shareHeader(*known);
+                }
                 continue;
             }
             auto row = std::make_unique<Row>();
             fillRow(*row, *visitor, header);
             row->group = members.front().get();
+            shareHeader(*row);
             ++row->group->members;
             m_byKey.insert(key, row.get());
             members.push_back(std::move(row));
@@ -272,6 +298,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
     if (Row *row = m_byKey.value(key)) {
         if (fold(row->Header) == folded) {
             fillRow(*row, visitor, header);
+            shareHeader(*row);
             const int at = indexOf(row);
             if (m_listener)
                 m_listener->RowChanged(at);
@@ -301,6 +328,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
         at = indexOf(group) + 1 + group->members;
     }
     added->group = group;
+    shareHeader(*added);
     ++group->members;
     rows.push_back(std::move(row));
     m_byKey.insert(key, added);

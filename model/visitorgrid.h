@@ -114,6 +114,7 @@ private:
     void insertRows(int at, std::vector<std::unique_ptr<Row>> rows);
     void removeRows(int first, int last);
     static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
+    static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);
 
     std::vector<std::unique_ptr<Block>> m_blocks;

@@ -142,6 +142,21 @@ private:
     std::array<char, kPiece + 8> buffer;
 };
 
+// Appends in place: QByteArray::append copies the whole buffer into fresh memory whenever it has to
+// grow, and a frame of many megabytes grows many times; resize lets the allocator extend it.
+void appendTo(QByteArray &buffer, const char *bytes, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    if (buffer.isEmpty()) {
+        buffer = QByteArray(bytes, size);
+        return;
+    }
+    const qsizetype old = buffer.size();
+    buffer.resize(old + size);
+    std::memcpy(buffer.data() + old, bytes, size_t(size));
+}
+
 bool sevenBit(QByteArrayView bytes)
 {
     uchar any = 0;
@@ -160,14 +175,14 @@ QList<QByteArray> FrameSplitter::Feed(QByteArray bytes)
     const void *nul = bytes.isEmpty() ? nullptr : memrchr(bytes.constData(), 0, size_t(bytes.size()));
     const qsizetype lastNul = nul ? static_cast<const char *>(nul) - bytes.constData() : -1;
     if (lastNul < 0) {
-        tail.append(bytes);
+        appendTo(tail, bytes.constData(), bytes.size());
         return frames;
     }
     // A frame of many reads is finished in the tail's own memory; the others are cut from the read.
     qsizetype start = 0;
     if (!tail.isEmpty()) {
         start = bytes.indexOf('\0') + 1;
-        tail.append(bytes.constData(), start - 1);
+        appendTo(tail, bytes.constData(), start - 1);
         frames.append(std::exchange(tail, QByteArray()));
     }
     if (start == 0 && lastNul == bytes.size() - 1 && bytes.indexOf('\0') == lastNul) {

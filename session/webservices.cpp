@@ -10,7 +10,12 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
+#include "core/extensionmethods.h"
+#include "core/numbers.h"
+#include "model/canned.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "session/soapenvelope.h"
 
 namespace {
 
@@ -22,6 +27,7 @@ const QString kDocumentsFile = QStringLiteral("documentlist.xml");
 const QString kCannedPath = QStringLiteral("cannedresponseservice.asmx/GetAllResponses");
 const QString kDocumentsPath = QStringLiteral("cannedresponseservice.asmx/DocumentList");
 const QString kDetailsPath = QStringLiteral("CannedResponseService.asmx/DocumentInfo");
+const QString kSoapPath = QStringLiteral("CannedResponseService.asmx");
 
 QString replyText(const QByteArray &body)
 {
@@ -156,14 +162,7 @@ void WebServices::Get(const QString &base, const QString &path, const QByteArray
     QNetworkReply *reply = network.get(request);
     inFlight << reply;
 
-    auto *limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    auto timedOut = std::make_shared<bool>(false);
-    connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    limit->start(timeoutMs);
+    const std::shared_ptr<bool> timedOut = Limit(reply, timeoutMs);
 
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, path, timedOut, started = generation, finished = std::move(finished)] {
@@ -182,6 +181,122 @@ void WebServices::Get(const QString &base, const QString &path, const QByteArray
                 }
                 finished(true, reply->readAll());
             });
+}
+
+std::shared_ptr<bool> WebServices::Limit(QNetworkReply *reply, int timeoutMs)
+{
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    limit->start(timeoutMs);
+    return timedOut;
+}
+
+QString WebServices::ServiceNamespace()
+{
+    const clsGlobals &globals = *modGlobals::Globals;
+    QString host = globals.WebServiceNamespaceHost.trimmed();
+    if (host.isEmpty())
+        host = QUrl(globals.WebChartsURL).host();
+    return QStringLiteral("http://") + host + QStringLiteral("/webservices/kb/");
+}
+
+void WebServices::PostSoap(const QString &operation, const QByteArray &envelope, int timeoutMs, Finished done)
+{
+    const QString where = kSoapPath + QLatin1Char(' ') + operation;
+    const QUrl url(modGlobals::Globals->WebChartsURL + kSoapPath +
+                   QStringLiteral("?AspxAutoDetectCookieSupport=1"));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        DebugNotes::Record(
+            QStringLiteral("Web service %1: the server's web-service address is not an http or https address")
+                .arg(where));
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(false, {}); });
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setRawHeader("SoapAction", (ServiceNamespace() + operation).toUtf8());
+    QNetworkReply *reply = network.post(request, envelope);
+    inFlight << reply;
+    const std::shared_ptr<bool> timedOut = Limit(reply, timeoutMs);
+
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, where, timedOut, started = generation, done = std::move(done)] {
+                reply->deleteLater();
+                inFlight.removeAll(reply);
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                const bool cancelled = started != generation;
+                const bool ok =
+                    !cancelled && !*timedOut && reply->error() == QNetworkReply::NoError && status == 200;
+                QByteArray body;
+                if (ok) {
+                    body = reply->readAll();
+                } else {
+                    DebugNotes::Record(QStringLiteral("Web service %1 failed: %2")
+                                           .arg(where, cancelled ? QStringLiteral("the session ended")
+                                                                 : failureText(reply, *timedOut)));
+                }
+                // Unlike the list fetches, a caller of an operation always hears how it ended; the
+                // abort of CancelAll arrives inside that call, so the answer waits for the event loop.
+                QTimer::singleShot(0, this, [ok, body, done] { done(ok, body); });
+            });
+}
+
+QByteArray WebServices::AddCannedResponseEnvelope(const clsChatCannedSubject &subject,
+                                                  const QString &response, const QDateTime &dated)
+{
+    const clsGlobals &globals = *modGlobals::Globals;
+    QStringList lines = {QStringLiteral("<CannedInfo>"), QStringLiteral(" <CannedID>0</CannedID>")};
+    if (globals.Server2018) {
+        const QString keys = modGlobals::Sites ? modGlobals::Sites->SiteKeysList() : QString();
+        lines << QStringLiteral(" <SiteKeys>") + Soap::CharData(keys) + QStringLiteral("</SiteKeys>");
+    }
+    lines << QStringLiteral(" <ParentCannedID>") + ExtensionMethods::ToString(subject.ID) +
+                 QStringLiteral("</ParentCannedID>")
+          << QStringLiteral(" <Content>") + Soap::Entities(response) + QStringLiteral("</Content>")
+          << QStringLiteral(" <Attachments></Attachments>")
+          << QStringLiteral(" <CreatedByUser>") + Soap::CharData(globals.ServerUserName) +
+                 QStringLiteral("</CreatedByUser>")
+          << QStringLiteral(" <Dated>") + dated.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+                 QStringLiteral("</Dated>")
+          << QStringLiteral(" <Keywords></Keywords>") << QStringLiteral(" <SkillID>0</SkillID>")
+          << QStringLiteral(" <Subject>") + Soap::CharData(subject.Subject) + QStringLiteral("</Subject>")
+          << QStringLiteral("</CannedInfo>")
+          << QStringLiteral("<Username>") + Soap::CharData(globals.ServerUserName) +
+                 QStringLiteral("</Username>")
+          << QStringLiteral("<Password>") + Soap::CharData(globals.ServerPassword) +
+                 QStringLiteral("</Password>");
+    return Soap::Envelope(QStringLiteral("AddCannedResponse"), ServiceNamespace(), lines);
+}
+
+void WebServices::AddCannedResponse(const clsChatCannedSubject &subject, const QString &response,
+                                    const QDateTime &dated, IdCallback done)
+{
+    PostSoap(QStringLiteral("AddCannedResponse"), AddCannedResponseEnvelope(subject, response, dated),
+             timeouts.addCannedMs, [done = std::move(done)](bool ok, const QByteArray &body) {
+                 if (!ok) {
+                     done(0);
+                     return;
+                 }
+                 const QString result =
+                     ExtensionMethods::ExtractTag(replyText(body), u"AddCannedResponseResult");
+                 const qint64 id = leadingInt(result);
+                 if (id <= 0) {
+                     DebugNotes::Record(
+                         QStringLiteral("Web service %1 AddCannedResponse: the reply gave no identifier (%2)")
+                             .arg(kSoapPath, result.isEmpty()
+                                                 ? QStringLiteral("no AddCannedResponseResult")
+                                                 : QStringLiteral("result \"%1\"").arg(result.left(40))));
+                 }
+                 done(qMax<qint64>(id, 0));
+             });
 }
 
 void WebServices::RemoveReplyFile(const QString &name) const

@@ -66,6 +66,15 @@ QStringList HttpResponder::Targets() const
     return targets;
 }
 
+QByteArray HttpResponder::Request::Header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 QList<QByteArray> HttpResponder::HeaderValues(const QByteArray &name, const QString &targetStart) const
 {
     QList<QByteArray> values;
@@ -91,21 +100,32 @@ void HttpResponder::Read(QTcpSocket *socket)
 {
     QByteArray &buffer = inbound[socket];
     buffer += socket->readAll();
-    // GET requests carry no body: the header block ends the request.
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return;
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    buffer.clear();
-    const QByteArray line = lines.first().trimmed();
-    requestLines << QString::fromLatin1(line);
+    Request request;
+    const QList<QByteArray> headLines = buffer.left(end).split('\n');
+    const QByteArray line = headLines.value(0).trimmed();
     QHash<QByteArray, QByteArray> headers;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    for (qsizetype i = 1; i < headLines.size(); ++i) {
+        const QByteArray field = headLines[i].trimmed();
+        const qsizetype colon = field.indexOf(':');
+        if (colon <= 0)
+            continue;
+        request.headers.append({field.left(colon).trimmed(), field.mid(colon + 1).trimmed()});
+        headers.insert(field.left(colon).trimmed().toLower(), field.mid(colon + 1).trimmed());
     }
+    // A body (POST) is complete when Content-Length bytes follow the header block.
+    const qint64 length = request.Header("Content-Length").toLongLong();
+    if (buffer.size() - (end + 4) < length)
+        return;
+    request.body = buffer.mid(end + 4, length);
+    request.method = line.split(' ').value(0);
+    request.target = QString::fromLatin1(line.split(' ').value(1));
+    buffer.clear();
+    requestLines << QString::fromLatin1(line);
     requestHeaders << headers;
+    requests << request;
 
     const QString target = QString::fromLatin1(line.split(' ').value(1));
     const QString path = target.section(QLatin1Char('?'), 0, 0);

@@ -1,9 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server for tests of the web-service calls. It listens on 127.0.0.1 at a free
-// port, records every request line exactly as it came ("GET /a?b=c HTTP/1.1"), and answers each
-// path with the reply set for it: a status, a body, extra header lines, or no answer at all (to run
-// a client into its time-out). It keeps the header lines of every request too. Every reply closes
-// its connection.
+// port, records every request line exactly as it came ("GET /a?b=c HTTP/1.1") with its header
+// fields and body (a body is read up to its Content-Length), and answers each path with the reply
+// set for it: a status, a body, extra header lines, or no answer at all (to run a client into its
+// time-out). Every reply closes its connection.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -49,6 +49,19 @@ public:
     // The value of that header (any letter case) in every request whose target begins with
     // targetStart, in arrival order.
     QList<QByteArray> HeaderValues(const QByteArray &name, const QString &targetStart = QString()) const;
+
+    // Every request as it came, in arrival order.
+    struct Request
+    {
+        QByteArray method;
+        QString target;
+        QList<QPair<QByteArray, QByteArray>> headers; // names and values as sent
+        QByteArray body;
+
+        // The value of the first header of that name (letter case ignored); empty when none.
+        QByteArray Header(const QByteArray &name) const;
+    };
+    QList<Request> requests;
 
 private:
     void Accept();

@@ -231,6 +231,8 @@ private slots:
         const QByteArray escaped = TextEscape::UEncodeClient(big).toUtf8();
         QTest::newRow("escaped, many pieces") << escaped.toBase64() << true;
         QTest::newRow("escaped, many pieces, not Base64") << escaped << false;
+        QTest::newRow("escaped in lower case, with zero groups")
+            << QByteArray(escaped).toLower().insert(4001, "0000").insert(9001, "00000000").toBase64() << true;
         QTest::newRow("7-bit, many pieces") << big.toLatin1().replace('\xe9', 'e').toBase64() << true;
         QTest::newRow("UTF-8 not escaped") << big.toUtf8().toBase64() << true;
         QTest::newRow("UTF-8 not escaped, not Base64") << big.toUtf8() << false;

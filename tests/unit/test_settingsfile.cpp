@@ -114,6 +114,7 @@ static QStringList snapshot(const clsGlobals &g)
         "ErrorReportUser=" + g.ErrorReportUser,
         "ErrorReportPassword=" + g.ErrorReportPassword,
         "TrustedCertificates=" + g.TrustedCertificates,
+        "WebServiceNamespaceHost=" + g.WebServiceNamespaceHost,
     };
 }
 
@@ -168,7 +169,8 @@ void TestSettingsFile::firstStartDefaults()
                                   "ErrorReportPort=25",
                                   "ErrorReportUser=",
                                   "ErrorReportPassword=",
-                                  "TrustedCertificates="};
+                                  "TrustedCertificates=",
+                                  "WebServiceNamespaceHost="};
     QCOMPARE(s, expected);
     QVERIFY(g->CanChat && !g->CanViewReports && !g->CanSeeTickets);
 }
@@ -249,6 +251,7 @@ void TestSettingsFile::saveThenLoadKeepsEveryKey()
     g->ErrorReportUser = QStringLiteral("reporter");
     g->ErrorReportPassword = QStringLiteral("pw3");
     g->TrustedCertificates = QStringLiteral("chat.example.org:9011=AB:CD");
+    g->WebServiceNamespaceHost = QStringLiteral("kb.example.org");
     QVERIFY(g->SaveSettings());
 
     auto back = fresh();

@@ -1,0 +1,223 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/debugnotes.h"
+#include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
+#include "support/testmain.h"
+#include "ui/dialogs/windowinvite.h"
+
+namespace {
+
+// Invitations as "name" (enabled) or "-name" (disabled).
+std::shared_ptr<clsSite> site(const QStringList &invites)
+{
+    auto s = std::make_shared<clsSite>();
+    s->SiteKey = "1";
+    s->SiteName = "Blue <b>Shop</b>";
+    s->Domain = "shop.example";
+    for (const QString &item : invites) {
+        auto i = std::make_shared<clsSiteInvite>();
+        i->Enabled = !item.startsWith('-');
+        i->Name = i->Enabled ? item : item.mid(1);
+        s->Invites.push_back(i);
+    }
+    return s;
+}
+
+std::shared_ptr<clsVisitor> visitor(const std::shared_ptr<clsSite> &s, const QString &friendly = "Guest7")
+{
+    auto v = std::make_shared<clsVisitor>();
+    v->Site = s;
+    v->IPAddress = "203.0.113.7";
+    v->DNS = "dsl-1.isp.example";
+    v->FriendlyName = friendly;
+    v->VisitNumber = 3;
+    v->LastPage = "<b>x</b>";
+    v->CountryName = "Ireland";
+    return v;
+}
+
+} // namespace
+
+class TestWindowInvite : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> parent;
+    QStringList sent;
+    QStringList messages;
+    bool writes = true;
+
+    QPointer<WindowInvite> Open(const std::shared_ptr<clsVisitor> &v)
+    {
+        WindowInvite *w = WindowInvite::ShowFor(parent.get(), v, [this](const QString &c) {
+            if (writes)
+                sent << c;
+            return writes;
+        });
+        if (w)
+            w->ShowMessage = [this](const QString &m) { messages << m; };
+        return w;
+    }
+
+    static QStringList Rows(const QComboBox *box)
+    {
+        QStringList rows;
+        for (int i = 0; i < box->count(); ++i)
+            rows << box->itemText(i) + (box->itemData(i).isValid() ? "#" + box->itemData(i).toString() : "");
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->ServerConnected = true;
+        DebugNotes::Clear();
+        parent = std::make_unique<QWidget>();
+        parent->show();
+        sent.clear();
+        messages.clear();
+        writes = true;
+    }
+    void cleanup()
+    {
+        delete WindowInvite::Existing();
+        parent.reset();
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QStringList>("invites");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("1 and 3 of 3 enabled")
+            << QStringList{"Spring", "-Off", "Summer"} << QStringList{"Default", "Spring#1", "Summer#3"};
+        QTest::newRow("none") << QStringList{} << QStringList{"Default"};
+        QTest::newRow("all disabled") << QStringList{"-a", "-b"} << QStringList{"Default"};
+    }
+    void rows()
+    {
+        QFETCH(QStringList, invites);
+        QPointer<WindowInvite> w = Open(visitor(site(invites)));
+        QTEST(Rows(w->cmboInvite), "rows");
+        QCOMPARE(w->cmboInvite->currentIndex(), 0);
+        QVERIFY(!w->cmboInvite->isEditable());
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QString>("friendly");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("friendly name") << "Guest7"
+                                       << "(Guest7) dsl-1.isp.example Visit 3" << true;
+        QTest::newRow("none") << ""
+                              << "dsl-1.isp.example Visit 3" << false;
+    }
+    void labels()
+    {
+        QFETCH(QString, friendly);
+        QPointer<WindowInvite> w = Open(visitor(site({}), friendly));
+        QTEST(w->lblDNS->text(), "line");
+        QTEST(w->lblDNS->font().bold(), "bold");
+        QCOMPARE(w->windowTitle(), QString("Send Invite"));
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->size(), QSize(592, 184));
+        QCOMPARE(w->lblSite->text(), QString("Blue <b>Shop</b>"));
+        QCOMPARE(w->lblPage->text(), QString("<b>x</b>"));
+        for (QLabel *l : {w->lblSite, w->lblDNS, w->lblPage, w->lblGeoIP})
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+
+    void sends_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("default, empty user") << 0 << ""
+                                             << "@INVITE:203.0.113.7\t\tshop.example";
+        QTest::newRow("custom") << 2 << "ann"
+                                << "@DYNAMIC:203.0.113.7\tann\tshop.example\t3";
+    }
+    void sends()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, user);
+        auto v = visitor(site({"Spring", "-Off", "Summer"}));
+        v->UserName = user;
+        QPointer<WindowInvite> w = Open(v);
+        w->cmboInvite->setCurrentIndex(row);
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QTEST(sent.value(0), "command");
+        QCOMPARE(messages, QStringList{"Invite Sent"});
+        QTRY_VERIFY(!w);
+    }
+
+    void notWritten_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("not connected") << false << true;
+        QTest::newRow("the session wrote nothing") << true << false;
+    }
+    void notWritten()
+    {
+        QFETCH(bool, connected);
+        QFETCH(bool, writes);
+        this->writes = writes;
+        modGlobals::Globals->ServerConnected = connected;
+        QPointer<WindowInvite> w = Open(visitor(site({})));
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(messages, QStringList{WindowInvite::kNotConnected});
+        QTRY_VERIFY(!w);
+    }
+
+    void choiceSurvivesDeactivation()
+    {
+        QPointer<WindowInvite> w = Open(visitor(site({"Spring"})));
+        w->cmboInvite->setCurrentIndex(1);
+        parent->activateWindow();
+        w->activateWindow();
+        QApplication::processEvents();
+        QCOMPARE(w->cmboInvite->currentIndex(), 1);
+    }
+
+    void anotherVisitorRefillsTheOpenDialog()
+    {
+        QPointer<WindowInvite> w = Open(visitor(site({"Spring"})));
+        w->cmboInvite->setCurrentIndex(1);
+        auto other = visitor(site({}), "");
+        other->IPAddress = "198.51.100.1";
+        QCOMPARE(Open(other), w);
+        QCOMPARE(w->Visitor, other);
+        QCOMPARE(Rows(w->cmboInvite), QStringList{"Default"});
+        QCOMPARE(w->lblDNS->text(), QString("dsl-1.isp.example Visit 3"));
+    }
+
+    void visitorWithoutSiteOpensNothing()
+    {
+        QVERIFY(!Open(visitor(nullptr)));
+        QVERIFY(!WindowInvite::Existing());
+        QVERIFY(DebugNotes::Recent().join('\n').contains("Send Invite"));
+    }
+
+    void theVisitorOutlivesTheList()
+    {
+        auto v = visitor(site({}));
+        QPointer<WindowInvite> w = Open(v);
+        const std::weak_ptr<clsVisitor> weak = v;
+        v.reset();
+        modGlobals::CreateObjects(); // a disconnect replaces the lists
+        modGlobals::Globals->ServerConnected = true;
+        QVERIFY(!weak.expired());
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QCOMPARE(sent, QStringList{"@INVITE:203.0.113.7\t\tshop.example"});
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestWindowInvite)
+#include "test_windowinvite.moc"

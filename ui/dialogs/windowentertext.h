@@ -1,0 +1,42 @@
+#pragma once
+// A one-line text prompt as a sheet on its parent: a label, a field, OK and Cancel. It never waits:
+// the answer goes to a callback once the sheet has closed, the text as typed after OK, nothing
+// after Cancel. An empty field keeps OK from closing it.
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class WindowEnterText : public QDialog
+{
+    Q_OBJECT
+public:
+    using Answer = std::function<void(const std::optional<QString> &text)>;
+
+    // Opens the one prompt window-modally on parent with the label and the field's initial text. A
+    // prompt still open is closed first, unanswered.
+    static WindowEnterText *Ask(QWidget *parent, const QString &label, const QString &initialText,
+                                Answer answer);
+    // The open prompt, or nullptr.
+    static WindowEnterText *Existing();
+
+    void btnOK_Action();
+    void btnCancel_Action();
+
+    QLabel *lblDescription;
+    QLineEdit *txtText;
+    QPushButton *btnCancel;
+    QPushButton *btnOK;
+
+    // Every way of closing ends here (Escape and the close button as Cancel).
+    void done(int result) override;
+
+private:
+    WindowEnterText(QWidget *parent, Answer answer);
+
+    Answer answer;
+    QString confirmed;
+};
