@@ -64,6 +64,10 @@ icons={
  'business_report.png': [(rect(5,2,27,30),'#555555'),(rect(6,3,26,29),'#ffffff'),(rect(9,18,12,26),'#2f80ed'),(rect(14.5,12,17.5,26),'#2e8b3a'),(rect(20,7,23,26),'#e67e22')],
  'save.png': [(rrect(4,4,28,28,2),'#2c5d8f'),(rect(9,4,23,12),'#ffffff'),(rect(19,5.5,21.5,10.5),'#2c5d8f'),(rect(8,17,24,28),'#ecf0f1')],
  'exclamation-mark.png': [(tri((16,2),(1,29),(31,29)),'#e67e22'),(rect(14.6,10,17.4,20),'#ffffff'),(circle(16,24.5,1.7),'#ffffff')],
+ 'button_circle_blue_left.png': [(circle(16,16,14),'#2f80ed'),(tri((9,16),(19,8),(19,24)),'#ffffff')],
+ 'button_circle_blue_right.png': [(circle(16,16,14),'#2f80ed'),(tri((23,16),(13,8),(13,24)),'#ffffff')],
+ 'chat-user_symbol_red.png': bubble(1,2,25,18,'#c0392b')+[(rect(6,8,20,9.5),'#ffffff'),(rect(6,12,16,13.5),'#ffffff')]+person(24,22,0.6,'#5d7fa3'),
+ 'chat-user_symbol_blue.png': bubble(1,2,25,18,'#2f80ed')+[(rect(6,8,20,9.5),'#ffffff'),(rect(6,12,16,13.5),'#ffffff')]+person(24,22,0.6,'#5d7fa3'),
 }
 for name,layers in icons.items():
     png(os.path.join(out,name), render(layers))

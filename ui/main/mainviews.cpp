@@ -2,23 +2,15 @@
 // selected site for today, and the About window.
 #include "ui/main/mainviews.h"
 
+#include "model/historydates.h"
 #include "model/modglobals.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/windowabout.h"
 
-namespace {
-
-std::function<QDateTime()> &viewClock()
-{
-    static std::function<QDateTime()> now;
-    return now;
-}
-
-} // namespace
-
 void MainViews::SetClock(std::function<QDateTime()> now)
 {
-    viewClock() = std::move(now);
+    // One clock for the views and the history windows they open.
+    HistoryDates::SetClock(std::move(now));
 }
 
 void MainWindow::ShowChatsList()
@@ -30,7 +22,7 @@ void MainWindow::ShowChatsList()
     // The one window follows the selected site and today, whatever it showed before, and asks the
     // server again.
     window->SetForSite(site);
-    window->SetForDate(viewClock() ? viewClock()() : QDateTime::currentDateTime());
+    window->SetForDate(HistoryDates::Now());
     window->RequestData();
 }
 

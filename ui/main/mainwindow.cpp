@@ -25,6 +25,7 @@
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/main/mainchats.h"
+#include "ui/history/chathistory.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -58,7 +59,6 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 // The neighbours that are not built yet.
 struct MainWindow::StandIns
 {
-    PendingChatsListWindow chatsListWindow;
     PendingPreviousChatWindow previousChat;
     PendingDaySummaryWindow daySummary;
     PendingInvitationDialog invitation;
@@ -87,6 +87,8 @@ MainWindow::MainWindow(QWidget *parent)
     Chats = new MainChats(*this);
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
+    m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
+
     // Every neighbour: the window's own parts where they are built, a pending stand-in where not.
     m_standIns = std::make_unique<StandIns>();
     Neighbours &n = m_neighbours;
@@ -101,7 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatTaking = Chats;
     n.dispatch.chatText = Chats;
     n.dispatch.chatFiles = Chats;
-    n.dispatch.chatsListWindow = &m_standIns->chatsListWindow;
+    n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = &m_standIns->previousChat;
     n.dispatch.daySummary = &m_standIns->daySummary;
     n.dispatch.serverSettings = operatorProfile.get();

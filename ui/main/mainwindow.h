@@ -31,6 +31,7 @@ class Sleeping;
 class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
+class ChatHistory;
 class WebServices;
 
 class MainWindow : public QMainWindow,
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
+    std::unique_ptr<ChatHistory> m_history;
     struct StandIns;
     std::unique_ptr<StandIns> m_standIns;
     Neighbours m_neighbours;

@@ -1,0 +1,234 @@
+#include "ui/history/windowchatslist.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "model/historydates.h"
+#include "model/modglobals.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/history/anchoredpanel.h"
+#include "ui/history/chatslistmodel.h"
+#include "ui/history/chatslistview.h"
+#include "ui/history/historytoolbar.h"
+
+namespace {
+
+QPointer<WindowChatsList> theWindow;
+
+const QSize kContent(1168, 638);
+
+} // namespace
+
+WindowChatsList *WindowChatsList::Instance(const Send &send)
+{
+    if (!theWindow)
+        theWindow = new WindowChatsList(send);
+    return theWindow;
+}
+
+WindowChatsList *WindowChatsList::Existing()
+{
+    return theWindow;
+}
+
+WindowChatsList::WindowChatsList(Send send)
+    : QMainWindow(nullptr)
+    , m_send(std::move(send))
+{
+    setObjectName(QStringLiteral("WindowChatsList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Chats List"));
+    setMinimumSize(300, 200);
+
+    ToolbarChatsList = new toolChatsList(this);
+    addToolBar(Qt::TopToolBarArea, ToolbarChatsList);
+    connect(ToolbarChatsList, &HistoryToolbar::ItemClicked, this, &WindowChatsList::ToolbarChatsList_Action);
+
+    m_content = new AnchoredPanel(kContent, this);
+    setCentralWidget(m_content);
+
+    txtSearch = new QLineEdit;
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_content->Place(txtSearch, QRect(907, 7, 186, 22), Qt::TopEdge | Qt::RightEdge);
+
+    btnSearch = new QPushButton(QStringLiteral("Search"));
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    // Return in the search box does not search: the button is never the default one.
+    btnSearch->setAutoDefault(false);
+    btnSearch->setDefault(false);
+    m_content->Place(btnSearch, QRect(1100, 6, 65, 22), Qt::TopEdge | Qt::RightEdge);
+    connect(btnSearch, &QPushButton::clicked, this, &WindowChatsList::btnSearch_Action);
+
+    Separator1 = new QFrame;
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    m_content->Place(Separator1, QRect(0, 31, 1168, 1), Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+
+    ListChats = new ChatsListView;
+    ListChats->setObjectName(QStringLiteral("ListChats"));
+    QFont font = ListChats->font();
+    font.setPointSize(11);
+    ListChats->setFont(font);
+    m_model = new ChatsListModel(this);
+    m_model->SetFont(font);
+    ListChats->setModel(m_model);
+    m_content->Place(ListChats, QRect(0, 32, 1168, 606),
+                     Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_model->SetSelectedRow(ListChats->ListIndex()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_model->SetSelectedRow(-1); });
+    connect(ListChats, &QAbstractItemView::doubleClicked, this, &WindowChatsList::ListChats_DoubleClick);
+
+    resize(kContent.width(), kContent.height() + ToolbarChatsList->sizeHint().height());
+    SetupWindow();
+
+    // Open event.
+    m_day.ForDate = HistoryDates::Now();
+    OpenReadDB();
+}
+
+WindowChatsList::~WindowChatsList() = default;
+
+void WindowChatsList::OpenReadDB()
+{
+    if (m_store.OpenReadDB(modGlobals::Globals->SettingsFolder) != ReadMarksStore::OpenResult::TableError)
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QString(),
+                        QStringLiteral("Error Creating Table ") + m_store.ErrorText(), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ErrorCreatingTable"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void WindowChatsList::closeEvent(QCloseEvent *event)
+{
+    // Close event: the filter, the switch and the day are not kept; the next window starts afresh.
+    m_store.Close();
+    QMainWindow::closeEvent(event);
+}
+
+void WindowChatsList::SetForSite(const std::shared_ptr<clsSite> &site)
+{
+    m_day.SetForSite(site);
+}
+
+void WindowChatsList::SetForDate(const QDateTime &date)
+{
+    m_day.ForDate = date;
+}
+
+void WindowChatsList::SetupWindow()
+{
+    m_model->SetRows({});
+    QHeaderView *header = ListChats->horizontalHeader();
+    header->setVisible(true);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const auto &columns = ChatsListDay::Columns();
+    for (int c = 0; c < int(columns.size()); ++c)
+        header->resizeSection(c, columns[c].Width);
+    QHeaderView *rows = ListChats->verticalHeader();
+    rows->setMinimumSectionSize(ChatsListDay::RowHeight);
+    rows->setDefaultSectionSize(ChatsListDay::RowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void WindowChatsList::RequestData()
+{
+    m_model->SetWaiting(m_day.WaitingText());
+    QHeaderView *header = ListChats->horizontalHeader();
+    header->setVisible(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListChats->viewport()->update();
+    for (const char *name : {"miPrev", "miNext", "miView"})
+        EnableButton(name, false);
+    m_send(m_day.RequestCommand());
+    show();
+    raise();
+    activateWindow();
+}
+
+void WindowChatsList::ChatsListReceived(const QString &header, const QString &data)
+{
+    DataReceived(header, data);
+    if (!isVisible())
+        show();
+}
+
+void WindowChatsList::DataReceived(const QString &header, const QString &data)
+{
+    if (!m_day.DataReceived(header, data))
+        return;
+    SetupWindow();
+    FillGrid();
+}
+
+void WindowChatsList::FillGrid()
+{
+    const QDateTime now = HistoryDates::Now();
+    m_model->SetRows(m_day.Rows([this](const QString &key) { return m_store.IsRead(key); }));
+    // Only ever enables: a refill that leaves no row keeps "View Chat" as it was.
+    if (m_model->rowCount() > 0) {
+        ListChats->SetListIndex(0);
+        EnableButton("miView", true);
+    }
+    EnableButton("miPrev", true);
+    if (m_day.NextDayEnabled(now))
+        EnableButton("miNext", true);
+    setWindowTitle(m_day.Title());
+}
+
+void WindowChatsList::RequestChat()
+{
+    const int row = ListChats->ListIndex();
+    const ChatsListRow *listed = m_model->Row(row);
+    if (!listed)
+        return;
+    const QString tag = listed->RowTag;
+    m_send(ChatsListDay::ChatRequest(tag));
+    m_store.MarkAsRead(tag, HistoryDates::Now());
+    m_model->MarkRead(row);
+}
+
+void WindowChatsList::ToolbarChatsList_Action(const QString &name)
+{
+    if (name == QLatin1String("miPrev") || name == QLatin1String("miNext")) {
+        m_day.MoveDays(name == QLatin1String("miPrev") ? -1 : 1);
+        RequestData();
+    } else if (name == QLatin1String("miView")) {
+        RequestChat();
+    } else if (name == QLatin1String("miMissed")) {
+        m_day.MissedOnly = !m_day.MissedOnly;
+        ToolbarChatsList->miMissed->setChecked(m_day.MissedOnly);
+        // While a request is out the switch is only noted; the reply is listed through it.
+        if (!m_model->Waiting())
+            FillGrid();
+    }
+}
+
+void WindowChatsList::btnSearch_Action()
+{
+    m_day.FilterText = txtSearch->text();
+    if (!m_model->Waiting())
+        FillGrid();
+}
+
+void WindowChatsList::ListChats_DoubleClick()
+{
+    RequestChat();
+}
+
+void WindowChatsList::EnableButton(const char *name, bool enabled)
+{
+    if (QAction *button = modGlobals::ButtonName(ToolbarChatsList, QString::fromLatin1(name)))
+        button->setEnabled(enabled);
+}

@@ -1,0 +1,141 @@
+#include "ui/history/windowtodaysummary.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+
+#include "model/daysummarypage.h"
+#include "model/historydates.h"
+#include "model/sites.h"
+#include "ui/common/htmlview.h"
+
+namespace {
+
+QPointer<WindowTodaySummary> theWindow;
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &caption, const QRect &frame)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(frame);
+    // The window has no default button: Return presses none of them.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+WindowTodaySummary *WindowTodaySummary::Existing()
+{
+    return theWindow;
+}
+
+WindowTodaySummary *WindowTodaySummary::Instance(QWidget *parent, const Send &send)
+{
+    if (!theWindow)
+        theWindow = new WindowTodaySummary(parent, send);
+    return theWindow;
+}
+
+WindowTodaySummary::WindowTodaySummary(QWidget *parent, Send send)
+    : QDialog(parent)
+    , m_send(std::move(send))
+{
+    setObjectName(QStringLiteral("WindowTodaySummary"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A sheet of the main window: it holds the main window while it is up, without blocking.
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QString());
+    setSizeGripEnabled(false);
+    resize(720, 600);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    // Every control keeps its place when the window is resized.
+    RoundRectangle1 = new QFrame(this);
+    RoundRectangle1->setObjectName(QStringLiteral("RoundRectangle1"));
+    RoundRectangle1->setGeometry(9, 9, 702, 547);
+    RoundRectangle1->setStyleSheet(QStringLiteral(
+        "#RoundRectangle1 {background-color: #FFFFFF; border: 1px solid #CCCCCC; border-radius: 8px;}"));
+
+    DaySummary = new HtmlView(RoundRectangle1);
+    DaySummary->setObjectName(QStringLiteral("DaySummary"));
+    DaySummary->setGeometry(QRect(QPoint(15, 15) - RoundRectangle1->pos(), QSize(691, 535)));
+
+    btnClose = Button(this, "btnClose", QStringLiteral("Close"), QRect(631, 568, 80, 20));
+    btnPrint = Button(this, "btnPrint", QStringLiteral("Print"), QRect(9, 568, 80, 20));
+    btnPrev = Button(this, "btnPrev", QStringLiteral("<"), QRect(336, 568, 24, 20));
+    btnNext = Button(this, "btnNext", QStringLiteral(">"), QRect(365, 568, 25, 20));
+    setTabOrder(DaySummary, btnClose);
+    setTabOrder(btnClose, btnPrint);
+    setTabOrder(btnPrint, btnPrev);
+    setTabOrder(btnPrev, btnNext);
+
+    connect(btnClose, &QPushButton::clicked, this, &WindowTodaySummary::btnClose_Action);
+    connect(btnPrint, &QPushButton::clicked, this, &WindowTodaySummary::btnPrint_Action);
+    connect(btnPrev, &QPushButton::clicked, this, &WindowTodaySummary::btnPrev_Action);
+    connect(btnNext, &QPushButton::clicked, this, &WindowTodaySummary::btnNext_Action);
+    // Escape rejects the dialog, which closes it like "Close".
+}
+
+void WindowTodaySummary::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    if (!site)
+        return;
+    ThisSite = site;
+    if (!isVisible())
+        open();
+    ShowHTML();
+}
+
+void WindowTodaySummary::ShowHTML()
+{
+    if (ThisSite)
+        DaySummary->LoadPage(DaySummaryPage::HTML(*ThisSite));
+}
+
+void WindowTodaySummary::btnClose_Action()
+{
+    close();
+}
+
+void WindowTodaySummary::btnPrint_Action()
+{
+    DaySummary->Print(true);
+}
+
+void WindowTodaySummary::btnPrev_Action()
+{
+    if (!ThisSite)
+        return;
+    // The model's day moves at once; the reply brings the page.
+    QDateTime &day = ThisSite->DaySummary.ForDate;
+    day = HistoryDates::AddDays(day.isValid() ? day : HistoryDates::Now(), -1);
+    AskFor(day, true);
+    btnNext->setEnabled(true);
+}
+
+void WindowTodaySummary::btnNext_Action()
+{
+    if (!ThisSite)
+        return;
+    QDateTime &day = ThisSite->DaySummary.ForDate;
+    const QString today = HistoryDates::SqlDate(HistoryDates::Now());
+    if (day.isValid() && HistoryDates::SqlDate(day) < today) {
+        day = HistoryDates::AddDays(day, 1);
+        AskFor(day, true);
+        return;
+    }
+    // Today's page, or a later one: ask for today of the site shown, as the main window does.
+    AskFor(day, false);
+    btnNext->setEnabled(false);
+}
+
+void WindowTodaySummary::AskFor(const QDateTime &day, bool dated)
+{
+    QString command = QStringLiteral("@GETDSSITE:") + ThisSite->SiteKey;
+    if (dated)
+        command += QLatin1Char(':') + HistoryDates::SqlDate(day);
+    m_send(command);
+}
