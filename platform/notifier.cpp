@@ -19,7 +19,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-// The picture as the specification's "image-data" structure: width, height, row stride, alpha,
+// The picture as the notification server's "image-data" structure: width, height, row stride, alpha,
 // bits per sample, channels, bytes.
 QVariant imageData(const QImage &picture)
 {
