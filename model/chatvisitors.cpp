@@ -103,7 +103,7 @@ qint64 clsChattingVisitors::UpdateChatter(const QString &record)
 
     Entry entry = ChattingVisitorFromChatUID(chatUID);
     const bool isNew = !entry;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clsChattingVisitor::Now();
     if (isNew) {
         entry = std::make_shared<clsChattingVisitor>();
         entry->ChatSession.ChatUID = chatUID;
