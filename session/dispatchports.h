@@ -21,7 +21,8 @@ class SessionControl
 {
 public:
     virtual ~SessionControl() = default;
-    virtual void TCPSend(const QString &command) = 0;
+    // True when a connected socket took the command.
+    virtual bool TCPSend(const QString &command) = 0;
     virtual void ServerDisconnect() = 0;
     // The next tick connects anew (silently, or through the login dialog when AutoLogin is off).
     virtual void EnableStartTimer() = 0;

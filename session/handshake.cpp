@@ -22,7 +22,7 @@ public:
     explicit ServerSessionControl(ServerSession &session)
         : s(session)
     {}
-    void TCPSend(const QString &command) override { s.TCPSend(command); }
+    bool TCPSend(const QString &command) override { return s.TCPSend(command); }
     void ServerDisconnect() override { s.ServerDisconnect(); }
     void EnableStartTimer() override { s.EnableStartTimer(); }
     void EnableShutdownTimer() override { s.EnableShutdownTimer(); }

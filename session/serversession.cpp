@@ -398,7 +398,7 @@ void ServerSession::SessionEstablished()
 
 // ---------------------------------------------------------------- sending
 
-void ServerSession::TCPSend(const QString &command)
+bool ServerSession::TCPSend(const QString &command)
 {
     clsGlobals &g = G();
     bool nulRemoved = false;
@@ -416,10 +416,11 @@ void ServerSession::TCPSend(const QString &command)
     }
 
     if (!IsConnected())
-        return;
+        return false;
     QSslSocket *socket = ChosenSocket();
-    socket->write(wire);
+    const qint64 written = socket->write(wire);
     socket->flush();
+    return written == wire.size();
 }
 
 // ---------------------------------------------------------------- receiving

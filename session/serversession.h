@@ -55,7 +55,7 @@ public:
     void SessionEstablished();
 
     // ---- Sending
-    void TCPSend(const QString &command);
+    bool TCPSend(const QString &command);
 
     // ---- Errors and ending
     // The sockets' error events (the sockets raise them; tests may too).

@@ -6,8 +6,13 @@
 #include <QStringList>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "session/sessionports.h"
+#include "ui/chat/windowchats.h"
 
 namespace chatwindowfixtures {
 
@@ -94,7 +99,6 @@ inline QList<QMessageBox *> Sheets(QWidget *window)
 }
 
 // Presses the button of the one open sheet whose caption is given.
-// Presses the button of the one open sheet whose caption is given.
 inline bool Answer(QWidget *window, const QString &caption)
 {
     const QList<QMessageBox *> open = Sheets(window);
@@ -108,5 +112,68 @@ inline bool Answer(QWidget *window, const QString &caption)
     }
     return false;
 }
+
+// The chat window alone, its neighbours recorders: the commands written, the statuses set, the
+// main window's calls. Start in a test's init, Stop in its cleanup.
+class ChatWindowBench
+{
+public:
+    QStringList sent;
+    QStringList statuses;
+    // False: the send routine writes nothing and says so.
+    bool connected = true;
+    MainChatsRecorder mainWindow;
+
+    // Fresh models with site 1, this operator Eve on connection kMe, no greeting.
+    void Start(Translator *translator = nullptr)
+    {
+        modGlobals::CreateObjects();
+        g().MyConnection = kMe;
+        g().MyName = QStringLiteral("Eve");
+        g().Greeting = QString();
+        addShop();
+        sent.clear();
+        statuses.clear();
+        mainWindow.calls.clear();
+        connected = true;
+        SetTranslator(translator);
+    }
+    void SetTranslator(Translator *translator)
+    {
+        WindowChats::Neighbours n;
+        n.send = [this](const QString &command) {
+            if (connected)
+                sent << command;
+            return connected;
+        };
+        n.mainChats = &mainWindow;
+        n.mainChatsList = &mainWindow;
+        n.translator = translator;
+        n.setStatus = [this](int status, bool fromServer) {
+            statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
+        };
+        WindowChats::SetNeighbours(n);
+    }
+    void Stop()
+    {
+        if (WindowChats *w = WindowChats::Instance())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g().ChatWindowActive = false;
+        WindowChats::SetNeighbours({});
+    }
+    // The window open on chat, its requests answered already; nothing recorded yet.
+    WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
+    {
+        chat->ChatSession.PreviousChatsReceived = true;
+        chat->VisitDetail->Received = true;
+        WindowChats &w = WindowChats::Open();
+        w.CurrentChat = chat;
+        w.StartChat();
+        sent.clear();
+        mainWindow.calls.clear();
+        return w;
+    }
+};
 
 } // namespace chatwindowfixtures

@@ -85,12 +85,13 @@ public:
     }
 
     // SessionControl
-    void TCPSend(const QString &command) override
+    bool TCPSend(const QString &command) override
     {
         sent.append(command);
         calls.append(QStringLiteral("TCPSend(") + command + QLatin1Char(')'));
         if (onSend)
             onSend(command);
+        return true;
     }
     void ServerDisconnect() override
     {

@@ -1,17 +1,19 @@
 #pragma once
 // Stands in for the chat window while it lives: records every call the main window makes, one
 // text per call ("StartChat", "SetCurrentChat Alice", "UploadComplete brochure.pdf false"), and
-// opens and closes as the real window does (Globals.ChatWindowActive follows).
+// opens and closes as the real window does (Globals.ChatWindowActive follows). It takes the place of
+// the chat window installed before it, so make it after the main window, which installs its own.
 #include <QStringList>
 
-#include "model/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 
 class RecordingChatWindow : public ChatWindow, public ChatWindowSource
 {
 public:
     explicit RecordingChatWindow(bool startOpen = false)
+        : previous(ChatWindows::Source())
     {
         ChatWindows::SetSource(this);
         if (startOpen)
@@ -19,13 +21,15 @@ public:
     }
     ~RecordingChatWindow() override
     {
-        ChatWindows::SetSource(nullptr);
+        // The main window's own chat window comes back (its source outlives every window).
+        ChatWindows::SetSource(previous);
         if (open)
             modGlobals::Globals->ChatWindowActive = false;
     }
     RecordingChatWindow(const RecordingChatWindow &) = delete;
     RecordingChatWindow &operator=(const RecordingChatWindow &) = delete;
 
+    ChatWindowSource *previous = nullptr;
     QStringList calls;
     bool open = false;
     std::shared_ptr<clsChattingVisitor> current;

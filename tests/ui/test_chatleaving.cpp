@@ -44,35 +44,8 @@ class TestChatLeaving : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        modGlobals::CreateObjects();
-        g().MyConnection = kMe;
-        g().MyName = QStringLiteral("Eve");
-        g().Greeting = QString();
-        addShop();
-        sent.clear();
-        statuses.clear();
-        mainWindow.calls.clear();
-        WindowChats::Neighbours n;
-        n.send = [this](const QString &c) {
-            sent << c;
-            return true;
-        };
-        n.mainChats = &mainWindow;
-        n.mainChatsList = &mainWindow;
-        n.setStatus = [this](int status, bool fromServer) {
-            statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
-        };
-        WindowChats::SetNeighbours(n);
-    }
-    void cleanup()
-    {
-        if (WindowChats *w = WindowChats::Instance())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        g().ChatWindowActive = false;
-    }
+    void init() { bench.Start(); }
+    void cleanup() { bench.Stop(); }
 
     void leaveChat_data()
     {
@@ -132,13 +105,13 @@ private Q_SLOTS:
         chat->ChatSession.CloseOnUnload = blocked;
         // A second own chat keeps the window open.
         auto other = addChat(Kind::Own, 30, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.LeaveChat(close);
         if (sheet == QLatin1String("confirm")) {
             QCOMPARE(Sheets(&w).size(), 1);
             QCOMPARE(Sheets(&w).first()->text(),
                      QStringLiteral("Are you sure you want to close this chat session?"));
-            QVERIFY(sent.isEmpty());
+            QVERIFY(bench.sent.isEmpty());
             QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
         } else if (sheet == QLatin1String("demand")) {
             QCOMPARE(Sheets(&w).size(), 1);
@@ -152,7 +125,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(Sheets(&w).isEmpty());
         }
-        QCOMPARE(sent, frames);
+        QCOMPARE(bench.sent, frames);
         QCOMPARE(modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")) != nullptr,
                  kept);
         QCOMPARE(chat->TalkingToConnection, qint64(talkingTo));
@@ -160,23 +133,23 @@ private Q_SLOTS:
         if (sheet != QLatin1String("demand")) {
             QCOMPARE(w.CurrentChat, other);
             QVERIFY(!chat->ChatSession.IsMonitoredByMe);
-            QCOMPARE(mainWindow.calls, QStringList{"UpdateChatsList"});
+            QCOMPARE(bench.mainWindow.calls, QStringList{"UpdateChatsList"});
         }
     }
 
     void cancelledCloseLeavesTheChatAsItWas()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.LeaveChat(true);
         QVERIFY(Answer(&w, QStringLiteral("Cancel")));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QVERIFY(!chat->ChatSession.IsClosing);
         // Still found by its connection: its next lines reach it.
         QCOMPARE(modGlobals::ChattingVisitors->ChattingVisitorFromConnection(17), chat);
         w.LeaveChat(false);
         QVERIFY(Sheets(&w).isEmpty());
-        QCOMPARE(sent, QStringList{"@LEAVE:17"});
+        QCOMPARE(bench.sent, QStringList{"@LEAVE:17"});
     }
 
     void windowClosesWithoutOwnLiveChats()
@@ -184,13 +157,14 @@ private Q_SLOTS:
         auto own = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         addChat(Kind::Monitored, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         addChat(Kind::OwnFinished, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
-        WindowChats &w = OpenOn(own);
+        WindowChats &w = bench.OpenOn(own);
         QPointer<WindowChats> window(&w);
         w.LeaveChat(false);
         QVERIFY(!WindowChats::Instance());
         QVERIFY(!g().ChatWindowActive);
         // The close handling leaves the rest through the main window.
-        QCOMPARE(mainWindow.calls, (QStringList{"UpdateChatsList", "CloseAllChats(0)", "UpdateChatsList"}));
+        QCOMPARE(bench.mainWindow.calls,
+                 (QStringList{"UpdateChatsList", "CloseAllChats(0)", "UpdateChatsList"}));
     }
 
     void automaticBusyEnds_data()
@@ -210,9 +184,9 @@ private Q_SLOTS:
         addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
         a->ChatSession.IsFinishedByVisitor = true;
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         w.LeaveChat(true);
-        QCOMPARE(statuses, expected);
+        QCOMPARE(bench.statuses, expected);
         QVERIFY(!g().AutoBusyActive);
     }
 
@@ -220,14 +194,14 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         w.LeaveChat(true);
         // The main window opens B while A's question is up.
         w.CurrentChat = b;
         w.StartChat();
-        sent.clear();
+        bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
-        QCOMPARE(sent, QStringList{"@CLOSECHAT:17"});
+        QCOMPARE(bench.sent, QStringList{"@CLOSECHAT:17"});
         QVERIFY(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
         QCOMPARE(w.CurrentChat, b);
     }
@@ -236,11 +210,11 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         w.LeaveChat(true);
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("U1"));
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
     }
 
     void contextMenuOffersCloseOnlyForOwnChats_data()
@@ -256,7 +230,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QStringList, items);
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         emit w.ListChats->customContextMenuRequested(QPoint(5, 5));
         QMenu *menu = w.findChild<QMenu *>();
         QVERIFY(menu);
@@ -273,10 +247,10 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         SetWrapUp(chat->ChatSession, WrapUp::RequiredUndone);
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.LeaveChat(true);
         QVERIFY(Answer(&w, QStringLiteral("Complete Chat Wrap Up")));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         // A visitor's forged link is no choice of the form.
         QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
         QVERIFY(!chat->ChatSession.WrapUpDone);
@@ -284,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://Sale%20Done")));
         QCOMPARE(chat->ChatSession.WrapUpValue, QStringLiteral("Sale Done"));
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
-        QCOMPARE(sent, (QStringList{"@CHATWRAPUPCOMPLETE:1:U1:Sale Done", "@CLOSECHAT:17"}));
+        QCOMPARE(bench.sent, (QStringList{"@CHATWRAPUPCOMPLETE:1:U1:Sale Done", "@CLOSECHAT:17"}));
     }
 
     void wrapUpChoiceInALiveChatOnlyRecords()
@@ -294,11 +268,11 @@ private Q_SLOTS:
         chat->ChatSession.WrapUpType = QStringLiteral("list");
         chat->ChatSession.WrapUpShow = QStringLiteral("always");
         chat->ChatSession.WrapUpOptions = QStringLiteral("Ça & Co+1|No Sale");
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://%C3%87a%20%26%20Co+1")));
         QCOMPARE(chat->ChatSession.WrapUpValue, QStringLiteral("Ça & Co+1"));
         QVERIFY(chat->ChatSession.WrapUpDone);
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QVERIFY(Sheets(&w).isEmpty());
         // Done: a second choice counts no more.
         QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://No%20Sale")));
@@ -324,7 +298,7 @@ private Q_SLOTS:
         chat->ChatSession.WrapUpType = QStringLiteral("hyperlink");
         chat->ChatSession.WrapUpShow = QStringLiteral("always");
         chat->ChatSession.WrapUpOptions = templ + QStringLiteral("|CRM");
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         const QString link =
             QStringLiteral("wrapurl://") + QString::fromLatin1(QUrl::toPercentEncoding(templ));
         QVERIFY(w.HTMLChat_CancelLoad(link));
@@ -423,21 +397,7 @@ private Q_SLOTS:
     }
 
 private:
-    WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
-    {
-        chat->ChatSession.PreviousChatsReceived = true;
-        chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
-        w.StartChat();
-        sent.clear();
-        mainWindow.calls.clear();
-        return w;
-    }
-
-    QStringList sent;
-    QStringList statuses;
-    MainChatsRecorder mainWindow;
+    ChatWindowBench bench;
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestChatLeaving)

@@ -43,28 +43,13 @@ class TestChatSending : public QObject
 private Q_SLOTS:
     void init()
     {
-        modGlobals::CreateObjects();
-        g().MyConnection = kMe;
-        g().MyName = QStringLiteral("Eve");
-        g().Greeting = QString();
-        addShop();
-        sent.clear();
-        connected = true;
+        bench.Start();
         now = T0;
         WindowChats::SetClock([this] { return now; });
-        WindowChats::SetNeighbours({[this](const QString &c) {
-                                        if (connected)
-                                            sent << c;
-                                        return connected;
-                                    },
-                                    &mainWindow, &mainWindow, nullptr});
     }
     void cleanup()
     {
-        if (WindowChats *w = WindowChats::Instance())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        g().ChatWindowActive = false;
+        bench.Stop();
         WindowChats::SetClock({});
     }
 
@@ -143,9 +128,9 @@ private Q_SLOTS:
         w.CurrentChat = chat;
         w.StartChat();
         QTest::keyClicks(w.txtChat, QStringLiteral("Hi"));
-        sent.clear();
+        bench.sent.clear();
         QTest::keyClick(w.txtChat, Qt::Key_Return);
-        QCOMPARE(sent, QStringList{command});
+        QCOMPARE(bench.sent, QStringList{command});
         const clsChatLine &line = chat->ChatSession.List.last();
         QCOMPARE(line.ChatText, QStringLiteral("Hi"));
         QCOMPARE(line.Whispered, whisper);
@@ -174,11 +159,11 @@ private Q_SLOTS:
         QFETCH(QString, draft);
         QFETCH(QString, command);
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(draft);
         chat->ChatSession.OperatorTextToSend = draft; // the box itself would make CR a line break
         w.SendText();
-        QCOMPARE(sent, command.isEmpty() ? QStringList() : QStringList{command});
+        QCOMPARE(bench.sent, command.isEmpty() ? QStringList() : QStringList{command});
         // Nothing sent: the draft stays.
         QCOMPARE(chat->ChatSession.OperatorTextToSend, command.isEmpty() ? draft : QString());
     }
@@ -202,22 +187,22 @@ private Q_SLOTS:
         QFETCH(QString, draft);
         QFETCH(QString, offered);
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(draft);
         w.SendText();
         if (offered.isEmpty()) {
             QVERIFY(Sheets(&w).isEmpty());
-            QCOMPARE(sent, QStringList{QStringLiteral("@SENDTO:17:") + draft});
+            QCOMPARE(bench.sent, QStringList{QStringLiteral("@SENDTO:17:") + draft});
             return;
         }
         QCOMPARE(Sheets(&w).size(), 1);
         QCOMPARE(Sheets(&w).first()->text(),
                  QStringLiteral("Do you want to send ") + offered + QStringLiteral(" as a link?"));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
         const QString text = WindowChats::TextReplacements(draft, *chat, T0);
-        QCOMPARE(sent, (QStringList{QStringLiteral("@LINKTO:17:") + offered,
-                                    QStringLiteral("@SENDTO:17:") + text}));
+        QCOMPARE(bench.sent, (QStringList{QStringLiteral("@LINKTO:17:") + offered,
+                                          QStringLiteral("@SENDTO:17:") + text}));
         QCOMPARE(chat->ChatSession.ListCount(), 2);
         QCOMPARE(chat->ChatSession.List[0].ChatText, QStringLiteral("Pushed Page: ") + offered);
         QCOMPARE(chat->ChatSession.List[1].ChatText, text);
@@ -227,11 +212,11 @@ private Q_SLOTS:
     void cancelledPushSendsNothing()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(QStringLiteral("see www.x.com"));
         w.SendText();
         QVERIFY(Answer(&w, QStringLiteral("Cancel")));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("see www.x.com"));
         QCOMPARE(g().LinksSent, QString());
@@ -244,7 +229,7 @@ private Q_SLOTS:
     {
         g().LinksSent = QStringLiteral("http://a.example");
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         for (const QString &draft :
              {QStringLiteral("www.x.com"), QStringLiteral("WWW.X.COM"), QStringLiteral("http://www.x.com")}) {
             w.txtChat->setPlainText(draft);
@@ -269,11 +254,11 @@ private Q_SLOTS:
         QFETCH(QString, command);
         g().Server2018 = true;
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(QStringLiteral("www.x.com"));
         w.SendText();
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
-        QCOMPARE(sent.first(), command);
+        QCOMPARE(bench.sent.first(), command);
         // The pushed-page note is an ordinary operator line in every kind of chat.
         QVERIFY(!chat->ChatSession.List.first().Whispered);
     }
@@ -281,23 +266,23 @@ private Q_SLOTS:
     void typingIsReportedOnAFixedClock()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         QTest::keyClicks(w.txtChat, QStringLiteral("hel"));
-        QCOMPARE(sent, QStringList{"@1:17"});
+        QCOMPARE(bench.sent, QStringList{"@1:17"});
         now = T0.addMSecs(2000);
         w.TypingTimer_Action();
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bench.sent.size(), 1);
         now = T0.addMSecs(2100);
         w.TypingTimer_Action();
-        QCOMPARE(sent, (QStringList{"@1:17", "@0:17"}));
+        QCOMPARE(bench.sent, (QStringList{"@1:17", "@0:17"}));
 
         // Return sends without a new line; the next key starts a new spell.
-        sent.clear();
+        bench.sent.clear();
         QTest::keyClick(w.txtChat, Qt::Key_A);
         QTest::keyClick(w.txtChat, Qt::Key_Return, Qt::ShiftModifier);
-        QCOMPARE(sent, (QStringList{"@1:17", "@SENDTO:17:hela"}));
+        QCOMPARE(bench.sent, (QStringList{"@1:17", "@SENDTO:17:hela"}));
         QTest::keyClick(w.txtChat, Qt::Key_Delete);
-        QCOMPARE(sent.last(), QStringLiteral("@1:17"));
+        QCOMPARE(bench.sent.last(), QStringLiteral("@1:17"));
     }
 
     void typingByKind_data()
@@ -312,12 +297,12 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QStringList, expected);
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         const QString status = w.lblStatus->text();
         QTest::keyClicks(w.txtChat, QStringLiteral("x"));
         now = T0.addSecs(3);
         w.TypingTimer_Action();
-        QCOMPARE(sent, expected);
+        QCOMPARE(bench.sent, expected);
         // Our own typing is never shown as the other operator's.
         QCOMPARE(chat->ListFullName(), status);
     }
@@ -325,23 +310,23 @@ private Q_SLOTS:
     void otherOperatorTypingIsNotOurs()
     {
         auto chat = addChat(Kind::O2O, 7, QStringLiteral("Bob"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         chat->ChatSession.IsOperatorTyping = true; // "@C1:7" from the server
         now = T0.addSecs(5);
         w.TypingTimer_Action();
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QTest::keyClicks(w.txtChat, QStringLiteral("x"));
-        QCOMPARE(sent, QStringList{"@C1:7"});
+        QCOMPARE(bench.sent, QStringList{"@C1:7"});
     }
 
     void switchingChatsStopsTypingFirst()
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         QTest::keyClicks(w.txtChat, QStringLiteral("x"));
         w.ListChats->SetListIndex(1);
-        QCOMPARE(sent, (QStringList{"@1:17", "@0:17"}));
+        QCOMPARE(bench.sent, (QStringList{"@1:17", "@0:17"}));
         QCOMPARE(w.CurrentChat, b);
         QCOMPARE(a->ChatSession.OperatorTextToSend, QStringLiteral("x"));
     }
@@ -349,9 +334,9 @@ private Q_SLOTS:
     void nothingWrittenKeepsTheDraft()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(QStringLiteral("Hi"));
-        connected = false;
+        bench.connected = false;
         w.SendText();
         QCOMPARE(Sheets(&w).size(), 1);
         QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
@@ -365,14 +350,14 @@ private Q_SLOTS:
     void pushNotWrittenStopsTheSend()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = OpenOn(chat);
+        WindowChats &w = bench.OpenOn(chat);
         w.txtChat->setPlainText(QStringLiteral("see www.x.com"));
         w.SendText();
-        connected = false;
+        bench.connected = false;
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
         QCOMPARE(Sheets(&w).size(), 1);
         QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QCOMPARE(g().LinksSent, QString());
         QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("see www.x.com"));
@@ -381,17 +366,13 @@ private Q_SLOTS:
     void translationAnswersLater()
     {
         LaterTranslator translator;
-        WindowChats::SetNeighbours({[this](const QString &c) {
-                                        sent << c;
-                                        return true;
-                                    },
-                                    &mainWindow, &mainWindow, &translator});
+        bench.SetTranslator(&translator);
         g().MyLanguage = QStringLiteral("en");
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         a->Translating = true;
         a->Language = QStringLiteral("de");
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         w.txtChat->setPlainText(QStringLiteral("Hello"));
         w.SendText();
         QCOMPARE(translator.asked.size(), 1);
@@ -403,7 +384,7 @@ private Q_SLOTS:
         w.ListChats->SetListIndex(1);
         w.txtChat->setPlainText(QStringLiteral("for Bo"));
         translator.waiting.takeFirst()(true, QStringLiteral("Hallo"));
-        QCOMPARE(sent, QStringList{"@SENDTO:17:Hello<translated>Hallo</translated>"});
+        QCOMPARE(bench.sent, QStringList{"@SENDTO:17:Hello<translated>Hallo</translated>"});
         QCOMPARE(a->ChatSession.OperatorTextToSend, QString());
         QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Bo"));
         QCOMPARE(b->ChatSession.OperatorTextToSend, QStringLiteral("for Bo"));
@@ -413,7 +394,7 @@ private Q_SLOTS:
         w.txtChat->setPlainText(QStringLiteral("Again"));
         w.SendText();
         translator.waiting.takeFirst()(false, QStringLiteral("Timed out"));
-        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bench.sent.size(), 1);
         QCOMPARE(a->ChatSession.OperatorTextToSend, QStringLiteral("Again"));
         QCOMPARE(Sheets(&w).size(), 1);
     }
@@ -425,25 +406,12 @@ private Q_SLOTS:
         QTest::keyClick(w.txtChat, Qt::Key_Return);
         QTest::keyClick(w.txtChat, Qt::Key_B);
         w.TypingTimer_Action();
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
     }
 
 private:
-    WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
-    {
-        chat->ChatSession.PreviousChatsReceived = true;
-        chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
-        w.StartChat();
-        sent.clear();
-        return w;
-    }
-
-    QStringList sent;
-    bool connected = true;
     QDateTime now;
-    MainChatsRecorder mainWindow;
+    ChatWindowBench bench;
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestChatSending)

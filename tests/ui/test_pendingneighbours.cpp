@@ -11,12 +11,13 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "ui/chat/windowchats.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 const QStringList kPending{
-    "ChatWindow",        "DaySummaryWindow",   "InvitationDialog",      "PreferencesWindow",
+    "DaySummaryWindow",   "InvitationDialog",      "PreferencesWindow",
     "PreviousChatWindow", "SuggestedCannedWindow",
 };
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
                 "@CEV:17\t203.0.113.5\tAlice\tshop.example\t0\t0\tSales\ten\tFalse\tUID-17\t\t\t"))
             .Send(QStringLiteral("@CHATACCEPTED:UID-17"))
             .Send(QStringLiteral("@CHATACCEPTED:UID-17"))
+            .Send(QStringLiteral("@PREVCHAT:x\ny"))
             .Send(QStringLiteral("@PREVCHAT:x\ny"));
         server.SetScript(script);
         LogInToFakeServer(server);
@@ -58,9 +60,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             notBuiltNotes().contains(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
             10000);
-        // Two acceptances, one note; every method of a stand-in notes its own first call.
-        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::StartChat")), 1);
-        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::Show")), 1);
+        // Two calls, one note; every method of a stand-in notes its own first call.
+        QTRY_COMPARE(
+            notBuiltNotes().count(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")), 1);
+        QTest::qWait(50);
+        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
+                 1);
+        // The acceptance opened the real chat window on the chat.
+        QVERIFY(WindowChats::Instance());
+        QCOMPARE(WindowChats::Instance()->CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
         for (const QString &note : notBuiltNotes()) {
             const QString name =
                 note.mid(note.indexOf(QLatin1String(": ")) + 2).section(QLatin1String("::"), 0, 0);

@@ -583,7 +583,6 @@ private Q_SLOTS:
         QVERIFY(bench.Start());
         bench.Open();
         bench.w.reset(); // this one talks to the fake chat server instead
-        RecordingChatWindow chatWindow;
         FakeServer server;
         QVERIFY(server.ListenPlain());
         FakeScript script = FakeScript::FullLogin();
@@ -598,6 +597,8 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@NEVER"));
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
+        // In place of the window's own chat window, which it installed.
+        RecordingChatWindow chatWindow;
 
         QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
         QTRY_COMPARE(w.Chats->NotificationM()->DeliveredKeys(), QStringList{"@CHAT:17"});

@@ -65,27 +65,13 @@ class TestWindowChats : public QObject
 private Q_SLOTS:
     void init()
     {
-        modGlobals::CreateObjects();
-        g().MyConnection = kMe;
-        g().MyName = QStringLiteral("Eve");
+        bench.Start();
         g().Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
-        addShop();
-        sent.clear();
-        mainWindow.calls.clear();
-        WindowChats::SetNeighbours({[this](const QString &c) {
-                                        sent << c;
-                                        return connected;
-                                    },
-                                    &mainWindow, &mainWindow});
-        connected = true;
     }
     void cleanup()
     {
-        if (WindowChats *w = WindowChats::Instance())
-            w->close();
+        bench.Stop();
         QTRY_VERIFY(!WindowChats::Instance());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        g().ChatWindowActive = false;
     }
 
     // ---- Frame and layout
@@ -139,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!g().ChatWindowActive);
         QVERIFY(!WindowChats::Instance());
         QTRY_VERIFY(!gone); // deleted on close
-        QCOMPARE(mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
+        QCOMPARE(bench.mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
 
         // A fresh window after the close: no current chat, empty list.
         addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
@@ -156,14 +142,14 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
         w.close();
         QVERIFY(!sheet->isVisible());
-        QCOMPARE(mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
+        QCOMPARE(bench.mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
         // A window the shut-down closes after clearing the flag sends nothing.
-        mainWindow.calls.clear();
+        bench.mainWindow.calls.clear();
         WindowChats &again = WindowChats::Open();
         g().ChatWindowActive = false;
         again.close();
-        QVERIFY(mainWindow.calls.isEmpty());
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.mainWindow.calls.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
     }
 
     void visitPaneNamesTheClientTheConversationDoesNot()
@@ -240,23 +226,23 @@ private Q_SLOTS:
         QCOMPARE(ann->ChatSession.OperatorTextToSend, greeting);
         QCOMPARE(w.txtChat->textCursor().position(), int(greeting.size()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtChat));
-        QCOMPARE(sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
+        QCOMPARE(bench.sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
         QCOMPARE(w.ListChats->ListIndex(), 0);
         QCOMPARE(w.lblStatus->text(), ann->ListFullName());
 
         // Not yet answered: asked again; what the operator typed stays.
-        sent.clear();
+        bench.sent.clear();
         w.txtChat->setPlainText(QStringLiteral("typed"));
         w.StartChat();
-        QCOMPARE(sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
+        QCOMPARE(bench.sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
         QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("typed"));
 
         // Answered: never again.
-        sent.clear();
+        bench.sent.clear();
         ann->ChatSession.PreviousChatsReceived = true;
         ann->VisitDetail->Received = true;
         w.StartChat();
-        QVERIFY(sent.isEmpty());
+        QVERIFY(bench.sent.isEmpty());
     }
 
     void startChatByKind_data()
@@ -287,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(w.txtChat->toPlainText(),
                  greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?")
                          : QStringLiteral("earlier"));
-        QCOMPARE(sent.size(), asks ? 2 : 0);
+        QCOMPARE(bench.sent.size(), asks ? 2 : 0);
         // A site with translation on keeps the server's flag; no site means no translation.
         QCOMPARE(chat->ChatSession.IsTranslating, hasSite);
     }
@@ -590,9 +576,7 @@ private Q_SLOTS:
     }
 
 private:
-    QStringList sent;
-    bool connected = true;
-    MainChatsRecorder mainWindow;
+    ChatWindowBench bench;
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestWindowChats)

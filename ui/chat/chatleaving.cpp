@@ -13,6 +13,7 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/mainchats.h"
 
 namespace {
 
@@ -155,12 +156,8 @@ void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
     UpdateChatsList();
     if (Wiring().mainChatsList)
         Wiring().mainChatsList->UpdateChatsList();
-    clsGlobals &g = G();
-    if (g.AutoBusyActive && MyTotalCurrentChats() < g.AutoBusyNumber) {
-        if (Wiring().setStatus)
-            Wiring().setStatus(0, false);
-        g.AutoBusyActive = false;
-    }
+    // Below the automatic busy number again: online.
+    MainChats::ApplyAutoBusy(Wiring().setStatus);
     if (MyTotalCurrentChats() == 0)
         close();
 }

@@ -56,6 +56,11 @@ void ChatWindows::SetSource(ChatWindowSource *source)
     installed = source;
 }
 
+ChatWindowSource *ChatWindows::Source()
+{
+    return installed;
+}
+
 ChatWindow *ChatWindows::Existing()
 {
     return source().Existing();

@@ -68,6 +68,8 @@ namespace ChatWindows {
 
 // The chat window installs itself here; nullptr puts the stand-in back.
 void SetSource(ChatWindowSource *source);
+// The installed source; nullptr while the stand-in serves.
+ChatWindowSource *Source();
 ChatWindow *Existing();
 ChatWindow &Open();
 // The stand-in while no chat window is installed; nullptr once one is.

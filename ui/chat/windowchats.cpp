@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 
+#include "core/debugnotes.h"
 #include "core/htmlescape.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
@@ -153,6 +154,33 @@ private:
 void WindowChats::SetNeighbours(Neighbours n)
 {
     neighbours = std::move(n);
+}
+
+WindowChats::Port &WindowChats::ThePort()
+{
+    static Port port;
+    return port;
+}
+
+ChatWindow *WindowChats::Port::Existing()
+{
+    return Instance();
+}
+
+ChatWindow &WindowChats::Port::Open()
+{
+    return WindowChats::Open();
+}
+
+bool WindowChats::Port::IsChatWindowOpen() const
+{
+    return G().ChatWindowActive;
+}
+
+void WindowChats::Port::CloseChatWindow()
+{
+    if (WindowChats *window = Instance())
+        window->close();
 }
 
 WindowChats *WindowChats::Instance()
@@ -461,6 +489,34 @@ void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat
                                 QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
 }
 
+void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (chat != CurrentChat)
+        StopTyping();
+    CurrentChat = chat;
+}
+
+void WindowChats::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void WindowChats::FillPreviousChatsMenu()
+{
+    // The "Previous Chats" menu comes with the window's run-time menus.
+    static bool noted = false;
+    if (!std::exchange(noted, true))
+        DebugNotes::Record(QStringLiteral("not built yet: WindowChats::FillPreviousChatsMenu"));
+}
+
+void WindowChats::UploadComplete(const QString &fileName, bool)
+{
+    // Sending a stored file into the chat comes with the send-file sheet.
+    DebugNotes::Record(QStringLiteral("not built yet: WindowChats::UploadComplete ") + fileName);
+}
+
 void WindowChats::txtChat_TextChange()
 {
     if (CurrentChat)
@@ -545,10 +601,15 @@ void WindowChats::ListChats_Change()
     if (CurrentChat && CurrentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
         return;
     // The chat left hears that the operator stopped typing there, before the other is shown.
+    StopTyping();
+    CurrentChat = ChatFromUID(uid);
+    FillCurrentChat();
+}
+
+void WindowChats::StopTyping()
+{
     if (CurrentChat && CurrentChat->ChatSession.IsTypingByMe) {
         CurrentChat->ChatSession.IsTypingByMe = false;
         SendOperatorTypingStatus();
     }
-    CurrentChat = ChatFromUID(uid);
-    FillCurrentChat();
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "model/visitors.h"
+#include "session/sessionports.h"
+#include "ui/chat/chatwindow.h"
 
 class ChatCoordination;
 class MainChatsList;
@@ -24,7 +26,7 @@ class Translator;
 class QLabel;
 class clsChattingVisitor;
 
-class WindowChats : public QMainWindow, public ChatVisitDetailListener
+class WindowChats : public QMainWindow, public ChatVisitDetailListener, public ChatWindow
 {
     Q_OBJECT
 public:
@@ -43,6 +45,20 @@ public:
     };
     static void SetNeighbours(Neighbours neighbours);
 
+    // How the main window and the session reach the window: the source of ChatWindows and the
+    // session's ChatWindowControl. It holds nothing of its own, so it outlives every window.
+    class Port : public ChatWindowSource, public ChatWindowControl
+    {
+    public:
+        ChatWindow *Existing() override;
+        ChatWindow &Open() override;
+        bool IsChatWindowOpen() const override;
+        // The session calls it after it has replaced the chats: the close handling finds nothing to
+        // leave, so nothing is sent.
+        void CloseChatWindow() override;
+    };
+    static Port &ThePort();
+
     // The open window, or nullptr. Never creates one.
     static WindowChats *Instance();
     // The open window; made and shown when there is none.
@@ -59,22 +75,33 @@ public:
     // ---- Opening and showing a chat
     // Opens CurrentChat, which the caller has set: selects its row, puts the greeting into an empty
     // draft, asks the server for what it has not yet answered, shows the chat.
-    void StartChat();
+    void StartChat() override;
     // Shows CurrentChat in every pane; nothing without one.
-    void FillCurrentChat();
+    void FillCurrentChat() override;
     // Shows the newest line of CurrentChat (the whole page is rebuilt).
-    void AddNewLine();
+    void AddNewLine() override;
     void AddChatLine(int line);
     // The visitor has ended the chat: it stays listed as closed until the operator leaves it.
-    void EndChat(const std::shared_ptr<clsChattingVisitor> &chat);
+    void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // What the visitor is typing, shown in the conversation without reloading it; current chat only.
-    void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat);
+    void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // The chat's visit detail arrived or changed; shown when it is the current chat.
     void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) override;
 
+    // ---- What the main window asks (ChatWindow)
+    std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return CurrentChat; }
+    // The chat left hears that the operator stopped typing there before the other is shown.
+    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    bool GetCannedResponsesActive() const override { return CannedResponsesActive; }
+    void Show() override;
+    void LeaveChat() override { LeaveChat(false); }
+    void Close() override { close(); }
+    void FillPreviousChatsMenu() override;
+    void UploadComplete(const QString &fileName, bool skipConfirmation) override;
+
     // ---- The chats list
-    void UpdateChatsList();
-    void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat);
+    void UpdateChatsList() override;
+    void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
 
@@ -143,6 +170,8 @@ private:
     void Event_Open();
     void Event_Close();
     void ListChats_Change();
+    // Sends the stop for the current chat when the operator was typing there.
+    void StopTyping();
     void txtChat_TextChange();
     // Through the send routine; false when nothing was written.
     bool Send(const QString &command);

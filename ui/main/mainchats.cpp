@@ -130,17 +130,6 @@ void MainChats::RemoveAllNotifications()
     notifier->WaitForServer(500);
 }
 
-bool MainChats::IsChatWindowOpen() const
-{
-    return ChatWindows::Existing() != nullptr;
-}
-
-void MainChats::CloseChatWindow()
-{
-    if (ChatWindow *window = ChatWindows::Existing())
-        window->Close();
-}
-
 // ---------------------------------------------------------------- chats list and board
 
 void MainChats::UpdateChatsList()

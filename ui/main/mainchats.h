@@ -25,7 +25,6 @@ class clsChattingVisitor;
 
 class MainChats : public QObject,
                   public MainChatsList,
-                  public ChatWindowControl,
                   public ChatStarter,
                   public ChatRequestEvents,
                   public ChatTakeEvents,
@@ -74,6 +73,8 @@ public:
     // Busy when I chat to more than the set number, online again below it (not by the rule's own
     // hand otherwise). Acceptance, closing and the chat window's leave call it.
     void ApplyAutoBusy();
+    // The same rule for a caller that sets the status its own way (the chat window's neighbour).
+    static void ApplyAutoBusy(const std::function<void(int status, bool fromServer)> &setStatus);
     // Connection numbers "@CHAT:" was sent for and no answer has come yet.
     QSet<qint64> PendingTakes() const { return pendingTakes; }
 
@@ -99,10 +100,6 @@ public:
     std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
     // The operators list's "Start Chatting To:", for operators who may chat with other operators.
     void StartChatToOperator(qint64 connection) override;
-
-    // ---- ChatWindowControl: the session asks whether the chat window is open and closes it.
-    bool IsChatWindowOpen() const override;
-    void CloseChatWindow() override;
 
     // ---- Chat events from the dispatcher
     void StartChatAccepted(const QString &data) override;

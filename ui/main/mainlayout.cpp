@@ -159,6 +159,9 @@ void MainWindow::CreatePanes()
     HTMLVisitDetail = new HtmlView(Content);
     HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
     HTMLVisitDetail->setGeometry(801, 31, 378, 430);
+    // The pane shows only the visit-detail page, which has no scripts of its own; whatever a
+    // visitor's data slipped into it must not run. Its links still reach the hook.
+    HTMLVisitDetail->SetPageScripts(false);
 
     FillTree = Fill(Content, "FillTree", kBackground);
     lblOperators = Caption(Content, "lblOperators", QStringLiteral("Operators"), true,

@@ -22,10 +22,12 @@
 #include "session/webservices.h"
 #include "ui/canned/suggestedcannedport.h"
 #include "ui/chat/chatwindow.h"
+#include "ui/chat/translator.h"
+#include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
-#include "ui/main/mainchats.h"
 #include "ui/history/chathistory.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -63,6 +65,8 @@ struct MainWindow::StandIns
     PendingDaySummaryWindow daySummary;
     PendingInvitationDialog invitation;
     PendingPreferencesWindow preferences;
+    // The chat window's translation: nothing is translated yet.
+    NoTranslator translator;
 };
 
 MainWindow::MainWindow(QWidget *parent)
@@ -93,7 +97,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_standIns = std::make_unique<StandIns>();
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
-    n.chatWindow = Chats;
+    n.chatWindow = &WindowChats::ThePort();
     n.dispatch.sitesList = Lists;
     n.dispatch.visitorGrid = Lists;
     n.dispatch.visitDetail = m_visitDetail.get();
@@ -120,10 +124,7 @@ MainWindow::MainWindow(QWidget *parent)
             lblMessage->setText(text);
     });
     followUp = std::make_unique<TicketFollowUp>(
-        [this](const QString &command) {
-            TCPSend(command);
-            return session->IsConnected();
-        },
+        [this](const QString &command) { return TCPSend(command); },
         [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
     ChatFollowUps::Set(followUp.get());
     // A server command whose handler failed is recorded and offered as an error report; the
@@ -154,6 +155,16 @@ void MainWindow::Wire()
     lists.invitation = n.invitation;
     lists.chatStarter = n.chatStarter;
     Lists->SetNeighbours(lists);
+    // The chat window: reached by the main window through ChatWindows, by the session as its
+    // ChatWindowControl; what it needs of this window comes through its neighbours.
+    ChatWindows::SetSource(&WindowChats::ThePort());
+    WindowChats::Neighbours chatWindow;
+    chatWindow.send = [this](const QString &command) { return TCPSend(command); };
+    chatWindow.mainChats = this;
+    chatWindow.mainChatsList = n.chatsList;
+    chatWindow.translator = &m_standIns->translator;
+    chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
+    WindowChats::SetNeighbours(std::move(chatWindow));
 }
 
 void MainWindow::Rewire(const std::function<void(Neighbours &)> &change)
@@ -200,6 +211,13 @@ QStringList MainWindow::PendingNeighbours() const
 
 MainWindow::~MainWindow()
 {
+    // A chat window left open must not reach this window any more; its close handling finds no
+    // neighbours and sends nothing.
+    WindowChats::SetNeighbours({});
+    if (WindowChats *chatWindow = WindowChats::Instance())
+        chatWindow->close();
+    if (ChatWindows::Source() == &WindowChats::ThePort())
+        ChatWindows::SetSource(nullptr);
     if (theWindow == this)
         theWindow = nullptr;
     if (&ChatFollowUps::Get() == followUp.get())
@@ -293,12 +311,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::TCPSend(const QString &command)
+bool MainWindow::TCPSend(const QString &command)
 {
     if (m_commandSink)
-        m_commandSink(command);
-    else
-        session->TCPSend(command);
+        return m_commandSink(command);
+    return session->TCPSend(command);
 }
 
 void MainWindow::ShowChangePassword()

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
@@ -53,10 +54,21 @@ public:
     ServerSession &Session() { return *session; }
     ServerDispatcher &Dispatcher() { return *dispatcher; }
     Handshake &SessionHandshake() { return *handshake; }
-    // The one way to send a command to the server.
-    void TCPSend(const QString &command);
-    // Tests read what the window sends here instead of the session's socket.
-    void SetCommandSink(std::function<void(const QString &)> sink) { m_commandSink = std::move(sink); }
+    // The one way to send a command to the server; true when a connected socket took it.
+    bool TCPSend(const QString &command);
+    // Tests read what the window sends here instead of the session's socket. A sink that returns
+    // bool says whether the command counts as written (false: as if not connected); one that
+    // returns nothing takes every command.
+    template<typename Sink> void SetCommandSink(Sink sink)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<Sink &, const QString &>>)
+            m_commandSink = [sink = std::move(sink)](const QString &command) mutable {
+                sink(command);
+                return true;
+            };
+        else
+            m_commandSink = std::move(sink);
+    }
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
@@ -209,7 +221,7 @@ private:
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
-    std::function<void(const QString &)> m_commandSink;
+    std::function<bool(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;
 };

@@ -159,13 +159,20 @@ void MainChats::MonitorAccepted(const QString &data)
 
 void MainChats::ApplyAutoBusy()
 {
+    ApplyAutoBusy([this](int status, bool fromServer) { w.SetStatus(status, fromServer); });
+}
+
+void MainChats::ApplyAutoBusy(const std::function<void(int, bool)> &setStatus)
+{
     auto &g = *modGlobals::Globals;
-    const int mine = modGlobals::ChattingVisitors->MyTotalCurrentChats();
+    const int mine = modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
     if (!g.AutoBusyActive && g.AutoBusy && g.AutoBusyNumber > 0 && mine > g.AutoBusyNumber) {
-        w.SetStatus(1, false);
+        if (setStatus)
+            setStatus(1, false);
         g.AutoBusyActive = true;
     } else if (g.AutoBusyActive && mine < g.AutoBusyNumber) {
-        w.SetStatus(0, false);
+        if (setStatus)
+            setStatus(0, false);
         g.AutoBusyActive = false;
     }
 }
