@@ -16,8 +16,8 @@
 namespace {
 
 const QStringList kPending{
-    "ChatWindow",        "DaySummaryWindow",   "InvitationDialog",      "PreferencesWindow",
-    "PreviousChatWindow", "SuggestedCannedWindow",
+    "ChatWindow",        "DaySummaryWindow",   "InvitationDialog",
+    "PreferencesWindow", "PreviousChatWindow", "SuggestedCannedWindow",
 };
 
 QStringList notBuiltNotes()
