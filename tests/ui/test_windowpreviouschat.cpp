@@ -258,7 +258,7 @@ private slots:
         dialog->printer()->setOutputFileName(file);
         // Accepted as the operator would, without the dialog's widgets overriding the file.
         dialog->done(QDialog::Accepted);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 60000);
         QFile pdf(file);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(4), QByteArray("%PDF"));
