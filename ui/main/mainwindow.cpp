@@ -24,8 +24,8 @@
 #include "ui/chat/chatwindow.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
-#include "ui/main/mainchats.h"
 #include "ui/history/chathistory.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -59,8 +59,6 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 // The neighbours that are not built yet.
 struct MainWindow::StandIns
 {
-    PendingPreviousChatWindow previousChat;
-    PendingDaySummaryWindow daySummary;
     PendingInvitationDialog invitation;
     PendingPreferencesWindow preferences;
 };
@@ -104,8 +102,8 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatText = Chats;
     n.dispatch.chatFiles = Chats;
     n.dispatch.chatsListWindow = m_history.get();
-    n.dispatch.previousChat = &m_standIns->previousChat;
-    n.dispatch.daySummary = &m_standIns->daySummary;
+    n.dispatch.previousChat = m_history.get();
+    n.dispatch.daySummary = m_history.get();
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
