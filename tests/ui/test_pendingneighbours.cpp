@@ -11,14 +11,17 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "session/pendingneighbours.h"
 #include "ui/chat/windowchats.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 const QStringList kPending{
-    "DaySummaryWindow",   "InvitationDialog",      "PreferencesWindow",
-    "PreviousChatWindow", "SuggestedCannedWindow",
+    "InvitationDialog",
+    "PreferencesWindow",
+    "SuggestedCannedWindow",
 };
 
 QStringList notBuiltNotes()
@@ -57,15 +60,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.PendingNeighbours(), kPending);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            notBuiltNotes().contains(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
-            10000);
-        // Two calls, one note; every method of a stand-in notes its own first call.
-        QTRY_COMPARE(
-            notBuiltNotes().count(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")), 1);
-        QTest::qWait(50);
-        QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
-                 1);
+        // The viewer, built, shows the last frame: every frame before it has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);
         // The acceptance opened the real chat window on the chat.
         QVERIFY(WindowChats::Instance());
         QCOMPARE(WindowChats::Instance()->CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
@@ -94,6 +90,17 @@ private Q_SLOTS:
         QCOMPARE(w.PendingNeighbours(), expected);
         w.MenuItem_Action(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
+    }
+
+    void notesEachMethodOnce()
+    {
+        DebugNotes::Clear();
+        PendingChatWindowControl control;
+        QVERIFY(!control.IsChatWindowOpen());
+        QVERIFY(!control.IsChatWindowOpen());
+        control.CloseChatWindow();
+        QCOMPARE(notBuiltNotes(), (QStringList{"not built yet: ChatWindowControl::IsChatWindowOpen",
+                                               "not built yet: ChatWindowControl::CloseChatWindow"}));
     }
 };
 

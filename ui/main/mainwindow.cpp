@@ -61,8 +61,6 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 // The neighbours that are not built yet.
 struct MainWindow::StandIns
 {
-    PendingPreviousChatWindow previousChat;
-    PendingDaySummaryWindow daySummary;
     PendingInvitationDialog invitation;
     PendingPreferencesWindow preferences;
     // The chat window's translation: nothing is translated yet.
@@ -108,8 +106,8 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatText = Chats;
     n.dispatch.chatFiles = Chats;
     n.dispatch.chatsListWindow = m_history.get();
-    n.dispatch.previousChat = &m_standIns->previousChat;
-    n.dispatch.daySummary = &m_standIns->daySummary;
+    n.dispatch.previousChat = m_history.get();
+    n.dispatch.daySummary = m_history.get();
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
