@@ -7,11 +7,11 @@
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
+#include "session/pendingneighbours.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
-#include "session/pendingneighbours.h"
 #include "ui/chat/windowchats.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/main/mainwindow.h"
