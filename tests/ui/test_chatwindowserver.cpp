@@ -1,0 +1,304 @@
+// The chat window in the running client: the real main window logged in to the fake server takes a
+// chat, and what the operator does in the chat window reaches the server's wire byte for byte.
+#include <QApplication>
+#include <QMessageBox>
+#include <QWebEnginePage>
+
+#include "model/modglobals.h"
+#include "model/sites.h"
+#include "session/serversession.h"
+#include "support/chatevents.h"
+#include "support/chatwindowfixtures.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "support/testmain.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/windowchats.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/mainwindow.h"
+
+using chatevents::cev;
+using chatevents::Chat;
+
+namespace {
+
+const QString kGreeting = QStringLiteral("Hello Alice. My name is Eve how can I help you?");
+const QString kWrapUp = QStringLiteral("@CHATWRAPUP:17\n<Message>Outcome?</Message><Type>buttons</Type>"
+                                       "<Options>Sale Done|No Sale</Options><Required>True</Required>"
+                                       "<Show>window close</Show>");
+
+// Site 1, "Shop" on shop.example.
+QString SiteRecord()
+{
+    QStringList fields(30);
+    fields[0] = QStringLiteral("1");
+    fields[1] = QStringLiteral("Shop");
+    fields[2] = QStringLiteral("shop.example");
+    return fields.join(QLatin1Char('\t'));
+}
+
+// The login, the rights to take chats, site 1, and Alice (connection 17) asking to chat.
+FakeScript UpToTheRequest(const QString &build = QStringLiteral("18.0.5"))
+{
+    FakeScript script = FakeScript::FullLogin({QStringLiteral("1")}, build);
+    script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+        .Expect(QStringLiteral("@GETSD:1"))
+        .Send(QStringLiteral("@SD:") + SiteRecord())
+        .Pause(100)
+        .Send(cev(Chat{}))
+        .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"));
+    return script;
+}
+
+// The server's side of the operator taking the chat: the chat is his from now on.
+void Accepting(FakeScript &script)
+{
+    script.Expect(QStringLiteral("@CHAT:17"))
+        .Send(cev(Chat{"UID-17", 17, "Alice", 7}))
+        .Send(QStringLiteral("@CHATACCEPTED:UID-17"));
+}
+
+// True once the page of the view holds the text (asked again at every call; for QTRY).
+bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
+{
+    view->page()->toHtml([page](const QString &html) { *page = html; });
+    return page->contains(text);
+}
+
+// The commands the server received after the first one that begins with from.
+QStringList ReceivedAfter(const FakeServer &server, const QString &from)
+{
+    const QStringList all = server.AllReceived();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all.at(i).startsWith(from))
+            return all.mid(i + 1);
+    }
+    return {};
+}
+
+// What the client sent apart from its periodic "@GET".
+QStringList WithoutPolls(QStringList commands)
+{
+    commands.removeAll(QStringLiteral("@GET"));
+    return commands;
+}
+
+} // namespace
+
+class TestChatWindowServer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.MyName = QStringLiteral("Eve");
+        g.Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
+        g.FocusOnChats = false;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_server.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Take → the window shows the chat; Return → the text on the wire; the visitor's line shows;
+    // Leave → "@LEAVE:" and the window closes.
+    void takeSendHearAndLeave()
+    {
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Expect(QStringLiteral("@SENDTO:17"))
+            .Send(QStringLiteral("@MESSAGE:17\nI need <b>help</b>"))
+            .Expect(QStringLiteral("@NEVER"));
+        MainWindow &w = LogIn(script);
+
+        WindowChats &chat = Take(w);
+        QCOMPARE(chat.CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
+        QCOMPARE(chat.txtChat->toPlainText(), kGreeting);
+        QCOMPARE(chat.txtChat->textCursor().position(), kGreeting.size());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server->AllReceived().contains(QStringLiteral("@GETCHATVISIT:1:203.0.113.5::UID-17")), 5000);
+        QVERIFY(m_server->AllReceived().contains(QStringLiteral("@GETPREVCHATS:1:203.0.113.5")));
+
+        chat.txtChat->clear();
+        QTest::keyClicks(chat.txtChat, QStringLiteral("Hi there"));
+        QTest::keyClick(chat.txtChat, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(ReceivedAfter(*m_server, QStringLiteral("@GETCHATVISIT:"))
+                                     .contains(QStringLiteral("@SENDTO:17\tHi there")),
+                                 5000);
+        QVERIFY(m_server->AllReceived().contains(QStringLiteral("@1:17")));
+        QCOMPARE(chat.txtChat->toPlainText(), QString());
+
+        // The visitor's line shows in the conversation, as text.
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("I need &lt;b&gt;help")),
+                                 10000);
+
+        chat.LeaveChat(false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@LEAVE:17")), 5000);
+        QVERIFY(!WindowChats::Instance());
+        QVERIFY(!modGlobals::Globals->ChatWindowActive);
+        // Left once: the window's close handling found nothing more to end.
+        QTest::qWait(200);
+        const QStringList after = ReceivedAfter(*m_server, QStringLiteral("@LEAVE:17"));
+        QVERIFY2(after.filter(QStringLiteral("17")).isEmpty(), qPrintable(after.join(QLatin1Char('|'))));
+    }
+
+    // A required wrap-up shown at the window's close: Close asks for it and sends nothing; the form's
+    // button (clicked in the page) completes it, the confirmation closes the chat on the wire.
+    void closeWaitsForTheWrapUp()
+    {
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Send(kWrapUp)
+            .Expect(QStringLiteral("@CLOSECHAT:17"))
+            .Expect(QStringLiteral("@NEVER"));
+        MainWindow &w = LogIn(script);
+        WindowChats &chat = Take(w);
+        const auto alice = chat.CurrentChat;
+        QTRY_VERIFY_WITH_TIMEOUT(alice->ChatSession.WrapUpEnabled, 5000);
+        const int before = int(m_server->AllReceived().size());
+
+        chat.LeaveChat(true);
+        QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("Complete Chat Wrap Up")));
+        QTest::qWait(100);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(before)), QStringList());
+
+        // A visitor's forged link is no choice of the form.
+        QVERIFY(chat.HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
+        QVERIFY(!alice->ChatSession.WrapUpDone);
+
+        // The page now offers the choices; its "Sale Done" button is pressed.
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("wrap://Sale%20Done")), 10000);
+        chat.HTMLChat->ExecuteJavaScript(QStringLiteral("document.querySelector('#wrapup button').click();"));
+        QTRY_VERIFY_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size() == 1, 10000);
+        QCOMPARE(alice->ChatSession.WrapUpValue, QStringLiteral("Sale Done"));
+        QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("Close Chat With Alice")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@CLOSECHAT:17")), 5000);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(before)),
+                 (QStringList{"@CHATWRAPUPCOMPLETE:1:UID-17:Sale Done", "@CLOSECHAT:17"}));
+        QVERIFY(!WindowChats::Instance());
+        QVERIFY(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17")));
+    }
+
+    // A lost connection closes the chat window without a word to any server; a line for the chat
+    // after that opens nothing.
+    void lostConnectionClosesTheWindow()
+    {
+        modGlobals::Globals->FocusOnChats = true;
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:")).Pause(200).Close();
+        FakeScript again = FakeScript::FullLogin();
+        again.Pause(200).Send(QStringLiteral("@MESSAGE:17\nstill there?")).Expect(QStringLiteral("@NEVER"));
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->ListenPlain());
+        m_server->SetScripts({script, again});
+        MainWindow &w = Start();
+        WindowChats &chat = Take(w);
+        QVERIFY(chat.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
+        QVERIFY(!modGlobals::Globals->ChatWindowActive);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->ConnectionAt(1).received.contains(QStringLiteral("@GETSITES")),
+                                 10000);
+        QTest::qWait(500);
+        QVERIFY(!WindowChats::Instance());
+        // Nothing ended a chat on either connection: the first had nothing left to send it over.
+        for (const QString &command : m_server->AllReceived()) {
+            QVERIFY2(!command.startsWith(QLatin1String("@LEAVE")) &&
+                         !command.startsWith(QLatin1String("@CLOSE")),
+                     qPrintable(command));
+        }
+    }
+
+    // Whether the session wrote a command: not before it connects, yes while connected, not after
+    // the connection is gone.
+    void sendSaysWhetherItWrote()
+    {
+        FakeScript script = FakeScript::FullLogin();
+        script.Expect(QStringLiteral("@PING")).Close();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->ListenPlain());
+        m_server->SetScript(script);
+        LogInToFakeServer(*m_server);
+        m_window = std::make_unique<MainWindow>();
+        MainWindow &w = *m_window;
+        QVERIFY(!w.TCPSend(QStringLiteral("@EARLY")));
+        StartSessionPromptly(w);
+        w.SetupWindow();
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
+        QVERIFY(w.TCPSend(QStringLiteral("@PING")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionAt(0).received.last(), QStringLiteral("@PING"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Session().IsConnected(), 10000);
+        QVERIFY(!w.TCPSend(QStringLiteral("@LATE")));
+        QVERIFY(!m_server->AllReceived().contains(QStringLiteral("@EARLY")));
+    }
+
+private:
+    MainWindow &LogIn(const FakeScript &script)
+    {
+        m_server = std::make_unique<FakeServer>();
+        if (!m_server->ListenPlain())
+            qFatal("the fake server does not listen");
+        m_server->SetScript(script);
+        return Start();
+    }
+    MainWindow &Start()
+    {
+        LogInToFakeServer(*m_server);
+        m_window = std::make_unique<MainWindow>();
+        StartSessionPromptly(*m_window);
+        m_window->SetupWindow();
+        m_window->show();
+        return *m_window;
+    }
+    // Takes Alice's chat from the main window's list, as the operator's Take does, and waits for
+    // the chat window.
+    WindowChats &Take(MainWindow &w)
+    {
+        const bool listed = QTest::qWaitFor(
+            [] {
+                return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17")) !=
+                       nullptr;
+            },
+            10000);
+        if (!listed)
+            qFatal("the chat request did not arrive");
+        ListBox &list = *w.ListChats;
+        if (!modGlobals::Globals->FocusOnChats) {
+            for (int row = 0; row < list.model()->rowCount(); ++row) {
+                if (list.RowTag(row) == QLatin1String("UID-17"))
+                    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
+                                                           QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+            }
+            w.Chats->StartChat();
+        } else {
+            w.Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://17"));
+        }
+        if (!QTest::qWaitFor([] { return WindowChats::Instance() != nullptr; }, 10000))
+            qFatal("the chat window did not open");
+        return *WindowChats::Instance();
+    }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestChatWindowServer)
+#include "test_chatwindowserver.moc"
