@@ -135,6 +135,7 @@ private Q_SLOTS:
         const auto &shown = server.notifications.first();
         QCOMPARE(shown.appName, QStringLiteral("Brelvo"));
         QCOMPARE(shown.replacesId, 0u);
+        QCOMPARE(shown.icon, QStringLiteral("BrelvoClient"));
         QCOMPARE(shown.summary, summary);
         QCOMPARE(shown.body, body);
         QCOMPARE(shown.actions, actions);
