@@ -24,8 +24,9 @@
 #include "ui/chat/chatwindow.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
-#include "ui/main/mainchats.h"
 #include "ui/history/chathistory.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/maindialogs.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -61,8 +62,6 @@ struct MainWindow::StandIns
 {
     PendingPreviousChatWindow previousChat;
     PendingDaySummaryWindow daySummary;
-    PendingInvitationDialog invitation;
-    PendingPreferencesWindow preferences;
 };
 
 MainWindow::MainWindow(QWidget *parent)
@@ -109,9 +108,10 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
-    n.invitation = &m_standIns->invitation;
+    m_dialogs = std::make_unique<MainDialogs>(*this);
+    n.invitation = m_dialogs.get();
     n.chatStarter = Chats;
-    n.preferences = &m_standIns->preferences;
+    n.preferences = m_dialogs.get();
     Wire();
 
     MailSocket = new MailSender(this);

@@ -20,6 +20,7 @@ class TranscriptMailer;
 class Handshake;
 class HtmlView;
 class MainChats;
+class MainDialogs;
 class MainLists;
 class MainMenuBar;
 class OperatorProfile;
@@ -64,6 +65,8 @@ public:
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
+    // True from the start of the shut-down sequence on.
+    bool ShuttingDown() const { return m_shutDown; }
     // The change-password sheet over this window.
     void ShowChangePassword();
 
@@ -212,4 +215,5 @@ private:
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;
+    std::unique_ptr<MainDialogs> m_dialogs;
 };
