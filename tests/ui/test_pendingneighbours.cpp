@@ -11,14 +11,13 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 const QStringList kPending{
     "ChatWindow",
-    "DaySummaryWindow",
-    "PreviousChatWindow",
     "SuggestedCannedWindow",
 };
 
@@ -57,9 +56,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.PendingNeighbours(), kPending);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            notBuiltNotes().contains(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
-            10000);
+        // The viewer, built, shows the last frame: every frame before it has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);
         // Two acceptances, one note; every method of a stand-in notes its own first call.
         QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::StartChat")), 1);
         QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::Show")), 1);

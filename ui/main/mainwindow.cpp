@@ -57,13 +57,6 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 
 } // namespace
 
-// The neighbours that are not built yet.
-struct MainWindow::StandIns
-{
-    PendingPreviousChatWindow previousChat;
-    PendingDaySummaryWindow daySummary;
-};
-
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , session(std::make_unique<ServerSession>())
@@ -88,8 +81,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
 
-    // Every neighbour: the window's own parts where they are built, a pending stand-in where not.
-    m_standIns = std::make_unique<StandIns>();
+    // Every neighbour is one of the window's own parts; the windows still pending are reached through
+    // their own registries (PendingNeighbours).
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
     n.chatWindow = Chats;
@@ -103,8 +96,8 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatText = Chats;
     n.dispatch.chatFiles = Chats;
     n.dispatch.chatsListWindow = m_history.get();
-    n.dispatch.previousChat = &m_standIns->previousChat;
-    n.dispatch.daySummary = &m_standIns->daySummary;
+    n.dispatch.previousChat = m_history.get();
+    n.dispatch.daySummary = m_history.get();
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
