@@ -19,8 +19,6 @@
 namespace {
 
 const QStringList kPending{
-    "InvitationDialog",
-    "PreferencesWindow",
     "SuggestedCannedWindow",
 };
 
@@ -85,9 +83,8 @@ private Q_SLOTS:
             void ShowPreferences() override { ++shown; }
         } preferences;
         w.Rewire([&preferences](MainWindow::Neighbours &n) { n.preferences = &preferences; });
-        QStringList expected = kPending;
-        expected.removeOne(QStringLiteral("PreferencesWindow"));
-        QCOMPARE(w.PendingNeighbours(), expected);
+        // A fake in place of a built neighbour is no stand-in either.
+        QCOMPARE(w.PendingNeighbours(), kPending);
         w.MenuItem_Action(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
     }
