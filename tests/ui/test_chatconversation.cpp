@@ -9,6 +9,7 @@
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
+#include "support/fakeserver.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -509,5 +510,77 @@ private Q_SLOTS:
     }
 };
 
-BRELVO_WIDGET_TEST_MAIN(TestChatConversation)
+// A request nobody answers, from the fake server through the real main window on a fixed clock:
+// the request's notice, "Chat Waiting" once at 30 seconds, the waiting cell green then red at 60,
+// and one chat waiting all along.
+class TestWaitingJourney : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void anUnansweredRequest()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ChatsBench bench;
+        QVERIFY(bench.Start());
+        bench.Open();
+        bench.w.reset(); // this one talks to the fake chat server instead
+        modGlobals::Globals->NotificationChat30 = true;
+        QDateTime now = QDateTime::currentDateTime();
+        clsChattingVisitor::SetClock([&now] { return now; });
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin();
+        script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+            .Pause(100)
+            .Send(cev(Chat{}))
+            .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"))
+            .Expect(QStringLiteral("@NEVER"));
+        const auto window = ChatsBench::OnServer(server, script);
+        MainWindow &w = *window;
+        QObject::connect(w.Chats->Sounds(), &SoundPlayer::played, &w, [&bench](SoundPlayer::Sound s) {
+            bench.sounds << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
+                                                                  : QStringLiteral("chatline"));
+        });
+        const auto oneWaiting = [&w] {
+            return w.Chats->DockBadge()->Count() == 1 && w.windowTitle().startsWith(QStringLiteral("(1) "));
+        };
+        const auto waitingCell = [&w] { return w.ListChats->Cell(0, 2); };
+
+        QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
+        QCOMPARE(bench.server->notifications.first().summary,
+                 QStringLiteral("New Chat Request On shop.example"));
+        QCOMPARE(bench.server->notifications.first().body, QStringLiteral("Alice Wants To Chat"));
+        QTRY_VERIFY(oneWaiting());
+        QCOMPARE(w.ListChats->model()->rowCount(), 1);
+        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("UID-17"));
+        QVERIFY(w.WaitingTimer.isActive());
+
+        // The timer's own ticks count on the fixed clock.
+        now = now.addSecs(30);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 2, 5000);
+        const FakeNotifications::Shown waiting = bench.server->notifications.last();
+        QCOMPARE(waiting.summary, QStringLiteral("Chat Waiting"));
+        QCOMPARE(waiting.body, QStringLiteral("Alice Is Waiting"));
+        QVERIFY(waiting.actions.contains(QStringLiteral("take")));
+        QTRY_COMPARE(bench.sounds, (QStringList{"chatreq", "chatreq"}));
+        QTRY_COMPARE(waitingCell(), QStringLiteral("30 Seconds"));
+        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+        QVERIFY(oneWaiting());
+
+        now = now.addSecs(30);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingCell(), QStringLiteral("1 Minute"), 5000);
+        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0xFF, 0x00, 0x00));
+        // Further ticks: no second "Chat Waiting", still one chat waiting.
+        QTest::qWait(1200);
+        QCOMPARE(bench.server->notifications.size(), 2);
+        QCOMPARE(bench.sounds.size(), 2);
+        QVERIFY(oneWaiting());
+        QVERIFY(w.WaitingTimer.isActive());
+        QVERIFY(server.AllReceived().filter(QStringLiteral("@CHAT:17")).isEmpty());
+        w.close();
+        clsChattingVisitor::SetClock({});
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN2(TestChatConversation, TestWaitingJourney)
 #include "test_chatconversation.moc"
