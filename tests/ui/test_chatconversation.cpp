@@ -502,11 +502,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait12\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-12")),
-                 QStringLiteral("updateWaiting(12,'1 Minute 15 Seconds',75);"));
+                 QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->Chats->UpdateChatsWaiting();
         QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "1 Minute 15 Seconds"),
                                  10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
+    }
+
+    // The visitor of 17 left while waiting and came back: the new chat's waiting time goes into
+    // the new box, the left one's into its own.
+    void aLeftAndANewChatOfOneConnectionOnTheBoard()
+    {
+        g().FocusOnChats = true;
+        bench.w->ChangeView();
+        feed(chatevents::inState("waiting"));
+        feed("@MESSAGE:17\nVisitor has left the conversation.");
+        QVERIFY(ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor);
+        now = now.addSecs(100);
+        feed(chatevents::cev(Chat{QStringLiteral("UID-17b")}));
+        QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait17_2\""),
+                                 10000);
+        now = now.addSecs(75);
+        QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-17b")),
+                 QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
+        bench.w->Chats->UpdateChatsWaiting();
+        const auto text = [this](const char *id) {
+            QString value;
+            bool done = false;
+            bench.w->HTMLChatsList->page()->runJavaScript(
+                QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
+                [&](const QVariant &v) {
+                    value = v.toString();
+                    done = true;
+                });
+            QTest::qWaitFor([&] { return done; }, 10000);
+            return value;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(text("wait17_2"), QStringLiteral("1 Minute 15 Seconds"), 10000);
+        QCOMPARE(text("wait17"), QStringLiteral("2 Minutes 55 Seconds"));
     }
 };
 
