@@ -1,6 +1,7 @@
 // The invitation dialog and the preferences window as the running main window opens them, against
 // the fake server: what goes on the wire, what reaches the settings file, when the session
 // reconnects, and what the shut-down does with them.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include "support/testmain.h"
 #include "ui/dialogs/windowinvite.h"
 #include "ui/main/listbox.h"
+#include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
 #include "ui/settings/windowpreferences.h"
@@ -77,7 +79,9 @@ QString visitorRecord()
 FakeScript opening(const QStringList &afterNudge = {})
 {
     FakeScript script = FakeScript::FullLogin({"1"});
+    // The operator may invite.
     script.Expect("@GETSD:1")
+        .Send("@RIGHTS:" + QString(14, 'Y'))
         .Send("@SD:" + siteRecord())
         .Send("@CV:" + visitorRecord())
         .Expect("@STARTEVENTS");
@@ -126,13 +130,18 @@ class TestDialogsInTheMainWindow : public QObject
         QVERIFY(modGlobals::Globals->ServerConnected);
     }
 
-    // "Invite" on the toolbar with the visitor's row selected (the first row is its page's heading).
+    // A click on "Invite" on the toolbar with the visitor's row selected (the first row is its page's
+    // heading).
     static QPointer<WindowInvite> OpenInvite(MainWindow &w)
     {
         w.ListVisitors->setCurrentIndex(w.ListVisitors->model()->index(1, 0));
-        w.ToolbarMain_Action("miSendInvite");
-        QPointer<WindowInvite> invite = WindowInvite::Existing();
-        return invite && invite->isVisible() ? invite : nullptr;
+        QAction *button = w.ToolButton("miSendInvite");
+        if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
+            return nullptr;
+        QTest::mouseClick(w.ToolbarMain->widgetForAction(button), Qt::LeftButton);
+        QTest::qWaitFor([] { return WindowInvite::Existing() && WindowInvite::Existing()->isVisible(); },
+                        5000);
+        return WindowInvite::Existing();
     }
 
     // Sends the invitation of the row; true when the server got the command and the dialog closed
