@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 
-#include "core/debugnotes.h"
 #include "core/htmlescape.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
@@ -503,20 +502,6 @@ void WindowChats::Show()
     show();
     raise();
     activateWindow();
-}
-
-void WindowChats::FillPreviousChatsMenu()
-{
-    // The "Previous Chats" menu comes with the window's run-time menus.
-    static bool noted = false;
-    if (!std::exchange(noted, true))
-        DebugNotes::Record(QStringLiteral("not built yet: WindowChats::FillPreviousChatsMenu"));
-}
-
-void WindowChats::UploadComplete(const QString &fileName, bool)
-{
-    // Sending a stored file into the chat comes with the send-file sheet.
-    DebugNotes::Record(QStringLiteral("not built yet: WindowChats::UploadComplete ") + fileName);
 }
 
 void WindowChats::txtChat_TextChange()

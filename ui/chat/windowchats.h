@@ -97,8 +97,6 @@ public:
     void Show() override;
     void LeaveChat() override { LeaveChat(false); }
     void Close() override { close(); }
-    void FillPreviousChatsMenu() override;
-    void UploadComplete(const QString &fileName, bool skipConfirmation) override;
 
     // ---- The chats list
     void UpdateChatsList() override;
@@ -148,9 +146,9 @@ public:
     void TransferChat(const QString &target, const QString &caption);
     // "Previous Chats" from the current chat's stored answer; none until it arrived, none for a
     // chat between operators.
-    void FillPreviousChatsMenu();
+    void FillPreviousChatsMenu() override;
     // A file the server has stored: after the "Send File" question, sent in the chat uploading it.
-    void UploadComplete(const QString &fileName, bool skipConfirmation);
+    void UploadComplete(const QString &fileName, bool skipConfirmation) override;
     // The menu bar's top menu of that object name; nullptr when none.
     QMenu *TopMenu(const QString &name) const;
     QMenu *TransferDropDown = nullptr;
