@@ -3,6 +3,7 @@
 // with passwords masked.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
@@ -12,6 +13,7 @@
 #include "session/certificatepins.h"
 #include "session/framing.h"
 #include "support/fakeserver.h"
+#include "support/journeyscripts.h"
 
 int main(int argc, char **argv)
 {
@@ -37,11 +39,21 @@ int main(int argc, char **argv)
     const QCommandLineOption dropAfter(
         QStringLiteral("drop-after"),
         QStringLiteral("Close every connection this many ms after the opening."), QStringLiteral("ms"));
-    cli.addOptions({port, tls, cert, key, shortOpening, dropAfter});
+    const QCommandLineOption journey(
+        QStringLiteral("journey"),
+        QStringLiteral("Play an operator journey of the tests (%1) over TLS instead of the opening alone.")
+            .arg(journeys::Names().join(QStringLiteral(", "))),
+        QStringLiteral("name"));
+    cli.addOptions({port, tls, cert, key, shortOpening, dropAfter, journey});
     cli.process(app);
 
     QTextStream out(stdout);
     FakeScript script = cli.isSet(shortOpening) ? FakeScript::Opening() : FakeScript::FullLogin();
+    const bool speakTls = cli.isSet(tls) || cli.isSet(journey);
+    if (cli.isSet(journey) && !journeys::ByName(cli.value(journey), QDate::currentDate(), &script)) {
+        QTextStream(stderr) << "Unknown journey: " << cli.value(journey) << Qt::endl;
+        cli.showHelp(2);
+    }
     if (cli.isSet(dropAfter))
         script.Pause(cli.value(dropAfter).toInt()).Close();
 
@@ -51,7 +63,7 @@ int main(int argc, char **argv)
     bool listening = false;
     QString certFile = cli.value(cert);
     QString keyFile = cli.value(key);
-    if (cli.isSet(tls)) {
+    if (speakTls) {
         if (certFile.isEmpty() || keyFile.isEmpty()) {
             QString error;
             if (!FakeServer::GenerateCertificate(certFolder.path(), QStringLiteral("localhost"), &certFile,
@@ -72,7 +84,7 @@ int main(int argc, char **argv)
         out << "Could not listen on port " << cli.value(port) << Qt::endl;
         return 1;
     }
-    out << "Listening on 127.0.0.1:" << server.Port() << (cli.isSet(tls) ? " (TLS)" : " (plain)") << Qt::endl;
+    out << "Listening on 127.0.0.1:" << server.Port() << (speakTls ? " (TLS)" : " (plain)") << Qt::endl;
 
     QObject::connect(&server, &FakeServer::connectionAccepted, &server,
                      [&out](int c) { out << "[" << c << "] connected" << Qt::endl; });

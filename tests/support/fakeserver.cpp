@@ -72,13 +72,13 @@ FakeScript FakeScript::Opening()
     return s;
 }
 
-FakeScript FakeScript::FullLogin(const QStringList &siteKeys, const QString &build)
+FakeScript FakeScript::FullLogin(const QStringList &siteKeys, const QString &build, int myConnection)
 {
     // Session values: build in field 1, web address in 9, connection number in 12, no mail host.
     QStringList session(25);
     session[1] = build;
     session[9] = QStringLiteral("http://127.0.0.1/");
-    session[12] = QStringLiteral("7");
+    session[12] = QString::number(myConnection);
     FakeScript s;
     s.Send(QStringLiteral("@TLSHELLO"))
         .Send(QStringLiteral("@HELLO:0\t") + build)

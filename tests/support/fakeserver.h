@@ -54,9 +54,9 @@ public:
     static FakeScript Opening();
     // The whole opening as a server runs it: hello, session values, the login line, then Base64
     // both ways, "@CONNECTED" and the sites list (site "1" unless given). The server names itself
-    // by build.
+    // by build; the client's own connection number is myConnection.
     static FakeScript FullLogin(const QStringList &siteKeys = {QStringLiteral("1")},
-                                const QString &build = QStringLiteral("18.0.5"));
+                                const QString &build = QStringLiteral("18.0.5"), int myConnection = 7);
 
     const QList<Step> &Steps() const { return steps; }
 
