@@ -18,8 +18,6 @@ namespace {
 
 const QStringList kPending{
     "ChatWindow",
-    "InvitationDialog",
-    "PreferencesWindow",
     "SuggestedCannedWindow",
 };
 
@@ -83,9 +81,8 @@ private Q_SLOTS:
             void ShowPreferences() override { ++shown; }
         } preferences;
         w.Rewire([&preferences](MainWindow::Neighbours &n) { n.preferences = &preferences; });
-        QStringList expected = kPending;
-        expected.removeOne(QStringLiteral("PreferencesWindow"));
-        QCOMPARE(w.PendingNeighbours(), expected);
+        // A fake in place of a built neighbour is no stand-in either.
+        QCOMPARE(w.PendingNeighbours(), kPending);
         w.MenuItem_Action(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
     }
