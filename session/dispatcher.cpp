@@ -237,6 +237,12 @@ void ServerDispatcher::ProcessServerData(const QByteArray &frame)
         action(*this, command);
 }
 
+void ServerDispatcher::SessionStarted()
+{
+    if (handshake)
+        handshake->SocketConnected();
+}
+
 void ServerDispatcher::SessionEnded()
 {
     // These belong to one session: a later login starts from what a fresh program would have.

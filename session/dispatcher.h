@@ -44,6 +44,7 @@ public:
 
     void ProcessServerData(const QByteArray &frame) override;
     // Values that belong to one session go back to what they are before a login.
+    void SessionStarted() override;
     void SessionEnded() override;
 
     // The frame's text: Base64 undone when the session has switched it on, then the escape.

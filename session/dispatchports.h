@@ -214,6 +214,8 @@ class HandshakeSteps
 {
 public:
     virtual ~HandshakeSteps() = default;
+    // The socket is connected: the server must say hello within the watchdog's time.
+    virtual void SocketConnected() {}
     virtual void TLSHello() = 0;
     virtual void Hello(const QString &data) = 0;
     // Stores the session values and sends the login line.

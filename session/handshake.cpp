@@ -89,6 +89,7 @@ Handshake::~Handshake()
 
 void Handshake::SetTimings(const Timings &timings)
 {
+    this->timings = timings;
     TLSHelloTimer.setInterval(timings.helloWatchdogMs);
     StartupTimer.setInterval(timings.startupPeriodMs);
 }
@@ -110,9 +111,14 @@ void Handshake::ShowMessage(const QString &message, const QString &explanation, 
 
 // ---------------------------------------------------------------- "@TLSHELLO" and the watchdog
 
+void Handshake::SocketConnected()
+{
+    TLSHelloTimer.start(timings.connectWatchdogMs);
+}
+
 void Handshake::TLSHello()
 {
-    TLSHelloTimer.start();
+    TLSHelloTimer.start(timings.helloWatchdogMs);
 }
 
 void Handshake::TLSHelloTimer_Action()

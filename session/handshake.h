@@ -19,6 +19,9 @@ public:
     {
         int helloWatchdogMs = 2000;
         int startupPeriodMs = 1000;
+        // From the moment the socket connects until "@HELLO": a peer that accepts and never speaks
+        // ends the same way as one that stops after "@TLSHELLO".
+        int connectWatchdogMs = 15000;
     };
 
     // Drives the session through the dispatcher and registers itself there.
@@ -31,6 +34,7 @@ public:
     void SetTimings(const Timings &timings);
 
     // HandshakeSteps
+    void SocketConnected() override;
     void TLSHello() override;
     void Hello(const QString &data) override;
     void UpdateSessionInfo(const QString &data) override;
@@ -60,6 +64,7 @@ private:
     void Send(const QString &command);
     void ShowMessage(const QString &message, const QString &explanation, std::function<void()> then);
 
+    Timings timings;
     std::unique_ptr<SessionControl> ownControl;
     SessionControl &control;
     ServerDispatcher &dispatcher;

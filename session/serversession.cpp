@@ -2,6 +2,9 @@
 
 #include <QSslConfiguration>
 #include <exception>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
@@ -266,13 +269,19 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
     const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server);
-    if (!fingerprint.isEmpty() && !pinned.isEmpty() &&
+    bool outOfDate = false;
+    for (const QSslError &e : errors)
+        if (e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid)
+            outOfDate = true;
+    // A pin trusts the certificate, not its dates: an expired one is refused like any other.
+    if (!outOfDate && !fingerprint.isEmpty() && !pinned.isEmpty() &&
         pinned.compare(fingerprint, Qt::CaseInsensitive) == 0) {
         // The operator trusts exactly this certificate for this server.
         TCPSSL.ignoreSslErrors(errors);
         return;
     }
     attempt.certificateFingerprint = fingerprint;
+    attempt.certificateOutOfDate = outOfDate;
     for (const QSslError &e : errors)
         attempt.certificateErrors.append(e.errorString());
     // The socket now fails its handshake and reports SslHandshakeFailedError.
@@ -281,6 +290,9 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
 void ServerSession::AttemptSucceeded()
 {
     sessionSocket = attempt.socket;
+    ConfigureSessionSocket(sessionSocket);
+    if (frameHandler)
+        frameHandler->SessionStarted();
     FinishAttempt(true);
 }
 
@@ -302,7 +314,13 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
                    attempt.certificateErrors.join(modGlobals::EOL);
     if (attempt.certificateErrors.isEmpty())
         text = message;
+    const bool outOfDate = attempt.certificateOutOfDate;
     AbortAttempt();
+    if (outOfDate) {
+        // Trusting would not make it valid: the operator is told why and nothing is offered.
+        ShowMessage(text, kFailedToConnect, [this] { FinishAttempt(false); });
+        return;
+    }
     if (!ports.shell) {
         FinishAttempt(false);
         return;
@@ -367,20 +385,12 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     const QString text = ErrorText(socket, error);
 
     if (code == 102) {
-        if (TCPDisconnecting)
-            return;
-        const bool tell = g.ServerConnectedAttempts > 2;
-        g.AutoLogin = !tell;
-        g.ServerConnectedAttempts += 1;
-        const int losses = g.ServerConnectedAttempts;
-        ServerDisconnect();
-        if (!tell) {
-            EnableStartTimer(ReconnectDelayMs(losses));
-            return;
-        }
-        ShowMessage(QStringLiteral("Lost Connection With ") + g.AppName + QStringLiteral(" Server") +
-                        modGlobals::EOL + modGlobals::EOL + text,
-                    kNotConnected, [this] { EnableStartTimer(); });
+        // What the server sent before it closed may still wait in the socket's buffer for the pump:
+        // it is handled first, so a last message or chat line does not go with the connection.
+        if (!TCPDisconnecting)
+            ServerGetData();
+        if (socket == sessionSocket)
+            ConnectionLost(text);
         return;
     }
 
@@ -390,6 +400,45 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     ServerDisconnect();
     g.AutoLogin = false;
     ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
+}
+
+// The connection is gone (closed, reset, unanswered probes, or ended here for a frame too long):
+// silent reconnects, and the operator is told only after the fourth loss in a row.
+void ServerSession::ConnectionLost(const QString &text)
+{
+    clsGlobals &g = G();
+    if (TCPDisconnecting)
+        return;
+    const bool tell = g.ServerConnectedAttempts > 2;
+    g.AutoLogin = !tell;
+    g.ServerConnectedAttempts += 1;
+    const int losses = g.ServerConnectedAttempts;
+    ServerDisconnect();
+    if (!tell) {
+        EnableStartTimer(ReconnectDelayMs(losses));
+        return;
+    }
+    ShowMessage(QStringLiteral("Lost Connection With ") + g.AppName + QStringLiteral(" Server") +
+                    modGlobals::EOL + modGlobals::EOL + text,
+                kNotConnected, [this] { EnableStartTimer(); });
+}
+
+void ServerSession::ConfigureSessionSocket(QSslSocket *socket)
+{
+    // Commands are small and often go out two at a time: without this the second one waits for the
+    // server's delayed acknowledgement of the first.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A peer that vanished without closing (a dead network, a machine switched off) is noticed in
+    // about 90 s: probes after 60 s of silence, every 10 s, three unanswered end the connection.
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = 60, interval = 10, probes = 3;
+    if (::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0 ||
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0 ||
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0)
+        DebugNotes::Record(QStringLiteral("The connection's keep-alive times could not be set."));
 }
 
 void ServerSession::SessionEstablished()
@@ -446,8 +495,28 @@ void ServerSession::ServerGetData()
     QByteArray bytes = socket->readAll();
     if (bytes.isEmpty() && frames.isEmpty())
         return;
-    for (QByteArray &frame : splitter.Feed(std::move(bytes)))
+    bool tooLong = false;
+    for (QByteArray &frame : splitter.Feed(std::move(bytes))) {
+        // What follows a frame beyond the limit belongs to a session that is ending.
+        if (tooLong || frame.size() > timings.maxFrameBytes) {
+            tooLong = true;
+            continue;
+        }
         frames.enqueue(std::move(frame));
+    }
+    tooLong = tooLong || splitter.Pending().size() > timings.maxFrameBytes;
+    if (tooLong) {
+        // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
+        DrainFrames();
+        DebugNotes::Record(
+            QStringLiteral("The server sent a command of more than %1 bytes; the session ends.")
+                .arg(timings.maxFrameBytes));
+        if (sessionSocket == socket)
+            ConnectionLost(SocketErrors::Describe(102, G().ServerName));
+        else
+            splitter.Clear();
+        return;
+    }
     DrainFrames();
     if (socket->bytesAvailable() > 0)
         DataAvailable(socket);

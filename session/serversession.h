@@ -27,6 +27,9 @@ public:
         // Silent reconnects after lost connections wait first, then twice as long each time.
         int reconnectFirstMs = 500;
         int reconnectCapMs = 30000;
+        // A "@CV" of 100,000 visitors is about 40 MB; a frame beyond this ends the session rather
+        // than the client's memory.
+        qsizetype maxFrameBytes = qsizetype(64) * 1024 * 1024;
     };
 
     explicit ServerSession(QObject *parent = nullptr);
@@ -96,6 +99,8 @@ private:
     void ServerGetData();
     void DrainFrames();
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
+    void ConnectionLost(const QString &reason);
+    void ConfigureSessionSocket(QSslSocket *socket);
     void SslErrors(const QList<QSslError> &errors);
 
     bool NeedsLogin() const;
@@ -130,6 +135,8 @@ private:
         // A certificate that failed verification in this attempt, with why.
         QString certificateFingerprint;
         QStringList certificateErrors;
+        // The certificate is expired or not yet valid: nothing to offer trust for, pinned or not.
+        bool certificateOutOfDate = false;
     } attempt;
     QTimer connectLimit;
     // The socket that carries the current session, null when none.

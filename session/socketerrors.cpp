@@ -5,7 +5,11 @@ namespace SocketErrors {
 int CodeFor(QAbstractSocket::SocketError error)
 {
     switch (error) {
+    // The peer closed, reset, or stopped answering (the keep-alive probes went unanswered): the
+    // connection was lost.
     case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
         return 102;
     case QAbstractSocket::HostNotFoundError:
         return 103;

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <stdexcept>
 
 #include "core/debugnotes.h"
@@ -38,6 +39,8 @@ private:
     RecordingHandler handler;
     QTemporaryDir certDir;
     QString certA, keyA, certB, keyB;
+    // Expired since 2020, and valid only from a year from now.
+    QString certExpired, keyExpired, certEarly, keyEarly;
 
     clsGlobals &g() { return *modGlobals::Globals; }
 
@@ -85,6 +88,19 @@ private slots:
                  qPrintable(error));
         QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("b")),
                                                  QStringLiteral("localhost"), &certB, &keyB, &error),
+                 qPrintable(error));
+        QDir(certDir.path()).mkpath(QStringLiteral("expired"));
+        QDir(certDir.path()).mkpath(QStringLiteral("early"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY2(FakeServer::GenerateDatedCertificate(
+                     certDir.filePath(QStringLiteral("expired")), QStringLiteral("localhost"),
+                     QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()),
+                     QDateTime(QDate(2020, 1, 2), QTime(0, 0), QTimeZone::utc()), &certExpired, &keyExpired,
+                     &error),
+                 qPrintable(error));
+        QVERIFY2(FakeServer::GenerateDatedCertificate(certDir.filePath(QStringLiteral("early")),
+                                                      QStringLiteral("localhost"), now.addYears(1),
+                                                      now.addYears(2), &certEarly, &keyEarly, &error),
                  qPrintable(error));
     }
 
@@ -196,6 +212,30 @@ private slots:
         QTRY_COMPARE(server->ConnectionCount(), 2);
         QTRY_COMPARE(handler.frames.size(), 2);
         QCOMPARE(handler.frames, (QStringList{"@CONNECTED", "@TLSHELLO"}));
+        QVERIFY(shell.messages.isEmpty());
+    }
+
+    // A server that writes its last frames and closes at once: the loss is reported before the pump
+    // has read them, and they are still handled, in order, before the session ends.
+    void framesBeforeACloseAreHandled()
+    {
+        auto t = session->CurrentTimings();
+        t.pumpDelayMs = 300;
+        session->SetTimings(t);
+        FakeScript first;
+        first.Send({QStringLiteral("@CONNECTED"), QStringLiteral("@ONE"), QStringLiteral("@TWO")})
+            .SendRaw("@HALF:unfinis")
+            .Close();
+        FakeScript second;
+        second.Send(QStringLiteral("@TLSHELLO"));
+        server->SetScripts({first, second});
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(server->ConnectionCount(), 2);
+        QTRY_COMPARE(handler.frames.size(), 4);
+        QCOMPARE(handler.frames, (QStringList{"@CONNECTED", "@ONE", "@TWO", "@TLSHELLO"}));
         QVERIFY(shell.messages.isEmpty());
     }
 
@@ -501,6 +541,46 @@ private slots:
         QCOMPARE(shell.trustQuestions.first().fingerprint,
                  CertificatePins::Fingerprint(certificateIn(certB)));
         QCOMPARE(server->ConnectionCount(), 0);
+    }
+
+    // A certificate outside its dates is refused with the reason, pinned or not, and no trust is
+    // offered for it: trusting would not make it valid.
+    void tlsOutOfDateCertificateIsRefusedWithItsReason_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QString>("reason");
+        const QString expired = QSslError(QSslError::CertificateExpired).errorString();
+        QTest::newRow("expired") << true << false << expired;
+        QTest::newRow("expired, pinned") << true << true << expired;
+        QTest::newRow("not yet valid")
+            << false << false << QSslError(QSslError::CertificateNotYetValid).errorString();
+    }
+    void tlsOutOfDateCertificateIsRefusedWithItsReason()
+    {
+        QFETCH(bool, expired);
+        QFETCH(bool, pinned);
+        QFETCH(QString, reason);
+        const QString cert = expired ? certExpired : certEarly;
+        QVERIFY(server->ListenTls(cert, expired ? keyExpired : keyEarly));
+        if (pinned)
+            g().TrustedCertificates = CertificatePins::WithPin(
+                {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(cert)));
+        const QString pins = g().TrustedCertificates;
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        QTRY_COMPARE(shell.closed, 1);
+        QVERIFY(shell.trustQuestions.isEmpty());
+        QCOMPARE(shell.messages.size(), 1);
+        QVERIFY2(shell.messages.first().message.contains(reason), qPrintable(shell.messages.first().message));
+        QCOMPARE(shell.messages.first().explanation, QStringLiteral("Failed To Connect"));
+        QCOMPARE(server->ConnectionCount(), 0);
+        QCOMPARE(g().TrustedCertificates, pins);
+        QVERIFY(!g().ServerConnected);
     }
 
     void tlsPasswordNeverReachesAnUnverifiedPeer()

@@ -1,5 +1,6 @@
 #include "support/fakeserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -7,6 +8,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 FakeScript &FakeScript::Send(const QStringList &frames, int chunk, int gapMs)
 {
@@ -50,6 +52,14 @@ FakeScript &FakeScript::Close()
 {
     Step s;
     s.kind = Step::Kind::Close;
+    steps.append(s);
+    return *this;
+}
+
+FakeScript &FakeScript::Reset()
+{
+    Step s;
+    s.kind = Step::Kind::Reset;
     steps.append(s);
     return *this;
 }
@@ -271,6 +281,14 @@ void FakeServer::Run(int index)
             c.socket->disconnectFromHost();
             ++c.step;
             return;
+        case FakeScript::Step::Kind::Reset: {
+            // Lingering for no time makes the close a reset.
+            const linger now{1, 0};
+            ::setsockopt(int(c.socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            c.socket->abort();
+            ++c.step;
+            return;
+        }
         case FakeScript::Step::Kind::Base64:
             c.base64 = s.on;
             break;
@@ -330,6 +348,54 @@ quint16 FakeServer::UnusedPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+bool FakeServer::GenerateDatedCertificate(const QString &folder, const QString &commonName,
+                                          const QDateTime &notBefore, const QDateTime &notAfter,
+                                          QString *certificateFile, QString *keyFile, QString *error)
+{
+    const QString cert = folder + QStringLiteral("/server.crt");
+    const QString key = folder + QStringLiteral("/server.key");
+    const QString request = folder + QStringLiteral("/server.csr");
+    const QString config = folder + QStringLiteral("/ca.cnf");
+    if (certificateFile)
+        *certificateFile = cert;
+    if (keyFile)
+        *keyFile = key;
+    // "openssl req -x509" takes a number of days from now only; the CA command takes any dates.
+    QDir(folder).mkpath(QStringLiteral("db"));
+    QFile(folder + QStringLiteral("/db/index.txt")).open(QIODevice::WriteOnly);
+    QFile serial(folder + QStringLiteral("/db/serial"));
+    QFile cnf(config);
+    if (!serial.open(QIODevice::WriteOnly) || serial.write("01\n") < 0 || !cnf.open(QIODevice::WriteOnly) ||
+        cnf.write("[ca]\ndefault_ca=c\n[c]\ndatabase=db/index.txt\nnew_certs_dir=db\nserial=db/serial\n"
+                  "default_md=sha256\npolicy=p\n[p]\ncommonName=supplied\n") < 0) {
+        if (error)
+            *error = QStringLiteral("cannot write the CA files in ") + folder;
+        return false;
+    }
+    serial.close();
+    cnf.close();
+    const QString format = QStringLiteral("yyyyMMddHHmmss'Z'");
+    const QList<QStringList> steps{
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+         key, QStringLiteral("-out"), request, QStringLiteral("-subj"), QStringLiteral("/CN=") + commonName},
+        {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"), QStringLiteral("-config"),
+         config, QStringLiteral("-selfsign"), QStringLiteral("-keyfile"), key, QStringLiteral("-in"), request,
+         QStringLiteral("-out"), cert, QStringLiteral("-startdate"), notBefore.toUTC().toString(format),
+         QStringLiteral("-enddate"), notAfter.toUTC().toString(format)}};
+    for (const QStringList &arguments : steps) {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("openssl"), arguments);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FakeServer::GenerateCertificate(const QString &folder, const QString &commonName,

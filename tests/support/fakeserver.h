@@ -4,6 +4,7 @@
 // step), can split frames across writes or join several into one, and records what the client sent.
 // Tests drive the session with it; tools/brelvo_fakeserver runs it by hand.
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -25,7 +26,7 @@ class FakeScript
 public:
     struct Step
     {
-        enum class Kind { Send, Raw, Expect, Pause, Close, Base64 };
+        enum class Kind { Send, Raw, Expect, Pause, Close, Reset, Base64 };
         Kind kind = Kind::Send;
         QStringList frames; // Send: the commands, each followed by a NUL on the wire
         QByteArray raw;     // Raw: bytes written as they are
@@ -47,6 +48,8 @@ public:
     FakeScript &Pause(int ms);
     // Closes the connection from the server's side.
     FakeScript &Close();
+    // Drops the connection with a reset (RST), as a crashed server or a firewall does.
+    FakeScript &Reset();
     FakeScript &Base64(bool on);
 
     // "@TLSHELLO", "@HELLO" and at once "@CONNECTED", without waiting for a login: enough for a
@@ -114,6 +117,12 @@ public:
     // tool into the folder; false when the tool failed.
     static bool GenerateCertificate(const QString &folder, const QString &commonName,
                                     QString *certificateFile, QString *keyFile, QString *error = nullptr);
+    // The same, valid only from notBefore to notAfter (UTC), which may lie in the past or the
+    // future: for expired and not yet valid certificates.
+    static bool GenerateDatedCertificate(const QString &folder, const QString &commonName,
+                                         const QDateTime &notBefore, const QDateTime &notAfter,
+                                         QString *certificateFile, QString *keyFile,
+                                         QString *error = nullptr);
 
 signals:
     void commandReceived(int connection, const QString &command);

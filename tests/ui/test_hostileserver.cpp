@@ -1,13 +1,19 @@
-// The main window against a misbehaving server: long and many server messages, a second full
-// visitor list, fields of megabytes in the grid and the operators list, and hostile frames of every
-// kind. Each is shown cut or skipped, and the session goes on.
+// The main window against a misbehaving or failing server: a peer that never speaks or stalls in its
+// greeting, a connection closed mid-frame or reset, a frame without end, long and many server
+// messages, a second full visitor list, fields of megabytes in the grid and the operators list, and
+// hostile frames of every kind. Each ends in the usual message and reconnect, or is shown cut or
+// skipped, and the session goes on.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
+#include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
@@ -65,6 +71,22 @@ QList<QMessageBox *> openBoxes(QWidget *w)
     return out;
 }
 
+bool loginDialogOpen()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<WindowConnect *>(widget) && widget->isVisible())
+            return true;
+    return false;
+}
+
+int socketOption(int fd, int level, int name)
+{
+    int value = -1;
+    socklen_t size = sizeof value;
+    ::getsockopt(fd, level, name, &value, &size);
+    return value;
+}
+
 } // namespace
 
 class TestHostileServer : public QObject
@@ -84,6 +106,13 @@ class TestHostileServer : public QObject
         LogInToFakeServer(*server);
         w = std::make_unique<MainWindow>();
         StartSessionPromptly(*w);
+        auto timings = w->Session().CurrentTimings();
+        timings.reconnectFirstMs = 50;
+        w->Session().SetTimings(timings);
+        Handshake::Timings hello;
+        hello.helloWatchdogMs = 300;
+        hello.connectWatchdogMs = 300;
+        w->SessionHandshake().SetTimings(hello);
         w->SetupWindow();
         w->show();
     }
@@ -119,6 +148,88 @@ private Q_SLOTS:
                 widget->close();
         w.reset();
         server.reset();
+    }
+
+    // The faults end in the messages the session gives for them and in the usual reconnect: the
+    // login dialog after the hello watchdog, a silent reconnect after a lost connection, with what
+    // the server sent before it closed still handled.
+    void faults_data()
+    {
+        QTest::addColumn<FakeScript>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("silentReconnect");
+        QTest::newRow("silent peer") << FakeScript().Pause(60000) << "The Brelvo Server Is Not Running"
+                                     << false;
+        QTest::newRow("stall in the greeting")
+            << FakeScript().Send(QStringLiteral("@TLSHELLO")).SendRaw("@HEL").Pause(60000)
+            << "The Brelvo Server Is Not Running" << false;
+        QTest::newRow("close mid-frame")
+            << loggedIn().Send(QStringLiteral("@MSG:Going down")).SendRaw("QENWOjE6MTAuMC").Close()
+            << "Going down" << true;
+        QTest::newRow("reset") << loggedIn().Expect(QStringLiteral("@STARTEVENTS")).Reset() << "" << true;
+    }
+    void faults()
+    {
+        QFETCH(FakeScript, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, silentReconnect);
+        start({fault, loggedIn()});
+        if (silentReconnect) {
+            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")), 10000);
+            QVERIFY(!loginDialogOpen());
+            QStringList shown;
+            for (QMessageBox *box : openBoxes(w.get()))
+                shown << box->text();
+            QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
+        QCOMPARE(openBoxes(w.get()).first()->text(), message);
+        QVERIFY(!modGlobals::Globals->ServerConnected);
+        QVERIFY(!modGlobals::Globals->AutoLogin);
+        openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loginDialogOpen(), 5000);
+    }
+
+    // Commands go out at once, and a peer that vanished is probed for.
+    void sessionSocketSendsAtOnceAndProbesItsPeer()
+    {
+        start({loggedIn({visitorRecord("1:10.0.0.1")})});
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 2, 10000);
+        const int fd = int(w->Session().TCP.socketDescriptor());
+        QVERIFY(fd >= 0);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
+        QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 60);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+    }
+
+    // A frame beyond the limit, ended or not, is not buffered without limit: what came before it is
+    // handled, the session ends with a note, and the next one runs as usual.
+    void frameTooLongEndsTheSession_data()
+    {
+        QTest::addColumn<FakeScript>("script");
+        FakeScript endless = loggedIn({visitorRecord("1:10.0.0.1")});
+        endless.SendRaw(QByteArray(3 * 1024 * 1024, 'x')).Pause(60000);
+        FakeScript ended = loggedIn({visitorRecord("1:10.0.0.1")});
+        ended.Send(QStringLiteral("@MSG:") + QString(3 * 1024 * 1024, QLatin1Char('x'))).Pause(60000);
+        QTest::newRow("without end") << endless;
+        QTest::newRow("ended") << ended;
+    }
+    void frameTooLongEndsTheSession()
+    {
+        QFETCH(FakeScript, script);
+        start({script, loggedIn({visitorRecord("1:10.0.0.1")})});
+        auto timings = w->Session().CurrentTimings();
+        timings.maxFrameBytes = 1024 * 1024;
+        w->Session().SetTimings(timings);
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, 10000);
+        QCOMPARE(server->ConnectionCount(), 2);
+        QVERIFY(allNotes().contains(QStringLiteral("the session ends")));
+        QVERIFY(openBoxes(w.get()).isEmpty());
     }
 
     // A message of a megabyte shows its start, and sixty messages in a burst wait behind the open

@@ -159,6 +159,8 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("code");
         QTest::newRow("remote closed") << int(QAbstractSocket::RemoteHostClosedError) << 102;
+        QTest::newRow("network failed: lost") << int(QAbstractSocket::NetworkError) << 102;
+        QTest::newRow("probes unanswered: lost") << int(QAbstractSocket::SocketTimeoutError) << 102;
         QTest::newRow("host not found") << int(QAbstractSocket::HostNotFoundError) << 103;
         QTest::newRow("address in use") << int(QAbstractSocket::AddressInUseError) << 105;
         QTest::newRow("refused: Qt's text") << int(QAbstractSocket::ConnectionRefusedError) << -1;
