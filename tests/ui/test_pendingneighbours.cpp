@@ -16,8 +16,7 @@
 namespace {
 
 const QStringList kPending{
-    "ChatWindow",        "DaySummaryWindow",   "InvitationDialog",      "PreferencesWindow",
-    "PreviousChatWindow", "SuggestedCannedWindow",
+    "ChatWindow", "DaySummaryWindow", "InvitationDialog", "PreferencesWindow", "PreviousChatWindow",
 };
 
 QStringList notBuiltNotes()

@@ -19,13 +19,15 @@
 #include "session/operatorprofile.h"
 #include "session/pendingneighbours.h"
 #include "session/serversession.h"
+#include "session/translationservice.h"
 #include "session/webservices.h"
 #include "ui/canned/suggestedcannedport.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
-#include "ui/main/mainchats.h"
 #include "ui/history/chathistory.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -80,6 +82,11 @@ MainWindow::MainWindow(QWidget *parent)
     operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
     operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
     webServices = std::make_unique<WebServices>();
+    translation = std::make_unique<TranslationService>();
+    // The suggested-responses window follows the chat window's chat; "Add New" files through the
+    // web services.
+    WindowSuggestedCanned::SetWebServices(webServices.get());
+    WindowSuggestedCanned::InstallFollower();
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
