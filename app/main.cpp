@@ -8,6 +8,7 @@ int main(int argc, char **argv)
 {
     GuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
+    AppShell::SetDesktopIdentity();
 
     AppShell shell;
     App application(&shell, std::make_shared<KeychainCredentialStore>());

@@ -3,13 +3,69 @@
 #include "core/clsxml.h"
 #include "model/records.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace {
-bool sameText(const QString &a, const QString &b)
+
+// Titles and responses are told apart with letter case ignored, both sides lower-cased.
+QString folded(const QString &text)
 {
-    return a.toLower() == b.toLower();
+    return text.toLower();
 }
+
+// The readers look subjects and responses up through hashes built as they read, so that a list of
+// tens of thousands of responses costs one pass; the first of equal texts wins, as a walk from the
+// front gives.
+class Lookup
+{
+public:
+    explicit Lookup(clsChatCannedResponses &list)
+        : list(list)
+    {
+        for (const auto &s : list.Subjects)
+            if (s && !subjects.contains(folded(s->Subject)))
+                subjects.insert(folded(s->Subject), s.get());
+    }
+
+    clsChatCannedSubject &Subject(const QString &title, qint64 id = 0, qint64 parentId = 0)
+    {
+        const QString key = folded(title);
+        if (clsChatCannedSubject *found = subjects.value(key))
+            return *found;
+        auto subject = std::make_shared<clsChatCannedSubject>();
+        subject->Subject = title;
+        subject->ID = id;
+        subject->ParentID = parentId;
+        list.Subjects.push_back(subject);
+        subjects.insert(key, subject.get());
+        return *subject;
+    }
+
+    // True when the subject holds no response of that text yet; the text is then taken as held.
+    bool TakeResponse(clsChatCannedSubject &subject, const QString &text)
+    {
+        auto it = responses.find(&subject);
+        if (it == responses.end()) {
+            it = responses.insert(&subject, {});
+            for (const auto &r : subject.Responses)
+                if (r)
+                    it->insert(folded(r->Response));
+        }
+        const QString key = folded(text);
+        if (it->contains(key))
+            return false;
+        it->insert(key);
+        return true;
+    }
+
+private:
+    clsChatCannedResponses &list;
+    QHash<QString, clsChatCannedSubject *> subjects;
+    QHash<const clsChatCannedSubject *, QSet<QString>> responses;
+};
+
 } // namespace
 
 std::shared_ptr<clsChatCannedResponse> clsChatCannedSubject::AddResponse(const QString &text)
@@ -26,8 +82,9 @@ std::shared_ptr<clsChatCannedResponse> clsChatCannedSubject::AddResponse(const Q
 
 std::shared_ptr<clsChatCannedResponse> clsChatCannedSubject::FindResponse(const QString &text) const
 {
+    const QString key = folded(text);
     for (const auto &r : Responses)
-        if (r && sameText(r->Response, text))
+        if (r && folded(r->Response) == key)
             return r;
     return nullptr;
 }
@@ -42,26 +99,27 @@ void clsChatCannedSubject::Add(const std::shared_ptr<clsChatCannedResponse> &res
 void clsChatCannedResponses::Update(const QString &text)
 {
     Subjects.clear();
+    Lookup lookup(*this);
     const QStringList pieces = text.split(QLatin1Char('\t'));
     for (const QString &piece : pieces) {
         const qsizetype bar = piece.indexOf(QLatin1Char('|'));
         if (piece.isEmpty() || bar < 0)
             continue;
-        const QString title = piece.left(bar);
-        auto subject = FindSubject(title);
-        if (!subject) {
-            subject = std::make_shared<clsChatCannedSubject>();
-            subject->Subject = title;
-            Subjects.push_back(subject);
-        }
-        subject->AddResponse(piece.mid(bar + 1));
+        clsChatCannedSubject &subject = lookup.Subject(piece.left(bar));
+        const QString response = piece.mid(bar + 1);
+        if (response.isEmpty() || !lookup.TakeResponse(subject, response))
+            continue;
+        auto added = std::make_shared<clsChatCannedResponse>();
+        added->Response = response;
+        subject.Responses.push_back(added);
     }
 }
 
 std::shared_ptr<clsChatCannedSubject> clsChatCannedResponses::FindSubject(const QString &title) const
 {
+    const QString key = folded(title);
     for (const auto &s : Subjects)
-        if (s && sameText(s->Subject, title))
+        if (s && folded(s->Subject) == key)
             return s;
     return nullptr;
 }
@@ -121,6 +179,7 @@ void clsChatCannedResponses::UpdateFromXML(const QString &xml)
     const QString elementName = infoForm ? QStringLiteral("clsCannedInfo") : QStringLiteral("CannedResponse");
     const QString siteKeysName = infoForm ? QStringLiteral("SiteKeys") : QStringLiteral("SiteIDs");
 
+    Lookup lookup(*this);
     for (const QString &element : xmlElements(xml, elementName, QStringLiteral("Canned responses"))) {
         // Each child is looked for from the start of its element, so their order does not matter.
         clsXML reader(element);
@@ -130,15 +189,9 @@ void clsChatCannedResponses::UpdateFromXML(const QString &xml)
         const QString content = reader.ExtractTag(QStringLiteral("Content"));
         const QString title = reader.ExtractTag(QStringLiteral("Subject"));
 
-        std::shared_ptr<clsChatCannedSubject> subject = FindSubject(title);
-        if (!subject) {
-            subject = std::make_shared<clsChatCannedSubject>();
-            subject->Subject = title;
-            subject->ID = id;
-            subject->ParentID = parentId;
-            Subjects.push_back(subject);
-        }
-        if (content.isEmpty())
+        clsChatCannedSubject &subject = lookup.Subject(title, id, parentId);
+        // A response the subject holds already is not listed twice.
+        if (content.isEmpty() || !lookup.TakeResponse(subject, content))
             continue;
         auto response = std::make_shared<clsChatCannedResponse>();
         response->Response = content;
@@ -146,6 +199,6 @@ void clsChatCannedResponses::UpdateFromXML(const QString &xml)
         response->Skills = reader.ExtractTag(QStringLiteral("SkillID"));
         response->ID = id;
         response->SiteKeys = reader.ExtractTag(siteKeysName);
-        subject->Add(response); // a response the subject holds already is not listed twice
+        subject.Responses.push_back(response);
     }
 }

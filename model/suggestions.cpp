@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/clsglobals.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
-#include "model/modglobals.h"
 #include "model/canned.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 #include "model/sites.h"
 
 namespace {

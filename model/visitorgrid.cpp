@@ -1,5 +1,6 @@
 #include "model/visitorgrid.h"
 
+#include "core/displaytext.h"
 #include "model/visitors.h"
 
 #include <algorithm>
@@ -38,16 +39,19 @@ QString countText(qint64 n)
 
 std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &v)
 {
-    return {v.FriendlyName.isEmpty() ? v.DNS
-                                     : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS,
+    // The cells are what the grid shows, cut; the visitor keeps every text whole.
+    const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
+    return {cut(v.FriendlyName.isEmpty()
+                    ? v.DNS
+                    : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS),
             countText(v.VisitNumber),
-            v.PageAddress(),
+            cut(v.PageAddress()),
             countText(v.Pages),
-            v.SessionStarted,
-            v.LastPageDateTime,
-            v.Browser + QLatin1Char(' ') + v.OpSys,
-            v.CountryName,
-            v.Referer};
+            cut(v.SessionStarted),
+            cut(v.LastPageDateTime),
+            cut(v.Browser + QLatin1Char(' ') + v.OpSys),
+            cut(v.CountryName),
+            cut(v.Referer)};
 }
 
 QString VisitorGrid::StatePicture(const clsVisitor &v)
@@ -94,7 +98,7 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
     auto row = std::make_unique<Row>();
     row->Kind = RowKind::Group;
     row->Header = header;
-    row->Cells[0] = header;
+    row->Cells[0] = DisplayText::Cut(header, DisplayText::kCellCharacters);
     row->Bold = true;
     m_groups.insert(fold(header), row.get());
     return row;

@@ -179,7 +179,8 @@ void Notifier::Send(const Notification &n)
         body = HtmlEscape::Text(body);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << appName << uint(0) << QString() << Summary(n) << body << actions << hints << expire;
+    // The icon by name: the installed hicolor icon of the desktop entry.
+    call << appName << uint(0) << DesktopId::Name() << Summary(n) << body << actions << hints << expire;
     const quint64 serial = ++nextSerial;
     inFlight.append({serial, n, false});
     auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -372,6 +372,9 @@ void ServerDispatcher::OnCV(const Command &c)
     ports.sitesList->UpdateSitesInList();
     if (!G().CurrentSite && ports.sitesList->SitesListRowCount() > 0)
         ports.sitesList->SelectSiteRow(0);
+    else if (G().CurrentSite)
+        // The list replaced every visitor: rows of those who left and none of those who came.
+        ports.visitorGrid->RefillVisitorGrid();
     if (!G().FocusOnChats)
         ports.visitorGrid->FocusVisitorGrid();
     UpdateChatsList();

@@ -57,6 +57,9 @@ public:
     virtual void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) = 0;
     virtual void RemoveGridLine(const QString &key) = 0;
     virtual void FocusVisitorGrid() = 0;
+    // Refills the grid for the current site after a full visitor list, keeping the selected
+    // visitor selected when it is still there.
+    virtual void RefillVisitorGrid() = 0;
 };
 
 // The visit-detail pane.

@@ -79,6 +79,7 @@ public:
     void UpdateGridLine(const std::shared_ptr<clsVisitor> &) override { NotBuilt("UpdateGridLine"); }
     void RemoveGridLine(const QString &) override { NotBuilt("RemoveGridLine"); }
     void FocusVisitorGrid() override { NotBuilt("FocusVisitorGrid"); }
+    void RefillVisitorGrid() override { NotBuilt("RefillVisitorGrid"); }
 };
 
 class PendingVisitDetailView : public VisitDetailView, public PendingNeighbour

@@ -103,7 +103,10 @@ void ServerSession::AskLogin(std::function<void(bool)> then)
         then(false);
         return;
     }
-    ports.login->AskLogin(std::move(then));
+    ports.login->AskLogin([this, then = std::move(then)](bool accepted) {
+        lastLoginCancelled = !accepted;
+        then(accepted);
+    });
 }
 
 void ServerSession::StartTimer_Action()

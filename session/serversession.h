@@ -71,6 +71,9 @@ public:
     // Delay before the silent reconnect after the given number of lost connections in a row.
     int ReconnectDelayMs(int losses) const;
 
+    // True when the login dialog's last answer was Cancel (the program is ending).
+    bool LastLoginCancelled() const { return lastLoginCancelled; }
+
     // True from the first connect attempt until "@CONNECTED".
     bool TCPInitialConnecting = false;
     // True while ServerDisconnect runs.
@@ -135,4 +138,5 @@ private:
     FrameSplitter splitter;
     QQueue<QByteArray> frames;
     bool dispatching = false;
+    bool lastLoginCancelled = false;
 };

@@ -4,6 +4,7 @@
 // that goes away.
 #include <QDBusArgument>
 #include <QSignalSpy>
+#include <algorithm>
 
 #include "platform/badge.h"
 #include "platform/notifier.h"
@@ -135,6 +136,7 @@ private Q_SLOTS:
         const auto &shown = server.notifications.first();
         QCOMPARE(shown.appName, QStringLiteral("Brelvo"));
         QCOMPARE(shown.replacesId, 0u);
+        QCOMPARE(shown.icon, QStringLiteral("BrelvoClient"));
         QCOMPARE(shown.summary, summary);
         QCOMPARE(shown.body, body);
         QCOMPARE(shown.actions, actions);
@@ -218,7 +220,11 @@ private Q_SLOTS:
         QTRY_COMPARE(notifier.DeliveredKeys().size(), 6);
 
         notifier.RemoveByKey(QStringLiteral("@CHAT:17"));
-        QTRY_COMPARE(server.closeCalls, (QList<uint>{2, 1}));
+        // Both shown copies of the key close; in which order is the order their ids came back in.
+        QTRY_COMPARE(server.closeCalls.size(), 2);
+        QList<uint> closed = server.closeCalls;
+        std::sort(closed.begin(), closed.end());
+        QCOMPARE(closed, (QList<uint>{1, 2}));
         QCOMPARE(notifier.DeliveredKeys(), (QStringList{"@MONITOR:17", "@CHAT:18", "@CHAT:017", ""}));
         QCOMPARE(server.Open(), (QList<uint>{3, 4, 5, 6}));
 

@@ -1,8 +1,8 @@
 #include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
-#include "model/modglobals.h"
 #include "model/canned.h"
+#include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/chatfixtures.h"
 #include "support/httpresponder.h"

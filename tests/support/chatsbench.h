@@ -6,8 +6,8 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
-#include "model/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"
 #include "session/dispatcher.h"
@@ -18,8 +18,8 @@
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/listbox.h"
+#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 class ChatsBench

@@ -168,6 +168,7 @@ public:
         calls.append(QStringLiteral("ShowDaySummary(site)"));
     }
     void FocusVisitorGrid() override { calls.append(QStringLiteral("FocusVisitorGrid()")); }
+    void RefillVisitorGrid() override { calls.append(QStringLiteral("RefillVisitorGrid()")); }
     void FocusChatsBoard() override { calls.append(QStringLiteral("FocusChatsBoard()")); }
     void EnableMenus() override { calls.append(QStringLiteral("EnableMenus()")); }
     void EnableSiteProperties() override { calls.append(QStringLiteral("EnableSiteProperties()")); }

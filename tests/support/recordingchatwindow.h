@@ -4,8 +4,8 @@
 // opens and closes as the real window does (Globals.ChatWindowActive follows).
 #include <QStringList>
 
-#include "model/modglobals.h"
 #include "model/chats.h"
+#include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 
 class RecordingChatWindow : public ChatWindow, public ChatWindowSource

@@ -44,6 +44,7 @@ class TestApp : public QObject
     Q_OBJECT
 private slots:
     void firstStartCreatesFolderAndOpensWindow();
+    void desktopIdentityNamesTheInstalledEntryAndIcon();
     void quitSavesGeometryOnce();
     void unhandledExceptionOrigin_data();
     void unhandledExceptionOrigin();
@@ -82,6 +83,17 @@ void TestApp::firstStartCreatesFolderAndOpensWindow()
     const clsGlobals &g = *modGlobals::Globals;
     QCOMPARE((QList<int>{g.WindowLeft, g.WindowTop, g.WindowWidth, g.WindowHeight}),
              (QList<int>{200, 200, 1180, 620}));
+}
+
+void TestApp::desktopIdentityNamesTheInstalledEntryAndIcon()
+{
+    AppShell::SetDesktopIdentity();
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("BrelvoClient"));
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+    // The pictures are really in the resources, not just named.
+    QVERIFY(!icon.pixmap(QSize(48, 48)).toImage().isNull());
+    QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
 }
 
 void TestApp::quitSavesGeometryOnce()

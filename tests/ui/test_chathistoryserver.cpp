@@ -1,7 +1,12 @@
 // The chat history through the real main window on the fake server: the chats list asked for,
-// listed, opened and moved by day; replies that arrive for a closed window.
+// listed, opened and moved by day; replies that arrive for a closed window; past chats shown in the
+// viewer; the day summary sheet; the shut-down closing them.
 #include <QApplication>
+#include <QPointer>
+#include <QWebEnginePage>
 
+#include "core/debugnotes.h"
+#include "model/chats.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"
@@ -10,13 +15,17 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
 #include "ui/history/historytoolbar.h"
 #include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
+#include "ui/history/windowtodaysummary.h"
 #include "ui/main/mainviews.h"
 #include "ui/main/mainwindow.h"
+#include "ui/tickets/chatfollowup.h"
 
 #include <time.h>
 
@@ -61,6 +70,52 @@ void fixClock(const QDateTime &now)
 {
     MainViews::SetClock([now] { return now; });
 }
+
+// One past chat as "@PREVCHAT" carries it: the visitor's connection (site key first), name, the
+// start, and one line.
+QString pastChat(const QString &siteKey, const QString &name, const QString &text)
+{
+    return siteKey + QStringLiteral(":203.0.113.5:jdoe\t") + name +
+           QStringLiteral("\tAnn\t2016-12-05 10:15:00\t\t") + ESC +
+           QStringLiteral("2016-12-05 10:15:05\t0\t") + text + ESC + ESC;
+}
+
+// Site 12's summary of 6 December 2016 with visitors as its visitors count.
+QString daySummary(int visitors)
+{
+    QStringList f{QStringLiteral("12"), QStringLiteral("2016-12-06 00:00:00"), QStringLiteral("x")};
+    for (int i = 3; i <= 25; ++i)
+        f << QString::number(i == 3 ? visitors : 0);
+    f << QString();
+    return f.join(QLatin1Char('\t'));
+}
+
+QString pageText(HtmlView *view)
+{
+    QString text;
+    bool done = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                [&](const QVariant &v) {
+                                    text = v.toString();
+                                    done = true;
+                                });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return text;
+}
+
+bool failedCommands()
+{
+    return !DebugNotes::Recent().filter(QStringLiteral("A server command failed")).isEmpty();
+}
+
+// Stands in for the ticket form and the transcript dialog: what the viewer handed on.
+class RecordingFollowUp : public ChatFollowUp
+{
+public:
+    std::shared_ptr<clsChattingVisitor> chat;
+    void emailTranscript(const std::shared_ptr<clsChattingVisitor> &c, QWidget *) override { chat = c; }
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &c) override { chat = c; }
+};
 
 QStringList names(WindowChatsList *list)
 {
@@ -114,8 +169,13 @@ private slots:
 
     void cleanup()
     {
+        ChatFollowUps::Set(nullptr);
         if (WindowChatsList *list = WindowChatsList::Existing())
             list->close();
+        if (WindowPreviousChat *viewer = WindowPreviousChat::Existing())
+            viewer->close();
+        if (WindowTodaySummary *summary = WindowTodaySummary::Existing())
+            summary->close();
         if (w)
             w->close();
         w.reset();
@@ -189,6 +249,104 @@ private slots:
         QVERIFY(next->isEnabled());
         next->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETCHATS:12:2016-10-31")), 1, 5000);
+    }
+
+    // Each reply is read into a chat of its own: a form opened from the first keeps the first.
+    void pastChatsShownInTheViewer()
+    {
+        start();
+        RecordingFollowUp followUp;
+        ChatFollowUps::Set(&followUp);
+        DebugNotes::Clear();
+
+        server->SendRaw(frame(QStringLiteral("@PREVCHAT:12:C-1001:x\n") +
+                              pastChat("12", "Jane Doe", "Hello from the shop")));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 5000);
+        QPointer<WindowPreviousChat> viewer = WindowPreviousChat::Existing();
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->parentWidget(), w.get());
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Chat With Jane Doe On Site Shop On 05/12/2016"));
+        QCOMPARE(viewer->ThisChattingVisitor->ChatSession.ChatUID, QStringLiteral("C-1001"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat).contains(u"Hello from the shop"), 10000);
+        viewer->ToolbarPrevChat->miTicket->trigger();
+        const std::shared_ptr<clsChattingVisitor> first = followUp.chat;
+        QCOMPARE(first, viewer->ThisChattingVisitor);
+
+        // A site the sites list lacks: the title names none.
+        server->SendRaw(frame(QStringLiteral("@PREVCHAT:99:C-2002\n") + pastChat("99", "Bo", "Second")));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->windowTitle(), QStringLiteral("Chat With Bo On 05/12/2016"), 5000);
+        QCOMPARE(WindowPreviousChat::Existing(), viewer.data());
+        QVERIFY(viewer->ThisChattingVisitor != first);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat).contains(u"Second"), 10000);
+        QCOMPARE(first->ChatSession.ChatUID, QStringLiteral("C-1001"));
+        QCOMPARE(first->Name, QStringLiteral("Jane Doe"));
+        QCOMPARE(followUp.chat, first);
+
+        // No chat UID and a record without ESC: shown as read, noted, nothing failed.
+        server->SendRaw(frame(QStringLiteral("@PREVCHAT:12\nplain text")));
+        QTRY_VERIFY_WITH_TIMEOUT(!DebugNotes::Recent().filter(QStringLiteral("without a chat UID")).isEmpty(),
+                                 5000);
+        QVERIFY(viewer);
+        QVERIFY(viewer->ThisChattingVisitor->ChatSession.ChatUID.isEmpty());
+        QVERIFY(!failedCommands());
+        QVERIFY(w->isVisible());
+    }
+
+    // Every "@DS" of a known site shows the one sheet again with the new values.
+    void daySummarySheet()
+    {
+        start();
+        server->SendRaw(frame(QStringLiteral("@DS:") + daySummary(4321)));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowTodaySummary::Existing(), 5000);
+        QPointer<WindowTodaySummary> sheet = WindowTodaySummary::Existing();
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->parentWidget(), w.get());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->ThisSite, modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary).contains(u"4321"), 10000);
+
+        server->SendRaw(frame(QStringLiteral("@DS:") + daySummary(8765)));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary).contains(u"8765"), 10000);
+        QCOMPARE(WindowTodaySummary::Existing(), sheet.data());
+        QVERIFY(sheet->isVisible());
+
+        // A summary for a site the client does not know changes nothing.
+        QString unknown = daySummary(1111);
+        unknown.replace(0, 2, QStringLiteral("77"));
+        server->SendRaw(frame(QStringLiteral("@DS:") + unknown));
+        // Frames are handled in order: once the viewer shows, the summary before it has been read.
+        server->SendRaw(frame(QStringLiteral("@PREVCHAT:12:C-1\n") + pastChat("12", "Ann", "x")));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 5000);
+        QCOMPARE(sheet->ThisSite, modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        QCOMPARE(sheet->ThisSite->DaySummary.Visitors, 8765);
+        QVERIFY(pageText(sheet->DaySummary).contains(u"8765"));
+        QVERIFY(!failedCommands());
+    }
+
+    // Quitting with the viewer, the day summary and a chats list open closes the first two with the
+    // other secondary windows; the chats list is not one of them.
+    void shutDownClosesViewerAndSummary()
+    {
+        fixClock(QDateTime(QDate(2016, 12, 6), QTime(9, 30)));
+        start();
+        w->MenuItem(QStringLiteral("miChatsList"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChatsList::Existing() && WindowChatsList::Existing()->isVisible(),
+                                 5000);
+        server->SendRaw(frame(QStringLiteral("@PREVCHAT:12:C-1001\n") + pastChat("12", "Jane Doe", "Hi")));
+        server->SendRaw(frame(QStringLiteral("@DS:") + daySummary(5)));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing() && WindowTodaySummary::Existing(), 5000);
+        QTRY_VERIFY(WindowPreviousChat::Existing()->isVisible() &&
+                    WindowTodaySummary::Existing()->isVisible());
+        QVERIFY(MainWindow::WindowOpen(QStringLiteral("WindowPreviousChat")));
+        QVERIFY(MainWindow::WindowOpen(QStringLiteral("WindowTodaySummary")));
+
+        w->close();
+        QVERIFY(!MainWindow::WindowOpen(QStringLiteral("WindowPreviousChat")));
+        QVERIFY(!MainWindow::WindowOpen(QStringLiteral("WindowTodaySummary")));
+        QVERIFY(MainWindow::WindowOpen(QStringLiteral("WindowChatsList")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowPreviousChat::Existing());
+        QVERIFY(!WindowTodaySummary::Existing());
     }
 };
 

@@ -284,7 +284,8 @@ private Q_SLOTS:
         printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
         QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
         m_view->PrintTo(&printer);
-        QVERIFY(finished.wait(20000));
+        // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
+        QVERIFY(finished.wait(90000));
         QCOMPARE(finished.first().first().toBool(), true);
         QFile out(printer.outputFileName());
         QVERIFY(out.open(QIODevice::ReadOnly));

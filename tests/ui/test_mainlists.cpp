@@ -616,8 +616,9 @@ private slots:
                                            << "miVisitDetail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
         QTest::newRow("menu away") << "menu"
                                    << "miStatusAway" << QStringList{"sent @STATUS:3"};
-        QTest::newRow("toolbar visit detail") << "toolbar"
-                                              << "miVisitDetail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
+        QTest::newRow("toolbar visit detail")
+            << "toolbar"
+            << "miVisitDetail" << QStringList{"sent @GETVISIT:1:10.0.0.1::1"};
         QTest::newRow("toolbar busy") << "toolbar"
                                       << "miBusy" << QStringList{"sent @STATUS:1"};
         QTest::newRow("toolbar invite") << "toolbar"

@@ -11,12 +11,13 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 const QStringList kPending{
-    "ChatWindow", "DaySummaryWindow", "InvitationDialog", "PreferencesWindow", "PreviousChatWindow",
+    "ChatWindow",
 };
 
 QStringList notBuiltNotes()
@@ -54,9 +55,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.PendingNeighbours(), kPending);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            notBuiltNotes().contains(QStringLiteral("not built yet: PreviousChatWindow::ShowPreviousChat")),
-            10000);
+        // The viewer, built, shows the last frame: every frame before it has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);
         // Two acceptances, one note; every method of a stand-in notes its own first call.
         QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::StartChat")), 1);
         QCOMPARE(notBuiltNotes().count(QStringLiteral("not built yet: ChatWindow::Show")), 1);
@@ -80,9 +80,8 @@ private Q_SLOTS:
             void ShowPreferences() override { ++shown; }
         } preferences;
         w.Rewire([&preferences](MainWindow::Neighbours &n) { n.preferences = &preferences; });
-        QStringList expected = kPending;
-        expected.removeOne(QStringLiteral("PreferencesWindow"));
-        QCOMPARE(w.PendingNeighbours(), expected);
+        // A fake in place of a built neighbour is no stand-in either.
+        QCOMPARE(w.PendingNeighbours(), kPending);
         w.MenuItem_Action(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
     }

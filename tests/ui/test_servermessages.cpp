@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"
@@ -145,6 +146,70 @@ private Q_SLOTS:
         QCOMPARE(boxes(w.get()).size(), 1);
         QCOMPARE(boxes(w.get()).first()->text(), QStringLiteral("Maintenance <b>at</b> 9"));
         QCOMPARE(boxes(w.get()).first()->textFormat(), Qt::PlainText);
+    }
+
+    // A box lays its whole text out before it shows: a text of megabytes is shown by its start and
+    // goes whole to the debug notes.
+    void longMessagesAreShownCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString a1999(1999, QLatin1Char('a'));
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("at the limit: whole") << a1999 + "b" << a1999 + "b";
+        QTest::newRow("one over: cut") << a1999 + "bc" << a1999 + "b" + QChar(0x2026);
+        QTest::newRow("a pair across the cut: cut before it")
+            << a1999 + smile + "tail" << a1999 + QChar(0x2026);
+        QTest::newRow("a pair just inside: kept")
+            << QString(1998, 'a') + smile + "tail" << QString(1998, 'a') + smile + QChar(0x2026);
+        QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('x'))
+                                    << QString(2000, QLatin1Char('x')) + QChar(0x2026);
+    }
+    void longMessagesAreShownCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        DebugNotes::Clear();
+        w->DisplayServerMessage(text, text, {});
+        QCOMPARE(boxes(w.get()).size(), 1);
+        QCOMPARE(boxes(w.get()).first()->text(), shown);
+        QCOMPARE(boxes(w.get()).first()->informativeText(), shown);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QCOMPARE(notes.contains(text), shown != text);
+    }
+
+    // Messages that come while a box is open wait behind it, in order; what follows each runs when
+    // its own box closes. Beyond the queue's limit a message is noted only and its follow-up runs at
+    // once, so a reconnect behind it is never lost.
+    void messagesShowOneAtATime()
+    {
+        DebugNotes::Clear();
+        QStringList followed;
+        for (int i = 1; i <= 52; ++i) {
+            const QString text = QStringLiteral("message %1").arg(i);
+            w->DisplayServerMessage(text, QString(), [&followed, text] { followed << text; });
+        }
+        QCOMPARE(boxes(w.get()).size(), 1);
+        QCOMPARE(followed, QStringList{"message 52"});
+        QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("message 52")));
+
+        QStringList shown;
+        while (!boxes(w.get()).isEmpty()) {
+            QCOMPARE(boxes(w.get()).size(), 1);
+            shown << boxes(w.get()).first()->text();
+            closeBoxes();
+        }
+        QCOMPARE(shown.size(), 51);
+        QCOMPARE(shown.first(), QStringLiteral("message 1"));
+        QCOMPARE(shown.last(), QStringLiteral("message 51"));
+        QCOMPARE(followed.size(), 52);
+        QCOMPARE(followed.at(1), QStringLiteral("message 1"));
+        QCOMPARE(followed.last(), QStringLiteral("message 51"));
+
+        // With the queue empty the next message shows at once.
+        w->DisplayServerMessage(QStringLiteral("later"), QString(), {});
+        QCOMPARE(boxes(w.get()).size(), 1);
+        QCOMPARE(boxes(w.get()).first()->text(), QStringLiteral("later"));
     }
 
     void launchBrowser_data()

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
-#include "model/modglobals.h"
 #include "model/canned.h"
+#include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"
 #include "support/tabchain.h"

@@ -340,9 +340,10 @@ private slots:
             << false << 0 << false
             << QStringList{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
                            "TCPSend(@STARTEVENTS)"};
-        QTest::newRow("site current: selection kept; chats view: no grid focus")
+        QTest::newRow("site current: grid refilled; chats view: no grid focus")
             << true << 2 << true
-            << QStringList{"UpdateSitesInList()", "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+            << QStringList{"UpdateSitesInList()", "RefillVisitorGrid()", "UpdateChatsList()",
+                           "TCPSend(@STARTEVENTS)"};
     }
 
     void visitorList()

@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "model/modglobals.h"
 #include "model/canned.h"
+#include "model/modglobals.h"
 #include "session/webservices.h"
 
 namespace {

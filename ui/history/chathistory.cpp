@@ -1,6 +1,8 @@
 #include "ui/history/chathistory.h"
 
 #include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
+#include "ui/history/windowtodaysummary.h"
 
 ChatHistory::ChatHistory(Send send, QWidget *window)
     : m_send(std::move(send))
@@ -25,4 +27,15 @@ void ChatHistory::RequestData()
 void ChatHistory::ChatsListReceived(const QString &header, const QString &data)
 {
     WindowChatsList::Instance(m_send)->ChatsListReceived(header, data);
+}
+
+void ChatHistory::ShowPreviousChat(const QString &header, const QString &data)
+{
+    // Shown first, then filled: the viewer reads "Chat" until its first reply is in.
+    WindowPreviousChat::ShowWithin(m_window)->Update(header, data);
+}
+
+void ChatHistory::ShowDaySummary(const std::shared_ptr<clsSite> &site)
+{
+    WindowTodaySummary::Instance(m_window, m_send)->ShowDaySummary(site);
 }

@@ -8,12 +8,12 @@
 
 #include "session/dispatchports.h"
 
-class ChatHistory : public ChatsListWindow
+class ChatHistory : public ChatsListWindow, public PreviousChatWindow, public DaySummaryWindow
 {
 public:
     using Send = std::function<void(const QString &command)>;
 
-    // send: the main window's send routine; window: the main window.
+    // send: the main window's send routine; window: the main window, owner of the windows.
     ChatHistory(Send send, QWidget *window);
 
     // ChatsListWindow: the one chats list window, made when none is open.
@@ -21,6 +21,13 @@ public:
     void SetForDate(const QDateTime &date) override;
     void RequestData() override;
     void ChatsListReceived(const QString &header, const QString &data) override;
+
+    // PreviousChatWindow: the one viewer, made when none is open; Email and Raise Ticket go to
+    // ChatFollowUps::Get.
+    void ShowPreviousChat(const QString &header, const QString &data) override;
+
+    // DaySummaryWindow: the one day summary sheet on the main window.
+    void ShowDaySummary(const std::shared_ptr<clsSite> &site) override;
 
 private:
     Send m_send;

@@ -1,9 +1,12 @@
 #include "ui/main/appshell.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "platform/desktopid.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 
@@ -16,6 +19,16 @@ AppShell::AppShell()
 AppShell::~AppShell()
 {
     modGlobals::SetErrorReportView(nullptr);
+}
+
+void AppShell::SetDesktopIdentity()
+{
+    Q_INIT_RESOURCE(appicon);
+    QGuiApplication::setDesktopFileName(DesktopId::Name());
+    QIcon icon;
+    for (int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/appicon/BrelvoClient-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 }
 
 void AppShell::OpenMainWindow()

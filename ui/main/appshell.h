@@ -16,6 +16,10 @@ public:
     AppShell();
     ~AppShell() override;
 
+    // The desktop id and the application icon: windows, notifications and the launcher badge are
+    // matched to the installed BrelvoClient.desktop and its icon. Called once, before any window.
+    static void SetDesktopIdentity();
+
     void OpenMainWindow() override;
     void ShowNotice(const QString &title, const QString &text) override;
 

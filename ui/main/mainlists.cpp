@@ -93,6 +93,18 @@ void MainLists::FillVisitorGrid(const std::shared_ptr<clsSite> &site)
     w.EnableMenus();
 }
 
+void MainLists::RefillVisitorGrid()
+{
+    const int row = w.ListVisitors->ListIndex();
+    const QString key = row >= 0 ? w.ListVisitors->RowTag(row) : QString();
+    FillVisitorGrid(G().CurrentSite);
+    // Group and departing rows name no visitor, and a visitor who left has no row now.
+    const int again = key.isEmpty() ? -1 : m_grid->Grid().IndexOfKey(key);
+    if (again >= 0)
+        w.ListVisitors->selectionModel()->setCurrentIndex(
+            m_grid->index(again, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void MainLists::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor)
 {
     if (!visitor)

@@ -70,6 +70,7 @@ public:
     void UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor) override;
     void RemoveGridLine(const QString &key) override;
     void FocusVisitorGrid() override;
+    void RefillVisitorGrid() override;
     // OperatorsListView
     void UpdateOperatorsList() override;
 

@@ -28,6 +28,7 @@
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
 #include "ui/main/mainchats.h"
+#include "ui/main/maindialogs.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -58,15 +59,6 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 
 } // namespace
 
-// The neighbours that are not built yet.
-struct MainWindow::StandIns
-{
-    PendingPreviousChatWindow previousChat;
-    PendingDaySummaryWindow daySummary;
-    PendingInvitationDialog invitation;
-    PendingPreferencesWindow preferences;
-};
-
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , session(std::make_unique<ServerSession>())
@@ -96,8 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
 
-    // Every neighbour: the window's own parts where they are built, a pending stand-in where not.
-    m_standIns = std::make_unique<StandIns>();
+    // Every neighbour is one of the window's own parts; the windows still pending are reached through
+    // their own registries (PendingNeighbours).
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
     n.chatWindow = Chats;
@@ -111,14 +103,15 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatText = Chats;
     n.dispatch.chatFiles = Chats;
     n.dispatch.chatsListWindow = m_history.get();
-    n.dispatch.previousChat = &m_standIns->previousChat;
-    n.dispatch.daySummary = &m_standIns->daySummary;
+    n.dispatch.previousChat = m_history.get();
+    n.dispatch.daySummary = m_history.get();
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
-    n.invitation = &m_standIns->invitation;
+    m_dialogs = std::make_unique<MainDialogs>(*this);
+    n.invitation = m_dialogs.get();
     n.chatStarter = Chats;
-    n.preferences = &m_standIns->preferences;
+    n.preferences = m_dialogs.get();
     Wire();
 
     MailSocket = new MailSender(this);

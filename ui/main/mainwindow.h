@@ -20,6 +20,7 @@ class TranscriptMailer;
 class Handshake;
 class HtmlView;
 class MainChats;
+class MainDialogs;
 class MainLists;
 class MainMenuBar;
 class OperatorProfile;
@@ -67,6 +68,8 @@ public:
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
+    // True from the start of the shut-down sequence on.
+    bool ShuttingDown() const { return m_shutDown; }
     // The change-password sheet over this window.
     void ShowChangePassword();
 
@@ -208,12 +211,11 @@ private:
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
-    struct StandIns;
-    std::unique_ptr<StandIns> m_standIns;
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
     std::function<void(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;
+    std::unique_ptr<MainDialogs> m_dialogs;
 };

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 
+#include "core/displaytext.h"
 #include "core/extensionmethods.h"
 #include "model/modglobals.h"
 #include "ui/main/listbox.h"
@@ -48,7 +49,8 @@ void MainLists::UpdateOperatorsList()
     qint64 available = 0;
     int selectedRow = -1;
     for (const auto &op : modGlobals::Operators->List()) {
-        auto *item = new QStandardItem(op->Name + QStringLiteral(" (") + op->StatusText() + QLatin1Char(')'));
+        auto *item = new QStandardItem(DisplayText::Cut(op->Name, DisplayText::kCellCharacters) +
+                                       QStringLiteral(" (") + op->StatusText() + QLatin1Char(')'));
         item->setData(op->Connection, Qt::UserRole);
         const QString picture = StatusPicture(op->Status);
         if (!picture.isEmpty())

@@ -4,15 +4,6 @@
 #include "session/pendingneighbours.h"
 #include "ui/main/windowports.h"
 
-class PendingInvitationDialog : public InvitationDialog, public PendingNeighbour
-{
-public:
-    PendingInvitationDialog()
-        : PendingNeighbour("InvitationDialog")
-    {}
-    void ShowInvite(const std::shared_ptr<clsVisitor> &) override { NotBuilt("ShowInvite"); }
-};
-
 class PendingChatStarter : public ChatStarter, public PendingNeighbour
 {
 public:
@@ -21,13 +12,4 @@ public:
     {}
     void StartChat() override { NotBuilt("StartChat"); }
     void StartChatToOperator(qint64) override { NotBuilt("StartChatToOperator"); }
-};
-
-class PendingPreferencesWindow : public PreferencesWindow, public PendingNeighbour
-{
-public:
-    PendingPreferencesWindow()
-        : PendingNeighbour("PreferencesWindow")
-    {}
-    void ShowPreferences() override { NotBuilt("ShowPreferences"); }
 };

@@ -61,7 +61,9 @@ void MainLists::OpenReferrer()
     const int row = w.ListVisitors->ListIndex();
     if (row < 0)
         return;
-    const QString referrer = w.ListVisitors->Cell(row, kReferrerColumn);
+    // The visitor's own referrer (the cell may show it cut); a departing row opens what it shows.
+    const auto visitor = modGlobals::Visitors->VisitorFromKey(w.ListVisitors->RowTag(row));
+    const QString referrer = visitor ? visitor->Referer : w.ListVisitors->Cell(row, kReferrerColumn);
     if (!referrer.isEmpty())
         LaunchBrowser(referrer);
 }

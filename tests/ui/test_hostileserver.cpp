@@ -1,0 +1,256 @@
+// The main window against a misbehaving server: long and many server messages, a second full
+// visitor list, fields of megabytes in the grid and the operators list, and hostile frames of every
+// kind. Each is shown cut or skipped, and the session goes on.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/debugnotes.h"
+#include "model/modglobals.h"
+#include "model/visitors.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "support/testmain.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainwindow.h"
+#include "ui/settings/windowconnect.h"
+
+Q_DECLARE_METATYPE(FakeScript)
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+const QChar ELLIPSIS(0x2026);
+
+QString siteRecord(const QString &key)
+{
+    QStringList f(30);
+    f[0] = key;
+    f[1] = QStringLiteral("Shop");
+    f[2] = QStringLiteral("shop.example");
+    return f.join(QLatin1Char('\t'));
+}
+
+QString visitorRecord(const QString &key, const QString &page = QStringLiteral("/a"),
+                      const QString &referrer = QString())
+{
+    QStringList f(23);
+    f[0] = key;
+    f[1] = QStringLiteral("1");
+    f[2] = QStringLiteral("1");
+    f[6] = key.section(QLatin1Char(':'), 1) + QStringLiteral(".isp.example");
+    f[9] = page;
+    f[14] = QString(15, QLatin1Char('n'));
+    f[18] = referrer;
+    return f.join(QLatin1Char('\t'));
+}
+
+QString operatorRecord(qint64 connection, const QString &name)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    f[4] = QStringLiteral("1");
+    return f.join(QLatin1Char('\t'));
+}
+
+QList<QMessageBox *> openBoxes(QWidget *w)
+{
+    QList<QMessageBox *> out;
+    for (QMessageBox *box : w->findChildren<QMessageBox *>())
+        if (box->isVisible())
+            out << box;
+    return out;
+}
+
+} // namespace
+
+class TestHostileServer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MainWindow> w;
+    QStringList notes;
+    int noteListener = -1;
+
+    void start(const QList<FakeScript> &scripts)
+    {
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->ListenPlain());
+        server->SetScripts(scripts);
+        LogInToFakeServer(*server);
+        w = std::make_unique<MainWindow>();
+        StartSessionPromptly(*w);
+        w->SetupWindow();
+        w->show();
+    }
+
+    // A full login with one site and the given visitors.
+    static FakeScript loggedIn(const QStringList &visitors = {})
+    {
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")))
+            .Send(QStringLiteral("@CV:") + visitors.join(ESC));
+        return s;
+    }
+
+    QString allNotes() const { return notes.join(QLatin1Char('\n')); }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->AppName = QStringLiteral("Brelvo");
+        notes.clear();
+        noteListener = DebugNotes::AddListener([this](const QString &note) { notes << note; });
+    }
+
+    void cleanup()
+    {
+        DebugNotes::RemoveListener(noteListener);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<WindowConnect *>(widget))
+                widget->close();
+        w.reset();
+        server.reset();
+    }
+
+    // A message of a megabyte shows its start, and sixty messages in a burst wait behind the open
+    // box in order, up to the queue's limit; the rest are noted.
+    void serverMessagesOneAtATime()
+    {
+        const QString huge = QString(1999, QLatin1Char('a')) + QStringLiteral("\U0001F600") +
+                             QString(1024 * 1024, QLatin1Char('b'));
+        QStringList frames{QStringLiteral("@MSG:") + huge};
+        for (int i = 1; i <= 60; ++i)
+            frames << QStringLiteral("@MSG:message %1").arg(i);
+        FakeScript s = loggedIn();
+        s.Send(frames);
+        start({s});
+        QTRY_VERIFY_WITH_TIMEOUT(allNotes().contains(QStringLiteral("message 60")), 10000);
+        QCOMPARE(openBoxes(w.get()).size(), 1);
+        // Cut before the emoji rather than through it; the whole text is in the notes.
+        QCOMPARE(openBoxes(w.get()).first()->text(), huge.left(1999) + ELLIPSIS);
+        QVERIFY(allNotes().contains(huge));
+        QStringList shown;
+        while (!openBoxes(w.get()).isEmpty()) {
+            QCOMPARE(openBoxes(w.get()).size(), 1);
+            openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!openBoxes(w.get()).isEmpty())
+                shown << openBoxes(w.get()).first()->text();
+        }
+        // Fifty wait behind the first; the rest are noted, not shown.
+        QCOMPARE(shown.size(), 50);
+        QCOMPARE(shown.first(), QStringLiteral("message 1"));
+        QCOMPARE(shown.last(), QStringLiteral("message 50"));
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+
+    // A second full visitor list for the site the grid shows replaces its rows: who left goes, who
+    // came is there, and the selected visitor stays selected.
+    void secondVisitorListRefillsTheGrid_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("selected visitor stays")
+            << "1:10.0.0.2" << QStringList{"F", "1:10.0.0.2", "1:10.0.0.3"} << "1:10.0.0.2";
+        QTest::newRow("selected visitor left")
+            << "1:10.0.0.1" << QStringList{"F", "1:10.0.0.2", "1:10.0.0.3"} << "";
+    }
+    void secondVisitorListRefillsTheGrid()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, selectedAfter);
+        start({loggedIn({visitorRecord("1:10.0.0.1"), visitorRecord("1:10.0.0.2")})});
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 3, 10000);
+        const int row = selected.endsWith(QLatin1Char('1')) ? 1 : 2;
+        QCOMPARE(w->ListVisitors->RowTag(row), selected);
+        w->ListVisitors->selectionModel()->setCurrentIndex(w->ListVisitors->model()->index(row, 0),
+                                                           QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+        const QString second =
+            QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2") + ESC + visitorRecord("1:10.0.0.3");
+        server->SendRaw(second.toUtf8().toBase64() + QByteArray(1, '\0'));
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->RowTag(2), QStringLiteral("1:10.0.0.3"), 10000);
+        QStringList tags;
+        for (int i = 0; i < w->ListVisitors->model()->rowCount(); ++i)
+            tags << w->ListVisitors->RowTag(i);
+        QCOMPARE(tags, rows);
+        const int index = w->ListVisitors->ListIndex();
+        QCOMPARE(index >= 0 ? w->ListVisitors->RowTag(index) : QString(), selectedAfter);
+    }
+
+    // Fields of megabytes reach the grid and the operators list cut; the models keep them whole, and
+    // "Open Referrer" opens the whole address.
+    void hugeFieldsAreShownCut()
+    {
+        modGlobals::Globals->CurrentGroupBy = 4;
+        const QString page = QStringLiteral("/") + QString(1024 * 1024, QLatin1Char('p'));
+        const QString name = QString(1024 * 1024, QLatin1Char('n'));
+        FakeScript s = loggedIn({visitorRecord("1:10.0.0.1", page)});
+        s.Send(QStringLiteral("@CLIENTS:") + operatorRecord(5, name));
+        start({s});
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListOperators->model()->rowCount(), 1, 10000);
+        // The group row (grouped by page) and the visitor's page cell.
+        QCOMPARE(w->ListVisitors->Cell(0, 0), page.left(1000) + ELLIPSIS);
+        QCOMPARE(w->ListVisitors->Cell(1, 2), page.left(1000) + ELLIPSIS);
+        QVERIFY(w->ListOperators->Cell(0, 0).startsWith(name.left(1000) + ELLIPSIS + QStringLiteral(" (")));
+        QCOMPARE(modGlobals::Visitors->VisitorFromKey(QStringLiteral("1:10.0.0.1"))->LastPage, page);
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+
+    // After each hostile frame a normal full visitor list is still answered, on the same connection.
+    void hostileFramesLeaveTheSessionWorking_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("short visitor record") << QStringList{"@CV:1:10.0.0.9\t1"} << 0;
+        QTest::newRow("short site record") << QStringList{"@SD:1"} << 0;
+        QTest::newRow("10 MB page") << QStringList{"@EV:" +
+                                                   visitorRecord("1:10.0.0.8", "/" + QString(10 << 20, 'x'))}
+                                    << 0;
+        QTest::newRow("10 MB referrer and operator name")
+            << QStringList{"@EV:" + visitorRecord("1:10.0.0.8", "/a", QString(10 << 20, 'r')),
+                           "@CLIENTS:" + operatorRecord(7, QString(10 << 20, 'o'))}
+            << 0;
+        QTest::newRow("lone surrogates and controls")
+            << QStringList{"@MSG:" + QString(QChar(0xD800)) + "x" + QString(QChar(0xDFFF)) + "\x01\x02"} << 0;
+        QTest::newRow("mark-up") << QStringList{"@MSG:<img src=x onerror=alert(1)><b>x</b>"} << 0;
+        QTest::newRow("a megabyte message") << QStringList{"@ERROR:" + QString(1 << 20, QChar(0x6771))} << 0;
+        QTest::newRow("unknown words") << QStringList{"@NOSUCHWORD:x", "@", "@:"} << 0;
+        QTest::newRow("split at every byte") << QStringList{"@EV:" + visitorRecord("1:10.0.0.7")} << 1;
+        QStringList many;
+        for (int i = 0; i < 20000; ++i)
+            many << visitorRecord(QStringLiteral("1:10.1.%1.%2").arg(i / 250).arg(i % 250));
+        QTest::newRow("20,000 visitors") << QStringList{"@CV:" + many.join(ESC)} << 0;
+    }
+    void hostileFramesLeaveTheSessionWorking()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(int, chunk);
+        FakeScript s = loggedIn({visitorRecord("1:10.0.0.1")});
+        s.Send(frames, chunk, 0).Send(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2"));
+        start({s});
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->RowTag(1), QStringLiteral("1:10.0.0.2"), 5000);
+        QCOMPARE(w->ListVisitors->model()->rowCount(), 2);
+        for (QMessageBox *box : openBoxes(w.get())) {
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QVERIFY(box->text().size() <= 2001);
+        }
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestHostileServer)
+#include "test_hostileserver.moc"

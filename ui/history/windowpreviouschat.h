@@ -1,0 +1,73 @@
+#pragma once
+// The previous chat viewer: one past chat as the server keeps it (details, surveys, wrap-up and the
+// whole transcript) with a search that steps forward through the page and stops at its end, links
+// that leave for the browser or the mail program, and Email, Print and Raise Ticket. One window for
+// the program: every "@PREVCHAT" reply replaces the chat it shows.
+#include <QMainWindow>
+#include <memory>
+
+#include "ui/history/historytoolbar.h"
+
+class AnchoredPanel;
+class HtmlView;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class clsChattingVisitor;
+
+// The viewer's toolbar: "Email", "Print", "Raise Ticket".
+class toolPrevChat : public HistoryToolbar
+{
+    Q_OBJECT
+public:
+    explicit toolPrevChat(QWidget *parent = nullptr);
+
+    QAction *miEmail;
+    QAction *miPrint;
+    QAction *miTicket;
+    QAction *ToolItem1;
+};
+
+class WindowPreviousChat : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The open window, or nullptr; never creates one.
+    static WindowPreviousChat *Existing();
+    // Shows the window with parent (the main window) as its owner, creating it when none is open.
+    static WindowPreviousChat *ShowWithin(QWidget *parent);
+
+    // Shows the chat of one reply: sub-key (site key ":" chat UID) and chat record.
+    void Update(const QString &header, const QString &data);
+    // One search step: the next occurrence after the last one found; "Not Found" past the last.
+    void SearchChat();
+    // The ticket form for the chat shown (ChatFollowUps::Get, like Email).
+    void AddTicket();
+
+    // Event handlers.
+    void ToolbarPrevChat_Action(const QString &name);
+    void btnNext_Action() { SearchChat(); }
+    void btnSearch_Action() { SearchChat(); }
+    // Given the address a link of the page leads to; True keeps the page (always).
+    bool HTMLChat_CancelLoad(const QString &url);
+
+    // The chat shown; null until the first reply.
+    std::shared_ptr<clsChattingVisitor> ThisChattingVisitor;
+
+    toolPrevChat *ToolbarPrevChat;
+    QPushButton *btnNext;
+    HtmlView *HTMLChat;
+    QLineEdit *txtSearch;
+    QPushButton *btnSearch;
+
+private:
+    explicit WindowPreviousChat(QWidget *parent);
+    void NotFound();
+
+    AnchoredPanel *m_content;
+    // Chromium's search always wraps; the last answer tells whether another step would.
+    QString m_searched;
+    int m_activeMatch = 0;
+    int m_matches = 0;
+    bool m_searching = false;
+};

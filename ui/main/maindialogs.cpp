@@ -1,0 +1,39 @@
+#include "ui/main/maindialogs.h"
+
+#include "session/serversession.h"
+#include "ui/dialogs/windowinvite.h"
+#include "ui/main/mainwindow.h"
+#include "ui/settings/windowpreferences.h"
+
+namespace {
+
+// The send routine as the dialogs take it: true when the command was written. The session writes
+// only to a connected socket, so a socket still connected after the send took it.
+std::function<bool(const QString &)> sendRoutine(MainWindow &w)
+{
+    return [&w](const QString &command) {
+        w.TCPSend(command);
+        return w.Session().IsConnected();
+    };
+}
+
+} // namespace
+
+void MainDialogs::ShowInvite(const std::shared_ptr<clsVisitor> &visitor)
+{
+    WindowInvite::ShowFor(&window, visitor, sendRoutine(window));
+}
+
+void MainDialogs::ShowPreferences()
+{
+    MainWindow &w = window;
+    WindowPreferences::Neighbours n;
+    n.loginCancelled = [&w] { return w.Session().LastLoginCancelled(); };
+    n.shuttingDown = [&w] { return w.ShuttingDown(); };
+    n.reconnect = [&w] {
+        // Ends the session; the start timer connects again with the settings just saved.
+        w.Session().ServerDisconnect();
+        w.Session().EnableStartTimer();
+    };
+    WindowPreferences::ShowWithin(&w, n);
+}
