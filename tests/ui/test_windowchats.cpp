@@ -69,6 +69,8 @@ private Q_SLOTS:
         g().MyConnection = kMe;
         g().MyName = QStringLiteral("Eve");
         g().Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
+        // A translation service is set up: the chats keep the server's translation flag.
+        g().TranslationHost = QStringLiteral("translate.example");
         addShop();
         sent.clear();
         mainWindow.calls.clear();
