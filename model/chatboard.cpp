@@ -1,6 +1,10 @@
 // The chats board: one box per chat, coloured by waiting time. The main window moves the waiting
-// times between reloads with updateWaiting(connection, text, seconds), so the box and waiting
-// element ids carry the connection number, as does the chat:// link that takes the chat.
+// times between reloads with updateWaiting(box id, text, seconds). The box and waiting element ids
+// carry the connection number, as does the chat:// link that takes the chat; a finished chat and a
+// new one of the same connection are both on the board, so a later box of a connection gets a
+// suffix and each waiting time lands in its own box.
+#include <QHash>
+
 #include "core/htmlescape.h"
 #include "model/boxstyle.h"
 #include "model/chats.h"
@@ -55,12 +59,20 @@ QString boardHead()
     return clsGlobals::WebDocType() + lines.join(eol) + eol;
 }
 
+// The id of the box-th box of a connection on the board.
+QString boardId(qint64 connection, int box)
+{
+    const QString n = QString::number(connection);
+    return box <= 1 ? n : n + QLatin1Char('_') + QString::number(box);
+}
+
 } // namespace
 
-QString clsChattingVisitor::HTMLBox() const
+QString clsChattingVisitor::HTMLBox(const QString &boxId) const
 {
     const QString eol = modGlobals::EOL;
     const QString n = QString::number(Connection);
+    const QString id = boxId.isEmpty() ? n : boxId;
 
     QString suffix;
     QString operatorText;
@@ -95,7 +107,7 @@ QString clsChattingVisitor::HTMLBox() const
 
     QString box;
     box.reserve(900);
-    box += QStringLiteral("<div onClick=\"showChat('chat://") + n + QStringLiteral("');\" id='chat") + n +
+    box += QStringLiteral("<div onClick=\"showChat('chat://") + n + QStringLiteral("');\" id='chat") + id +
            QStringLiteral("' class='chat") + suffix + QStringLiteral("'>") + eol;
     box += QStringLiteral(" <div class='name'>") + Text(Name) + QStringLiteral("</div>") + eol;
     box += QStringLiteral(" <div class='lang'>") + language +
@@ -115,7 +127,7 @@ QString clsChattingVisitor::HTMLBox() const
                QStringLiteral("</div>") + eol;
     else
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
-    box += QStringLiteral(" <div id='wait") + n + QStringLiteral("' class='waited'>") + WaitedFor() +
+    box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited'>") + WaitedFor() +
            QStringLiteral("</div>") + eol;
     box += QStringLiteral("</div>") + eol;
     return box;
@@ -127,10 +139,28 @@ QString clsChattingVisitors::HTML() const
     QString page;
     page.reserve(head.size() + 700 * m_list.size() + 32);
     page += head;
+    QHash<qint64, int> boxes;
     for (const Entry &chat : m_list) {
-        if (!chat->ChatSession.IsOtherOperator)
-            page += chat->HTMLBox();
+        if (chat->ChatSession.IsOtherOperator)
+            continue;
+        const int box = ++boxes[chat->Connection];
+        page += chat->HTMLBox(boardId(chat->Connection, box));
     }
     page += QStringLiteral("</body></html>") + modGlobals::EOL;
     return page;
+}
+
+QString clsChattingVisitors::BoardId(const clsChattingVisitor &chat) const
+{
+    if (chat.ChatSession.IsOtherOperator)
+        return QString();
+    int box = 0;
+    for (const Entry &e : m_list) {
+        if (e->ChatSession.IsOtherOperator || e->Connection != chat.Connection)
+            continue;
+        ++box;
+        if (e.get() == &chat)
+            return boardId(chat.Connection, box);
+    }
+    return QString();
 }

@@ -207,8 +207,10 @@ public:
     // The visitor's country, escaped for HTML; "&nbsp;" while unknown. Kept once found.
     QString GeoIP() const;
 
-    // This chat's box on the chats board (model/chatboard.cpp); ends with a line end.
-    QString HTMLBox() const;
+    // This chat's box on the chats board (model/chatboard.cpp), its box and waiting element ids
+    // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
+    // a line end.
+    QString HTMLBox(const QString &boxId = QString()) const;
 
     // ---- Past chats and transcript pages (model/transcript.cpp)
     // Fills a fresh entry from the header of a past-chat record; missing fields read as empty.
@@ -293,6 +295,10 @@ public:
 
     // The chats board: one box per chat except operator-to-operator chats (model/chatboard.cpp).
     QString HTML() const;
+    // The id of the chat's box on the board HTML() builds: the connection number, with "_2", "_3"…
+    // for a later box of the same connection (a visitor who left and came back), so that every box
+    // has an id of its own. Empty for a chat the board does not show.
+    QString BoardId(const clsChattingVisitor &chat) const;
 
 private:
     struct Indexed

@@ -9,6 +9,7 @@
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
+#include "support/fakeserver.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -501,13 +502,120 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait12\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-12")),
-                 QStringLiteral("updateWaiting(12,'1 Minute 15 Seconds',75);"));
+                 QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->Chats->UpdateChatsWaiting();
         QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "1 Minute 15 Seconds"),
                                  10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
     }
+
+    // The visitor of 17 left while waiting and came back: the new chat's waiting time goes into
+    // the new box, the left one's into its own.
+    void aLeftAndANewChatOfOneConnectionOnTheBoard()
+    {
+        g().FocusOnChats = true;
+        bench.w->ChangeView();
+        feed(chatevents::inState("waiting"));
+        feed("@MESSAGE:17\nVisitor has left the conversation.");
+        QVERIFY(ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor);
+        now = now.addSecs(100);
+        feed(chatevents::cev(Chat{QStringLiteral("UID-17b")}));
+        QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait17_2\""),
+                                 10000);
+        now = now.addSecs(75);
+        QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-17b")),
+                 QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
+        bench.w->Chats->UpdateChatsWaiting();
+        const auto text = [this](const char *id) {
+            QString value;
+            bool done = false;
+            bench.w->HTMLChatsList->page()->runJavaScript(
+                QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
+                [&](const QVariant &v) {
+                    value = v.toString();
+                    done = true;
+                });
+            QTest::qWaitFor([&] { return done; }, 10000);
+            return value;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(text("wait17_2"), QStringLiteral("1 Minute 15 Seconds"), 10000);
+        QCOMPARE(text("wait17"), QStringLiteral("2 Minutes 55 Seconds"));
+    }
 };
 
-BRELVO_WIDGET_TEST_MAIN(TestChatConversation)
+// A request nobody answers, from the fake server through the real main window on a fixed clock:
+// the request's notice, "Chat Waiting" once at 30 seconds, the waiting cell green then red at 60,
+// and one chat waiting all along.
+class TestWaitingJourney : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void anUnansweredRequest()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ChatsBench bench;
+        QVERIFY(bench.Start());
+        bench.Open();
+        bench.w.reset(); // this one talks to the fake chat server instead
+        modGlobals::Globals->NotificationChat30 = true;
+        QDateTime now = QDateTime::currentDateTime();
+        clsChattingVisitor::SetClock([&now] { return now; });
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin();
+        script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+            .Pause(100)
+            .Send(cev(Chat{}))
+            .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"))
+            .Expect(QStringLiteral("@NEVER"));
+        const auto window = ChatsBench::OnServer(server, script);
+        MainWindow &w = *window;
+        QObject::connect(w.Chats->Sounds(), &SoundPlayer::played, &w, [&bench](SoundPlayer::Sound s) {
+            bench.sounds << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
+                                                                  : QStringLiteral("chatline"));
+        });
+        const auto oneWaiting = [&w] {
+            return w.Chats->DockBadge()->Count() == 1 && w.windowTitle().startsWith(QStringLiteral("(1) "));
+        };
+        const auto waitingCell = [&w] { return w.ListChats->Cell(0, 2); };
+
+        QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
+        QCOMPARE(bench.server->notifications.first().summary,
+                 QStringLiteral("New Chat Request On shop.example"));
+        QCOMPARE(bench.server->notifications.first().body, QStringLiteral("Alice Wants To Chat"));
+        QTRY_VERIFY(oneWaiting());
+        QCOMPARE(w.ListChats->model()->rowCount(), 1);
+        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("UID-17"));
+        QVERIFY(w.WaitingTimer.isActive());
+
+        // The timer's own ticks count on the fixed clock.
+        now = now.addSecs(30);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 2, 5000);
+        const FakeNotifications::Shown waiting = bench.server->notifications.last();
+        QCOMPARE(waiting.summary, QStringLiteral("Chat Waiting"));
+        QCOMPARE(waiting.body, QStringLiteral("Alice Is Waiting"));
+        QVERIFY(waiting.actions.contains(QStringLiteral("take")));
+        QTRY_COMPARE(bench.sounds, (QStringList{"chatreq", "chatreq"}));
+        QTRY_COMPARE(waitingCell(), QStringLiteral("30 Seconds"));
+        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+        QVERIFY(oneWaiting());
+
+        now = now.addSecs(30);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingCell(), QStringLiteral("1 Minute"), 5000);
+        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0xFF, 0x00, 0x00));
+        // Further ticks: no second "Chat Waiting", still one chat waiting.
+        QTest::qWait(1200);
+        QCOMPARE(bench.server->notifications.size(), 2);
+        QCOMPARE(bench.sounds.size(), 2);
+        QVERIFY(oneWaiting());
+        QVERIFY(w.WaitingTimer.isActive());
+        QVERIFY(server.AllReceived().filter(QStringLiteral("@CHAT:17")).isEmpty());
+        w.close();
+        clsChattingVisitor::SetClock({});
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN2(TestChatConversation, TestWaitingJourney)
 #include "test_chatconversation.moc"

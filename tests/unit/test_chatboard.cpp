@@ -284,6 +284,30 @@ private Q_SLOTS:
         QTEST(script.property("chat7", "className"), "box");
         QTEST(script.property("wait7", "className"), "wait");
     }
+
+    // A visitor who left and came back on the same connection has two boxes: each gets ids of its
+    // own, and the script names the box of the chat it is for. Operator chats have no box.
+    void boxesOfOneConnection()
+    {
+        FixedClock clock;
+        auto left = addChat(17, "Left", 200);
+        left->ChatSession.IsFinishedByVisitor = true;
+        auto o2o = addChat(17, "Olga", 10);
+        o2o->ChatSession.IsOtherOperator = true;
+        addChat(18, "Other", 5);
+        auto again = addChat(17, "Again", 75);
+        again->ChatSession.ChatUID = "uid17b";
+        const QString page = modGlobals::ChattingVisitors->HTML();
+        for (const char *id : {"chat17", "wait17", "chat17_2", "wait17_2", "chat18", "wait18"})
+            QCOMPARE(page.count(QStringLiteral("id='%1'").arg(QLatin1String(id))), 1);
+        QVERIFY(!page.contains("chat17_3"));
+        QCOMPARE(page.count("showChat('chat://17')"), 2);
+        const clsChattingVisitors &chats = *modGlobals::ChattingVisitors;
+        QCOMPARE(chats.BoardId(*left), QStringLiteral("17"));
+        QCOMPARE(chats.BoardId(*again), QStringLiteral("17_2"));
+        QCOMPARE(chats.BoardId(*o2o), QString());
+        QCOMPARE(chats.BoardId(*waitingChat(19, "Not listed", 0)), QString());
+    }
 };
 
 BRELVO_TEST_MAIN(TestChatBoard)

@@ -15,9 +15,10 @@ void MainChats::WaitingTimer_Action()
 
 QString MainChats::WaitingScript(const clsChattingVisitor &chat)
 {
-    return QStringLiteral("updateWaiting(") + QString::number(chat.Connection) + QStringLiteral(",'") +
-           chat.WaitedFor() + QStringLiteral("',") + QString::number(chat.WaitedForSeconds()) +
-           QStringLiteral(");");
+    // The box id is the client's own (digits and "_"), quoted as the page's ids are text.
+    return QStringLiteral("updateWaiting('") + modGlobals::ChattingVisitors->BoardId(chat) +
+           QStringLiteral("','") + chat.WaitedFor() + QStringLiteral("',") +
+           QString::number(chat.WaitedForSeconds()) + QStringLiteral(");");
 }
 
 void MainChats::UpdateChatsWaiting()
