@@ -412,6 +412,8 @@ void WindowChats::FillCurrentChat()
     const auto chat = CurrentChat;
     if (!chat)
         return;
+    // The menu shows the previous chats of the chat shown, not of the one shown before it.
+    FillPreviousChatsMenu();
     HTMLChat->LoadPage(chat->ChatSession.ChatHTML());
     if (chat->VisitDetail) {
         // The visit detail page has no scripts of its own; none may run in it.

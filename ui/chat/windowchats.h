@@ -22,6 +22,7 @@ class HtmlView;
 class QFrame;
 class Translator;
 class QLabel;
+class QMenu;
 class clsChattingVisitor;
 
 class WindowChats : public QMainWindow, public ChatVisitDetailListener
@@ -108,6 +109,25 @@ public:
     // The clock of typing and of %DATE%/%TIME%; an empty function restores the system clock.
     static void SetClock(std::function<QDateTime()> clock);
     static QDateTime Now();
+
+    // ---- Transfer, canned responses, previous chats, uploaded files (chatmenus.cpp)
+    // Both transfer menus, from the operators list of this moment: the toolbar's drop-down
+    // (TransferDropDown) and the menu bar's "Transfer Chat" (TransferTopMenu).
+    void CreateTransferMenu();
+    // "Canned Responses" and "My Canned Responses", each from a collection that has subjects.
+    void CreateCannedResponseMenu();
+    // Hands the current chat on: target is an operator's connection, "D" (caption is the department)
+    // or "All"; then the chat is left.
+    void TransferChat(const QString &target, const QString &caption);
+    // "Previous Chats" from the current chat's stored answer; none until it arrived, none for a
+    // chat between operators.
+    void FillPreviousChatsMenu();
+    // A file the server has stored: after the "Send File" question, sent in the chat uploading it.
+    void UploadComplete(const QString &fileName, bool skipConfirmation);
+    // The menu bar's top menu of that object name; nullptr when none.
+    QMenu *TopMenu(const QString &name) const;
+    QMenu *TransferDropDown = nullptr;
+    QMenu *TransferTopMenu = nullptr;
 
     // ---- Layout
     void SizeWindow();
