@@ -92,6 +92,11 @@ public:
     // "/webservices/kb/"), agreed with the chat server; empty: the host of WebChartsURL.
     QString WebServiceNamespaceHost;
 
+    // ---- The translation web service: its host (optionally ":port"; empty: no translation is
+    // possible) and the host named in its SOAP namespace (empty: TranslationHost without its port).
+    QString TranslationHost;
+    QString TranslationNamespaceHost;
+
     // ---- Values from the server (none is stored in the settings file)
     QString WebChartsURL;
     QString ChatURL;

@@ -87,6 +87,8 @@ const std::vector<SettingKey> &settingKeys()
         {QStringLiteral("ErrorReportUser"), &clsGlobals::ErrorReportUser},
         {QStringLiteral("TrustedCertificates"), &clsGlobals::TrustedCertificates},
         {QStringLiteral("WebServiceNamespaceHost"), &clsGlobals::WebServiceNamespaceHost},
+        {QStringLiteral("TranslationHost"), &clsGlobals::TranslationHost},
+        {QStringLiteral("TranslationNamespaceHost"), &clsGlobals::TranslationNamespaceHost},
     };
     return keys;
 }

@@ -24,7 +24,9 @@ QString CharData(QStringView text)
             out += QLatin1String("&lt;");
         else if (c == u'>' && out.endsWith(QLatin1String("]]")))
             out += QLatin1String("&gt;"); // "]]>" may not stand in character data
-        else if (!forbiddenControl(c.unicode()))
+        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            out += text.mid(i++, 2);
+        else if (!forbiddenControl(c.unicode()) && !c.isSurrogate() && c.unicode() < 0xFFFE)
             out += c;
     }
     return out;

@@ -9,8 +9,9 @@
 
 namespace Soap {
 
-// "&" and "<" as XML entities, ">" after "]]" too; control characters other than TAB, LF and CR
-// (which XML 1.0 cannot carry at all) are dropped. Everything else stays as it is.
+// "&" and "<" as XML entities, ">" after "]]" too; what XML 1.0 cannot carry at all is dropped:
+// control characters other than TAB, LF and CR, U+FFFE, U+FFFF and a surrogate without its
+// partner. Everything else stays as it is.
 QString CharData(QStringView text);
 // XML's five entities (&amp; &lt; &gt; &quot; &apos;) and "&#N;" for every character outside
 // ASCII (N its code point); control characters other than TAB, LF and CR are dropped.

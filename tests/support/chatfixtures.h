@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "model/canned.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
@@ -126,6 +127,18 @@ inline QString golden(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll()).replace(QLatin1Char('\n'), modGlobals::EOL);
+}
+
+// A canned-responses collection of "subject|response" items, in that order.
+inline std::shared_ptr<clsChatCannedResponses> cannedResponses(const QStringList &items)
+{
+    auto c = std::make_shared<clsChatCannedResponses>();
+    for (const QString &item : items) {
+        const QString subject = item.section('|', 0, 0);
+        c->AddSubject(subject);
+        c->FindSubject(subject)->AddResponse(item.section('|', 1));
+    }
+    return c;
 }
 
 } // namespace chatfixtures

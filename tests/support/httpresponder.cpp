@@ -1,7 +1,12 @@
 #include "support/httpresponder.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
+
+#include "support/fakeserver.h"
 
 namespace {
 
@@ -27,9 +32,43 @@ QByteArray reasonPhrase(int status)
 
 HttpResponder::HttpResponder(QObject *parent)
     : QObject(parent)
+    , server(std::make_unique<QTcpServer>())
 {
-    connect(&server, &QTcpServer::newConnection, this, &HttpResponder::Accept);
-    server.listen(QHostAddress::LocalHost, 0);
+    connect(server.get(), &QTcpServer::newConnection, this, &HttpResponder::Accept);
+    server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool HttpResponder::ListenTls(const QString &folder)
+{
+    QString certificateFile, keyFile;
+    if (!FakeServer::GenerateCertificate(folder, QStringLiteral("127.0.0.1"), &certificateFile, &keyFile))
+        return false;
+    QFile cf(certificateFile), kf(keyFile);
+    if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate certificate(cf.readAll(), QSsl::Pem);
+    const QSslKey key(kf.readAll(), QSsl::Ec, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return false;
+
+    auto tls = std::make_unique<QSslServer>();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(certificate);
+    conf.setPrivateKey(key);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls->setSslConfiguration(conf);
+    // Connections arrive here only after their handshake has succeeded.
+    connect(tls.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpResponder::Accept);
+    server = std::move(tls);
+
+    trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setCaCertificates({certificate});
+    return server->listen(QHostAddress::LocalHost, 0);
+}
+
+QSslConfiguration HttpResponder::TrustingClient() const
+{
+    return trusting;
 }
 
 HttpResponder::~HttpResponder()
@@ -42,7 +81,9 @@ HttpResponder::~HttpResponder()
 
 QString HttpResponder::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(qobject_cast<QSslServer *>(server.get()) ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(server->serverPort());
 }
 
 void HttpResponder::SetReply(const QString &path, const Reply &reply)
@@ -88,7 +129,7 @@ QList<QByteArray> HttpResponder::HeaderValues(const QByteArray &name, const QStr
 
 void HttpResponder::Accept()
 {
-    while (QTcpSocket *socket = server.nextPendingConnection()) {
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -135,6 +176,10 @@ void HttpResponder::Read(QTcpSocket *socket)
         reply = replies.value(path);
     if (reply.silent) {
         held << socket;
+        return;
+    }
+    if (reply.drop) {
+        socket->abort();
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +

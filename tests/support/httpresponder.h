@@ -1,17 +1,19 @@
 #pragma once
 // A small HTTP/1.1 server for tests of the web-service calls. It listens on 127.0.0.1 at a free
-// port, records every request line exactly as it came ("GET /a?b=c HTTP/1.1") with its header
-// fields and body (a body is read up to its Content-Length), and answers each path with the reply
-// set for it: a status, a body, extra header lines, or no answer at all (to run a client into its
-// time-out). Every reply closes its connection.
+// port (plain, or TLS after ListenTls), records every request line exactly as it came ("GET /a?b=c HTTP/1.1")
+// with its header fields and body (a body is read up to its Content-Length), and answers each path with the
+// reply set for it: a status, a body, extra header lines, no answer at all (to run a client into its
+// time-out) or a dropped connection. Every reply closes its connection.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <memory>
 
 class QTcpSocket;
 
@@ -26,14 +28,21 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // e.g. {"Location", "http://..."}
         QByteArray contentType = "text/xml; charset=utf-8";
         bool silent = false; // never answers
+        bool drop = false;   // closes the connection without a word
     };
 
     explicit HttpResponder(QObject *parent = nullptr);
     ~HttpResponder() override;
 
-    // "http://127.0.0.1:<port>/"
+    // From now on TLS only, at a new free port, with a certificate made for 127.0.0.1 by
+    // FakeServer::GenerateCertificate in folder. False when it could not be made or listened with.
+    bool ListenTls(const QString &folder);
+    // A client configuration that trusts exactly that certificate.
+    QSslConfiguration TrustingClient() const;
+
+    // "http://127.0.0.1:<port>/", "https://" after ListenTls
     QString BaseUrl() const;
-    quint16 Port() const { return server.serverPort(); }
+    quint16 Port() const { return server->serverPort(); }
 
     // The reply for every request whose path (the part before "?") equals path, letter case kept.
     // Paths without a reply get 404.
@@ -67,7 +76,8 @@ private:
     void Accept();
     void Read(QTcpSocket *socket);
 
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> server;
+    QSslConfiguration trusting;
     QHash<QString, Reply> replies;
     QHash<QTcpSocket *, QByteArray> inbound;
     QList<QPointer<QTcpSocket>> held; // silent connections, closed when the responder goes

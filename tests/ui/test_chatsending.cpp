@@ -7,12 +7,12 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "session/translator.h"
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
-#include "ui/chat/translator.h"
 #include "ui/chat/windowchats.h"
 
 using namespace chatfixtures;
@@ -368,6 +368,7 @@ private Q_SLOTS:
         LaterTranslator translator;
         bench.SetTranslator(&translator);
         g().MyLanguage = QStringLiteral("en");
+        g().TranslationHost = QStringLiteral("translate.example");
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         a->Translating = true;
@@ -377,7 +378,8 @@ private Q_SLOTS:
         w.SendText();
         QCOMPARE(translator.asked.size(), 1);
         QCOMPARE(translator.asked.first().toLanguage, QStringLiteral("de"));
-        // A second Return while the first send waits does nothing.
+        // A second Return while the first send waits does nothing, and the draft cannot change.
+        QVERIFY(w.txtChat->isReadOnly());
         w.SendText();
         QCOMPARE(translator.asked.size(), 1);
         // The operator moves on; the answer still goes to the chat it was asked for.
@@ -385,6 +387,7 @@ private Q_SLOTS:
         w.txtChat->setPlainText(QStringLiteral("for Bo"));
         translator.waiting.takeFirst()(true, QStringLiteral("Hallo"));
         QCOMPARE(bench.sent, QStringList{"@SENDTO:17:Hello<translated>Hallo</translated>"});
+        QVERIFY(!w.txtChat->isReadOnly());
         QCOMPARE(a->ChatSession.OperatorTextToSend, QString());
         QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Bo"));
         QCOMPARE(b->ChatSession.OperatorTextToSend, QStringLiteral("for Bo"));
@@ -397,6 +400,22 @@ private Q_SLOTS:
         QCOMPARE(bench.sent.size(), 1);
         QCOMPARE(a->ChatSession.OperatorTextToSend, QStringLiteral("Again"));
         QCOMPARE(Sheets(&w).size(), 1);
+        QVERIFY(!w.txtChat->isReadOnly());
+    }
+
+    void noTranslationServiceSendsUntranslated()
+    {
+        LaterTranslator translator;
+        bench.SetTranslator(&translator);
+        g().TranslationHost.clear();
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        a->Translating = true;
+        WindowChats &w = OpenOn(a);
+        QVERIFY(!a->ChatSession.IsTranslating);
+        w.txtChat->setPlainText(QStringLiteral("Hello"));
+        w.SendText();
+        QVERIFY(translator.asked.isEmpty());
+        QCOMPARE(bench.sent, QStringList{"@SENDTO:17:Hello"});
     }
 
     void noCurrentChatReturnDoesNothing()

@@ -8,6 +8,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include "support/pagescript.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 
@@ -16,20 +17,6 @@ namespace {
 // The chats board's own script: a box opens its link in the same view.
 const QString kBoardScript =
     QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>");
-
-QVariant RunScript(HtmlView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    // A world of the test's own: it reads the page also while the page's scripts are off.
-    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not answer: %s", qPrintable(script));
-    return result;
-}
 
 bool LoadAndWait(HtmlView &view, const QString &html)
 {

@@ -18,9 +18,7 @@
 
 namespace {
 
-const QStringList kPending{
-    "SuggestedCannedWindow",
-};
+const QStringList kPending{};
 
 QStringList notBuiltNotes()
 {

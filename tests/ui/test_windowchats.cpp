@@ -67,6 +67,8 @@ private Q_SLOTS:
     {
         bench.Start();
         g().Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
+        // A translation service is set up: the chats keep the server's translation flag.
+        g().TranslationHost = QStringLiteral("translate.example");
     }
     void cleanup()
     {

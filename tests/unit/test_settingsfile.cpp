@@ -117,6 +117,8 @@ static QStringList snapshot(const clsGlobals &g)
         "ErrorReportPassword=" + g.ErrorReportPassword,
         "TrustedCertificates=" + g.TrustedCertificates,
         "WebServiceNamespaceHost=" + g.WebServiceNamespaceHost,
+        "TranslationHost=" + g.TranslationHost,
+        "TranslationNamespaceHost=" + g.TranslationNamespaceHost,
     };
 }
 
@@ -172,7 +174,9 @@ void TestSettingsFile::firstStartDefaults()
                                   "ErrorReportUser=",
                                   "ErrorReportPassword=",
                                   "TrustedCertificates=",
-                                  "WebServiceNamespaceHost="};
+                                  "WebServiceNamespaceHost=",
+                                  "TranslationHost=",
+                                  "TranslationNamespaceHost="};
     QCOMPARE(s, expected);
     QVERIFY(g->CanChat && !g->CanViewReports && !g->CanSeeTickets);
 }
@@ -254,6 +258,8 @@ void TestSettingsFile::saveThenLoadKeepsEveryKey()
     g->ErrorReportPassword = QStringLiteral("pw3");
     g->TrustedCertificates = QStringLiteral("chat.example.org:9011=AB:CD");
     g->WebServiceNamespaceHost = QStringLiteral("kb.example.org");
+    g->TranslationHost = QStringLiteral("translate.example.org:8443");
+    g->TranslationNamespaceHost = QStringLiteral("ns.example.org");
     QVERIFY(g->SaveSettings());
 
     auto back = fresh();

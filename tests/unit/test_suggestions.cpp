@@ -8,18 +8,6 @@ using namespace chatfixtures;
 
 namespace {
 
-// "subject|response" items in collection order.
-std::shared_ptr<clsChatCannedResponses> canned(const QStringList &items)
-{
-    auto c = std::make_shared<clsChatCannedResponses>();
-    for (const QString &item : items) {
-        const QString subject = item.section('|', 0, 0);
-        c->AddSubject(subject);
-        c->FindSubject(subject)->AddResponse(item.section('|', 1));
-    }
-    return c;
-}
-
 // The chat of the shop scenario: a visitor who asked about delivery, an order and a refund on the
 // site "Blue Shop" (shop.example).
 std::shared_ptr<clsChattingVisitor> shopChat()
@@ -35,9 +23,9 @@ std::shared_ptr<clsChattingVisitor> shopChat()
 void useShopResponses()
 {
     modGlobals::CannedResponses =
-        canned({"Billing|We can refund your order today.", "Billing|Refunds take 5 days.",
-                "Shipping|Delivery is free at Blue Shop.", "Shipping|Thank you!"});
-    modGlobals::Globals->MyCannedResponses = canned({"Mine|See shop.example/help for your order"});
+        cannedResponses({"Billing|We can refund your order today.", "Billing|Refunds take 5 days.",
+                         "Shipping|Delivery is free at Blue Shop.", "Shipping|Thank you!"});
+    modGlobals::Globals->MyCannedResponses = cannedResponses({"Mine|See shop.example/help for your order"});
 }
 
 QStringList heads(const QStringList &entries)
@@ -128,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, responses);
         const auto chat = shopChat();
-        modGlobals::CannedResponses = canned(responses);
+        modGlobals::CannedResponses = cannedResponses(responses);
         SuggestedResponses s;
         // Whatever an earlier fill left must not survive.
         s.ChatKeywordsCanned = {true, true, true, true};
@@ -142,7 +130,7 @@ private Q_SLOTS:
     void codePointOrderOfEqualScores()
     {
         SuggestedResponses s;
-        s.Score({"q"}, canned({"a|q \U0001F600", "a|q \uFF21", "a|q z"}).get(), nullptr);
+        s.Score({"q"}, cannedResponses({"a|q \U0001F600", "a|q \uFF21", "a|q z"}).get(), nullptr);
         // U+FF21 is below U+1F600 though its UTF-16 unit is above the surrogate.
         QCOMPARE(s.ResponseList,
                  (QStringList{"1:a\tq z", QString("1:a\tq \uFF21"), QString("1:a\tq \U0001F600")}));
@@ -198,7 +186,7 @@ private Q_SLOTS:
     void chatWithoutKeywords()
     {
         clsChattingVisitor chat;
-        modGlobals::CannedResponses = canned({"S|hello"});
+        modGlobals::CannedResponses = cannedResponses({"S|hello"});
         SuggestedResponses s;
         QVERIFY(s.Fill(&chat, QString()));
         QVERIFY(s.ChatKeywords.isEmpty());
@@ -207,8 +195,8 @@ private Q_SLOTS:
 
     void sameResponseInBothCollections()
     {
-        modGlobals::CannedResponses = canned({"S|hello there"});
-        modGlobals::Globals->MyCannedResponses = canned({"Own|hello there"});
+        modGlobals::CannedResponses = cannedResponses({"S|hello there"});
+        modGlobals::Globals->MyCannedResponses = cannedResponses({"Own|hello there"});
         clsChattingVisitor chat;
         SuggestedResponses s;
         s.Fill(&chat, "hello");
@@ -219,7 +207,8 @@ private Q_SLOTS:
     {
         SuggestedResponses s;
         s.Score({HOSTILE, "a'b@c.de", "plain<b>"},
-                canned({HOSTILE + ".|Nothing <i>here</i>", "Mail|write to a'b@c.de"}).get(), nullptr);
+                cannedResponses({HOSTILE + ".|Nothing <i>here</i>", "Mail|write to a'b@c.de"}).get(),
+                nullptr);
         QCOMPARE(s.ChatKeywordsCanned, (QList<bool>{true, true, false}));
 
         const QString keywords = s.KeywordsPage();
@@ -253,7 +242,7 @@ private Q_SLOTS:
         for (int i = 0; i < 13; ++i)
             items << QStringLiteral("S%1|r").arg(i, 2, 10, QLatin1Char('0'));
         SuggestedResponses s;
-        s.Score({"q"}, canned(items).get(), nullptr);
+        s.Score({"q"}, cannedResponses(items).get(), nullptr);
         const QString page = s.ResponsesPage();
         const qsizetype top = page.indexOf("http://resp12'");
         QVERIFY(top > 0);

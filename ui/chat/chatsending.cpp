@@ -13,9 +13,9 @@
 #include "core/extensionmethods.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "session/translator.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsheets.h"
-#include "ui/chat/translator.h"
 #include "ui/chat/windowchats.h"
 
 namespace {
@@ -262,9 +262,12 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
     QPointer<WindowChats> self(this);
     static NoTranslator none;
     Translator *translator = CurrentTranslator() ? CurrentTranslator() : &none;
+    // The draft being translated is the one that goes out: it cannot change until the answer.
+    txtChat->setReadOnly(true);
     translator->Translate(request, [self, chat, text](bool ok, const QString &answer) {
         if (!self)
             return;
+        self->txtChat->setReadOnly(false);
         if (!ok) {
             self->m_sending = false;
             ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Failed"),
@@ -272,10 +275,7 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
                             QStringLiteral("OK"), false, {});
             return;
         }
-        QString out = text;
-        if (!answer.isEmpty() && !StartsWith(answer, "Error [") &&
-            answer.compare(text, Qt::CaseInsensitive) != 0)
-            out += QStringLiteral("<translated>") + answer + QStringLiteral("</translated>");
+        const QString out = Translator::WithTranslation(text, answer);
         if (!StillListed(chat)) {
             self->m_sending = false;
             return;

@@ -15,6 +15,8 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
+#include "session/translationservice.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
 #include "ui/common/htmlview.h"
@@ -355,11 +357,13 @@ void WindowChats::Event_Close()
     if (!g.ChatWindowActive)
         return;
     g.ChatWindowActive = false;
-    // The sheets of the window go with it.
+    // The sheets of the window go with it, and so do the suggestions beside it.
     for (QDialog *sheet : findChildren<QDialog *>()) {
         if (sheet->isVisible())
             sheet->close();
     }
+    if (WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing())
+        suggestions->close();
     if (neighbours.mainChats) {
         neighbours.mainChats->CloseAllChats(false);
         if (neighbours.mainChatsList)
@@ -413,6 +417,9 @@ void WindowChats::StartChat()
     // Without a site there are no translation credentials: the chat goes untranslated.
     if (!site || !site->TranslationActive)
         session.IsTranslating = false;
+    // With no translation service set up, a translated chat could send nothing at all.
+    if (!TranslationService::Available())
+        session.IsTranslating = false;
 
     // Both requests name the site; a chat whose site is unknown cannot ask.
     if (site && !session.IsOtherOperator) {
@@ -440,6 +447,9 @@ void WindowChats::FillCurrentChat()
         HTMLVisitDetail->SetPageScripts(false);
         HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
     }
+    // The suggestions follow the chat shown.
+    if (CannedResponsesActive)
+        WindowSuggestedCanned::Refresh();
     lblStatus->setText(chat->ListFullName());
     if (chat->ChatSession.IsFinishedByVisitor) {
         txtChat->setPlainText(QString());

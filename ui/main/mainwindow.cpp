@@ -19,8 +19,10 @@
 #include "session/operatorprofile.h"
 #include "session/pendingneighbours.h"
 #include "session/serversession.h"
+#include "session/translationservice.h"
 #include "session/webservices.h"
 #include "ui/canned/suggestedcannedport.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/translator.h"
 #include "ui/chat/windowchats.h"
@@ -74,6 +76,11 @@ MainWindow::MainWindow(QWidget *parent)
     operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
     operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
     webServices = std::make_unique<WebServices>();
+    translation = std::make_unique<TranslationService>();
+    // The suggested-responses window follows the chat window's chat; "Add New" files through the
+    // web services.
+    WindowSuggestedCanned::SetWebServices(webServices.get());
+    WindowSuggestedCanned::InstallFollower();
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));

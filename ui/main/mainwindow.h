@@ -35,6 +35,7 @@ class toolMain;
 class VisitDetailPane;
 class ChatHistory;
 class WebServices;
+class TranslationService;
 
 class MainWindow : public QMainWindow,
                    public SessionWindow,
@@ -73,6 +74,8 @@ public:
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
+    // The translation web service the chat window sends translated chats' texts through.
+    TranslationService &Translation() { return *translation; }
     // The mail socket of transcript e-mails; its progress shows in lblMessage.
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
@@ -215,6 +218,7 @@ private:
     std::unique_ptr<Handshake> handshake;
     std::unique_ptr<OperatorProfile> operatorProfile;
     std::unique_ptr<WebServices> webServices;
+    std::unique_ptr<TranslationService> translation;
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;

@@ -1,0 +1,365 @@
+#include "ui/canned/windowsuggestedcanned.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolBar>
+#include <QWebEngineFindTextResult>
+
+#include "core/debugnotes.h"
+#include "core/htmlescape.h"
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "model/sites.h"
+#include "platform/urlopener.h"
+#include "session/webservices.h"
+#include "ui/canned/suggestedcannedport.h"
+#include "ui/canned/windownewcanned.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/windowchats.h"
+#include "ui/common/htmlview.h"
+
+namespace {
+
+QPointer<WindowSuggestedCanned> theWindow;
+QPointer<WebServices> webServices;
+std::function<QDateTime()> insertionClock;
+
+QDateTime now()
+{
+    return insertionClock ? insertionClock() : QDateTime::currentDateTime();
+}
+
+void Place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, qMax(0, width), qMax(0, height));
+}
+
+bool isWebAddress(const QString &address)
+{
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// The main window's refresh, pointed at the chat window's suggestions.
+class Follower : public SuggestedCannedWindow
+{
+public:
+    void Fill() override { WindowSuggestedCanned::Refresh(); }
+};
+
+} // namespace
+
+WindowSuggestedCanned *WindowSuggestedCanned::Existing()
+{
+    return theWindow;
+}
+
+WindowSuggestedCanned &WindowSuggestedCanned::Open(QWidget *chatWindow, QPlainTextEdit *chatInput)
+{
+    if (!theWindow) {
+        theWindow = new WindowSuggestedCanned(chatWindow, chatInput);
+        theWindow->Event_Open();
+        theWindow->show();
+    }
+    return *theWindow;
+}
+
+void WindowSuggestedCanned::Toggle(WindowChats &chats)
+{
+    if (chats.CannedResponsesActive) {
+        if (theWindow)
+            theWindow->close();
+        chats.CannedResponsesActive = false;
+        return;
+    }
+    WindowSuggestedCanned &window = Open(&chats, chats.txtChat);
+    window.ThisChat = chats.CurrentChat;
+    window.Fill();
+    window.show();
+    // The operator goes on typing in the chat.
+    chats.activateWindow();
+    chats.txtChat->setFocus();
+    chats.CannedResponsesActive = true;
+}
+
+void WindowSuggestedCanned::Refresh()
+{
+    WindowChats *chats = WindowChats::Instance();
+    if (!chats || !chats->CannedResponsesActive)
+        return;
+    WindowSuggestedCanned &window = Open(chats, chats->txtChat);
+    window.ThisChat = chats->CurrentChat;
+    window.Fill();
+}
+
+void WindowSuggestedCanned::InstallFollower()
+{
+    static Follower follower;
+    SuggestedCanned::SetWindow(&follower);
+}
+
+QRect WindowSuggestedCanned::Placement(const QRect &chatWindow, int screenWidth, int width)
+{
+    int left = chatWindow.left() + chatWindow.width() + 5;
+    if (screenWidth < left + width)
+        left = qMax(0, screenWidth - width);
+    return {left, chatWindow.top(), width, chatWindow.height()};
+}
+
+void WindowSuggestedCanned::SetWebServices(WebServices *services)
+{
+    webServices = services;
+}
+
+void WindowSuggestedCanned::SetClock(std::function<QDateTime()> clock)
+{
+    insertionClock = std::move(clock);
+}
+
+WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit *chatInput)
+    // Floats over the chat window it belongs to, and goes with it.
+    : QMainWindow(chatWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , chatWindow(chatWindow)
+    , chatInput(chatInput)
+{
+    setObjectName(QStringLiteral("WindowSuggestedCanned"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Suggested Responses"));
+    setMinimumSize(250, 300);
+
+    ToolbarCanned = new QToolBar(this);
+    ToolbarCanned->setObjectName(QStringLiteral("ToolbarCanned"));
+    ToolbarCanned->setMovable(false);
+    ToolbarCanned->setFloatable(false);
+    ToolbarCanned->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolbarCanned->toggleViewAction()->setEnabled(false);
+    miAdd =
+        ToolbarCanned->addAction(QIcon(QStringLiteral(":/canned/note_textadd")), QStringLiteral("Add New"));
+    miAdd->setObjectName(QStringLiteral("miAdd"));
+    connect(miAdd, &QAction::triggered, this, &WindowSuggestedCanned::miAdd_Action);
+    addToolBar(Qt::TopToolBarArea, ToolbarCanned);
+
+    Content = new QWidget(this);
+    Content->setObjectName(QStringLiteral("Content"));
+    setCentralWidget(Content);
+    Content->installEventFilter(this);
+
+    auto frame = [this](const QString &name) {
+        auto *f = new QFrame(Content);
+        f->setObjectName(name);
+        f->setStyleSheet(QStringLiteral("QFrame#%1 {border:1px solid #B3B3B3;border-radius:5px;"
+                                        "background:white;}")
+                             .arg(name));
+        return f;
+    };
+    RoundRectangle1 = frame(QStringLiteral("RoundRectangle1"));
+    RoundRectangle2 = frame(QStringLiteral("RoundRectangle2"));
+    Separator1 = new QFrame(Content);
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    txtSearch = new QLineEdit(Content);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    btnSearch = new QPushButton(QStringLiteral("Search"), Content);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setAutoDefault(false);
+    connect(btnSearch, &QPushButton::clicked, this, &WindowSuggestedCanned::btnSearch_Action);
+
+    // Both pages are built from the responses' own HTML: nothing in them may run.
+    Keywords = new HtmlView(Content);
+    Keywords->setObjectName(QStringLiteral("Keywords"));
+    Keywords->SetPageScripts(false);
+    Keywords->SetCancelLoad([this](const QString &address) { return Keywords_CancelLoad(address); });
+    Responses = new HtmlView(Content);
+    Responses->setObjectName(QStringLiteral("Responses"));
+    Responses->SetPageScripts(false);
+    Responses->SetCancelLoad([this](const QString &address) { return Responses_CancelLoad(address); });
+    // A new page has other matches: a chip's search starts again from the top.
+    connect(Responses, &HtmlView::PageLoaded, this, [this] { found = {}; });
+
+    FocusTimer.setInterval(250);
+    connect(&FocusTimer, &QTimer::timeout, this, &WindowSuggestedCanned::FocusTimer_Action);
+
+    resize(kWidth, kHeight);
+    SizeWindow();
+}
+
+WindowSuggestedCanned::~WindowSuggestedCanned() = default;
+
+void WindowSuggestedCanned::Event_Open()
+{
+    QRect chat = chatWindow ? chatWindow->geometry() : QRect();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : kWidth;
+    FocusTimer.stop();
+    if (!chatWindow)
+        chat = QRect(QPoint(-5 - kWidth, 0), QSize(0, height()));
+    setGeometry(Placement(chat, screenWidth, width()));
+}
+
+void WindowSuggestedCanned::closeEvent(QCloseEvent *event)
+{
+    FocusTimer.stop();
+    if (WindowNewCanned *added = WindowNewCanned::Existing())
+        added->close();
+    event->accept();
+}
+
+bool WindowSuggestedCanned::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Content && event->type() == QEvent::Resize)
+        SizeWindow();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowSuggestedCanned::SizeWindow()
+{
+    // The keywords and the search row keep their height and follow the width; the responses take
+    // the rest.
+    const int W = Content->width();
+    const int H = Content->height();
+    Place(RoundRectangle1, 7, 7, W - 14, 93);
+    Place(Keywords, 10, 10, W - 22, 86);
+    Place(Separator1, 0, 105, W, 1);
+    Place(txtSearch, 7, 110, W - 82, 22);
+    Place(btnSearch, W - 72, 108, 65, 22);
+    Place(RoundRectangle2, 7, 137, W - 14, H - 145);
+    Place(Responses, 10, 140, W - 22, H - 155);
+}
+
+void WindowSuggestedCanned::Fill()
+{
+    if (!ThisChat)
+        return;
+    Suggestions.Fill(ThisChat.get(), txtSearch->text());
+    Keywords->LoadPage(Suggestions.KeywordsPage());
+    Responses->LoadPage(Suggestions.ResponsesPage());
+}
+
+void WindowSuggestedCanned::btnSearch_Action()
+{
+    Fill();
+}
+
+QString WindowSuggestedCanned::InsertionText(const QString &entry, const clsChattingVisitor &chat,
+                                             const QDateTime &now)
+{
+    const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+    QString text = tab < 0 ? QString() : entry.mid(tab + 1);
+    // A blank line between paragraphs closes up; longer runs shrink but stay apart.
+    for (int pass = 0; pass < 2; ++pass)
+        text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+
+    const clsGlobals &g = *modGlobals::Globals;
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(now.date(), QLocale::ShortFormat);
+    const QString time = locale.toString(now.time(), QLocale::ShortFormat);
+    auto fill = [&text](const char *placeholder, const QString &value) {
+        text.replace(QLatin1String(placeholder), value, Qt::CaseInsensitive);
+    };
+    // In this order: the greeting may itself hold the placeholders after it.
+    fill("%GREETING%", g.Greeting);
+    fill("%NAME%", chat.Name);
+    fill("%MYNAME%", g.MyName);
+    fill("%MYDEPT%", g.MyDepartment);
+    fill("%DATE%", date);
+    fill("%TIME%", time);
+    fill("%MYTITLE%", g.MyTitle);
+    if (const auto site = chat.Site())
+        fill("%SITENAME%", site->SiteName);
+    fill("%DOMAIN%", chat.Domain);
+    fill("%MYEMAIL%", g.MyEmail);
+    fill("%MYPHONE%", g.MyPhone);
+    return HtmlEscape::Decode(text.trimmed());
+}
+
+bool WindowSuggestedCanned::Keywords_CancelLoad(const QString &address)
+{
+    if (address == QLatin1String("about:blank"))
+        return false;
+    if (address.startsWith(QLatin1String("kw://"), Qt::CaseInsensitive)) {
+        const QString word = address.mid(5);
+        // A chip that holds a web address is that address; the browser cannot open "kw://http://...".
+        if (isWebAddress(word))
+            UrlOpener::System().Open(word);
+        // One letter alone is no word to look for.
+        else if (address.size() >= 7)
+            FindInResponses(word);
+        return true;
+    }
+    // Any other address leaves the client only when it is a web address.
+    if (isWebAddress(address))
+        UrlOpener::System().Open(address);
+    return true;
+}
+
+void WindowSuggestedCanned::FindInResponses(const QString &word)
+{
+    // The view's search wraps to the first match after the last; the chip stops at the last.
+    if (found.word.compare(word, Qt::CaseInsensitive) == 0 && found.count > 0 && found.active >= found.count)
+        return;
+    found.word = word;
+    const QPointer<WindowSuggestedCanned> self(this);
+    Responses->findText(word, {}, [self, word](const QWebEngineFindTextResult &result) {
+        if (!self || self->found.word != word)
+            return;
+        self->found.active = result.activeMatch();
+        self->found.count = result.numberOfMatches();
+        ++self->found.searches;
+    });
+}
+
+bool WindowSuggestedCanned::Responses_CancelLoad(const QString &address)
+{
+    if (address == QLatin1String("about:blank"))
+        return false;
+    // Only the page's own response links act: "http://resp" and the entry's index, with the "/"
+    // that a normalised address gains. Links inside a response's own text do nothing.
+    static const QRegularExpression responseLink(QStringLiteral("^http://resp(\\d{1,9})/?$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = responseLink.match(address);
+    if (!match.hasMatch())
+        return true;
+    const qsizetype index = match.captured(1).toLongLong();
+    if (index >= Suggestions.ResponseList.size()) {
+        DebugNotes::Record(QStringLiteral("Suggested responses: link to response %1 of %2 ignored")
+                               .arg(index)
+                               .arg(Suggestions.ResponseList.size()));
+        return true;
+    }
+    InsertResponse(index);
+    return true;
+}
+
+void WindowSuggestedCanned::InsertResponse(qsizetype index)
+{
+    if (!chatInput || !ThisChat)
+        return;
+    chatInput->setPlainText(InsertionText(Suggestions.ResponseList.at(index), *ThisChat, now()));
+    QTextCursor cursor = chatInput->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    chatInput->setTextCursor(cursor);
+    FocusTimer.start();
+}
+
+void WindowSuggestedCanned::FocusTimer_Action()
+{
+    FocusTimer.stop();
+    if (chatInput)
+        chatInput->setFocus();
+    if (chatWindow)
+        chatWindow->activateWindow();
+}
+
+void WindowSuggestedCanned::miAdd_Action()
+{
+    WindowNewCanned::ShowWithin(this, chatInput ? chatInput->toPlainText() : QString(), webServices);
+}

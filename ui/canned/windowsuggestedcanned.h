@@ -1,0 +1,120 @@
+#pragma once
+// The suggested-responses window: a narrow floating window beside the chat window with the chat's
+// keywords as chips and every canned response below them, the ones holding the keywords first. A
+// click on a response puts it, filled in for the chat, into the chat window's input; a click on a
+// chip finds the word in the responses.
+//
+// There is at most one; it is made when first used and deleted when closed, and every opening
+// places it beside the chat window again. The chat window drives it (Toggle, Refresh) while its
+// CannedResponsesActive flag is set; the main window reaches it through SuggestedCanned::Fill
+// (ui/canned/suggestedcannedport.h), which InstallFollower points at Refresh.
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "model/suggestions.h"
+
+class HtmlView;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class WebServices;
+class WindowChats;
+class clsChattingVisitor;
+
+class WindowSuggestedCanned : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 362;
+    static constexpr int kHeight = 634;
+
+    // The open window, or nullptr. Never creates one.
+    static WindowSuggestedCanned *Existing();
+    // The window beside chatWindow, working on its input: made, placed and shown when none is open.
+    static WindowSuggestedCanned &Open(QWidget *chatWindow, QPlainTextEdit *chatInput);
+
+    // The chat window's "miCanned": opens the window on the current chat, or closes it; the flag
+    // CannedResponsesActive follows.
+    static void Toggle(WindowChats &chats);
+    // The chat window's current chat changed or got a new line: while its flag is set, the window
+    // follows that chat (made again beside it when the operator had closed it).
+    static void Refresh();
+    // Points SuggestedCanned::Fill (the main window's refresh) at Refresh.
+    static void InstallFollower();
+
+    // Where the window goes beside a chat window (its content geometry) on a screen that wide: 5 to
+    // the right of it, pushed back onto the screen but never past its left edge; top and height as
+    // the chat window's.
+    static QRect Placement(const QRect &chatWindow, int screenWidth, int width = kWidth);
+
+    // "Add New" hands the chat input to the new canned response window, which files it through these.
+    static void SetWebServices(WebServices *services);
+    // The clock of %DATE% and %TIME%; an empty function restores the system clock.
+    static void SetClock(std::function<QDateTime()> clock);
+
+    ~WindowSuggestedCanned() override;
+
+    // The chat whose suggestions are shown; may be null.
+    std::shared_ptr<clsChattingVisitor> ThisChat;
+    // The keywords and scored responses of the last Fill.
+    SuggestedResponses Suggestions;
+
+    // Scores the responses against the search field's words, or the chat's keywords when it is empty,
+    // and shows both pages. Nothing without a chat.
+    void Fill();
+
+    // The response of a ResponseList entry as it goes into the chat input, filled in for chat.
+    static QString InsertionText(const QString &entry, const clsChattingVisitor &chat, const QDateTime &now);
+
+    // The views' link hooks; true: the view does not load the address.
+    bool Keywords_CancelLoad(const QString &address);
+    bool Responses_CancelLoad(const QString &address);
+    void FocusTimer_Action();
+    void btnSearch_Action();
+    void miAdd_Action();
+
+    // ---- Controls (content coordinates)
+    QToolBar *ToolbarCanned = nullptr;
+    QAction *miAdd = nullptr;
+    QWidget *Content = nullptr;
+    QFrame *RoundRectangle1 = nullptr;
+    HtmlView *Keywords = nullptr;
+    QFrame *Separator1 = nullptr;
+    QLineEdit *txtSearch = nullptr;
+    QPushButton *btnSearch = nullptr;
+    QFrame *RoundRectangle2 = nullptr;
+    HtmlView *Responses = nullptr;
+    QTimer FocusTimer;
+
+    // The last search for a chip's word in the responses: its word, the match shown (1-based) and
+    // how many there are.
+    struct Found
+    {
+        QString word;
+        int active = 0;
+        int count = 0;
+        int searches = 0;
+    };
+    const Found &LastFound() const { return found; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit *chatInput);
+    void Event_Open();
+    void SizeWindow();
+    void FindInResponses(const QString &word);
+    void InsertResponse(qsizetype index);
+
+    QPointer<QWidget> chatWindow;
+    QPointer<QPlainTextEdit> chatInput;
+    Found found;
+};
