@@ -237,12 +237,15 @@ std::shared_ptr<clsSite> clsSites::UpdateSiteProperties(const QString &key, cons
     return site;
 }
 
+bool clsSite::HasUploadedFile(const QString &fileName) const
+{
+    return !fileName.isEmpty() &&
+           UploadedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts).contains(fileName, Qt::CaseInsensitive);
+}
+
 bool clsSite::AddUploadedFile(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return false;
-    const QStringList listed = UploadedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    if (listed.contains(fileName, Qt::CaseInsensitive))
+    if (fileName.isEmpty() || HasUploadedFile(fileName))
         return false;
     if (!UploadedFiles.isEmpty())
         UploadedFiles += QLatin1Char('|');

@@ -237,6 +237,8 @@ public:
     // Appends fileName to UploadedFiles unless an entry already is that name (whole entries, letter
     // case ignored: "report.pdf" is new beside "old report.pdf"). True when it was appended.
     bool AddUploadedFile(const QString &fileName);
+    // An entry of UploadedFiles is that name (whole entries, letter case ignored).
+    bool HasUploadedFile(const QString &fileName) const;
     clsSiteDaysummary DaySummary;
     // Separated by ";".
     QString TicketCategories;

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
@@ -314,4 +315,83 @@ void WebServices::WriteReplyFile(const QString &name, const QByteArray &body) co
     QSaveFile file(QDir(folder).filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         DebugNotes::Record(QStringLiteral("Could not write %1 in the settings folder").arg(name));
+}
+
+QString WebServices::Base64Lines(const QByteArray &contents)
+{
+    const QByteArray encoded = contents.toBase64();
+    QByteArray lines;
+    for (qsizetype at = 0; at < encoded.size(); at += 76) {
+        if (at > 0)
+            lines += "\r\n";
+        lines += encoded.mid(at, 76);
+    }
+    return QString::fromLatin1(lines);
+}
+
+QByteArray WebServices::DocumentWriteEnvelope(const QString &fileName, const QByteArray &contents)
+{
+    const clsGlobals &globals = *modGlobals::Globals;
+    const QString ns = Soap::CharData(ServiceNamespace()).replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    const QStringList lines = {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"),
+        QStringLiteral("<soap12:Body>"),
+        QStringLiteral("<DocumentWrite xmlns=\"") + ns + QStringLiteral("\">"),
+        QStringLiteral("<Contents>") + Base64Lines(contents) + QStringLiteral("</Contents>"),
+        QStringLiteral("<FileName>") + Soap::CharData(fileName) + QStringLiteral("</FileName>"),
+        QStringLiteral("<UserName>") + Soap::CharData(globals.ServerUserName) + QStringLiteral("</UserName>"),
+        QStringLiteral("<Password>") + Soap::CharData(globals.ServerPassword) + QStringLiteral("</Password>"),
+        QStringLiteral("</DocumentWrite>"),
+        QStringLiteral("</soap12:Body>"),
+        QStringLiteral("</soap12:Envelope>"),
+    };
+    return lines.join(QLatin1Char('\n')).toUtf8();
+}
+
+WebServices::DocumentWriteResult WebServices::DocumentWriteReply(const QByteArray &body)
+{
+    DocumentWriteResult result;
+    const QString text = replyText(body);
+    const QString open = QStringLiteral("<DocumentWriteResult>");
+    const qsizetype start = text.indexOf(open);
+    const qsizetype end = start < 0 ? -1 : text.indexOf(QStringLiteral("</DocumentWriteResult>"));
+    if (start < 0 || end < start + open.size())
+        return result;
+    QString value = text.mid(start + open.size(), end - start - open.size());
+    // The result is XML character data: "&amp;" in an address is "&" to the visitor.
+    QXmlStreamReader reader(QStringLiteral("<r>") + value + QStringLiteral("</r>"));
+    if (reader.readNextStartElement()) {
+        const QString decoded = reader.readElementText();
+        if (!reader.hasError())
+            value = decoded;
+    }
+    if (value.startsWith(QLatin1String("Error ["), Qt::CaseInsensitive)) {
+        result.outcome = DocumentWriteResult::Outcome::Refused;
+        result.message = value.size() > 8 ? value.mid(7, value.size() - 8) : QString();
+        return result;
+    }
+    result.outcome = DocumentWriteResult::Outcome::Stored;
+    result.url = value;
+    const qsizetype equals = value.indexOf(QLatin1Char('='));
+    result.hashedName = equals >= 0 ? value.mid(equals + 1) : value;
+    return result;
+}
+
+void WebServices::DocumentWrite(const QString &fileName, const QByteArray &contents, DocumentCallback done)
+{
+    PostSoap(QStringLiteral("DocumentWrite"), DocumentWriteEnvelope(fileName, contents),
+             timeouts.documentWriteMs, [done = std::move(done)](bool ok, const QByteArray &body) {
+                 DocumentWriteResult result;
+                 if (ok) {
+                     result = DocumentWriteReply(body);
+                     if (result.outcome == DocumentWriteResult::Outcome::Failed)
+                         DebugNotes::Record(QStringLiteral("Web service %1 DocumentWrite: the reply has no "
+                                                           "DocumentWriteResult")
+                                                .arg(kSoapPath));
+                 }
+                 done(result);
+             });
 }

@@ -34,6 +34,7 @@ public:
         int listMs = 30000;
         int detailsMs = 60000;
         int addCannedMs = 30000;
+        int documentWriteMs = 120000;
     };
 
     explicit WebServices(QObject *parent = nullptr);
@@ -73,6 +74,25 @@ public:
     // The request AddCannedResponse sends, from the settings and site list of the moment.
     static QByteArray AddCannedResponseEnvelope(const clsChatCannedSubject &subject, const QString &response,
                                                 const QDateTime &dated);
+
+    // A document uploaded to the store (operation DocumentWrite): stored with its address and hashed
+    // name, refused with the service's message, or failed (no answer, a time-out, no result).
+    struct DocumentWriteResult
+    {
+        enum class Outcome { Failed, Refused, Stored };
+        Outcome outcome = Outcome::Failed;
+        QString url;
+        QString hashedName;
+        QString message;
+    };
+    using DocumentCallback = std::function<void(const DocumentWriteResult &result)>;
+    void DocumentWrite(const QString &fileName, const QByteArray &contents, DocumentCallback done);
+    // The SOAP 1.2 request: ten lines, the contents in Base64 lines of 76 characters.
+    static QByteArray DocumentWriteEnvelope(const QString &fileName, const QByteArray &contents);
+    // Base64 in lines of 76 characters, broken by CR LF as in MIME.
+    static QString Base64Lines(const QByteArray &contents);
+    // What the reply's first DocumentWriteResult says, entity references decoded.
+    static DocumentWriteResult DocumentWriteReply(const QByteArray &body);
 
     // Ends every request in flight and drops every callback not yet run: nothing of a session that
     // has ended reaches the next one (no "@GET" for an old login, no document for a closed chat).

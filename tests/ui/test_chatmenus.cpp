@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "model/canned.h"
 #include "support/chatwindowfixtures.h"
@@ -14,6 +15,7 @@
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
+#include "ui/dialogs/windowsendfile.h"
 
 using namespace chatwindowfixtures;
 
@@ -436,6 +438,29 @@ private Q_SLOTS:
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("U1"));
         QVERIFY(Answer(&w, QStringLiteral("Send File")));
         QVERIFY(sent.isEmpty());
+    }
+
+    void sendFileSheet()
+    {
+        WindowChats &w = WindowChats::Open();
+        w.ShowSendFile();
+        QVERIFY(!WindowSendFile::Existing());
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->UploadedFiles = QStringLiteral("menu.pdf");
+        OpenOn(chat);
+        w.ShowSendFile();
+        QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->parentWidget(), &w);
+        QCOMPARE(sheet->ThisChat, chat);
+        sheet->btnSend->click();
+        QCOMPARE(sent, QStringList{"@DOWNLOAD:17:menu.pdf"});
+        QCOMPARE(chat->ChatSession.List.last().ChatText, QStringLiteral("File Sent: menu.pdf"));
+        // The sheet goes with the window.
+        w.ShowSendFile();
+        sheet = WindowSendFile::Existing();
+        w.close();
+        QTRY_VERIFY(!sheet);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "ui/chat/chatsheets.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
+#include "ui/dialogs/windowsendfile.h"
 
 namespace {
 
@@ -269,4 +270,19 @@ void WindowChats::UploadComplete(const QString &fileName, bool skipConfirmation)
                         if (accepted)
                             send();
                     });
+}
+
+void WindowChats::ShowSendFile()
+{
+    if (!CurrentChat)
+        return;
+    WindowSendFile::Neighbours n;
+    QPointer<WindowChats> self(this);
+    n.send = [self](const QString &command) { return self && self->Send(command); };
+    n.showNewLine = [self] {
+        if (self)
+            self->AddNewLine();
+    };
+    n.writeDocument = Wiring().writeDocument;
+    WindowSendFile::ShowWithin(this, CurrentChat, std::move(n));
 }

@@ -14,6 +14,7 @@
 
 #include "model/visitors.h"
 #include "session/sessionports.h"
+#include "session/webservices.h"
 #include "ui/chat/chatwindow.h"
 
 class ChatCoordination;
@@ -43,6 +44,10 @@ public:
         Translator *translator = nullptr;
         // The operator's status (0 online), as the main window sets it.
         std::function<void(int status, bool fromServer)> setStatus;
+        // The document-store upload of the Send File sheet (WebServices::DocumentWrite); empty: fails.
+        std::function<void(const QString &fileName, const QByteArray &contents,
+                           std::function<void(const WebServices::DocumentWriteResult &)> done)>
+            writeDocument;
     };
     static void SetNeighbours(Neighbours neighbours);
 
@@ -149,6 +154,8 @@ public:
     void FillPreviousChatsMenu() override;
     // A file the server has stored: after the "Send File" question, sent in the chat uploading it.
     void UploadComplete(const QString &fileName, bool skipConfirmation) override;
+    // The Send File sheet on the current chat; nothing without one.
+    void ShowSendFile();
     // The menu bar's top menu of that object name; nullptr when none.
     QMenu *TopMenu(const QString &name) const;
     QMenu *TransferDropDown = nullptr;
