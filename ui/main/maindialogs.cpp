@@ -7,14 +7,10 @@
 
 namespace {
 
-// The send routine as the dialogs take it: true when the command was written. The session writes
-// only to a connected socket, so a socket still connected after the send took it.
+// The send routine as the dialogs take it: true when the command was written.
 std::function<bool(const QString &)> sendRoutine(MainWindow &w)
 {
-    return [&w](const QString &command) {
-        w.TCPSend(command);
-        return w.Session().IsConnected();
-    };
+    return [&w](const QString &command) { return w.TCPSend(command); };
 }
 
 } // namespace
