@@ -46,7 +46,10 @@ inline QString cev(const Chat &c)
 inline QString inState(const QString &state, qint64 connection = 17,
                        const QString &name = QStringLiteral("Alice"))
 {
-    Chat c{QStringLiteral("UID-%1").arg(connection), connection, name};
+    Chat c;
+    c.uid = QStringLiteral("UID-%1").arg(connection);
+    c.connection = connection;
+    c.name = name;
     if (state == QLatin1String("mine"))
         c.talkingTo = 7;
     else if (state != QLatin1String("waiting"))
