@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/textescape.h"
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
 #include "platform/desktopbus.h"
@@ -122,6 +123,9 @@ public:
                 // The login line carries the password and the client's version.
                 if (frame.startsWith(QLatin1String("@LOGIN:")))
                     frame = QStringLiteral("@LOGIN:<masked>");
+                // Escaped text (a ticket) carries its own dates; journeys check it decoded.
+                else if (TextEscape::UDecodeClient(frame).startsWith(QLatin1String("@ADDTICKET:")))
+                    frame = QStringLiteral("@ADDTICKET:<escaped>");
                 out << frame;
             }
         }

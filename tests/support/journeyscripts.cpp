@@ -56,6 +56,22 @@ QString operatorRecord(int connection, const QString &name, int status)
                              {op::Status, QString::number(status)}});
 }
 
+// Chat 17 with Ann, waiting (talkingTo 0) or taken.
+QString chatEvent(int talkingTo)
+{
+    return QStringLiteral("@CEV:") +
+           Record(chatevent::Size, {{chatevent::Connection, "17"},
+                                    {chatevent::Address, "198.51.100.7"},
+                                    {chatevent::Name, "Ann"},
+                                    {chatevent::Domain, "shop.example"},
+                                    {chatevent::Seconds, "0"},
+                                    {chatevent::TalkingTo, QString::number(talkingTo)},
+                                    {chatevent::Department, "Sales"},
+                                    {chatevent::Language, "en"},
+                                    {chatevent::Translating, "False"},
+                                    {chatevent::Uid, "U1"}});
+}
+
 // Site "1" for the chats list and the viewer.
 FakeScript &history(FakeScript &s, const QDate &today)
 {
@@ -98,9 +114,18 @@ FakeScript Journey1(const QDate &today)
         .Send(QStringLiteral("@CV:") + visitorRecord("198.51.100.7", "/roses/climbing", "Ann") + ESC +
               visitorRecord("203.0.113.21", "/roses/climbing", ""))
         .Expect(QStringLiteral("@STARTEVENTS"))
-        .Send(QStringLiteral("@EV:") + visitorRecord("203.0.113.21", "/tools/shears", ""));
+        .Send(QStringLiteral("@EV:") + visitorRecord("203.0.113.21", "/tools/shears", ""))
+        .Send(chatEvent(0))
+        .Send(QStringLiteral("@CHAT:17:shop.example:Ann:"))
+        .Expect(QStringLiteral("@CHAT:17"))
+        .Send(chatEvent(kMyConnection))
+        .Send(QStringLiteral("@CHATACCEPTED:U1"));
     history(s, today);
-    s.Expect(QStringLiteral("@ADDTICKET:")).Expect(QStringLiteral("@SENDTRANSCRIPT:"));
+    s.Expect(QStringLiteral("@ADDTICKET:"))
+        .Expect(QStringLiteral("@SENDTRANSCRIPT:"))
+        // A new chats list asks again.
+        .Expect(QStringLiteral("@GETCHATS:1:") + sqlDay(today))
+        .Send(QStringLiteral("@CHATS:1:") + sqlDay(today) + QLatin1Char('\n') + ChatsOfTheDay(today));
     return s;
 }
 

@@ -1,0 +1,263 @@
+// Journey 1: a working day on a server of build 18.0.5. The operator logs in (the test certificate
+// refused, then trusted by its fingerprint), watches the lists, takes a chat from its notification,
+// opens the day's chats and a missed one, raises a ticket and sends its transcript by server
+// command, and quits. The client's frames equal the golden list.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/textescape.h"
+#include "journeys/journeybench.h"
+#include "model/chats.h"
+#include "model/readmarksstore.h"
+#include "platform/badge.h"
+#include "support/testmain.h"
+#include "ui/common/htmlview.h"
+#include "ui/history/chatslistmodel.h"
+#include "ui/history/chatslistview.h"
+#include "ui/history/historytoolbar.h"
+#include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/maintoolbar.h"
+#include "ui/settings/windowconnect.h"
+#include "ui/tickets/toolticket.h"
+#include "ui/tickets/windowaddticket.h"
+#include "ui/tickets/windowemailchat.h"
+
+namespace {
+
+template<typename T> T *shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+QMessageBox *shownBox(const QString &title)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
+}
+
+// Types the server, user and password into the login dialog and presses OK.
+void logIn(WindowConnect *login, quint16 port)
+{
+    login->txtServerName->clear();
+    QTest::keyClicks(login->txtServerName, QStringLiteral("127.0.0.1:%1").arg(port));
+    login->txtUserName->clear();
+    QTest::keyClicks(login->txtUserName, QStringLiteral("op"));
+    login->txtPassword->clear();
+    QTest::keyClicks(login->txtPassword, QStringLiteral("secret"));
+    QTest::mouseClick(login->btnOK, Qt::LeftButton);
+}
+
+QStringList column(QAbstractItemModel *model, int column, int role = Qt::DisplayRole)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data(role).toString();
+    return out;
+}
+
+int rowOf(WindowChatsList *list, const QString &name)
+{
+    return int(column(list->ListChats->model(), ChatsListRow::VisitorName).indexOf(name));
+}
+
+bool bold(WindowChatsList *list, int row)
+{
+    return list->ListChats->model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
+}
+
+// The tickets as the server decodes them.
+QStringList tickets(const FakeServer &server)
+{
+    QStringList out;
+    for (const QString &command : server.AllReceived()) {
+        const QString text = TextEscape::UDecodeClient(command);
+        if (text.startsWith(QLatin1String("@ADDTICKET:")))
+            out << text;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestJourney1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aWorkingDay()
+    {
+        const QDate today = QDate::currentDate();
+        JourneyBench bench;
+        QString error;
+        QVERIFY2(bench.Start(journeys::Journey1(today), &error), qPrintable(error));
+        // An empty greeting: the chat input starts empty.
+        QVERIFY(JourneyBench::WriteSettings({
+            {"ServerName", "127.0.0.1"},
+            {"ServerPortSSL", QString::number(bench.server.Port())},
+            {"ServerUseSSL", "True"},
+            {"AutoLogin", "False"},
+            {"NotificationNew", "True"},
+            {"NotificationChat", "True"},
+            {"MyName", "Me"},
+            {"Greeting", ""},
+        }));
+        MainWindow &w = bench.Launch();
+
+        // The login dialog; the test certificate is refused and trusted by its fingerprint.
+        WindowConnect *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = shown<WindowConnect>()) != nullptr, 20000);
+        logIn(login, bench.server.Port());
+        QMessageBox *trust = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((trust = shownBox(QStringLiteral("Certificate Not Trusted"))) != nullptr,
+                                 20000);
+        QVERIFY(trust->informativeText().contains(bench.fingerprint));
+        QAbstractButton *trustButton = nullptr;
+        for (QAbstractButton *b : trust->buttons())
+            if (b->text() == QLatin1String("Trust Certificate"))
+                trustButton = b;
+        QVERIFY(trustButton);
+        QTest::mouseClick(trustButton, Qt::LeftButton);
+        // The login dialog again, then the session.
+        QTRY_VERIFY_WITH_TIMEOUT((login = shown<WindowConnect>()) != nullptr, 20000);
+        QTest::mouseClick(login->btnOK, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"),
+                                  20000);
+        QCOMPARE(bench.server.ConnectionCount(), 1);
+
+        // Sites, operators and visitors listed; the "@EV" moves one visitor to another page.
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
+        ClickRow(w.ListSites, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(column(w.ListOperators->model(), 0),
+                                  (QStringList{"Me (On Line)", "Bob (On Line)"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListVisitors->model()->rowCount(), 3, 20000);
+        // Grouped by page, the grid shows where each visitor is.
+        w.MenuItem(QStringLiteral("miGroupByPage"))->trigger();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            column(w.ListVisitors->model(), 0).contains(QStringLiteral("/tools/shears")),
+            qPrintable(column(w.ListVisitors->model(), 0).join(" | ") + " / " +
+                       bench.server.AllReceived().join(" | ")),
+            10000);
+        QVERIFY(column(w.ListVisitors->model(), 0).contains(QStringLiteral("/roses/climbing")));
+
+        // The chat request: one notification with "take", the desktop entry named; the badge counts it.
+        QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->notifications.size(), 1, 20000);
+        const FakeNotifications::Shown request = bench.notifications->notifications.first();
+        QVERIFY(request.actions.contains(QStringLiteral("take")));
+        QCOMPARE(request.hints.value(QStringLiteral("desktop-entry")).toString(),
+                 QStringLiteral("BrelvoClient"));
+        QTRY_VERIFY(!bench.badge->updates.isEmpty() && bench.badge->updates.last().count == 1);
+        QCOMPARE(bench.badge->updates.last().uri, QStringLiteral("application://BrelvoClient.desktop"));
+
+        // "take" clicked on the notification.
+        QTRY_COMPARE(w.Chats->NotificationM()->DeliveredKeys().size(), 1);
+        bench.notifications->InvokeAction(request.id, QStringLiteral("take"));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:17"));
+        QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->closeCalls, QList<uint>{request.id}, 20000);
+        QTRY_VERIFY(bench.badge->updates.last().count == 0);
+
+        // The day's chats: U1 mine, U2 missed and unread in bold.
+        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate));
+        WindowChatsList *list = WindowChatsList::Existing();
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats->model(), ChatsListRow::VisitorName),
+                                  (QStringList{"Ann", "Jane Doe"}), 20000);
+        QVERIFY(!bold(list, 0));
+        QVERIFY(bold(list, 1));
+        ClickRow(list->ListChats, 1);
+        QVERIFY(ClickToolButton(list->ToolbarChatsList, list->ToolbarChatsList->miView));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETPREVCHAT:1:U2"));
+        {
+            ReadMarksStore disk;
+            QCOMPARE(disk.OpenReadDB(App::SettingsFolderPath()), ReadMarksStore::OpenResult::Connected);
+            QVERIFY(disk.IsRead(QStringLiteral("1:U2")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WindowPreviousChat::Existing() && WindowPreviousChat::Existing()->isVisible(), 20000);
+        WindowPreviousChat *viewer = WindowPreviousChat::Existing();
+
+        // Raise Ticket, Submit: the server decodes the header block and the transcript.
+        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat, viewer->ToolbarPrevChat->miTicket));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WindowAddTicket::Instance() && !WindowAddTicket::Instance()->HTML->IsLoading(), 20000);
+        WindowAddTicket *form = WindowAddTicket::Instance();
+        QVERIFY(ClickToolButton(form->ToolBarTicket, form->ToolBarTicket->miSend));
+        QTRY_COMPARE_WITH_TIMEOUT(tickets(bench.server).size(), 1, 20000);
+        QMessageBox *submitted = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((submitted = shown<QMessageBox>()) != nullptr, 20000);
+        QCOMPARE(submitted->text(), QStringLiteral("New Ticket Submitted"));
+        QTest::mouseClick(submitted->buttons().first(), Qt::LeftButton);
+        const QString ticket = tickets(bench.server).first().mid(int(qstrlen("@ADDTICKET:")));
+        const qsizetype headerEnd = ticket.indexOf(QLatin1String("\r\n\r\n"));
+        const QStringList header = ticket.left(headerEnd).split(QLatin1String("\r\n"));
+        QCOMPARE(header.first(), QStringLiteral("Subject: Missed Chat With Jane Doe On Site shop.example"));
+        for (const char *line : {"X-Brelvo-sitekey: 1", "X-Brelvo-name: Jane Doe", "X-Brelvo-chatuid: U2"})
+            QVERIFY2(header.contains(QLatin1String(line)), line);
+        QVERIFY(ticket.mid(headerEnd).contains(QStringLiteral("Is the rose food in stock? ü")));
+
+        // Email, OK: the transcript by server command.
+        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat, viewer->ToolbarPrevChat->miEmail));
+        QTRY_VERIFY(WindowEmailChat::Instance() && WindowEmailChat::Instance()->isVisible());
+        WindowEmailChat *dialog = WindowEmailChat::Instance();
+        dialog->txtFrom->clear();
+        QTest::keyClicks(dialog->txtFrom, QStringLiteral("me@shop.example"));
+        dialog->txtEmail->clear();
+        QTest::keyClicks(dialog->txtEmail, QStringLiteral("jane@example.com"));
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !bench.server.AllReceived().filter(QRegularExpression("^@SENDTRANSCRIPT:")).isEmpty(), 20000);
+
+        // Quitting: the disconnect, no chat command.
+        QSignalSpy closed(&bench.server, &FakeServer::connectionClosed);
+        w.MenuItem(QStringLiteral("FileQuit"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), 20000);
+        bench.app->Event_Close();
+
+        QString report;
+        const QStringList frames = bench.Frames(today);
+        // Chat 17 is still open at the end (its window's wrap-up is not walked here), so quitting
+        // closes it.
+        const QStringList golden{"@NOENCRYPTION",
+                                 "@ENCODING:BASE64UTF8",
+                                 "@LOGIN:<masked>",
+                                 "@GETSITES",
+                                 "@GETSD:1",
+                                 "@GETSKILLS",
+                                 "@STARTEVENTS",
+                                 "@CHAT:17",
+                                 "@GETCHATS:1:<today>",
+                                 "@GETPREVCHAT:1:U2",
+                                 "@GET",
+                                 "@ADDTICKET:<escaped>",
+                                 "@SENDTRANSCRIPT:1\tU2\tjane@example.com\tme@shop.example\tMissed Chat With "
+                                 "Jane Doe On shop.example\tN",
+                                 "@CLOSECHAT:17"};
+        QVERIFY2(JourneyBench::SameFrames(frames, golden, &report), qPrintable(report));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
+    AppShell::SetDesktopIdentity();
+    TestJourney1 tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_journey1.moc"
