@@ -24,7 +24,6 @@
 #include "ui/canned/suggestedcannedport.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
-#include "ui/chat/translator.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
@@ -160,9 +159,11 @@ void MainWindow::Wire()
     chatWindow.send = [this](const QString &command) { return TCPSend(command); };
     chatWindow.mainChats = this;
     chatWindow.mainChatsList = n.chatsList;
-    // Nothing is translated until the translation service is built.
-    static NoTranslator noTranslation;
-    chatWindow.translator = &noTranslation;
+    chatWindow.translator = translation.get();
+    chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
+                                      WebServices::DocumentCallback done) {
+        webServices->DocumentWrite(fileName, contents, std::move(done));
+    };
     chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     WindowChats::SetNeighbours(std::move(chatWindow));
 }
