@@ -410,7 +410,7 @@ private Q_SLOTS:
         g().TranslationHost.clear();
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         a->Translating = true;
-        WindowChats &w = OpenOn(a);
+        WindowChats &w = bench.OpenOn(a);
         QVERIFY(!a->ChatSession.IsTranslating);
         w.txtChat->setPlainText(QStringLiteral("Hello"));
         w.SendText();
