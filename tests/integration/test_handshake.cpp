@@ -176,7 +176,7 @@ private slots:
         QTRY_VERIFY(n.calls.contains("EndChat(after the second chats list)"));
         QVERIFY(!server->ConnectionAt(0).received.contains("@GET"));
         // The start-up tick fetched from the web services; "@GET" follows their replies.
-        QCOMPARE(n.pendingFetches.size(), 1);
+        QTRY_COMPARE(n.pendingFetches.size(), 1);
         n.pendingFetches.takeFirst()();
 
         QTRY_COMPARE(server->ConnectionCount(), 2);

@@ -135,6 +135,15 @@ public:
     // Compares the frames with the golden list, naming the first one missing or out of order.
     static bool SameFrames(const QStringList &actual, const QStringList &golden, QString *report)
     {
+        if (sameFrames(actual, golden, report))
+            return true;
+        *report += QStringLiteral("\nthe client sent:\n  ") + actual.join(QStringLiteral("\n  "));
+        return false;
+    }
+
+private:
+    static bool sameFrames(const QStringList &actual, const QStringList &golden, QString *report)
+    {
         for (int i = 0; i < golden.size(); ++i) {
             if (i >= actual.size()) {
                 *report = QStringLiteral("frame %1 missing: %2").arg(i).arg(golden.at(i));
@@ -154,7 +163,6 @@ public:
         return true;
     }
 
-private:
     static bool fail(QString *error, const QString &why)
     {
         if (error)

@@ -136,6 +136,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"),
                                   20000);
         QCOMPARE(bench.server.ConnectionCount(), 1);
+        // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
+        // in one place among the frames.
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GET"));
 
         // Sites, operators and visitors listed; the "@EV" moves one visitor to another page.
         QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
@@ -167,6 +170,9 @@ private Q_SLOTS:
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:17"));
         QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->closeCalls, QList<uint>{request.id}, 20000);
         QTRY_VERIFY(bench.badge->updates.last().count == 0);
+        // The chat window opens on the taken chat and asks for the visitor's earlier chats and visit.
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETPREVCHATS:1:198.51.100.7"));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:198.51.100.7::U1"));
 
         // The day's chats: U1 mine, U2 missed and unread in bold.
         QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
@@ -237,10 +243,12 @@ private Q_SLOTS:
                                  "@GETSD:1",
                                  "@GETSKILLS",
                                  "@STARTEVENTS",
+                                 "@GET",
                                  "@CHAT:17",
+                                 "@GETPREVCHATS:1:198.51.100.7",
+                                 "@GETCHATVISIT:1:198.51.100.7::U1",
                                  "@GETCHATS:1:<today>",
                                  "@GETPREVCHAT:1:U2",
-                                 "@GET",
                                  "@ADDTICKET:<escaped>",
                                  "@SENDTRANSCRIPT:1\tU2\tjane@example.com\tme@shop.example\tMissed Chat With "
                                  "Jane Doe On shop.example\tN",
