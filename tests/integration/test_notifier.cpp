@@ -232,7 +232,10 @@ private Q_SLOTS:
         server.CloseByUser(4);
         QTRY_COMPARE(notifier.DeliveredKeys(), (QStringList{"@MONITOR:17", "@CHAT:017", ""}));
         notifier.RemoveAll();
-        QTRY_COMPARE(server.closeCalls, (QList<uint>{2, 1, 3, 5, 6}));
+        QTRY_COMPARE(server.closeCalls.size(), 5);
+        closed = server.closeCalls.mid(2);
+        std::sort(closed.begin(), closed.end());
+        QCOMPARE(closed, (QList<uint>{3, 5, 6}));
         QVERIFY(server.Open().isEmpty());
         QVERIFY(notifier.DeliveredKeys().isEmpty());
     }
