@@ -220,6 +220,7 @@ WindowChats::~WindowChats()
 
 void WindowChats::CreateControls()
 {
+    CreateMenuBar();
     Content = new ChatsContent(this);
     setCentralWidget(Content);
 
@@ -292,6 +293,7 @@ void WindowChats::Event_Open()
     clsVisitors::SetChatVisitDetailListener(this);
     SetupWindow();
     SizeWindow();
+    EnableMenus();
     // The content area starts 1122 by 608, whatever the bars above it take.
     const QSize content(1122, 608);
     resize(content);
@@ -441,6 +443,7 @@ void WindowChats::FillCurrentChat()
         HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
     }
     lblStatus->setText(chat->ListFullName());
+    EnableMenus();
     if (chat->ChatSession.IsFinishedByVisitor) {
         txtChat->setPlainText(QString());
         txtChat->setEnabled(false);
@@ -591,6 +594,7 @@ void WindowChats::ListChats_Change()
     StopTyping();
     CurrentChat = ChatFromUID(uid);
     FillCurrentChat();
+    EnableMenus();
 }
 
 void WindowChats::StopTyping()
