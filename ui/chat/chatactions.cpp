@@ -28,14 +28,6 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!modGlobals::ChattingVisitors)
-        return false;
-    const auto &list = modGlobals::ChattingVisitors->List();
-    return std::find(list.begin(), list.end(), chat) != list.end();
-}
-
 struct ItemSpec
 {
     const char *name; // nullptr: a separator
@@ -317,7 +309,7 @@ void WindowChats::BlockVisitor()
 void WindowChats::FinishBlocking(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     // The block acts on the chat the sheet named, and only while it is still listed.
-    if (!StillListed(chat)) {
+    if (!WindowChats::StillListed(chat)) {
         DebugNotes::Record(QStringLiteral("Chat window: block of a chat no longer listed: ") + chat->Name);
         return;
     }

@@ -573,6 +573,14 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
         lblStatus->setText(chat->ListFullName());
 }
 
+bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!modGlobals::ChattingVisitors)
+        return false;
+    const auto &list = modGlobals::ChattingVisitors->List();
+    return std::find(list.begin(), list.end(), chat) != list.end();
+}
+
 int WindowChats::ListChatIndex(const QString &chatUID) const
 {
     for (int row = 0; row < ListChats->ListCount(); ++row) {

@@ -103,6 +103,9 @@ public:
     // ---- The chats list
     void UpdateChatsList() override;
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    // True while the chat is in the chats model (a sheet or a translation answers after it may
+    // have gone).
+    static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
 
