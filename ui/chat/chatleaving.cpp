@@ -32,14 +32,6 @@ bool IsWebAddress(const QString &address)
     return StartsWith(address, "http://") || StartsWith(address, "https://");
 }
 
-bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!modGlobals::ChattingVisitors)
-        return false;
-    const auto &list = modGlobals::ChattingVisitors->List();
-    return std::find(list.begin(), list.end(), chat) != list.end();
-}
-
 int MyTotalCurrentChats()
 {
     return modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
@@ -118,7 +110,7 @@ void WindowChats::LeaveChat(bool close)
 void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing)
 {
     // The sheet was open while the server and the main window went on: the chat may be gone.
-    if (!StillListed(chat))
+    if (!WindowChats::StillListed(chat))
         return;
     clsChat &session = chat->ChatSession;
     if (session.CloseOnUnload)

@@ -25,14 +25,6 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!modGlobals::ChattingVisitors)
-        return false;
-    const auto &list = modGlobals::ChattingVisitors->List();
-    return std::find(list.begin(), list.end(), chat) != list.end();
-}
-
 QString Conn(qint64 connection)
 {
     return QString::number(connection);
@@ -200,7 +192,7 @@ void WindowChats::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
                     QStringLiteral("Do you want to send ") + link + QStringLiteral(" as a link?"),
                     QStringLiteral("The visitors browser will be redirected to the above URL."),
                     QStringLiteral("Push Page"), true, [self, chat, link, done](bool push) {
-                        if (!self || !push || !StillListed(chat)) {
+                        if (!self || !push || !WindowChats::StillListed(chat)) {
                             done(false);
                             return;
                         }
@@ -237,7 +229,7 @@ bool WindowChats::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
 
 void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text)
 {
-    if (!StillListed(chat)) {
+    if (!WindowChats::StillListed(chat)) {
         m_sending = false;
         return;
     }
@@ -276,7 +268,7 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
             return;
         }
         const QString out = Translator::WithTranslation(text, answer);
-        if (!StillListed(chat)) {
+        if (!WindowChats::StillListed(chat)) {
             self->m_sending = false;
             return;
         }

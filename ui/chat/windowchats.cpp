@@ -222,6 +222,7 @@ WindowChats::~WindowChats()
 
 void WindowChats::CreateControls()
 {
+    CreateMenuBar();
     Content = new ChatsContent(this);
     setCentralWidget(Content);
 
@@ -294,6 +295,7 @@ void WindowChats::Event_Open()
     clsVisitors::SetChatVisitDetailListener(this);
     SetupWindow();
     SizeWindow();
+    EnableMenus();
     // The content area starts 1122 by 608, whatever the bars above it take.
     const QSize content(1122, 608);
     resize(content);
@@ -451,6 +453,7 @@ void WindowChats::FillCurrentChat()
     if (CannedResponsesActive)
         WindowSuggestedCanned::Refresh();
     lblStatus->setText(chat->ListFullName());
+    EnableMenus();
     if (chat->ChatSession.IsFinishedByVisitor) {
         txtChat->setPlainText(QString());
         txtChat->setEnabled(false);
@@ -580,6 +583,14 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
         lblStatus->setText(chat->ListFullName());
 }
 
+bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!modGlobals::ChattingVisitors)
+        return false;
+    const auto &list = modGlobals::ChattingVisitors->List();
+    return std::find(list.begin(), list.end(), chat) != list.end();
+}
+
 int WindowChats::ListChatIndex(const QString &chatUID) const
 {
     for (int row = 0; row < ListChats->ListCount(); ++row) {
@@ -601,6 +612,7 @@ void WindowChats::ListChats_Change()
     StopTyping();
     CurrentChat = ChatFromUID(uid);
     FillCurrentChat();
+    EnableMenus();
 }
 
 void WindowChats::StopTyping()

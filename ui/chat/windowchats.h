@@ -26,6 +26,8 @@ class QFrame;
 class Translator;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QToolBar;
 class clsChattingVisitor;
 
 class WindowChats : public QMainWindow, public ChatVisitDetailListener, public ChatWindow
@@ -106,6 +108,9 @@ public:
     // ---- The chats list
     void UpdateChatsList() override;
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    // True while the chat is in the chats model (a sheet or a translation answers after it may
+    // have gone).
+    static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
 
@@ -121,6 +126,25 @@ public:
     void ShowCurrentPage();
     // The address of the chat's visitor's current page; empty without a site.
     static QString CurrentPageAddress(const clsChattingVisitor &chat);
+
+    // ---- Menu bar and commands (chatactions.cpp)
+    // Runs the command a menu item or toolbar button names (letter case ignored) on the current
+    // chat; an unknown name does nothing.
+    void ProcessMenuAction(const QString &name);
+    // Enables the chat commands for the kind of the current chat; also before a menu opens.
+    void EnableMenus();
+    // Blocks the current chat's visitor after a confirmation and closes the chat at once.
+    void BlockVisitor();
+    void RequestMonitoring();
+    // The push-page sheet for the current chat.
+    void PushPage();
+    // Prints the conversation view after the print dialog.
+    void PrintChat();
+    // The menu bar's item, or the toolbar's button, of that name; nullptr when none.
+    QAction *MenuItem(const QString &name) const;
+    QAction *ToolButton(const QString &name) const;
+    QMenuBar *MenuBarChat = nullptr;
+    QToolBar *ToolbarChat = nullptr;
 
     // ---- Sending and typing (chatsending.cpp)
     // Return in the input: sends the current chat's draft.
@@ -214,6 +238,9 @@ private:
     void FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing);
     void ChooseWrapUp(const QString &value, bool hyperlink);
     void ListChats_ContextMenu(const QPoint &at);
+    void CreateMenuBar();
+    void EditAction(const QString &name);
+    void FinishBlocking(const std::shared_ptr<clsChattingVisitor> &chat);
 
     // A send waits for its sheet or translation.
     bool m_sending = false;

@@ -1,0 +1,360 @@
+// The chat window's menu bar and commands: the menus as built, the enabling by the kind of the
+// current chat, each command name reaching its action, and blocking a visitor.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "core/debugnotes.h"
+#include "support/chatfixtures.h"
+#include "support/chatwindowfixtures.h"
+#include "support/testmain.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/windowchats.h"
+#include "ui/dialogs/windowpushpage.h"
+#include "ui/dialogs/windowselectskill.h"
+#include "ui/tickets/chatfollowup.h"
+
+using namespace chatfixtures;
+using namespace chatwindowfixtures;
+
+namespace {
+
+// E-mail and tickets as the chat window asks for them, one text per call.
+class RecordingFollowUp : public ChatFollowUp
+{
+public:
+    RecordingFollowUp() { ChatFollowUps::Set(this); }
+    ~RecordingFollowUp() override { ChatFollowUps::Set(nullptr); }
+    QStringList calls;
+    void emailTranscript(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *) override
+    {
+        calls << QStringLiteral("email ") + (chat ? chat->Name : QStringLiteral("none"));
+    }
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        calls << QStringLiteral("ticket ") + (chat ? chat->Name : QStringLiteral("none"));
+    }
+};
+
+// "name|text|shortcut" for every entry of a menu; "-" for a separator.
+QStringList Entries(QMenu *menu)
+{
+    QStringList entries;
+    for (QAction *item : menu->actions()) {
+        entries << (item->isSeparator() ? QStringLiteral("-")
+                                        : item->objectName() + QLatin1Char('|') + item->text() +
+                                              QLatin1Char('|') + item->shortcut().toString());
+    }
+    return entries;
+}
+
+const QStringList kGoverned{"miReassign", "miRequestMonitoring", "miBlock", "miRequestFile", "miTranslate"};
+
+} // namespace
+
+class TestChatActions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { bench.Start(); }
+    void cleanup()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<WindowPushPage *>(top) || qobject_cast<WindowSelectSkill *>(top))
+                top->close();
+        }
+        bench.Stop();
+    }
+
+    void menuBarAsBuilt()
+    {
+        WindowChats &w = WindowChats::Open();
+        QStringList menus;
+        for (QAction *menu : w.MenuBarChat->actions())
+            menus << menu->objectName() + QLatin1Char('|') + menu->text();
+        QCOMPARE(menus, (QStringList{"FileMenu|&File", "EditMenu|&Edit", "ChatSessionMenu|Chat Session"}));
+        const auto menu = [&w](int i) { return w.MenuBarChat->actions().at(i)->menu(); };
+        QCOMPARE(Entries(menu(0)), (QStringList{"miLeaveChat|Leave Chat|Ctrl+L", "miCloseChat|Close Chat|",
+                                                "-", "miPrint|Print|Ctrl+P", "miEmail|Send Via Email|Ctrl+E",
+                                                "-", "miQuit|&Quit|Ctrl+Q"}));
+        QCOMPARE(Entries(menu(1)),
+                 (QStringList{"EditUndo|&Undo|Ctrl+Z", "-", "EditCut|Cu&t|Ctrl+X", "EditCopy|&Copy|Ctrl+C",
+                              "EditPaste|&Paste|Ctrl+V", "EditClear|&Delete|", "-",
+                              "EditSelectAll|Select &All|Ctrl+A"}));
+        QCOMPARE(Entries(menu(2)),
+                 (QStringList{"miRequestMonitoring|Request Monitoring|", "miRequestFile|Request File|",
+                              "miReassign|Reassign Skills|", "miTicket|Raise Ticket|", "-",
+                              "miSendFile|Send File|", "-", "miTranslate|Enable Translation|", "-",
+                              "miBlock|Block Visitor|"}));
+        QVERIFY(w.MenuItem(QStringLiteral("miTranslate"))->isCheckable());
+    }
+
+    void enablingByKind_data()
+    {
+        QTest::addColumn<int>("kind"); // -1: no current chat
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("none") << -1 << false;
+        QTest::newRow("own") << int(Kind::Own) << true;
+        QTest::newRow("own, finished") << int(Kind::OwnFinished) << true;
+        QTest::newRow("monitored") << int(Kind::Monitored) << false;
+        QTest::newRow("operator") << int(Kind::O2O) << false;
+    }
+    void enablingByKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        WindowChats &w =
+            kind < 0 ? WindowChats::Open()
+                     : bench.OpenOn(addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1")));
+        w.EnableMenus();
+        for (const char *name : {"miReassign", "miRequestMonitoring", "miBlock", "miRequestFile"})
+            QVERIFY2(w.MenuItem(QLatin1String(name))->isEnabled() == ok, name);
+        // No language: translation is not possible.
+        QVERIFY(!w.MenuItem(QStringLiteral("miTranslate"))->isEnabled());
+        for (const char *name :
+             {"miLeaveChat", "miCloseChat", "miPrint", "miEmail", "miQuit", "miTicket", "miSendFile"})
+            QVERIFY2(w.MenuItem(QLatin1String(name))->isEnabled(), name);
+    }
+
+    void translationItem_data()
+    {
+        QTest::addColumn<bool>("siteOn");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("possible");
+        QTest::newRow("possible") << true << "de" << true;
+        QTest::newRow("site off") << false << "de" << false;
+        QTest::newRow("no language") << true << "" << false;
+        QTest::newRow("own language, other case") << true << "EN" << false;
+    }
+    void translationItem()
+    {
+        QFETCH(bool, siteOn);
+        QFETCH(QString, language);
+        QFETCH(bool, possible);
+        g().MyLanguage = QStringLiteral("en");
+        if (!siteOn)
+            modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->TranslationActive = false;
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        chat->Language = language;
+        WindowChats &w = bench.OpenOn(chat);
+        QAction *item = w.MenuItem(QStringLiteral("miTranslate"));
+        QCOMPARE(item->isEnabled(), possible);
+        if (!possible)
+            return;
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(chat->ChatSession.IsTranslating);
+        QVERIFY(item->isChecked());
+        QVERIFY(bench.sent.isEmpty());
+        // A chat that cannot be translated disables the item and leaves its mark.
+        auto other = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        w.CurrentChat = other;
+        w.FillCurrentChat();
+        QVERIFY(!item->isEnabled());
+        QVERIFY(item->isChecked());
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QString>("line"); // the newest transcript line after
+        QTest::newRow("miRequestMonitoring")
+            << "miRequestMonitoring" << QStringList{"@REQUESTMONITOR:17"} << "";
+        QTest::newRow("miRequestFile")
+            << "miRequestFile" << QStringList{"@FILEREQUEST:17"} << "Requested Upload Of File ";
+        QTest::newRow("miTransfer does nothing") << "miTransfer" << QStringList{} << "";
+        QTest::newRow("unknown does nothing") << "miNothing" << QStringList{} << "";
+        QTest::newRow("miExit leaves") << "miExit" << QStringList{"@LEAVE:17"} << "";
+        QTest::newRow("letter case ignored") << "MIEXIT" << QStringList{"@LEAVE:17"} << "";
+    }
+    void commands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, frames);
+        QFETCH(QString, line);
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(chat);
+        w.ProcessMenuAction(name);
+        QCOMPARE(bench.sent, frames);
+        if (!line.isEmpty()) {
+            QCOMPARE(chat->ChatSession.List.last().ChatText, line);
+            QVERIFY(chat->ChatSession.List.last().Operator);
+        }
+    }
+
+    void requestMonitoringTwiceAsksTwice()
+    {
+        WindowChats &w = bench.OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
+        w.MenuItem(QStringLiteral("miRequestMonitoring"))->trigger();
+        w.MenuItem(QStringLiteral("miRequestMonitoring"))->trigger();
+        QCOMPARE(bench.sent, (QStringList{"@REQUESTMONITOR:17", "@REQUESTMONITOR:17"}));
+    }
+
+    void requestFileNotWrittenNotesNothing()
+    {
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &w = bench.OpenOn(chat);
+        bench.connected = false;
+        w.ProcessMenuAction(QStringLiteral("miRequestFile"));
+        QCOMPARE(chat->ChatSession.ListCount(), 0);
+        QCOMPARE(Sheets(&w).size(), 1);
+        QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
+    }
+
+    void followUpsAndDialogs()
+    {
+        RecordingFollowUp followUp;
+        WindowChats &w = WindowChats::Open();
+        // Without a chat: no e-mail, no push page; a ticket without chat details.
+        w.ProcessMenuAction(QStringLiteral("miEmail"));
+        w.ProcessMenuAction(QStringLiteral("miPushPage"));
+        w.ProcessMenuAction(QStringLiteral("miTicket"));
+        QCOMPARE(followUp.calls, QStringList{"ticket none"});
+        QVERIFY(!WindowPushPage::Existing() || !WindowPushPage::Existing()->isVisible());
+
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        bench.OpenOn(chat);
+        followUp.calls.clear();
+        w.MenuItem(QStringLiteral("miEmail"))->trigger();
+        w.ProcessMenuAction(QStringLiteral("miTicket"));
+        QCOMPARE(followUp.calls, (QStringList{"email Ann", "ticket Ann"}));
+        w.ProcessMenuAction(QStringLiteral("miPushPage"));
+        QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
+        QCOMPARE(WindowPushPage::Existing()->ThisChat, chat);
+        WindowPushPage::Existing()->close();
+        w.MenuItem(QStringLiteral("miReassign"))->trigger();
+        QTRY_VERIFY(WindowSelectSkill::Existing() && WindowSelectSkill::Existing()->isVisible());
+    }
+
+    void coBrowseAndResponsesFlip()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(a);
+        w.ProcessMenuAction(QStringLiteral("miCoBrowse"));
+        QVERIFY(w.CobrowseActive);
+        // The mode is the window's, not the chat's.
+        w.SetCurrentChat(b);
+        w.FillCurrentChat();
+        QVERIFY(w.CobrowseActive);
+        w.ProcessMenuAction(QStringLiteral("miCoBrowse"));
+        QVERIFY(!w.CobrowseActive);
+        w.ProcessMenuAction(QStringLiteral("miCanned"));
+        QVERIFY(w.CannedResponsesActive);
+        w.ProcessMenuAction(QStringLiteral("miCanned"));
+        QVERIFY(!w.CannedResponsesActive);
+    }
+
+    void quitClosesOnlyTheChatWindow()
+    {
+        WindowChats &w = WindowChats::Open();
+        w.MenuItem(QStringLiteral("miQuit"))->trigger();
+        QVERIFY(!WindowChats::Instance());
+        QVERIFY(!g().ChatWindowActive);
+    }
+
+    void block_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("wrapUpDone");
+        QTest::addColumn<QStringList>("frames"); // empty: no sheet
+        const QString block = QStringLiteral("@BLOCK:10.0.0.17");
+        QTest::newRow("own, wrap-up undone")
+            << int(Kind::Own) << false << QStringList{block, "@CLOSECHAT:17"};
+        QTest::newRow("own, wrap-up done")
+            << int(Kind::Own) << true
+            << QStringList{block, "@CHATWRAPUPCOMPLETE:1:U1:Sale Done", "@CLOSECHAT:17"};
+        QTest::newRow("finished") << int(Kind::OwnFinished) << false << QStringList{block};
+        QTest::newRow("monitored") << int(Kind::Monitored) << false << QStringList{};
+        QTest::newRow("operator") << int(Kind::O2O) << false << QStringList{};
+    }
+    void block()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, wrapUpDone);
+        QFETCH(QStringList, frames);
+        auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        clsChat &session = chat->ChatSession;
+        session.WrapUpEnabled = true;
+        session.WrapUpRequired = true;
+        session.WrapUpOptions = QStringLiteral("Sale Done|No Sale");
+        session.WrapUpDone = wrapUpDone;
+        session.WrapUpValue = wrapUpDone ? QStringLiteral("Sale Done") : QString();
+        WindowChats &w = bench.OpenOn(chat);
+        w.BlockVisitor();
+        if (frames.isEmpty()) {
+            QVERIFY(Sheets(&w).isEmpty());
+            QVERIFY(bench.sent.isEmpty());
+            return;
+        }
+        QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Block This Visitor?"));
+        QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
+        QCOMPARE(bench.sent, frames);
+        QCOMPARE(session.List.last().ChatText, QStringLiteral("Visitor Blocked"));
+        QVERIFY(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
+        // No other sheet: neither the wrap-up demand nor the close confirmation.
+        QVERIFY(Sheets(&w).isEmpty());
+        QVERIFY(WindowChats::Instance());
+    }
+
+    void blockCancelledOrNotWritten()
+    {
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(chat);
+        w.MenuItem(QStringLiteral("miBlock"))->trigger();
+        QVERIFY(Answer(&w, QStringLiteral("Cancel")));
+        QVERIFY(bench.sent.isEmpty());
+        QVERIFY(modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
+
+        bench.connected = false;
+        w.BlockVisitor();
+        QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
+        QCOMPARE(chat->ChatSession.ListCount(), 0);
+        QCOMPARE(Sheets(&w).size(), 1);
+        QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
+        // Closed here all the same.
+        QVERIFY(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
+    }
+
+    void blockOfTheLastChatClosesTheWindow()
+    {
+        WindowChats &w = bench.OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
+        w.BlockVisitor();
+        QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
+        QVERIFY(!WindowChats::Instance());
+    }
+
+    void blockActsOnTheChatItNamed()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
+        WindowChats &w = bench.OpenOn(a);
+        w.BlockVisitor();
+        // The main window opens another chat while the sheet is open.
+        w.SetCurrentChat(b);
+        w.StartChat();
+        bench.sent.clear();
+        QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
+        QCOMPARE(bench.sent, (QStringList{"@BLOCK:10.0.0.17", "@CLOSECHAT:17"}));
+        QCOMPARE(w.CurrentChat, b);
+        // A chat gone meanwhile is not blocked.
+        w.BlockVisitor();
+        modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("U2"));
+        bench.sent.clear();
+        QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
+        QVERIFY(bench.sent.isEmpty());
+    }
+
+private:
+    ChatWindowBench bench;
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestChatActions)
+#include "test_chatactions.moc"
