@@ -10,8 +10,10 @@
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowpushpage.h"
+#include "ui/dialogs/windowsendfile.h"
 #include "ui/dialogs/windowselectskill.h"
 #include "ui/tickets/chatfollowup.h"
 
@@ -228,6 +230,34 @@ private Q_SLOTS:
         WindowPushPage::Existing()->close();
         w.MenuItem(QStringLiteral("miReassign"))->trigger();
         QTRY_VERIFY(WindowSelectSkill::Existing() && WindowSelectSkill::Existing()->isVisible());
+        WindowSelectSkill::Existing()->close();
+        // The menu's "Send File" and the toolbar's command open one sheet, on the current chat.
+        w.MenuItem(QStringLiteral("miSendFile"))->trigger();
+        QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
+        WindowSendFile::Existing()->close();
+        QTRY_VERIFY(!WindowSendFile::Existing() || !WindowSendFile::Existing()->isVisible());
+        w.ProcessMenuAction(QStringLiteral("miUpload"));
+        QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
+        WindowSendFile::Existing()->close();
+    }
+
+    void sendFileOnlyIntoOwnChats_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("own") << int(Kind::Own) << true;
+        QTest::newRow("monitored") << int(Kind::Monitored) << false;
+        QTest::newRow("operator") << int(Kind::O2O) << false;
+    }
+    void sendFileOnlyIntoOwnChats()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, opens);
+        WindowChats &w = bench.OpenOn(addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1")));
+        w.MenuItem(QStringLiteral("miSendFile"))->trigger();
+        QCOMPARE(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible(), opens);
+        if (WindowSendFile::Existing())
+            WindowSendFile::Existing()->close();
     }
 
     void coBrowseAndResponsesFlip()
@@ -245,8 +275,11 @@ private Q_SLOTS:
         QVERIFY(!w.CobrowseActive);
         w.ProcessMenuAction(QStringLiteral("miCanned"));
         QVERIFY(w.CannedResponsesActive);
+        QVERIFY(WindowSuggestedCanned::Existing() && WindowSuggestedCanned::Existing()->isVisible());
+        QCOMPARE(WindowSuggestedCanned::Existing()->ThisChat, b);
         w.ProcessMenuAction(QStringLiteral("miCanned"));
         QVERIFY(!w.CannedResponsesActive);
+        QTRY_VERIFY(!WindowSuggestedCanned::Existing() || !WindowSuggestedCanned::Existing()->isVisible());
     }
 
     void quitClosesOnlyTheChatWindow()

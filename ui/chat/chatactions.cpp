@@ -15,6 +15,7 @@
 #include "model/sites.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsheets.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/dialogs/windowpushpage.h"
@@ -228,8 +229,9 @@ void WindowChats::ProcessMenuAction(const QString &name)
             NotConnected();
         }
     } else if (is("miUpload")) {
-        if (chat)
-            DebugNotes::Record(QStringLiteral("not built yet: WindowChats::SendFile"));
+        // Files go only into the operator's own chats, whichever item asked.
+        if (chat && !chat->ChatSession.IsMonitoredByMe && !chat->ChatSession.IsOtherOperator)
+            ShowSendFile();
     } else if (is("miTranslate")) {
         if (!chat)
             return;
@@ -248,12 +250,7 @@ void WindowChats::ProcessMenuAction(const QString &name)
         if (chat)
             VisitDetailReceived(chat);
     } else if (is("miCanned")) {
-        // The suggested-responses window itself comes with its own piece of work.
-        if (!CannedResponsesActive)
-            DebugNotes::Record(QStringLiteral("not built yet: WindowChats::ShowSuggestedResponses"));
-        CannedResponsesActive = !CannedResponsesActive;
-        if (CannedResponsesActive)
-            txtChat->setFocus();
+        WindowSuggestedCanned::Toggle(*this);
     }
 }
 
