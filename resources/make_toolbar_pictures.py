@@ -71,6 +71,14 @@ icons={
  'button_circle_blue_right.png': [(circle(16,16,14),'#2f80ed'),(tri((23,16),(13,8),(13,24)),'#ffffff')],
  'chat-user_symbol_red.png': bubble(1,2,25,18,'#c0392b')+[(rect(6,8,20,9.5),'#ffffff'),(rect(6,12,16,13.5),'#ffffff')]+person(24,22,0.6,'#5d7fa3'),
  'chat-user_symbol_blue.png': bubble(1,2,25,18,'#2f80ed')+[(rect(6,8,20,9.5),'#ffffff'),(rect(6,12,16,13.5),'#ffffff')]+person(24,22,0.6,'#5d7fa3'),
+ 'button_rounded_red_delete.png': [(rrect(3,3,29,29,7),'#c0392b'),(AND(lambda x,y:abs((x-16)-(y-16))<=2.2,rect(9,9,23,23)),'#ffffff'),(AND(lambda x,y:abs((x-16)+(y-16))<=2.2,rect(9,9,23,23)),'#ffffff')],
+ 'close.png': [(circle(16,16,13),'#555555'),(circle(16,16,11.5),'#ecf0f1'),(AND(lambda x,y:abs((x-16)-(y-16))<=1.8,rect(10,10,22,22)),'#555555'),(AND(lambda x,y:abs((x-16)+(y-16))<=1.8,rect(10,10,22,22)),'#555555')],
+ 'employee_man-arrow_right.png': person(12,13,1,'#2e8b3a')+[(rect(18,21,25,25),'#2f80ed'),(tri((24,17),(31,23),(24,29)),'#2f80ed')],
+ 'note_text-edit.png': [(rect(5,3,25,29),'#555555'),(rect(6,4,24,28),'#fffbe6'),(rect(9,9,21,10.5),'#8e8e8e'),(rect(9,14,21,15.5),'#8e8e8e'),(rect(9,19,17,20.5),'#8e8e8e'),(AND(lambda x,y:abs((x-24)+(y-22))<=2,rect(18,14,30,28)),'#e67e22'),(tri((17,29),(19,25),(21,27)),'#555555')],
+ 'hyperlink.png': [(AND(rrect(2,10,18,22,6),lambda x,y:not rrect(5,13,15,19,3)(x,y)),'#2f80ed'),(AND(rrect(14,10,30,22,6),lambda x,y:not rrect(17,13,27,19,3)(x,y)),'#2c5d8f'),(rect(10,14.8,22,17.2),'#2f80ed')],
+ 'internet_upload.png': [(circle(16,16,14),'#2f80ed'),(tri((16,6),(8,16),(24,16)),'#ffffff'),(rect(13,15,19,25),'#ffffff')],
+ 'internet_download.png': [(circle(16,16,14),'#2e8b3a'),(tri((16,26),(8,16),(24,16)),'#ffffff'),(rect(13,7,19,17),'#ffffff')],
+ 'user_symbol_blue-internet.png': person(12,13,1,'#2c5d8f')+[(circle(24,24,7.5),'#ffffff'),(circle(24,24,6.5),'#2f80ed'),(AND(ellipse(24,24,2.8,6.5),lambda x,y:not ellipse(24,24,1.6,5.3)(x,y)),'#ffffff'),(rect(17.5,23.3,30.5,24.7),'#ffffff')],
 }
 for name,layers in icons.items():
     png(os.path.join(out,name), render(layers))

@@ -4,12 +4,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "core/debugnotes.h"
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chattoolbar.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowpushpage.h"
@@ -51,6 +54,35 @@ QStringList Entries(QMenu *menu)
     return entries;
 }
 
+// "name|caption|kind" for every toolbar item, kinds as the window shows them.
+QStringList ToolbarItems(toolChat *bar)
+{
+    QStringList items;
+    for (QAction *item : bar->actions()) {
+        QString kind = QStringLiteral("push");
+        if (item->isSeparator())
+            kind = QStringLiteral("separator");
+        else if (auto *space = qobject_cast<QWidgetAction *>(item))
+            kind = bar->widgetForAction(space)->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding
+                       ? QStringLiteral("flexible space")
+                       : QStringLiteral("space");
+        else if (item->isCheckable())
+            kind = QStringLiteral("toggle");
+        else if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item)); button && button->menu())
+            kind = QStringLiteral("drop-down");
+        items << item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|') + kind;
+    }
+    return items;
+}
+
+// A click on a toolbar button as the operator makes it.
+void Click(toolChat *bar, QAction *item)
+{
+    QWidget *button = bar->widgetForAction(item);
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+}
+
 const QStringList kGoverned{"miReassign", "miRequestMonitoring", "miBlock", "miRequestFile", "miTranslate"};
 
 } // namespace
@@ -74,8 +106,10 @@ private Q_SLOTS:
         WindowChats &w = WindowChats::Open();
         QStringList menus;
         for (QAction *menu : w.MenuBarChat->actions())
-            menus << menu->objectName() + QLatin1Char('|') + menu->text();
-        QCOMPARE(menus, (QStringList{"FileMenu|&File", "EditMenu|&Edit", "ChatSessionMenu|Chat Session"}));
+            menus << menu->menu()->objectName() + QLatin1Char('|') + menu->text();
+        // The fixed three, then the menus built as the window opens (no canned responses here).
+        QCOMPARE(menus, (QStringList{"FileMenu|&File", "EditMenu|&Edit", "ChatSessionMenu|Chat Session",
+                                     "miTransfer|Transfer Chat"}));
         const auto menu = [&w](int i) { return w.MenuBarChat->actions().at(i)->menu(); };
         QCOMPARE(Entries(menu(0)), (QStringList{"miLeaveChat|Leave Chat|Ctrl+L", "miCloseChat|Close Chat|",
                                                 "-", "miPrint|Print|Ctrl+P", "miEmail|Send Via Email|Ctrl+E",
@@ -90,6 +124,68 @@ private Q_SLOTS:
                               "miSendFile|Send File|", "-", "miTranslate|Enable Translation|", "-",
                               "miBlock|Block Visitor|"}));
         QVERIFY(w.MenuItem(QStringLiteral("miTranslate"))->isCheckable());
+    }
+
+    void toolbarAsBuilt()
+    {
+        WindowChats &w = WindowChats::Open();
+        QCOMPARE(ToolbarItems(w.ToolbarChat),
+                 (QStringList{"miExit|Leave Chat|push", "miClose|Close Chat|push", "miTransfer|Transfer|drop-down",
+                              "miCanned|Responses|push", "miPushPage|Push Page|push", "miUpload|Send File|push",
+                              "miRequestFile|Request File|push", "miCoBrowse|Co Browse|toggle", "ToolItem2||space",
+                              "ToolItem3||separator", "miTicket|Raise Ticket|push", "ToolItem4||separator",
+                              "ToolItem1||flexible space", "miEmail|Email|push", "miPrint|Print|push"}));
+        QCOMPARE(w.ToolbarChat->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        for (QAction *item : w.ToolbarChat->actions()) {
+            if (!item->text().isEmpty())
+                QVERIFY2(!item->icon().isNull(), qPrintable(item->objectName()));
+        }
+        // Email and Print stand at the right end.
+        w.resize(1200, 700);
+        QTRY_VERIFY(w.ToolbarChat->widgetForAction(w.ToolbarChat->miPrint)->geometry().right() >
+                    w.ToolbarChat->width() - 80);
+        // The transfer menu opened with the window hangs on the button and on the menu bar.
+        QToolButton *transfer = w.ToolbarChat->TransferButton();
+        QCOMPARE(transfer->menu(), w.TransferDropDown);
+        QCOMPARE(transfer->popupMode(), QToolButton::MenuButtonPopup);
+        QVERIFY(w.TopMenu(QStringLiteral("miTransfer")));
+    }
+
+    void toolbarClicks()
+    {
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &w = bench.OpenOn(chat);
+        toolChat *bar = w.ToolbarChat;
+        // "Transfer" itself does nothing: no frame, the chat stays.
+        const qsizetype before = bench.sent.size();
+        Click(bar, bar->miTransfer);
+        QCOMPARE(bench.sent.size(), before);
+        QCOMPARE(w.CurrentChat, chat);
+        // "Co Browse" twice: pushed, then released.
+        Click(bar, bar->miCoBrowse);
+        QVERIFY(w.CobrowseActive);
+        QVERIFY(bar->miCoBrowse->isChecked());
+        Click(bar, bar->miCoBrowse);
+        QVERIFY(!w.CobrowseActive);
+        QVERIFY(!bar->miCoBrowse->isChecked());
+        // "Request File" reaches the server.
+        Click(bar, bar->miRequestFile);
+        QCOMPARE(bench.sent.last(), QStringLiteral("@FILEREQUEST:17"));
+        // "Responses" opens the suggestions beside the window; again closes them.
+        Click(bar, bar->miCanned);
+        QVERIFY(WindowSuggestedCanned::Existing() && WindowSuggestedCanned::Existing()->isVisible());
+        Click(bar, bar->miCanned);
+        QTRY_VERIFY(!WindowSuggestedCanned::Existing() || !WindowSuggestedCanned::Existing()->isVisible());
+        // "Send File" opens its sheet.
+        Click(bar, bar->miUpload);
+        QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
+        WindowSendFile::Existing()->close();
+        // "Close Chat" asks first; "Leave Chat" leaves at once.
+        Click(bar, bar->miClose);
+        QTRY_COMPARE(Sheets(&w).size(), 1);
+        Sheets(&w).first()->reject();
+        Click(bar, bar->miExit);
+        QCOMPARE(bench.sent.last(), QStringLiteral("@LEAVE:17"));
     }
 
     void enablingByKind_data()
@@ -117,6 +213,13 @@ private Q_SLOTS:
         for (const char *name :
              {"miLeaveChat", "miCloseChat", "miPrint", "miEmail", "miQuit", "miTicket", "miSendFile"})
             QVERIFY2(w.MenuItem(QLatin1String(name))->isEnabled(), name);
+        // The toolbar: the own chat's buttons; co-browsing also for a monitored chat; the rest always.
+        const bool coBrowse = kind >= 0 && Kind(kind) != Kind::O2O;
+        for (const char *name : {"miClose", "miTransfer", "miUpload", "miRequestFile", "miPushPage"})
+            QVERIFY2(w.ToolButton(QLatin1String(name))->isEnabled() == ok, name);
+        QCOMPARE(w.ToolButton(QStringLiteral("miCoBrowse"))->isEnabled(), coBrowse);
+        for (const char *name : {"miExit", "miCanned", "miTicket", "miEmail", "miPrint"})
+            QVERIFY2(w.ToolButton(QLatin1String(name))->isEnabled(), name);
     }
 
     void translationItem_data()

@@ -232,7 +232,7 @@ private Q_SLOTS:
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
         emit w.ListChats->customContextMenuRequested(QPoint(5, 5));
-        QMenu *menu = w.findChild<QMenu *>();
+        QMenu *menu = w.findChild<QMenu *>(QStringLiteral("ListChatsMenu"));
         QVERIFY(menu);
         QStringList texts;
         for (QAction *a : menu->actions())

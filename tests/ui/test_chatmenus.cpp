@@ -228,6 +228,7 @@ private Q_SLOTS:
         w.CreateCannedResponseMenu();
         QStringList built = TopMenus(w);
         built.removeAll(QStringLiteral("miPrevChats"));
+        built.removeAll(QStringLiteral("miTransfer"));
         QCOMPARE(built, menus);
     }
 

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QToolBar>
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
@@ -15,6 +14,7 @@
 #include "model/sites.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsheets.h"
+#include "ui/chat/chattoolbar.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
@@ -142,6 +142,18 @@ void WindowChats::CreateMenuBar()
 QAction *WindowChats::MenuItem(const QString &name) const
 {
     return MenuBarChat ? MenuBarChat->findChild<QAction *>(name) : nullptr;
+}
+
+void WindowChats::ToolbarChat_Open()
+{
+    // The only build of these menus: operators and responses as they are when the window opens.
+    CreateTransferMenu();
+    CreateCannedResponseMenu();
+}
+
+void WindowChats::ToolbarChat_Action(const QString &name)
+{
+    ProcessMenuAction(name);
 }
 
 QAction *WindowChats::ToolButton(const QString &name) const

@@ -163,6 +163,7 @@ void WindowChats::ListChats_ContextMenu(const QPoint &at)
     if (ListChats->ListIndex() < 0 || !chat)
         return;
     auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ListChatsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *leave = menu->addAction(QStringLiteral("Leave This Chat Session"));
     leave->setObjectName(QStringLiteral("miLeave"));

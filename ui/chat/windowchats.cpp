@@ -19,6 +19,7 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
+#include "ui/chat/chattoolbar.h"
 #include "ui/common/htmlview.h"
 
 namespace {
@@ -223,6 +224,9 @@ WindowChats::~WindowChats()
 void WindowChats::CreateControls()
 {
     CreateMenuBar();
+    ToolbarChat = new toolChat(this);
+    addToolBar(ToolbarChat);
+    connect(ToolbarChat, &ItemToolbar::ItemClicked, this, &WindowChats::ToolbarChat_Action);
     Content = new ChatsContent(this);
     setCentralWidget(Content);
 
@@ -286,6 +290,7 @@ void WindowChats::CreateControls()
 
     // The input box comes first in the focus order.
     setTabOrder(txtChat, ListChats);
+    ToolbarChat_Open();
 }
 
 void WindowChats::Event_Open()

@@ -27,7 +27,7 @@ class Translator;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QToolBar;
+class toolChat;
 class clsChattingVisitor;
 
 class WindowChats : public QMainWindow, public ChatVisitDetailListener, public ChatWindow
@@ -144,7 +144,11 @@ public:
     QAction *MenuItem(const QString &name) const;
     QAction *ToolButton(const QString &name) const;
     QMenuBar *MenuBarChat = nullptr;
-    QToolBar *ToolbarChat = nullptr;
+    toolChat *ToolbarChat = nullptr;
+    // Once, when the toolbar exists: the transfer and canned-response menus as of this moment.
+    void ToolbarChat_Open();
+    // A toolbar click: the button's name goes to the command table.
+    void ToolbarChat_Action(const QString &name);
 
     // ---- Sending and typing (chatsending.cpp)
     // Return in the input: sends the current chat's draft.

@@ -47,7 +47,7 @@ WindowChatsList::WindowChatsList(Send send)
 
     ToolbarChatsList = new toolChatsList(this);
     addToolBar(Qt::TopToolBarArea, ToolbarChatsList);
-    connect(ToolbarChatsList, &HistoryToolbar::ItemClicked, this, &WindowChatsList::ToolbarChatsList_Action);
+    connect(ToolbarChatsList, &ItemToolbar::ItemClicked, this, &WindowChatsList::ToolbarChatsList_Action);
 
     m_content = new AnchoredPanel(kContent, this);
     setCentralWidget(m_content);

@@ -35,7 +35,7 @@ QPushButton *Button(const char *name, const QString &caption)
 } // namespace
 
 toolPrevChat::toolPrevChat(QWidget *parent)
-    : HistoryToolbar(QStringLiteral("ToolbarPrevChat"), parent)
+    : ItemToolbar(QStringLiteral("ToolbarPrevChat"), parent)
 {
     miEmail = AddButton("miEmail", "Email", "mail-user.png");
     miPrint = AddButton("miPrint", "Print", "print.png");
@@ -68,7 +68,7 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent)
 
     ToolbarPrevChat = new toolPrevChat(this);
     addToolBar(Qt::TopToolBarArea, ToolbarPrevChat);
-    connect(ToolbarPrevChat, &HistoryToolbar::ItemClicked, this, &WindowPreviousChat::ToolbarPrevChat_Action);
+    connect(ToolbarPrevChat, &ItemToolbar::ItemClicked, this, &WindowPreviousChat::ToolbarPrevChat_Action);
 
     m_content = new AnchoredPanel(kContent, this);
     setCentralWidget(m_content);

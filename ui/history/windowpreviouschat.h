@@ -16,7 +16,7 @@ class QPushButton;
 class clsChattingVisitor;
 
 // The viewer's toolbar: "Email", "Print", "Raise Ticket".
-class toolPrevChat : public HistoryToolbar
+class toolPrevChat : public ItemToolbar
 {
     Q_OBJECT
 public:
