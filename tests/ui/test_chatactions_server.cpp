@@ -28,6 +28,7 @@
 #include "support/httpresponder.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
@@ -524,31 +525,45 @@ private Q_SLOTS:
     }
 
     // A server that keeps a list of files per site (any build but 18): Send File uploads through the
-    // connection; the server's "@UPLOADED" brings the "Send File" question, and its answer sends
-    // the file into the chat.
+    // connection. The server's "@UPLOADED" arrives while the operator shows another chat: the "Send
+    // File" question names the uploading chat, and its answer sends the file there and shows that
+    // chat with its row selected.
     void sendFileThroughTheConnection()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("menu.pdf"));
         FakeScript script = UpToTheRequest({}, QStringLiteral("19.1"));
         Accepting(script);
-        script.Expect(QStringLiteral("@UPLOAD:"))
-            .Send(QStringLiteral("@UPLOADED:1:menu.pdf"))
-            .Expect(QStringLiteral("@NEVER"));
+        script.Send(inState(QStringLiteral("waiting"), 18, QStringLiteral("Ben")))
+            .Send(QStringLiteral("@CHAT:18:shop.example:Ben:"));
+        Accepting(script, 18, QStringLiteral("Ben"));
+        script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
-        QVERIFY(!modGlobals::Globals->Server2018);
         const auto alice = chat.CurrentChat;
+        m_chat.Take(18);
+        const auto ben = chat.CurrentChat;
+        QVERIFY(!modGlobals::Globals->Server2018);
+        const auto show = [&chat](const QString &uid) {
+            chat.ListChats->SetListIndex(chat.ListChatIndex(uid));
+            return chat.CurrentChat;
+        };
+        QCOMPARE(show(QStringLiteral("UID-17")), alice);
         const int mark = Settled();
 
         WindowSendFile &sheet = OpenSendFile(chat, path);
         QVERIFY(Answer(&sheet, QStringLiteral("Upload File")));
+        QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
+                     QStringList{"@UPLOAD:1:menu.pdf\naGVsbG8="});
+        QCOMPARE(show(QStringLiteral("UID-18")), ben);
+        m_server->SendRaw(QByteArray("@UPLOADED:1:menu.pdf").toBase64() + '\0');
         QTRY_VERIFY_WITH_TIMEOUT(Sheets(&chat).size() == 1, 10000);
         QCOMPARE(Sheets(&chat).first()->text(), QStringLiteral("Send The File: menu.pdf to Alice"));
         QVERIFY(Answer(&chat, QStringLiteral("Send File")));
-        QTRY_VERIFY_WITH_TIMEOUT(WithoutPolls(m_server->AllReceived().mid(mark)).size() >= 2, 5000);
-        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
-                 (QStringList{"@UPLOAD:1:menu.pdf\naGVsbG8=", "@DOWNLOAD:17:menu.pdf"}));
+        QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
+                     (QStringList{"@UPLOAD:1:menu.pdf\naGVsbG8=", "@DOWNLOAD:17:menu.pdf"}));
+        QCOMPARE(chat.CurrentChat, alice);
+        QCOMPARE(chat.ListChats->RowTag(chat.ListChats->ListIndex()), QStringLiteral("UID-17"));
         QCOMPARE(alice->ChatSession.List.last().ChatText, QStringLiteral("File Sent: menu.pdf"));
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("File Sent: menu.pdf")),
