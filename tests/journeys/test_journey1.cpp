@@ -68,11 +68,6 @@ QStringList column(QAbstractItemModel *model, int column, int role = Qt::Display
     return out;
 }
 
-int rowOf(WindowChatsList *list, const QString &name)
-{
-    return int(column(list->ListChats->model(), ChatsListRow::VisitorName).indexOf(name));
-}
-
 bool bold(WindowChatsList *list, int row)
 {
     return list->ListChats->model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
