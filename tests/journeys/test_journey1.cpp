@@ -285,8 +285,12 @@ private Q_SLOTS:
             20000);
         QVERIFY(clickButton(ask, QStringLiteral("Complete Chat Wrap Up")));
         // The conversation now offers the choices; "Sale Done" is clicked in the page.
-        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("wrap://Sale%20Done")),
-                                 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("wrap://Sale%20Done")),
+                                  qPrintable(QStringLiteral("loading %1, closing %2, page:\n%3")
+                                                 .arg(chat->HTMLChat->IsLoading())
+                                                 .arg(ann->ChatSession.IsClosing)
+                                                 .arg(page->right(1500))),
+                                  20000);
         QCOMPARE(bench.server.AllReceived().size(), beforeClose);
         chat->HTMLChat->page()->runJavaScript(
             QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
