@@ -2,12 +2,17 @@
 // The client's two sounds: a chat request (also a transfer, a monitor request and a chat still
 // waiting) and a new chat line. Loaded once and kept; a machine without a sound device stays
 // silent, which is never an error.
+//
+// The sounds are read and decoded here and handed to the audio device as raw samples. Qt's own
+// sound effect decodes on a thread of a process-wide cache whose teardown at exit can deadlock
+// against a decode still running, freezing the client as it quits.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <memory>
 
-class QSoundEffect;
+class QAudioFormat;
 
 class SoundPlayer : public QObject
 {
@@ -25,13 +30,21 @@ public:
 
     static QString FileName(Sound sound);
 
+    // Reads a RIFF/WAVE file of uncompressed PCM (8 or 16 bits, one or two channels). On failure
+    // returns false with a one-line reason in *error and leaves *format and *pcm alone.
+    static bool ReadWave(const QByteArray &file, QAudioFormat *format, QByteArray *pcm, QString *error);
+
 signals:
     // Every Play, whether or not a device made it heard.
     void played(SoundPlayer::Sound sound);
 
 private:
+    struct Voice;
+    void LoadVoice(Voice &voice, Sound sound);
+    void Start(Voice &voice);
+
     QUrl folder;
     bool loaded = false;
-    QSoundEffect *chatRequest = nullptr;
-    QSoundEffect *chatLine = nullptr;
+    std::unique_ptr<Voice> chatRequest;
+    std::unique_ptr<Voice> chatLine;
 };

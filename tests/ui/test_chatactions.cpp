@@ -11,13 +11,13 @@
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chattoolbar.h"
-#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowpushpage.h"
-#include "ui/dialogs/windowsendfile.h"
 #include "ui/dialogs/windowselectskill.h"
+#include "ui/dialogs/windowsendfile.h"
 #include "ui/tickets/chatfollowup.h"
 
 using namespace chatfixtures;
@@ -68,7 +68,8 @@ QStringList ToolbarItems(toolChat *bar)
                        : QStringLiteral("space");
         else if (item->isCheckable())
             kind = QStringLiteral("toggle");
-        else if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item)); button && button->menu())
+        else if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item));
+                 button && button->menu())
             kind = QStringLiteral("drop-down");
         items << item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|') + kind;
     }
@@ -129,12 +130,13 @@ private Q_SLOTS:
     void toolbarAsBuilt()
     {
         WindowChats &w = WindowChats::Open();
-        QCOMPARE(ToolbarItems(w.ToolbarChat),
-                 (QStringList{"miExit|Leave Chat|push", "miClose|Close Chat|push", "miTransfer|Transfer|drop-down",
-                              "miCanned|Responses|push", "miPushPage|Push Page|push", "miUpload|Send File|push",
-                              "miRequestFile|Request File|push", "miCoBrowse|Co Browse|toggle", "ToolItem2||space",
-                              "ToolItem3||separator", "miTicket|Raise Ticket|push", "ToolItem4||separator",
-                              "ToolItem1||flexible space", "miEmail|Email|push", "miPrint|Print|push"}));
+        QCOMPARE(
+            ToolbarItems(w.ToolbarChat),
+            (QStringList{"miExit|Leave Chat|push", "miClose|Close Chat|push", "miTransfer|Transfer|drop-down",
+                         "miCanned|Responses|push", "miPushPage|Push Page|push", "miUpload|Send File|push",
+                         "miRequestFile|Request File|push", "miCoBrowse|Co Browse|toggle", "ToolItem2||space",
+                         "ToolItem3||separator", "miTicket|Raise Ticket|push", "ToolItem4||separator",
+                         "ToolItem1||flexible space", "miEmail|Email|push", "miPrint|Print|push"}));
         QCOMPARE(w.ToolbarChat->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         for (QAction *item : w.ToolbarChat->actions()) {
             if (!item->text().isEmpty())
@@ -238,6 +240,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, possible);
         g().MyLanguage = QStringLiteral("en");
+        g().TranslationHost = QStringLiteral("translate.example");
         if (!siteOn)
             modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->TranslationActive = false;
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));

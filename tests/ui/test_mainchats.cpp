@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QWebEnginePage>
 
+#include "core/debugnotes.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"
@@ -528,6 +529,7 @@ private Q_SLOTS:
         server.SetScripts({first, second});
         LogInToFakeServer(server);
 
+        DebugNotes::Clear();
         MainWindow w;
         QStringList played;
         connect(w.Chats->Sounds(), &SoundPlayer::played, &w,
@@ -542,6 +544,9 @@ private Q_SLOTS:
                      "New Chat Request On shop.example / Alice Wants To Chat / default,Show,take,Take / "
                      "desktop-entry+resident+suppress-sound"));
         QCOMPARE(played, QStringList{"chatreq"});
+        // The program's own sounds were read from its resources.
+        for (const QString &note : DebugNotes::Recent())
+            QVERIFY2(!note.contains(QStringLiteral("stays silent")), qPrintable(note));
         QTRY_COMPARE(badge.updates.size(), 1);
         QCOMPARE(badge.updates.first().count, 1);
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
