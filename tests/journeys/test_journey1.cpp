@@ -275,6 +275,8 @@ private Q_SLOTS:
         const auto ann = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1"));
         QVERIFY(ann);
         QTRY_VERIFY_WITH_TIMEOUT(ann->ChatSession.WrapUpEnabled, 20000);
+        // The operator acts on the page he sees: Ann's conversation, shown again for the wrap-up.
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->HTMLChat->IsLoading(), 20000);
         const qsizetype beforeClose = bench.server.AllReceived().size();
         QVERIFY(ClickToolButton(chat->ToolbarChat, chat->ToolbarChat->miClose));
         QMessageBox *ask = nullptr;
