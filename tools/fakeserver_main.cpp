@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "core/textescape.h"
 #include "session/certificatepins.h"
 #include "session/framing.h"
 #include "support/fakeserver.h"
@@ -91,7 +92,8 @@ int main(int argc, char **argv)
     QObject::connect(&server, &FakeServer::connectionClosed, &server,
                      [&out](int c) { out << "[" << c << "] closed" << Qt::endl; });
     QObject::connect(&server, &FakeServer::commandReceived, &server, [&out](int c, const QString &command) {
-        out << "[" << c << "] <- " << Framing::MaskForDebug(command) << Qt::endl;
+        // Text beyond ASCII comes escaped; it is shown as the server reads it.
+        out << "[" << c << "] <- " << Framing::MaskForDebug(TextEscape::UDecodeClient(command)) << Qt::endl;
     });
     return app.exec();
 }

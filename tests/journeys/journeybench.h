@@ -113,19 +113,31 @@ public:
 
     MainWindow &Window() { return *shell->Window(); }
 
-    // The commands the client sent on the session's connection, volatile fields masked.
+    // Every command the client sent, on any connection, as the server reads it: a command that
+    // holds text beyond ASCII comes escaped, and is decoded.
+    QStringList Received() const
+    {
+        QStringList out;
+        for (const QString &frame : server.AllReceived())
+            out << TextEscape::UDecodeClient(frame);
+        return out;
+    }
+
+    // The commands the client sent on the session's connection as the server reads them, volatile
+    // fields masked.
     QStringList Frames(const QDate &today) const
     {
         QStringList out;
         for (int c = 0; c < server.ConnectionCount(); ++c) {
-            for (QString frame : server.ConnectionAt(c).received) {
-                frame.replace(today.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("<today>"));
+            for (const QString &wire : server.ConnectionAt(c).received) {
+                QString frame = TextEscape::UDecodeClient(wire);
                 // The login line carries the password and the client's version.
                 if (frame.startsWith(QLatin1String("@LOGIN:")))
                     frame = QStringLiteral("@LOGIN:<masked>");
-                // Escaped text (a ticket) carries its own dates; journeys check it decoded.
-                else if (TextEscape::UDecodeClient(frame).startsWith(QLatin1String("@ADDTICKET:")))
-                    frame = QStringLiteral("@ADDTICKET:<escaped>");
+                // A ticket carries its own dates; journeys check its text apart.
+                else if (frame.startsWith(QLatin1String("@ADDTICKET:")))
+                    frame = QStringLiteral("@ADDTICKET:<masked>");
+                frame.replace(today.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("<today>"));
                 out << frame;
             }
         }
@@ -191,7 +203,10 @@ inline void ClickRow(QAbstractItemView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
-// Waits until the command has come, on any connection; a timeout fails naming it.
+// Waits until the command has come, on any connection, as the server reads it; a timeout fails
+// naming it and listing what did come.
 #define JOURNEY_WAIT_FOR_FRAME(bench, command)                                                               \
-    QTRY_VERIFY2_WITH_TIMEOUT((bench).server.AllReceived().contains(command),                                \
-                              qPrintable(QStringLiteral("no frame %1").arg(command)), 20000)
+    QTRY_VERIFY2_WITH_TIMEOUT((bench).Received().contains(command),                                          \
+                              qPrintable(QStringLiteral("no frame %1; the client sent:\n  %2")               \
+                                             .arg(command, (bench).Received().join("\n  "))),                \
+                              20000)

@@ -1,11 +1,15 @@
 // Journey 1: a working day on a server of build 18.0.5. The operator logs in (the test certificate
-// refused, then trusted by its fingerprint), watches the lists, takes a chat from its notification,
-// opens the day's chats and a missed one, raises a ticket and sends its transcript by server
-// command, and quits. The client's frames equal the golden list.
+// refused, then trusted by its fingerprint), watches the lists, takes a chat from its notification
+// and answers in the chat window, takes a second chat from the main window and hands it on to Bob,
+// closes the first after its wrap-up, opens the day's chats and a missed one, raises a ticket and
+// sends its transcript by server command, sees the missed chat read in a new chats list, and quits.
+// The client's frames equal the golden list.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWebEnginePage>
 
 #include "core/textescape.h"
 #include "journeys/journeybench.h"
@@ -13,6 +17,10 @@
 #include "model/readmarksstore.h"
 #include "platform/badge.h"
 #include "support/testmain.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/chatslist.h"
+#include "ui/chat/chattoolbar.h"
+#include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
@@ -48,6 +56,44 @@ QMessageBox *shownBox(const QString &title)
     return nullptr;
 }
 
+// The window's sheet that says the text, while it shows; nullptr while none does.
+QMessageBox *sheet(QWidget *window, const QString &text)
+{
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+        if (box->isVisible() && box->text() == text)
+            return box;
+    }
+    return nullptr;
+}
+
+// Clicks the box's button of that caption; false when it has none.
+bool clickButton(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == caption) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
+// True once the view's page holds the text (asked again at every call; for QTRY).
+bool pageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
+{
+    view->page()->toHtml([page](const QString &html) { *page = html; });
+    return page->contains(text);
+}
+
+// The main window's chats list row of the chat, or -1.
+int chatRow(ListBox *list, const QString &uid)
+{
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->RowTag(r) == uid)
+            return r;
+    return -1;
+}
+
 // Types the server, user and password into the login dialog and presses OK.
 void logIn(WindowConnect *login, quint16 port)
 {
@@ -74,15 +120,9 @@ bool bold(WindowChatsList *list, int row)
 }
 
 // The tickets as the server decodes them.
-QStringList tickets(const FakeServer &server)
+QStringList tickets(const JourneyBench &bench)
 {
-    QStringList out;
-    for (const QString &command : server.AllReceived()) {
-        const QString text = TextEscape::UDecodeClient(command);
-        if (text.startsWith(QLatin1String("@ADDTICKET:")))
-            out << text;
-    }
-    return out;
+    return bench.Received().filter(QRegularExpression(QStringLiteral("^@ADDTICKET:")));
 }
 
 } // namespace
@@ -165,9 +205,102 @@ private Q_SLOTS:
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:17"));
         QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->closeCalls, QList<uint>{request.id}, 20000);
         QTRY_VERIFY(bench.badge->updates.last().count == 0);
-        // The chat window opens on the taken chat and asks for the visitor's earlier chats and visit.
+        // The chat window opens on Ann and asks for her earlier chats and her visit.
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETPREVCHATS:1:198.51.100.7"));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:198.51.100.7::U1"));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && WindowChats::Instance()->isVisible(), 20000);
+        WindowChats *chat = WindowChats::Instance();
+        // The status line may say the visitor waits for an answer after the name.
+        QVERIFY2(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Ann")),
+                 qPrintable(chat->lblStatus->text()));
+        QCOMPARE(chat->ListChats->ListCount(), 1);
+        QCOMPARE(chat->ListChats->Cell(0), QStringLiteral("Ann"));
+
+        // Ann's line shows in the conversation; the operator answers with Return.
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("Hello ü")), 20000);
+        QCOMPARE(chat->txtChat->toPlainText(), QString());
+        QTest::keyClicks(chat->txtChat, QStringLiteral("Hi Ann "));
+        // The key of a keyboard that has "ü" (key clicks by letter know ASCII only).
+        QTest::sendKeyEvent(QTest::Click, chat->txtChat, Qt::Key_Udiaeresis, QStringLiteral("ü"),
+                            Qt::NoModifier);
+        QTest::keyClick(chat->txtChat, Qt::Key_Return);
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@SENDTO:17\tHi Ann ü"));
+        // On the wire the line beyond ASCII goes escaped: a marker, then each UTF-16 unit in hex.
+        QVERIFY(bench.server.AllReceived().contains(
+            QChar(2) +
+            QStringLiteral("004000530045004E00440054004F003A0031003700090048006900200041006E006E002000FC")));
+        QCOMPARE(chat->txtChat->toPlainText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("Hi Ann ü")), 20000);
+
+        // Sam asks to chat; the operator takes him from the main window's list.
+        int samRow = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((samRow = chatRow(w.ListChats, QStringLiteral("U3"))) >= 0, 20000);
+        ClickRow(w.ListChats, samRow);
+        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChat"))));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:18"));
+        // The chat window turns to Sam and asks for his earlier chats and visit.
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:192.0.2.44::U3"));
+        QCOMPARE(WindowChats::Instance(), chat);
+        QTRY_VERIFY2_WITH_TIMEOUT(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Sam")),
+                                  qPrintable(chat->lblStatus->text()), 20000);
+        QCOMPARE(chat->ListChats->ListCount(), 2);
+
+        // Sam goes to Bob through the toolbar's Transfer drop-down.
+        QMenu *transfer = chat->ToolbarChat->TransferButton()->menu();
+        QVERIFY(transfer);
+        QAction *bob = nullptr;
+        for (QAction *a : transfer->actions()) {
+            if (a->data().toStringList().value(0) == QString::number(journeys::kBobConnection))
+                bob = a;
+        }
+        QVERIFY(bob);
+        QVERIFY2(bob->text().startsWith(QLatin1String("Bob")), qPrintable(bob->text()));
+        transfer->popup(chat->ToolbarChat->TransferButton()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(transfer->isVisible());
+        QTest::mouseClick(transfer, Qt::LeftButton, {}, transfer->actionGeometry(bob).center());
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@LEAVE:18"));
+        // Ann's chat stays, and is shown again.
+        QCOMPARE(WindowChats::Instance(), chat);
+        QCOMPARE(chat->ListChats->ListCount(), 1);
+        QVERIFY2(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Ann")),
+                 qPrintable(chat->lblStatus->text()));
+
+        // Ann's wrap-up has come: Close asks for it and sends nothing.
+        const auto ann = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1"));
+        QVERIFY(ann);
+        QTRY_VERIFY_WITH_TIMEOUT(ann->ChatSession.WrapUpEnabled, 20000);
+        // The operator acts on the page he sees: Ann's conversation, shown again for the wrap-up.
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->HTMLChat->IsLoading(), 20000);
+        const qsizetype beforeClose = bench.server.AllReceived().size();
+        QVERIFY(ClickToolButton(chat->ToolbarChat, chat->ToolbarChat->miClose));
+        QMessageBox *ask = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (ask = sheet(chat, QStringLiteral(
+                                   "Please complete the chat wrap up before closing this chat session."))) !=
+                nullptr,
+            20000);
+        QVERIFY(clickButton(ask, QStringLiteral("Complete Chat Wrap Up")));
+        // The conversation now offers the choices; "Sale Done" is clicked in the page.
+        QTRY_VERIFY2_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("wrap://Sale%20Done")),
+                                  qPrintable(QStringLiteral("loading %1, closing %2, page:\n%3")
+                                                 .arg(chat->HTMLChat->IsLoading())
+                                                 .arg(ann->ChatSession.IsClosing)
+                                                 .arg(page->right(1500))),
+                                  20000);
+        QCOMPARE(bench.server.AllReceived().size(), beforeClose);
+        chat->HTMLChat->page()->runJavaScript(
+            QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
+                           ".find(b => b.textContent == 'Sale Done').click();"));
+        QMessageBox *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (confirm = sheet(chat, QStringLiteral("Are you sure you want to close this chat session?"))) !=
+                nullptr,
+            20000);
+        QVERIFY(clickButton(confirm, QStringLiteral("Close Chat With Ann")));
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CLOSECHAT:17"));
+        // No chat of the operator's is left: the chat window closes.
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 20000);
 
         // The day's chats: U1 mine, U2 missed and unread in bold.
         QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
@@ -196,12 +329,12 @@ private Q_SLOTS:
             WindowAddTicket::Instance() && !WindowAddTicket::Instance()->HTML->IsLoading(), 20000);
         WindowAddTicket *form = WindowAddTicket::Instance();
         QVERIFY(ClickToolButton(form->ToolBarTicket, form->ToolBarTicket->miSend));
-        QTRY_COMPARE_WITH_TIMEOUT(tickets(bench.server).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tickets(bench).size(), 1, 20000);
         QMessageBox *submitted = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((submitted = shown<QMessageBox>()) != nullptr, 20000);
         QCOMPARE(submitted->text(), QStringLiteral("New Ticket Submitted"));
         QTest::mouseClick(submitted->buttons().first(), Qt::LeftButton);
-        const QString ticket = tickets(bench.server).first().mid(int(qstrlen("@ADDTICKET:")));
+        const QString ticket = tickets(bench).first().mid(int(qstrlen("@ADDTICKET:")));
         const qsizetype headerEnd = ticket.indexOf(QLatin1String("\r\n\r\n"));
         const QStringList header = ticket.left(headerEnd).split(QLatin1String("\r\n"));
         QCOMPARE(header.first(), QStringLiteral("Subject: Missed Chat With Jane Doe On Site shop.example"));
@@ -218,8 +351,21 @@ private Q_SLOTS:
         dialog->txtEmail->clear();
         QTest::keyClicks(dialog->txtEmail, QStringLiteral("jane@example.com"));
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !bench.server.AllReceived().filter(QRegularExpression("^@SENDTRANSCRIPT:")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.Received().filter(QRegularExpression("^@SENDTRANSCRIPT:")).isEmpty(),
+                                 20000);
+
+        // A new chats list: U2 read now, in normal type.
+        list->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChatsList::Existing(), 20000);
+        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            bench.Received().count(QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate)), 2, 20000);
+        list = WindowChatsList::Existing();
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats->model(), ChatsListRow::VisitorName),
+                                  (QStringList{"Ann", "Jane Doe"}), 20000);
+        QVERIFY(!bold(list, 0));
+        QVERIFY(!bold(list, 1));
 
         // Quitting: the disconnect, no chat command.
         QSignalSpy closed(&bench.server, &FakeServer::connectionClosed);
@@ -229,8 +375,6 @@ private Q_SLOTS:
 
         QString report;
         const QStringList frames = bench.Frames(today);
-        // Chat 17 is still open at the end (its window's wrap-up is not walked here), so quitting
-        // closes it.
         const QStringList golden{"@NOENCRYPTION",
                                  "@ENCODING:BASE64UTF8",
                                  "@LOGIN:<masked>",
@@ -242,12 +386,21 @@ private Q_SLOTS:
                                  "@CHAT:17",
                                  "@GETPREVCHATS:1:198.51.100.7",
                                  "@GETCHATVISIT:1:198.51.100.7::U1",
+                                 "@1:17",
+                                 "@SENDTO:17\tHi Ann ü",
+                                 "@CHAT:18",
+                                 "@GETPREVCHATS:1:192.0.2.44",
+                                 "@GETCHATVISIT:1:192.0.2.44::U3",
+                                 "@TRANSFER:18:7:Please pick up the chat session for visitor Sam",
+                                 "@LEAVE:18",
+                                 "@CHATWRAPUPCOMPLETE:1:U1:Sale Done",
+                                 "@CLOSECHAT:17",
                                  "@GETCHATS:1:<today>",
                                  "@GETPREVCHAT:1:U2",
-                                 "@ADDTICKET:<escaped>",
+                                 "@ADDTICKET:<masked>",
                                  "@SENDTRANSCRIPT:1\tU2\tjane@example.com\tme@shop.example\tMissed Chat With "
                                  "Jane Doe On shop.example\tN",
-                                 "@CLOSECHAT:17"};
+                                 "@GETCHATS:1:<today>"};
         QVERIFY2(JourneyBench::SameFrames(frames, golden, &report), qPrintable(report));
     }
 };

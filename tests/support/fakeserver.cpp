@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <sys/socket.h>
 
+#include "core/textescape.h"
+
 FakeScript &FakeScript::Send(const QStringList &frames, int chunk, int gapMs)
 {
     Step s;
@@ -260,7 +262,9 @@ void FakeServer::Run(int index)
         case FakeScript::Step::Kind::Expect: {
             int found = -1;
             for (int i = c.matched; i < c.received.size() && found < 0; ++i) {
-                if (c.received.at(i).startsWith(s.prefix, Qt::CaseInsensitive))
+                // A command with text beyond ASCII comes escaped; the prefix is of the command the
+                // server reads.
+                if (TextEscape::UDecodeClient(c.received.at(i)).startsWith(s.prefix, Qt::CaseInsensitive))
                     found = i;
             }
             if (found < 0)

@@ -43,7 +43,7 @@ public:
     FakeScript &Send(const QString &frame) { return Send(QStringList{frame}); }
     // Writes the bytes as they are: no NUL added, no Base64.
     FakeScript &SendRaw(const QByteArray &bytes);
-    // Waits until the client sends a command that begins with the prefix.
+    // Waits until the client sends a command that begins with the prefix (escaped text decoded).
     FakeScript &Expect(const QString &prefix);
     FakeScript &Pause(int ms);
     // Closes the connection from the server's side.

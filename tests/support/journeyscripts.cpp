@@ -56,20 +56,36 @@ QString operatorRecord(int connection, const QString &name, int status)
                              {op::Status, QString::number(status)}});
 }
 
-// Chat 17 with Ann, waiting (talkingTo 0) or taken.
-QString chatEvent(int talkingTo)
+// A chat of site "1" ("shop.example", department Sales) as "@CEV" carries it: talkingTo 0 is a chat
+// waiting to be taken.
+QString chatEvent(int connection, const QString &address, const QString &name, const QString &uid,
+                  int talkingTo)
 {
     return QStringLiteral("@CEV:") +
-           Record(chatevent::Size, {{chatevent::Connection, "17"},
-                                    {chatevent::Address, "198.51.100.7"},
-                                    {chatevent::Name, "Ann"},
+           Record(chatevent::Size, {{chatevent::Connection, QString::number(connection)},
+                                    {chatevent::Address, address},
+                                    {chatevent::Name, name},
                                     {chatevent::Domain, "shop.example"},
                                     {chatevent::Seconds, "0"},
                                     {chatevent::TalkingTo, QString::number(talkingTo)},
                                     {chatevent::Department, "Sales"},
                                     {chatevent::Language, "en"},
                                     {chatevent::Translating, "False"},
-                                    {chatevent::Uid, "U1"}});
+                                    {chatevent::Uid, uid}});
+}
+
+// Chat 17 with Ann (visitor U1).
+QString annChat(int talkingTo)
+{
+    return chatEvent(17, QStringLiteral("198.51.100.7"), QStringLiteral("Ann"), QStringLiteral("U1"),
+                     talkingTo);
+}
+
+// Chat 18 with Sam (visitor U3), the one handed on to Bob.
+QString samChat(int talkingTo)
+{
+    return chatEvent(18, QStringLiteral("192.0.2.44"), QStringLiteral("Sam"), QStringLiteral("U3"),
+                     talkingTo);
 }
 
 // Site "1" for the chats list and the viewer.
@@ -99,6 +115,13 @@ QString ChatsOfTheDay(const QDate &today)
            ESC;
 }
 
+QString WrapUpForm()
+{
+    return QStringLiteral("<Message>How did the chat end?</Message><Type>buttons</Type>"
+                          "<Options>Sale Done|No Sale</Options><Required>True</Required>"
+                          "<Show>window close</Show>");
+}
+
 QString PastChatU2(const QDate &today)
 {
     const QString day = sqlDay(today);
@@ -115,11 +138,26 @@ FakeScript Journey1(const QDate &today)
               visitorRecord("203.0.113.21", "/roses/climbing", ""))
         .Expect(QStringLiteral("@STARTEVENTS"))
         .Send(QStringLiteral("@EV:") + visitorRecord("203.0.113.21", "/tools/shears", ""))
-        .Send(chatEvent(0))
+        .Send(annChat(0))
         .Send(QStringLiteral("@CHAT:17:shop.example:Ann:"))
         .Expect(QStringLiteral("@CHAT:17"))
-        .Send(chatEvent(kMyConnection))
-        .Send(QStringLiteral("@CHATACCEPTED:U1"));
+        .Send(annChat(kMyConnection))
+        .Send(QStringLiteral("@CHATACCEPTED:U1"))
+        // Once the chat window has asked for the visit, Ann speaks.
+        .Expect(QStringLiteral("@GETCHATVISIT:1:198.51.100.7"))
+        .Send(QStringLiteral("@MESSAGE:17\nHello ü"))
+        .Expect(QStringLiteral("@SENDTO:17"))
+        // A second chat, taken and handed on to Bob, who takes it.
+        .Send(samChat(0))
+        .Send(QStringLiteral("@CHAT:18:shop.example:Sam:"))
+        .Expect(QStringLiteral("@CHAT:18"))
+        .Send(samChat(kMyConnection))
+        .Send(QStringLiteral("@CHATACCEPTED:U3"))
+        .Expect(QStringLiteral("@LEAVE:18"))
+        .Send(samChat(kBobConnection))
+        // Ann's chat asks for its wrap-up when the window closes, and will not close without it.
+        .Send(QStringLiteral("@CHATWRAPUP:17\n") + WrapUpForm())
+        .Expect(QStringLiteral("@CLOSECHAT:17"));
     history(s, today);
     s.Expect(QStringLiteral("@ADDTICKET:"))
         .Expect(QStringLiteral("@SENDTRANSCRIPT:"))

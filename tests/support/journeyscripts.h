@@ -14,8 +14,9 @@ namespace journeys {
 inline constexpr int kMyConnection = 3;
 inline constexpr int kBobConnection = 7;
 
-// A day at work on a server of build "18.0.5": lists, a chat request taken, the day's chats, a
-// past chat viewed, a ticket and a transcript by server command.
+// A day at work on a server of build "18.0.5": lists, a chat request taken and answered, a second
+// chat handed on to Bob, the first closed after its wrap-up, the day's chats, a past chat viewed,
+// a ticket and a transcript by server command.
 FakeScript Journey1(const QDate &today);
 // A server of build "19.1", which mails no transcripts: the chats list and a past chat, whose
 // transcript the client mails itself.
@@ -27,6 +28,9 @@ QStringList Names();
 
 // The chats of the day "@CHATS" lists: U1, mine, and U2, missed.
 QString ChatsOfTheDay(const QDate &today);
+// Chat 17's wrap-up as "@CHATWRAPUP" carries it: buttons "Sale Done" and "No Sale", required,
+// shown when the chat window closes.
+QString WrapUpForm();
 // The past chat U2 as "@PREVCHAT" carries it.
 QString PastChatU2(const QDate &today);
 
