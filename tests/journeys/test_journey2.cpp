@@ -58,6 +58,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 19.1 (Secure)"),
                                   20000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
+        // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
+        // in one place among the frames.
+        JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GET"));
         QTRY_VERIFY(w.ToolButton(QStringLiteral("miChatsList"))->isEnabled());
         QVERIFY(!modGlobals::Globals->Server2018);
 
@@ -101,9 +104,15 @@ private Q_SLOTS:
         QVERIFY(bench.mail.messages.first().body().contains(QStringLiteral("Is the rose food in stock? ü")));
 
         // The chat server saw no transcript command: the golden list ends with the viewer's request.
-        const QStringList golden{
-            "@NOENCRYPTION", "@ENCODING:BASE64UTF8", "@LOGIN:<masked>",     "@GETSITES",
-            "@GETSD:1",      "@GETSKILLS",           "@GETCHATS:1:<today>", "@GETPREVCHAT:1:U2"};
+        const QStringList golden{"@NOENCRYPTION",
+                                 "@ENCODING:BASE64UTF8",
+                                 "@LOGIN:<masked>",
+                                 "@GETSITES",
+                                 "@GETSD:1",
+                                 "@GETSKILLS",
+                                 "@GET",
+                                 "@GETCHATS:1:<today>",
+                                 "@GETPREVCHAT:1:U2"};
         QString report;
         const QStringList frames = bench.Frames(today);
         QVERIFY2(JourneyBench::SameFrames(frames, golden, &report), qPrintable(report));
