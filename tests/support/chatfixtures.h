@@ -35,15 +35,16 @@ public:
     FixedClock &operator=(const FixedClock &) = delete;
 };
 
-// One "@CLIENTS" record with the fields the chat texts read.
+// One "@CLIENTS" record with the fields the chat texts and the transfer menus read.
 inline QString operatorRecord(qint64 connection, const QString &name,
-                              const QString &userName = QStringLiteral("user"))
+                              const QString &userName = QStringLiteral("user"),
+                              const QString &department = QStringLiteral("Sales"), int status = 0)
 {
     return QStringList{QString::number(connection),
                        QStringLiteral("10.0.0.1"),
                        name,
-                       QStringLiteral("Sales"),
-                       QStringLiteral("0"),
+                       department,
+                       QString::number(status),
                        QStringLiteral("en"),
                        userName,
                        QStringLiteral("1"),

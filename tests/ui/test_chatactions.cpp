@@ -240,6 +240,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, possible);
         g().MyLanguage = QStringLiteral("en");
+        g().TranslationHost = QStringLiteral("translate.example");
         if (!siteOn)
             modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->TranslationActive = false;
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));

@@ -538,7 +538,8 @@ private Q_SLOTS:
                     value = v.toString();
                     done = true;
                 });
-            QTest::qWaitFor([&] { return done; }, 10000);
+            if (!QTest::qWaitFor([&] { return done; }, 10000))
+                qWarning("the page did not answer the script");
             return value;
         };
         QTRY_COMPARE_WITH_TIMEOUT(text("wait17_2"), QStringLiteral("1 Minute 15 Seconds"), 10000);

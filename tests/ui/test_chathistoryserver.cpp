@@ -99,7 +99,8 @@ QString pageText(HtmlView *view)
                                     text = v.toString();
                                     done = true;
                                 });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page did not answer the script");
     return text;
 }
 

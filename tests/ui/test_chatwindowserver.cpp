@@ -9,6 +9,7 @@
 #include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatwindowfixtures.h"
+#include "support/chatwindowserver.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
@@ -22,6 +23,10 @@
 
 using chatevents::cev;
 using chatevents::Chat;
+using chatserver::Accepting;
+using chatserver::PageHolds;
+using chatserver::UpToTheRequest;
+using chatserver::WithoutPolls;
 
 namespace {
 
@@ -29,44 +34,6 @@ const QString kGreeting = QStringLiteral("Hello Alice. My name is Eve how can I 
 const QString kWrapUp = QStringLiteral("@CHATWRAPUP:17\n<Message>Outcome?</Message><Type>buttons</Type>"
                                        "<Options>Sale Done|No Sale</Options><Required>True</Required>"
                                        "<Show>window close</Show>");
-
-// Site 1, "Shop" on shop.example.
-QString SiteRecord()
-{
-    QStringList fields(30);
-    fields[0] = QStringLiteral("1");
-    fields[1] = QStringLiteral("Shop");
-    fields[2] = QStringLiteral("shop.example");
-    return fields.join(QLatin1Char('\t'));
-}
-
-// The login, the rights to take chats, site 1, and Alice (connection 17) asking to chat.
-FakeScript UpToTheRequest(const QString &build = QStringLiteral("18.0.5"))
-{
-    FakeScript script = FakeScript::FullLogin({QStringLiteral("1")}, build);
-    script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
-        .Expect(QStringLiteral("@GETSD:1"))
-        .Send(QStringLiteral("@SD:") + SiteRecord())
-        .Pause(100)
-        .Send(cev(Chat{}))
-        .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"));
-    return script;
-}
-
-// The server's side of the operator taking the chat: the chat is his from now on.
-void Accepting(FakeScript &script)
-{
-    script.Expect(QStringLiteral("@CHAT:17"))
-        .Send(cev(Chat{"UID-17", 17, "Alice", 7}))
-        .Send(QStringLiteral("@CHATACCEPTED:UID-17"));
-}
-
-// True once the page of the view holds the text (asked again at every call; for QTRY).
-bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
-}
 
 // The commands the server received after the first one that begins with from.
 QStringList ReceivedAfter(const FakeServer &server, const QString &from)
@@ -77,13 +44,6 @@ QStringList ReceivedAfter(const FakeServer &server, const QString &from)
             return all.mid(i + 1);
     }
     return {};
-}
-
-// What the client sent apart from its periodic "@GET".
-QStringList WithoutPolls(QStringList commands)
-{
-    commands.removeAll(QStringLiteral("@GET"));
-    return commands;
 }
 
 } // namespace
@@ -120,9 +80,9 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@SENDTO:17"))
             .Send(QStringLiteral("@MESSAGE:17\nI need <b>help</b>"))
             .Expect(QStringLiteral("@NEVER"));
-        MainWindow &w = LogIn(script);
+        m_chat.LogIn(script);
 
-        WindowChats &chat = Take(w);
+        WindowChats &chat = m_chat.Take();
         QCOMPARE(chat.CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
         QCOMPARE(chat.txtChat->toPlainText(), kGreeting);
         QCOMPARE(chat.txtChat->textCursor().position(), kGreeting.size());
@@ -164,8 +124,8 @@ private Q_SLOTS:
             .Send(kWrapUp)
             .Expect(QStringLiteral("@CLOSECHAT:17"))
             .Expect(QStringLiteral("@NEVER"));
-        MainWindow &w = LogIn(script);
-        WindowChats &chat = Take(w);
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
         const auto alice = chat.CurrentChat;
         QTRY_VERIFY_WITH_TIMEOUT(alice->ChatSession.WrapUpEnabled, 5000);
         const int before = int(m_server->AllReceived().size());
@@ -207,8 +167,8 @@ private Q_SLOTS:
         m_server = std::make_unique<FakeServer>();
         QVERIFY(m_server->ListenPlain());
         m_server->SetScripts({script, again});
-        MainWindow &w = Start();
-        WindowChats &chat = Take(w);
+        m_chat.Start();
+        WindowChats &chat = m_chat.Take();
         QVERIFY(chat.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
         QVERIFY(!modGlobals::Globals->ChatWindowActive);
@@ -250,54 +210,9 @@ private Q_SLOTS:
     }
 
 private:
-    MainWindow &LogIn(const FakeScript &script)
-    {
-        m_server = std::make_unique<FakeServer>();
-        if (!m_server->ListenPlain())
-            qFatal("the fake server does not listen");
-        m_server->SetScript(script);
-        return Start();
-    }
-    MainWindow &Start()
-    {
-        LogInToFakeServer(*m_server);
-        m_window = std::make_unique<MainWindow>();
-        StartSessionPromptly(*m_window);
-        m_window->SetupWindow();
-        m_window->show();
-        return *m_window;
-    }
-    // Takes Alice's chat from the main window's list, as the operator's Take does, and waits for
-    // the chat window.
-    WindowChats &Take(MainWindow &w)
-    {
-        const bool listed = QTest::qWaitFor(
-            [] {
-                return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17")) !=
-                       nullptr;
-            },
-            10000);
-        if (!listed)
-            qFatal("the chat request did not arrive");
-        ListBox &list = *w.ListChats;
-        if (!modGlobals::Globals->FocusOnChats) {
-            for (int row = 0; row < list.model()->rowCount(); ++row) {
-                if (list.RowTag(row) == QLatin1String("UID-17"))
-                    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
-                                                           QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
-            }
-            w.Chats->StartChat();
-        } else {
-            w.Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://17"));
-        }
-        if (!QTest::qWaitFor([] { return WindowChats::Instance() != nullptr; }, 10000))
-            qFatal("the chat window did not open");
-        return *WindowChats::Instance();
-    }
-
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<MainWindow> m_window;
+    chatserver::MainWindowOnServer m_chat;
+    std::unique_ptr<FakeServer> &m_server = m_chat.server;
+    std::unique_ptr<MainWindow> &m_window = m_chat.window;
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestChatWindowServer)

@@ -139,8 +139,9 @@ class TestDialogsInTheMainWindow : public QObject
         if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
             return nullptr;
         QTest::mouseClick(w.ToolbarMain->widgetForAction(button), Qt::LeftButton);
-        QTest::qWaitFor([] { return WindowInvite::Existing() && WindowInvite::Existing()->isVisible(); },
-                        5000);
+        if (!QTest::qWaitFor([] { return WindowInvite::Existing() && WindowInvite::Existing()->isVisible(); },
+                             5000))
+            return nullptr;
         return WindowInvite::Existing();
     }
 

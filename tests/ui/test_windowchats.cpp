@@ -47,7 +47,8 @@ QVariant RunScript(HtmlView &view, const char *script)
         result = v;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page did not answer the script");
     return result;
 }
 

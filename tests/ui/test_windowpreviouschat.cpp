@@ -58,7 +58,8 @@ QVariant runScript(HtmlView *view, const QString &script)
         result = v;
         done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the page did not answer the script");
     return result;
 }
 

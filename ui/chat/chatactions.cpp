@@ -12,6 +12,7 @@
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsheets.h"
@@ -288,7 +289,9 @@ void WindowChats::EnableMenus()
         TransferTopMenu->setEnabled(ok);
 
     const auto site = chat ? chat->Site() : nullptr;
-    const bool translationPossible = ok && site && site->TranslationActive && !chat->Language.isEmpty() &&
+    // Without a translation service set up, a chat switched to translating could send nothing.
+    const bool translationPossible = ok && TranslationService::Available() && site &&
+                                     site->TranslationActive && !chat->Language.isEmpty() &&
                                      chat->Language.compare(G().MyLanguage, Qt::CaseInsensitive) != 0;
     if (translationPossible) {
         if (QAction *item = MenuItem(QStringLiteral("miTranslate"))) {

@@ -1,0 +1,155 @@
+#pragma once
+// The chat window in the running client: the fake server's script up to a visitor asking to chat,
+// the real main window logged in to it, the operator taking the chat from the main window's list,
+// and what the server received meanwhile.
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <QWebEnginePage>
+#include <QtTest>
+#include <memory>
+
+#include "model/modglobals.h"
+#include "model/visitors.h"
+#include "support/chatevents.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "ui/chat/windowchats.h"
+#include "ui/common/htmlview.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/mainwindow.h"
+
+namespace chatserver {
+
+// Site 1, "Shop" on shop.example.
+inline QString SiteRecord()
+{
+    QStringList fields(30);
+    fields[0] = QStringLiteral("1");
+    fields[1] = QStringLiteral("Shop");
+    fields[2] = QStringLiteral("shop.example");
+    return fields.join(QLatin1Char('\t'));
+}
+
+// The login (the server names itself by build), the rights to take chats, site 1, the frames given
+// in before, and Alice (connection 17) asking to chat.
+inline FakeScript UpToTheRequest(const QStringList &before = {},
+                                 const QString &build = QStringLiteral("18.0.5"))
+{
+    FakeScript script = FakeScript::FullLogin({QStringLiteral("1")}, build);
+    script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+        .Expect(QStringLiteral("@GETSD:1"))
+        .Send(QStringLiteral("@SD:") + SiteRecord());
+    if (!before.isEmpty())
+        script.Send(before);
+    script.Pause(100)
+        .Send(chatevents::inState(QStringLiteral("waiting")))
+        .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"));
+    return script;
+}
+
+// The server's side of the operator taking the chat: the chat is his from now on.
+inline void Accepting(FakeScript &script, qint64 connection = 17,
+                      const QString &name = QStringLiteral("Alice"))
+{
+    script.Expect(QStringLiteral("@CHAT:%1").arg(connection))
+        .Send(chatevents::inState(QStringLiteral("mine"), connection, name))
+        .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(connection));
+}
+
+// True once the page of the view holds the text (asked again at every call; for QTRY).
+inline bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
+{
+    view->page()->toHtml([page](const QString &html) { *page = html; });
+    return page->contains(text);
+}
+
+// What the client sent apart from its periodic "@GET".
+inline QStringList WithoutPolls(QStringList commands)
+{
+    commands.removeAll(QStringLiteral("@GET"));
+    return commands;
+}
+
+// The fake server and the main window logged in to it; Stop in the test's cleanup.
+class MainWindowOnServer
+{
+public:
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MainWindow> window;
+
+    // A fresh server running the script, and the main window logging in to it.
+    MainWindow &LogIn(const FakeScript &script)
+    {
+        server = std::make_unique<FakeServer>();
+        if (!server->ListenPlain())
+            qFatal("the fake server does not listen");
+        server->SetScript(script);
+        return Start();
+    }
+    // The main window logging in to the server as it is.
+    MainWindow &Start()
+    {
+        LogInToFakeServer(*server);
+        window = std::make_unique<MainWindow>();
+        StartSessionPromptly(*window);
+        window->SetupWindow();
+        window->show();
+        return *window;
+    }
+    void Stop()
+    {
+        window.reset();
+        server.reset();
+    }
+
+    // Takes chat UID-<connection> from the main window, as the operator's Take does (from the
+    // list, or a click on the chats board when it has the focus), and waits for the chat window
+    // on it.
+    WindowChats &Take(qint64 connection = 17)
+    {
+        const QString uid = QStringLiteral("UID-%1").arg(connection);
+        if (!QTest::qWaitFor(
+                [uid] { return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid) != nullptr; },
+                10000))
+            qFatal("the chat request did not arrive; the server received: %s", qPrintable(Received()));
+        MainWindow &w = *window;
+        if (!modGlobals::Globals->FocusOnChats) {
+            const bool selected = QTest::qWaitFor(
+                [&w, uid] {
+                    ListBox &list = *w.ListChats;
+                    for (int row = 0; row < list.model()->rowCount(); ++row) {
+                        if (list.RowTag(row) == uid) {
+                            list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
+                                                                   QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                10000);
+            if (!selected)
+                qFatal("the chat request is not listed");
+            w.Chats->StartChat();
+        } else {
+            w.Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://%1").arg(connection));
+        }
+        const bool open = QTest::qWaitFor(
+            [uid] {
+                const WindowChats *chat = WindowChats::Instance();
+                return chat && chat->CurrentChat && chat->CurrentChat->ChatSession.ChatUID == uid;
+            },
+            10000);
+        if (!open)
+            qFatal("the chat window did not open on the chat; the server received: %s",
+                   qPrintable(Received()));
+        return *WindowChats::Instance();
+    }
+
+private:
+    QString Received() const { return server->AllReceived().join(QLatin1Char('|')); }
+};
+
+} // namespace chatserver
