@@ -481,7 +481,6 @@ void MainWindow::CloseMainWindow()
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
                                      std::function<void(bool)> answered)
 {
-    MakeHtmlViewsSoon();
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"), message,
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
@@ -521,7 +520,6 @@ void MainWindow::SetConnectionStatus(const QString &text)
 
 void MainWindow::AskLogin(std::function<void(bool)> done)
 {
-    MakeHtmlViewsSoon();
     auto *dialog = new WindowConnect(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);

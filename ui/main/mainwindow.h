@@ -214,8 +214,8 @@ private:
     void Event_Open();
     void ShutDown();
     // Makes the HTML views from the event loop, after whatever is on the way out now: once the
-    // login line has gone out, or when the start stops to wait for the operator (login dialog,
-    // certificate, a message) or ends without a login (a session that closed early).
+    // login line has gone out, or when a session ends or a message stops the start without one
+    // (no server). Until then nothing on the start's path waits for WebEngine.
     void MakeHtmlViewsSoon();
     void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
