@@ -10,7 +10,9 @@
 //   "drawn_ms" is until the grid's first paint after it.
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid has painted.
-// - StartToLogin: a fresh client process until the server reads "@LOGIN:".
+// - StartToLogin: a fresh client process until the server reads "@LOGIN:", with its split: until the
+//   client's main() runs (loading the libraries), until its application object exists, and until
+//   its main window has been made and shown (the rest is the start timer and the handshake).
 // - Memory (first, while the process is fresh): the resident memory of the client logged in with no
 //   visitors, and what 20,000 visitors add, from /proc/self/status.
 // A table of the figures against their targets, medians of the runs, ends the output (Google
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <map>
 
@@ -556,18 +559,30 @@ void BM_StartToLogin(benchmark::State &state)
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
-                               tls ? server.Fingerprint() : QString()};
         const auto started = Clock::now();
+        // The steady clock is the system's monotonic one, the same in both processes.
+        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
+                               tls ? server.Fingerprint() : QString(),
+                               QString::number(started.time_since_epoch().count())};
         child.start(QCoreApplication::applicationFilePath(), args);
         if (!spinUntil([&] { return server.loginAt.load() != 0; }, 30000))
             qFatal("the client did not log in");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
+        child.waitForReadyRead(1000);
+        const QByteArray split = child.readAllStandardOutput();
         child.kill();
         child.waitForFinished();
         const double ms = msBetween(started, login);
         state.SetIterationTime(ms / 1000.0);
-        samples()[std::string("StartToLogin/") + (tls ? "tls" : "plain")].push_back(ms);
+        const std::string mode = tls ? "tls" : "plain";
+        samples()["StartToLogin/" + mode].push_back(ms);
+        // "main=... app=... shown=..." in milliseconds since the start.
+        for (const QByteArray &part : split.trimmed().split(' ')) {
+            const QList<QByteArray> nameValue = part.split('=');
+            if (nameValue.size() == 2)
+                samples()["StartSplit/" + nameValue[0].toStdString() + "/" + mode].push_back(
+                    nameValue[1].toDouble());
+        }
         server.CloseAll();
         spinFor(100);
     }
@@ -583,7 +598,10 @@ BENCHMARK(BM_StartToLogin)
 // The client as a program starts it, logging in to the port on its own.
 int startClient(int argc, char **argv)
 {
+    const auto atMain = Clock::now();
+    const Clock::time_point started{Clock::duration(argc > 4 ? std::atoll(argv[4]) : 0)};
     GuardedApplication<QApplication> app(argc, argv);
+    const auto atApp = Clock::now();
     QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
     const quint16 port = quint16(QString::fromLocal8Bit(argv[2]).toUInt());
     const QString fingerprint = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
@@ -609,6 +627,9 @@ int startClient(int argc, char **argv)
     AppShell shell;
     App application(&shell, store);
     App::Guard(QStringLiteral("App.Open"), [&] { application.Event_Open(); });
+    std::printf("main=%.1f app=%.1f shown=%.1f\n", msBetween(started, atMain), msBetween(started, atApp),
+                msBetween(started, Clock::now()));
+    std::fflush(stdout);
     return app.exec();
 }
 
@@ -652,5 +673,8 @@ int main(int argc, char **argv)
     std::printf("%-34s %10.1f %10s  MB (target 30)\n", "resident added by 20,000",
                 median(samples()["RssAdded"]), "");
     row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
+    row("  of which start -> main()", "StartSplit/main/plain", "StartSplit/main/tls", "ms");
+    row("  start -> application made", "StartSplit/app/plain", "StartSplit/app/tls", "ms");
+    row("  start -> main window shown", "StartSplit/shown/plain", "StartSplit/shown/tls", "ms");
     return 0;
 }

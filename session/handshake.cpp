@@ -246,6 +246,8 @@ QString Handshake::LoginLine()
 void Handshake::SendLogin()
 {
     Send(LoginLine());
+    if (loginSent)
+        loginSent();
 }
 
 // ---------------------------------------------------------------- "@CONNECTED" and "@SITES"

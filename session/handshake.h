@@ -5,6 +5,7 @@
 // routes the handshake words here; every reply goes out through the session's send routine.
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "session/dispatchports.h"
@@ -44,6 +45,9 @@ public:
     void SessionEnded() override;
 
     void SendLogin();
+    // Called each time the login line has been handed to the socket; the window leaves its slow
+    // start-up work until then.
+    void SetLoginSent(std::function<void()> sent) { loginSent = std::move(sent); }
     void TLSHelloTimer_Action();
     void StartupTimer_Action();
 
@@ -69,6 +73,7 @@ private:
     SessionControl &control;
     ServerDispatcher &dispatcher;
     bool refused = false;
+    std::function<void()> loginSent;
     // Replaced when a session ends, so that a reply arriving later knows its session is gone.
     std::shared_ptr<int> sessionToken = std::make_shared<int>(0);
 };

@@ -14,7 +14,7 @@
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 

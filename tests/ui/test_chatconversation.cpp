@@ -12,7 +12,7 @@
 #include "support/fakeserver.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 
 using chatevents::cev;
@@ -499,13 +499,14 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting", 12, "Alice"));
         ChatsBench::Chat("UID-12")->ConnectedDate = now;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait12\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait12\""),
+                                 10000);
         now = now.addSecs(75);
         QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-12")),
                  QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->Chats->UpdateChatsWaiting();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "1 Minute 15 Seconds"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "1 Minute 15 Seconds"), 10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
     }
 
@@ -522,8 +523,8 @@ private Q_SLOTS:
         feed(chatevents::cev(Chat{QStringLiteral("UID-17b")}));
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList, page, "id=\"wait17_2\""),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait17_2\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-17b")),
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
@@ -531,7 +532,7 @@ private Q_SLOTS:
         const auto text = [this](const char *id) {
             QString value;
             bool done = false;
-            bench.w->HTMLChatsList->page()->runJavaScript(
+            bench.w->HTMLChatsList->View()->page()->runJavaScript(
                 QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
                 [&](const QVariant &v) {
                     value = v.toString();

@@ -26,6 +26,7 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
@@ -446,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(w->WaitingTimer.isActive());
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w->HTMLChatsList, page, QStringLiteral("id=\"chat18\"")), 10000);
+            ChatsBench::PageHolds(w->HTMLChatsList->View(), page, QStringLiteral("id=\"chat18\"")), 10000);
         QVERIFY(page->contains(QStringLiteral("Carol")));
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
@@ -552,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w.HTMLChatsList, page, QStringLiteral("id=\"chat17\"")), 10000);
+            ChatsBench::PageHolds(w.HTMLChatsList->View(), page, QStringLiteral("id=\"chat17\"")), 10000);
 
         // The connection drops; the client logs in again on its own and the next request is notified alike.
         server.CloseAll();

@@ -7,6 +7,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainwindow.h"
 
 class TestMainLayout : public QObject
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(w->ListVisitors->geometry(), grid);
         QCOMPARE(w->RectVisitDetail->geometry(), line);
         if (!pane.isNull())
-            QCOMPARE(w->HTMLVisitDetail->geometry(), pane);
+            QCOMPARE(w->HTMLVisitDetail->View()->geometry(), pane);
         if (!chats.isNull()) {
             QCOMPARE(w->ListChats->geometry(), chats);
             QCOMPARE(w->SeparatorChats->y(), chats.y() - 1);
@@ -100,11 +101,11 @@ private Q_SLOTS:
         w->ResizeContent(QSize(900, 620));
         w->SetupWindow();
         QCOMPARE(w->Content->size(), QSize(1180, 620));
-        QCOMPARE(w->HTMLChatsList->geometry(), QRect(231, 31, 950, 588));
-        QVERIFY(!w->HTMLChatsList->isHidden());
+        QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 950, 588));
+        QVERIFY(!w->HTMLChatsList->View()->isHidden());
         for (QWidget *hidden :
              {static_cast<QWidget *>(w->ListVisitors), w->RectVisitDetail,
-              static_cast<QWidget *>(w->HTMLVisitDetail), static_cast<QWidget *>(w->ListChats)})
+              static_cast<QWidget *>(w->HTMLVisitDetail->View()), static_cast<QWidget *>(w->ListChats)})
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     }
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
         w->ResizeContent(QSize(1000, 500));
         QCOMPARE(w->RectVisitDetail->x(), 800);
         QCOMPARE(w->ListVisitors->width(), 569);
-        QCOMPARE(w->HTMLVisitDetail->geometry(), QRect(801, 31, 199, 468));
+        QCOMPARE(w->HTMLVisitDetail->View()->geometry(), QRect(801, 31, 199, 468));
         QCOMPARE(modGlobals::Globals->VisitDetailWidth, 800);
     }
 

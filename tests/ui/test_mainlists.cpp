@@ -14,6 +14,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
@@ -482,7 +483,7 @@ private slots:
         lists->ListVisitors_ContextualMenuAction(command);
         QCOMPARE(log, effect);
         if (command == QLatin1String("Show Visit Detail"))
-            QVERIFY(g().VisitDetailVisible && !w->HTMLVisitDetail->isHidden());
+            QVERIFY(g().VisitDetailVisible && !w->HTMLVisitDetail->View()->isHidden());
     }
 
     // The server's page field carries the page's title after the address; the grid shows, groups

@@ -10,6 +10,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -144,10 +145,10 @@ private Q_SLOTS:
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->RectVisitDetail->isHidden());
-        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(w->SeparatorChats->isHidden());
-        QVERIFY(w->HTMLChatsList->isHidden());
+        QVERIFY(w->HTMLChatsList->View()->isHidden());
         QVERIFY(!w->ListVisitors->isHidden());
         QCOMPARE(w->RectVisitDetail->x(), 800);
         QCOMPARE(w->ToolbarMain->actions().size(), 18);
@@ -520,13 +521,13 @@ private Q_SLOTS:
         w->EnableMenus();
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
         QVERIFY(g.VisitDetailVisible);
-        QVERIFY(!w->HTMLVisitDetail->isHidden());
+        QVERIFY(!w->HTMLVisitDetail->View()->isHidden());
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
         w->ToolbarMain_Action(QStringLiteral("miVisitDetail"));
         QVERIFY(!g.VisitDetailVisible);
-        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
     }
@@ -543,8 +544,8 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
         QVERIFY(w->ListVisitors->isHidden());
-        QVERIFY(!w->HTMLChatsList->isHidden());
-        QCOMPARE(w->HTMLChatsList->geometry(), QRect(231, 31, 570, 588));
+        QVERIFY(!w->HTMLChatsList->View()->isHidden());
+        QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 570, 588));
         // The status marks survive; the chats-only toolbar has no Visit Detail button to mark.
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QCOMPARE(w->ToolButton(QStringLiteral("miVisitDetail")), nullptr);
@@ -556,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(w->ToolbarMain->actions().size(), 14);
         QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->ListVisitors->isHidden());
-        QVERIFY(w->HTMLChatsList->isHidden());
+        QVERIFY(w->HTMLChatsList->View()->isHidden());
         QCOMPARE(commands.calls, (QStringList{"UpdateChatsList", "UpdateChatsList", "FillVisitorGrid"}));
     }
 

@@ -12,6 +12,7 @@
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/appshell.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(ToolbarNames(*w), kChatsToolbar);
         QCOMPARE(VisibleMenus(), (QStringList{"miShowSummary", "miChatsList"}));
         QVERIFY(!g.VisitDetailVisible && !g.ChatListVisible);
-        QVERIFY(w->HTMLVisitDetail->isHidden() && w->RectVisitDetail->isHidden());
+        QVERIFY(w->HTMLVisitDetail->View()->isHidden() && w->RectVisitDetail->isHidden());
         // The status toggles are the same objects, still marked.
         QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
         QVERIFY(busy->isChecked());
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(VisibleMenus(), (kVisitorsMenus + QStringList{"miShowSummary", "miChatsList"}));
         // The pane shown before the switch stays hidden until the operator shows it again.
         QVERIFY(!g.VisitDetailVisible);
-        QVERIFY(w->HTMLVisitDetail->isHidden());
+        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
         QVERIFY(busy->isChecked());
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(main.Content->size(), QSize(760, 700));
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
-        QVERIFY(!main.HTMLChatsList->isHidden());
+        QVERIFY(!main.HTMLChatsList->View()->isHidden());
         QVERIFY(main.ListVisitors->isHidden());
         for (const QString &name : kVisitorsMenus)
             QVERIFY2(!main.MenuItem(name)->isVisible(), qPrintable(name));
@@ -225,7 +226,8 @@ private Q_SLOTS:
         for (const QAction *item : main.ToolbarMain->actions())
             names << item->objectName();
         QCOMPARE(names, kChatsToolbar);
-        QCOMPARE(main.HTMLChatsList->geometry(), QRect(231, 31, 760 - 230, main.Content->height() - 32));
+        QCOMPARE(main.HTMLChatsList->View()->geometry(),
+                 QRect(231, 31, 760 - 230, main.Content->height() - 32));
         main.close();
     }
 
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(main.Content->width(), 1100);
         QCOMPARE(main.ToolbarMain->actions().size(), 18);
         QVERIFY(!main.ListVisitors->isHidden());
-        QVERIFY(main.HTMLChatsList->isHidden());
+        QVERIFY(main.HTMLChatsList->View()->isHidden());
         QCOMPARE(main.ListChats->model()->columnCount(), 9);
         main.close();
     }

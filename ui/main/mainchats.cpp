@@ -17,7 +17,7 @@
 #include "model/sites.h"
 #include "platform/badge.h"
 #include "ui/chat/chatwindow.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

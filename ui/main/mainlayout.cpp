@@ -9,7 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "model/modglobals.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
@@ -27,6 +27,11 @@ const QColor kBackground(0xE6, 0xE6, 0xE6);
 void Place(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void Place(LazyHtmlView &view, int left, int top, int width, int height)
+{
+    view.SetGeometry(QRect(left, top, std::max(0, width), std::max(0, height)));
 }
 
 // The area below the toolbar. Presses that no control takes land here, and so does every press
@@ -156,9 +161,9 @@ void MainWindow::CreatePanes()
     Content = new MainContent(this);
     setCentralWidget(Content);
 
-    HTMLVisitDetail = new HtmlView(Content);
-    HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
-    HTMLVisitDetail->setGeometry(801, 31, 378, 430);
+    // At the bottom of the content's controls.
+    HTMLVisitDetail = std::make_unique<LazyHtmlView>(Content, QStringLiteral("HTMLVisitDetail"));
+    HTMLVisitDetail->SetGeometry(QRect(801, 31, 378, 430));
     // The pane shows only the visit-detail page, which has no scripts of its own; whatever a
     // visitor's data slipped into it must not run. Its links still reach the hook.
     HTMLVisitDetail->SetPageScripts(false);
@@ -184,11 +189,11 @@ void MainWindow::CreatePanes()
     SeparatorChats = Fill(Content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
     SeparatorChats->setGeometry(231, 461, 950, 1);
     Separatortree = Fill(Content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
-    HTMLChatsList = new HtmlView(Content);
-    HTMLChatsList->setObjectName(QStringLiteral("HTMLChatsList"));
-    HTMLChatsList->setGeometry(403, 590, 27, 30);
-    HTMLChatsList->hide();
     FillTop = Fill(Content, "FillTop", kBackground);
+    // Under the top bar and its captions, over the lists.
+    HTMLChatsList = std::make_unique<LazyHtmlView>(Content, QStringLiteral("HTMLChatsList"), FillTop);
+    HTMLChatsList->SetGeometry(QRect(403, 590, 27, 30));
+    HTMLChatsList->Hide();
     lblMessage = Caption(Content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00), Qt::AlignHCenter);
     lblStatus = Caption(Content, "lblStatus", QStringLiteral("Connection"), false, QColor(0x66, 0x66, 0x66),
                         Qt::AlignLeft);
@@ -259,7 +264,8 @@ void MainWindow::SetupWindow()
 
     const int H = Content->height();
     Place(ListVisitors, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(), H - 32);
-    Place(HTMLChatsList, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(), ListVisitors->height());
+    Place(*HTMLChatsList, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(),
+          ListVisitors->height());
 
     if (globals.FocusOnChats)
         ChangeView();
@@ -285,7 +291,7 @@ void MainWindow::SizeWindow()
 
     Place(ListSites, 7, 51, L - 7, 282);
     // The board keeps its distances to all four edges in both views.
-    Place(HTMLChatsList, L + 1, 31, W - L, H - 32);
+    Place(*HTMLChatsList, L + 1, 31, W - L, H - 32);
     if (globals.FocusOnChats)
         return;
 
@@ -300,9 +306,10 @@ void MainWindow::SizeWindow()
     Place(ListVisitors, L + 1, 31, gridWidth, gridHeight);
     Place(RectVisitDetail, S, 31, 1, gridHeight);
     if (globals.VisitDetailVisible)
-        Place(HTMLVisitDetail, S + 1, 31, W - S - 1, gridHeight);
+        Place(*HTMLVisitDetail, S + 1, 31, W - S - 1, gridHeight);
     else
-        Place(HTMLVisitDetail, HTMLVisitDetail->x(), 31, HTMLVisitDetail->width(), gridHeight);
+        Place(*HTMLVisitDetail, HTMLVisitDetail->Geometry().x(), 31, HTMLVisitDetail->Geometry().width(),
+              gridHeight);
 }
 
 void MainWindow::ShowHideVisitDetail()
@@ -310,10 +317,10 @@ void MainWindow::ShowHideVisitDetail()
     const auto &globals = *modGlobals::Globals;
     if (globals.FocusOnChats) {
         RectVisitDetail->hide();
-        HTMLVisitDetail->hide();
+        HTMLVisitDetail->Hide();
     } else {
         RectVisitDetail->setVisible(globals.VisitDetailVisible);
-        HTMLVisitDetail->setVisible(globals.VisitDetailVisible);
+        HTMLVisitDetail->SetVisible(globals.VisitDetailVisible);
         RectVisitDetail->move(globals.VisitDetailWidth, RectVisitDetail->y());
         if (QAction *button = ToolButton(QStringLiteral("miVisitDetail")))
             button->setChecked(globals.VisitDetailVisible);
@@ -371,7 +378,7 @@ void MainWindow::ChangeView()
     SetupMenus();
     m_neighbours.chatsList->UpdateChatsList();
     ListVisitors->setVisible(!chatsOnly);
-    HTMLChatsList->setVisible(chatsOnly);
+    HTMLChatsList->SetVisible(chatsOnly);
     SizeWindow();
     EnableMenus();
     if (!chatsOnly)

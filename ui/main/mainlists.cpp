@@ -5,7 +5,7 @@
 #include <QMenu>
 
 #include "model/modglobals.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/visitdetailpane.h"

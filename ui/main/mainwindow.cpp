@@ -25,9 +25,9 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
-#include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/maindialogs.h"
 #include "ui/main/mainlists.h"
@@ -71,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     handshake = std::make_unique<Handshake>(*session, *dispatcher);
     session->SetFrameHandler(dispatcher.get());
+    handshake->SetLoginSent([this] { MakeHtmlViewsSoon(); });
     // The operator's profile with the password-change prompt, the web services, automatic away.
     operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
     operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
@@ -290,6 +291,26 @@ void MainWindow::Event_Open()
         MonitorSleep->SetCallEvents(true);
 }
 
+void MainWindow::MakeHtmlViewsSoon()
+{
+    if (HTMLVisitDetail->Made() && HTMLChatsList->Made())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        // A window closing has no use for them, and WebEngine starting while the program ends
+        // only delays its exit.
+        if (m_shutDown)
+            return;
+        // The view on show first.
+        if (modGlobals::Globals->FocusOnChats) {
+            HTMLChatsList->View();
+            HTMLVisitDetail->View();
+        } else {
+            HTMLVisitDetail->View();
+            HTMLChatsList->View();
+        }
+    });
+}
+
 void MainWindow::RemoveTimer_Action()
 {
     // No row is leaving the grid yet.
@@ -422,7 +443,7 @@ void MainWindow::EnableSiteProperties()
 
 void MainWindow::FocusChatsBoard()
 {
-    HTMLChatsList->setFocus();
+    HTMLChatsList->SetFocus();
 }
 
 void MainWindow::ClearMessageLabel()
@@ -482,6 +503,7 @@ void MainWindow::ClearSessionLists()
 {
     for (ListBox *list : {ListVisitors, ListSites, ListChats, ListOperators})
         list->DeleteAllRows();
+    MakeHtmlViewsSoon();
 }
 
 void MainWindow::SetOperatorsCaption(const QString &text)

@@ -19,7 +19,7 @@ class ChatFollowUp;
 class MailSender;
 class TranscriptMailer;
 class Handshake;
-class HtmlView;
+class LazyHtmlView;
 class MainChats;
 class MainDialogs;
 class MainLists;
@@ -182,8 +182,12 @@ public:
     ListBox *ListVisitors = nullptr;
     ListBox *ListChats = nullptr;
     QWidget *RectVisitDetail = nullptr;
-    HtmlView *HTMLVisitDetail = nullptr;
-    HtmlView *HTMLChatsList = nullptr;
+    // The visit-detail pane and the chats board of the chats-only view. WebEngine's start-up is
+    // slow, so the views are made only once the login line has gone out (or a session has ended
+    // without one); until then their holders keep what the window sets on them. View() makes a
+    // view at once where the real one is needed.
+    std::unique_ptr<LazyHtmlView> HTMLVisitDetail;
+    std::unique_ptr<LazyHtmlView> HTMLChatsList;
     QFrame *SeparatorTop = nullptr;
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
@@ -209,6 +213,10 @@ private:
     void CreatePanes();
     void Event_Open();
     void ShutDown();
+    // Makes the HTML views from the event loop, after whatever is on the way out now: once the
+    // login line has gone out, or when a session ends or a message stops the start without one
+    // (no server). Until then nothing on the start's path waits for WebEngine.
+    void MakeHtmlViewsSoon();
     void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();

@@ -104,5 +104,6 @@ private:
 void MainWindow::DisplayServerMessage(const QString &message, const QString &explanation,
                                       std::function<void()> dismissed)
 {
+    MakeHtmlViewsSoon();
     ServerMessageQueue::Of(this).Add({message, explanation, std::move(dismissed)});
 }

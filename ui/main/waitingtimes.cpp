@@ -4,7 +4,7 @@
 
 #include "model/chats.h"
 #include "model/modglobals.h"
-#include "ui/common/htmlview.h"
+#include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
