@@ -19,6 +19,7 @@
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/namedmenu.h"
 #include "ui/dialogs/windowpushpage.h"
 #include "ui/dialogs/windowselectskill.h"
 #include "ui/tickets/chatfollowup.h"
@@ -30,35 +31,7 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-struct ItemSpec
-{
-    const char *name; // nullptr: a separator
-    const char *text;
-    QKeySequence shortcut;
-};
-
 constexpr auto Ctrl = Qt::CTRL;
-
-QMenu *AddMenu(QMenuBar *bar, const char *name, const char *title, std::initializer_list<ItemSpec> items)
-{
-    auto *menu = new QMenu(QString::fromUtf8(title), bar);
-    menu->setObjectName(QString::fromUtf8(name));
-    menu->menuAction()->setObjectName(QString::fromUtf8(name));
-    for (const ItemSpec &spec : items) {
-        if (!spec.name) {
-            menu->addSeparator();
-            continue;
-        }
-        auto *item = new QAction(QString::fromUtf8(spec.text), menu);
-        item->setObjectName(QString::fromUtf8(spec.name));
-        item->setShortcut(spec.shortcut);
-        // Shortcuts belong to this window: the main window keeps its own.
-        item->setShortcutContext(Qt::WindowShortcut);
-        menu->addAction(item);
-    }
-    bar->addMenu(menu);
-    return menu;
-}
 
 // The HTML view a focused widget belongs to (its page draws in a child widget); nullptr when none.
 HtmlView *ViewOf(QWidget *widget)
@@ -76,36 +49,36 @@ void WindowChats::CreateMenuBar()
 {
     MenuBarChat = new QMenuBar(this);
     MenuBarChat->setObjectName(QStringLiteral("MenuBarChat"));
-    const ItemSpec separator{nullptr, nullptr, {}};
+    const NamedMenuItem separator{nullptr, nullptr};
     // "Close Chat" has no shortcut: Ctrl+X is Cut, and one key on two items fires neither.
-    AddMenu(MenuBarChat, "FileMenu", "&File",
-            {{"miLeaveChat", "Leave Chat", QKeySequence(Ctrl | Qt::Key_L)},
-             {"miCloseChat", "Close Chat", {}},
-             separator,
-             {"miPrint", "Print", QKeySequence(Ctrl | Qt::Key_P)},
-             {"miEmail", "Send Via Email", QKeySequence(Ctrl | Qt::Key_E)},
-             separator,
-             {"miQuit", "&Quit", QKeySequence(Ctrl | Qt::Key_Q)}});
-    AddMenu(MenuBarChat, "EditMenu", "&Edit",
-            {{"EditUndo", "&Undo", QKeySequence(Ctrl | Qt::Key_Z)},
-             separator,
-             {"EditCut", "Cu&t", QKeySequence(Ctrl | Qt::Key_X)},
-             {"EditCopy", "&Copy", QKeySequence(Ctrl | Qt::Key_C)},
-             {"EditPaste", "&Paste", QKeySequence(Ctrl | Qt::Key_V)},
-             {"EditClear", "&Delete", {}},
-             separator,
-             {"EditSelectAll", "Select &All", QKeySequence(Ctrl | Qt::Key_A)}});
-    AddMenu(MenuBarChat, "ChatSessionMenu", "Chat Session",
-            {{"miRequestMonitoring", "Request Monitoring", {}},
-             {"miRequestFile", "Request File", {}},
-             {"miReassign", "Reassign Skills", {}},
-             {"miTicket", "Raise Ticket", {}},
-             separator,
-             {"miSendFile", "Send File", {}},
-             separator,
-             {"miTranslate", "Enable Translation", {}},
-             separator,
-             {"miBlock", "Block Visitor", {}}});
+    AddNamedMenu(MenuBarChat, "FileMenu", "&File",
+                 {{"miLeaveChat", "Leave Chat", QKeySequence(Ctrl | Qt::Key_L)},
+                  {"miCloseChat", "Close Chat", {}},
+                  separator,
+                  {"miPrint", "Print", QKeySequence(Ctrl | Qt::Key_P)},
+                  {"miEmail", "Send Via Email", QKeySequence(Ctrl | Qt::Key_E)},
+                  separator,
+                  {"miQuit", "&Quit", QKeySequence(Ctrl | Qt::Key_Q)}});
+    AddNamedMenu(MenuBarChat, "EditMenu", "&Edit",
+                 {{"EditUndo", "&Undo", QKeySequence(Ctrl | Qt::Key_Z)},
+                  separator,
+                  {"EditCut", "Cu&t", QKeySequence(Ctrl | Qt::Key_X)},
+                  {"EditCopy", "&Copy", QKeySequence(Ctrl | Qt::Key_C)},
+                  {"EditPaste", "&Paste", QKeySequence(Ctrl | Qt::Key_V)},
+                  {"EditClear", "&Delete", {}},
+                  separator,
+                  {"EditSelectAll", "Select &All", QKeySequence(Ctrl | Qt::Key_A)}});
+    AddNamedMenu(MenuBarChat, "ChatSessionMenu", "Chat Session",
+                 {{"miRequestMonitoring", "Request Monitoring", {}},
+                  {"miRequestFile", "Request File", {}},
+                  {"miReassign", "Reassign Skills", {}},
+                  {"miTicket", "Raise Ticket", {}},
+                  separator,
+                  {"miSendFile", "Send File", {}},
+                  separator,
+                  {"miTranslate", "Enable Translation", {}},
+                  separator,
+                  {"miBlock", "Block Visitor", {}}});
     MenuItem(QStringLiteral("miTranslate"))->setCheckable(true);
     setMenuBar(MenuBarChat);
 

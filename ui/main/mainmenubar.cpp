@@ -2,37 +2,11 @@
 
 #include <QMenu>
 
+#include "ui/common/namedmenu.h"
+
 namespace {
 
-struct ItemSpec
-{
-    const char *name; // nullptr: a separator
-    const char *text;
-    QKeySequence shortcut;
-    bool checkable;
-};
-
 constexpr auto Ctrl = Qt::CTRL;
-
-QMenu *AddMenu(QMenuBar *bar, const char *name, const char *title, std::initializer_list<ItemSpec> items)
-{
-    auto *menu = new QMenu(QString::fromUtf8(title), bar);
-    menu->setObjectName(QString::fromUtf8(name));
-    menu->menuAction()->setObjectName(QString::fromUtf8(name));
-    for (const ItemSpec &spec : items) {
-        if (!spec.name) {
-            menu->addSeparator();
-            continue;
-        }
-        auto *item = new QAction(QString::fromUtf8(spec.text), menu);
-        item->setObjectName(QString::fromUtf8(spec.name));
-        item->setShortcut(spec.shortcut);
-        item->setCheckable(spec.checkable);
-        menu->addAction(item);
-    }
-    bar->addMenu(menu);
-    return menu;
-}
 
 } // namespace
 
@@ -40,53 +14,53 @@ MainMenuBar::MainMenuBar(QWidget *parent)
     : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("MainMenuBar"));
-    const ItemSpec separator{nullptr, nullptr, {}, false};
+    const NamedMenuItem separator{nullptr, nullptr};
 
-    AddMenu(this, "FileMenu", "&File",
-            {{"miAbout", "About Brelvo", {}, false},
-             separator,
-             {"miPreferences", "Preferences...", QKeySequence(Ctrl | Qt::Key_Comma), false},
-             {"miSiteProperties", "Settings Portal...", {}, false},
-             separator,
-             {"FileQuit", "&Quit", QKeySequence(Ctrl | Qt::Key_Q), false}});
+    AddNamedMenu(this, "FileMenu", "&File",
+                 {{"miAbout", "About Brelvo", {}, false},
+                  separator,
+                  {"miPreferences", "Preferences...", QKeySequence(Ctrl | Qt::Key_Comma), false},
+                  {"miSiteProperties", "Settings Portal...", {}, false},
+                  separator,
+                  {"FileQuit", "&Quit", QKeySequence(Ctrl | Qt::Key_Q), false}});
     Item(QStringLiteral("FileQuit"))->setMenuRole(QAction::QuitRole);
     // "About" and "Preferences" stay in the File menu on every platform.
     Item(QStringLiteral("miAbout"))->setMenuRole(QAction::NoRole);
     Item(QStringLiteral("miPreferences"))->setMenuRole(QAction::NoRole);
 
-    AddMenu(this, "miStatus", "My Status",
-            {{"miStatusOnLine", "On Line", QKeySequence(Ctrl | Qt::Key_O), true},
-             {"miStatusBusy", "Busy", QKeySequence(Ctrl | Qt::Key_B), true},
-             {"miStatusBrb", "Be Right Back", QKeySequence(Ctrl | Qt::Key_R), true},
-             {"miStatusAway", "Away", QKeySequence(Ctrl | Qt::Key_Y), true}});
+    AddNamedMenu(this, "miStatus", "My Status",
+                 {{"miStatusOnLine", "On Line", QKeySequence(Ctrl | Qt::Key_O), true},
+                  {"miStatusBusy", "Busy", QKeySequence(Ctrl | Qt::Key_B), true},
+                  {"miStatusBrb", "Be Right Back", QKeySequence(Ctrl | Qt::Key_R), true},
+                  {"miStatusAway", "Away", QKeySequence(Ctrl | Qt::Key_Y), true}});
 
-    AddMenu(this, "miViewMenu", "View",
-            {{"miVisitDetail", "Show Visit Detail", QKeySequence(Ctrl | Qt::Key_D), true},
-             separator,
-             {"miShowSummary", "Show Today Summary", QKeySequence(Ctrl | Qt::Key_T), false},
-             {"miChatsList", "Show Chats List", QKeySequence(Ctrl | Qt::Key_L), false},
-             separator,
-             {"miCallBacks", "Show Pending Call Backs List", QKeySequence(Ctrl | Qt::Key_P), false}});
+    AddNamedMenu(this, "miViewMenu", "View",
+                 {{"miVisitDetail", "Show Visit Detail", QKeySequence(Ctrl | Qt::Key_D), true},
+                  separator,
+                  {"miShowSummary", "Show Today Summary", QKeySequence(Ctrl | Qt::Key_T), false},
+                  {"miChatsList", "Show Chats List", QKeySequence(Ctrl | Qt::Key_L), false},
+                  separator,
+                  {"miCallBacks", "Show Pending Call Backs List", QKeySequence(Ctrl | Qt::Key_P), false}});
 
-    AddMenu(this, "miGroupBy", "Group Visitors By",
-            {{"miGroupByType", "Visitor Type", {}, true},
-             {"miGroupByAlert", "Alert Type", {}, true},
-             {"miGroupByPage", "Current Page", {}, true},
-             {"miGroupByBrowser", "Browser Type", {}, true},
-             {"miGroupByOpsys", "Operating System", {}, true},
-             {"miGroupByLocation", "Location", {}, true},
-             {"miGroupByViews", "Page Views", {}, true},
-             {"miGroupByTime", "Time On Site", {}, true},
-             separator,
-             {"miGroupByNone", "No Grouping", {}, true}});
+    AddNamedMenu(this, "miGroupBy", "Group Visitors By",
+                 {{"miGroupByType", "Visitor Type", {}, true},
+                  {"miGroupByAlert", "Alert Type", {}, true},
+                  {"miGroupByPage", "Current Page", {}, true},
+                  {"miGroupByBrowser", "Browser Type", {}, true},
+                  {"miGroupByOpsys", "Operating System", {}, true},
+                  {"miGroupByLocation", "Location", {}, true},
+                  {"miGroupByViews", "Page Views", {}, true},
+                  {"miGroupByTime", "Time On Site", {}, true},
+                  separator,
+                  {"miGroupByNone", "No Grouping", {}, true}});
 
     // Ctrl+C takes the selected chat: the menu bar has no Edit menu.
-    AddMenu(this, "miVisitorMenu", "Visitor",
-            {{"miSendInvite", "Send Invite...", QKeySequence(Ctrl | Qt::Key_I), false},
-             {"miChat", "Take Chat...", QKeySequence(Ctrl | Qt::Key_C), false},
-             separator,
-             {"miOpenPage", "Open Current Page", {}, false},
-             {"miOpenReferrer", "Open Referrer", {}, false}});
+    AddNamedMenu(this, "miVisitorMenu", "Visitor",
+                 {{"miSendInvite", "Send Invite...", QKeySequence(Ctrl | Qt::Key_I), false},
+                  {"miChat", "Take Chat...", QKeySequence(Ctrl | Qt::Key_C), false},
+                  separator,
+                  {"miOpenPage", "Open Current Page", {}, false},
+                  {"miOpenReferrer", "Open Referrer", {}, false}});
 
     // These wait for the main window's enabling, so that no shortcut acts on a selection that
     // does not exist yet.
