@@ -4,10 +4,12 @@
 // closes the first after its wrap-up, opens the day's chats and a missed one, raises a ticket and
 // sends its transcript by server command, sees the missed chat read in a new chats list, and quits.
 // The client's frames equal the golden list.
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -367,9 +369,13 @@ private Q_SLOTS:
         QVERIFY(!bold(list, 0));
         QVERIFY(!bold(list, 1));
 
-        // Quitting: the disconnect, no chat command.
+        // Quitting: the disconnect, no chat command, and the program's event loop ends with 0 (a
+        // loop of the test's own stands in for it).
         QSignalSpy closed(&bench.server, &FakeServer::connectionClosed);
-        w.MenuItem(QStringLiteral("FileQuit"))->trigger();
+        QEventLoop running;
+        QTimer::singleShot(0, &w, [&w] { w.MenuItem(QStringLiteral("FileQuit"))->trigger(); });
+        QTimer::singleShot(20000, &running, [&running] { running.exit(-1); });
+        QCOMPARE(running.exec(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), 20000);
         bench.app->Event_Close();
 
