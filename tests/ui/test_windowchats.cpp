@@ -13,6 +13,7 @@
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
 #include "support/httpresponder.h"
+#include "support/pagescript.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
@@ -37,19 +38,6 @@ QImage ListPicture(const QString &name)
 QRect InContent(const WindowChats &w, const QWidget *control)
 {
     return QRect(control->mapTo(w.Content, QPoint(0, 0)), control->size());
-}
-
-QVariant RunScript(HtmlView &view, const char *script)
-{
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(QString::fromUtf8(script), [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("the page did not answer the script");
-    return result;
 }
 
 void Click(ChatsList *list, int row)

@@ -14,6 +14,7 @@
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "support/pagescript.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -49,19 +50,6 @@ public:
         chat = c;
     }
 };
-
-QVariant runScript(HtmlView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("the page did not answer the script");
-    return result;
-}
 
 bool loaded(HtmlView *view)
 {
@@ -144,7 +132,7 @@ private slots:
         QCOMPARE(w->ThisChattingVisitor->ChatSession.ChatUID, QStringLiteral("C-1001"));
         QVERIFY(loaded(w->HTMLChat));
         QVERIFY(
-            runScript(w->HTMLChat, QStringLiteral("document.body.innerText")).toString().contains(u"Hello"));
+            RunScript(*w->HTMLChat, QStringLiteral("document.body.innerText")).toString().contains(u"Hello"));
     }
 
     void toolbarHandsOnTheChatShown()
@@ -188,9 +176,9 @@ private slots:
         w->resize(600, 700);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QVariantList box =
-            runScript(w->HTMLChat, QStringLiteral("(function(){var r=document.getElementById('t')"
-                                                  ".getBoundingClientRect();return "
-                                                  "[r.left+r.width/2,r.top+r.height/2];})()"))
+            RunScript(*w->HTMLChat, QStringLiteral("(function(){var r=document.getElementById('t')"
+                                                   ".getBoundingClientRect();return "
+                                                   "[r.left+r.width/2,r.top+r.height/2];})()"))
                 .toList();
         QCOMPARE(box.size(), 2);
         QWidget *target = w->HTMLChat->focusProxy() ? w->HTMLChat->focusProxy() : w->HTMLChat;
@@ -203,7 +191,7 @@ private slots:
             QTest::qWait(500);
             QVERIFY(opener.opened.isEmpty());
         }
-        QCOMPARE(runScript(w->HTMLChat, QStringLiteral("document.getElementById('keep') !== null")).toBool(),
+        QCOMPARE(RunScript(*w->HTMLChat, QStringLiteral("document.getElementById('keep') !== null")).toBool(),
                  true);
     }
 
