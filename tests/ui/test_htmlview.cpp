@@ -8,9 +8,11 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include "core/debugnotes.h"
 #include "support/pagescript.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/pagestore.h"
 
 namespace {
 
@@ -226,6 +228,79 @@ private Q_SLOTS:
         QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
                  QStringLiteral("second"));
         QVERIFY(RunScript(*m_view, QStringLiteral("document.body.getAttribute('data-x')")).isNull());
+    }
+
+    // Pages given within a millisecond of each other, with scripts between them, as a chat window
+    // does when a line, a switch and a wrap-up arrive together: the view ends up showing the newest
+    // page with exactly the scripts given after it, whatever the engine reports of the loads it
+    // cut off.
+    void newestOfQuickLoadsIsShownWithItsScripts_data()
+    {
+        QTest::addColumn<int>("pageMs");        // how long each page's own script keeps the engine busy
+        QTest::addColumn<bool>("engineSilent"); // the engine never reports the end of a load
+        QTest::addColumn<bool>("storeDropped"); // the newest page leaves the store before it is read
+        QTest::newRow("fast engine") << 0 << false << false;
+        QTest::newRow("slow engine") << 300 << false << false;
+        QTest::newRow("end of load never reported") << 0 << true << false;
+        QTest::newRow("slow engine, end never reported") << 300 << true << false;
+        QTest::newRow("page gone from the store while loading") << 0 << false << true;
+    }
+    void newestOfQuickLoadsIsShownWithItsScripts()
+    {
+        QFETCH(int, pageMs);
+        QFETCH(bool, engineSilent);
+        QFETCH(bool, storeDropped);
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>warm</body></html>")));
+        if (engineSilent)
+            disconnect(m_view->page(), &QWebEnginePage::loadingChanged, m_view.get(), nullptr);
+        const auto page = [pageMs](const QString &text) {
+            return QStringLiteral("<html><head><script>var t=Date.now();while(Date.now()-t<%1){}</script>"
+                                  "</head><body><p id='p'>%2</p><p id='runs'></p></body></html>")
+                .arg(pageMs)
+                .arg(text);
+        };
+        m_view->LoadPage(page(QStringLiteral("first")));
+        m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-one','stale')"));
+        m_view->LoadPage(page(QStringLiteral("second")));
+        m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-two','stale')"));
+        m_view->LoadPage(page(QStringLiteral("third")));
+        if (storeDropped)
+            PageStore::Remove(m_view->PageAddress().path());
+        m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-three','set')"));
+        m_view->ExecuteJavaScript(QStringLiteral("document.getElementById('runs').textContent+='+'"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->IsLoading(), 10000);
+        const auto read = [this](const QString &script) { return RunScript(*m_view, script).toString(); };
+        QTRY_COMPARE_WITH_TIMEOUT(read(QStringLiteral("document.getElementById('runs').textContent")),
+                                  QStringLiteral("+"), 5000);
+        QCOMPARE(read(QStringLiteral("document.getElementById('p').textContent")), QStringLiteral("third"));
+        QCOMPARE(read(QStringLiteral("document.body.getAttribute('data-three')")), QStringLiteral("set"));
+        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.getAttribute('data-one')")).isNull());
+        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.getAttribute('data-two')")).isNull());
+        // Later scripts go straight to the page shown.
+        m_view->ExecuteJavaScript(QStringLiteral("document.getElementById('runs').textContent+='+'"));
+        QTRY_COMPARE_WITH_TIMEOUT(read(QStringLiteral("document.getElementById('runs').textContent")),
+                                  QStringLiteral("++"), 5000);
+    }
+
+    // A page that never comes is loaded once more and then given up, with notes for the debug
+    // window: whatever waits for the view is not kept waiting for ever.
+    void pageThatNeverComesIsGivenUp()
+    {
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>warm</body></html>")));
+        disconnect(m_view->page(), &QWebEnginePage::loadingChanged, m_view.get(), nullptr);
+        DebugNotes::Clear();
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        // The page's own script keeps it from becoming ready for longer than the view waits.
+        m_view->SetReadyTimeouts(300, 600);
+        m_view->LoadPage(QStringLiteral("<html><body><p>x</p><script>var t=Date.now();"
+                                        "while(Date.now()-t<3000){}</script></body></html>"));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QVERIFY(!m_view->IsLoading());
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("loaded again")), qPrintable(notes));
+        QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
     }
 
     void privateProfileShowsPagesAndReportsLinks()

@@ -1,11 +1,10 @@
 #include "ui/common/htmlview.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
-#include <QHash>
+#include <QLoggingCategory>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebChannel>
@@ -15,67 +14,17 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <utility>
+
+#include "core/debugnotes.h"
+#include "ui/common/pagestore.h"
+
+// QT_LOGGING_RULES="brelvo.htmlview.debug=true" traces every load and ready report.
+Q_LOGGING_CATEGORY(lcHtmlView, "brelvo.htmlview", QtWarningMsg)
 
 namespace {
 
-// Pages are served from memory under this scheme: a page given as text becomes an address of
-// the form "brelvo-page:<view>/<generation>". setHtml would turn it into a data address, which
-// Chromium refuses beyond 2 MB.
-constexpr char kPageScheme[] = "brelvo-page";
-
-// The scheme must be known before the application object exists; static start-up is the one
-// moment that is always early enough, in the program and in every test that shows a page.
-struct PageSchemeRegistrar
-{
-    PageSchemeRegistrar()
-    {
-        QWebEngineUrlScheme scheme(kPageScheme);
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
-};
-const PageSchemeRegistrar registrar;
-
-// The pages given as text, shared by the handlers of every profile that shows them.
-class PageStore : public QWebEngineUrlSchemeHandler
-{
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-
-    // Serves the pages in that profile from now on (once per profile).
-    static void ServeIn(QWebEngineProfile *profile)
-    {
-        if (!profile->urlSchemeHandler(kPageScheme))
-            profile->installUrlSchemeHandler(kPageScheme, new PageStore(profile));
-    }
-
-    static void Put(const QString &path, const QByteArray &html) { pages().insert(path, html); }
-    static void Remove(const QString &path) { pages().remove(path); }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const auto it = pages().constFind(job->requestUrl().path());
-        if (it == pages().constEnd()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(it.value());
-        buffer->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=utf-8", buffer);
-    }
-
-private:
-    static QHash<QString, QByteArray> &pages()
-    {
-        static QHash<QString, QByteArray> stored;
-        return stored;
-    }
-};
+constexpr const char *kPageScheme = PageStore::kScheme;
 
 // Reports every link the page follows, with the text as the page wrote it. Anchors are caught
 // once the page's own handlers have had their say (a handler that cancels the click wins);
@@ -85,7 +34,7 @@ const char kLinkScript[] = R"JS(
 (function () {
     if (window.__brelvoLinks) return;
     window.__brelvoLinks = true;
-    var bridge = null, waiting = [];
+    var bridge = null, waiting = [], readySent = false;
     function absolute(raw) {
         if (/^[A-Za-z][A-Za-z0-9+.\-]*:/.test(raw)) return raw;
         try { return new URL(raw, document.baseURI).href; } catch (e) { return raw; }
@@ -94,14 +43,23 @@ const char kLinkScript[] = R"JS(
         var url = absolute(String(raw));
         if (bridge) bridge.linkActivated(url); else waiting.push(url);
     }
+    // Tells the view that this document is parsed and its own scripts have run, naming the
+    // document by its address: the view releases the scripts meant for that page on this report.
+    function ready() {
+        if (readySent || !bridge || document.readyState === 'loading') return;
+        readySent = true;
+        bridge.pageReady(location.href);
+    }
     function connect() {
         if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 5); return; }
         new QWebChannel(qt.webChannelTransport, function (channel) {
             bridge = channel.objects.brelvoLinks;
             var pending = waiting; waiting = [];
             pending.forEach(function (u) { bridge.linkActivated(u); });
+            ready();
         });
     }
+    document.addEventListener('DOMContentLoaded', ready);
     connect();
     window.open = function (url) {
         if (url !== undefined && url !== null && String(url) !== '') report(url);
@@ -148,6 +106,7 @@ public:
         , m_view(view)
     {}
     Q_INVOKABLE void linkActivated(const QString &url) { m_view->LinkFromPage(url); }
+    Q_INVOKABLE void pageReady(const QString &url) { m_view->PageReadyFromPage(url); }
 
 private:
     HtmlView *m_view;
@@ -193,14 +152,35 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     m_channel->registerObject(QStringLiteral("brelvoLinks"), new LinkBridge(this));
     InstallLinkScript(QWebEngineScript::MainWorld);
 
+    // The engine's loading signals are not to be trusted for loads that follow each other within
+    // milliseconds: a load cut off by the next one may end with either address, and the end of
+    // the newest may never be reported. A page given as text therefore counts as loaded when the
+    // page itself reports that it is ready (PageReadyFromPage), or when the engine reports the
+    // success of exactly that page; a web address when the engine reports its end.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        qCDebug(lcHtmlView) << m_pageId << "engine" << info.status() << info.url() << "expecting"
+                            << m_expected << m_loading;
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || !m_loading)
             return;
-        // Only the end of the load this view started counts; an earlier page that is cut off
-        // by a new one ends too, and must not release the scripts meant for the new one.
-        if (m_expected.scheme() == QLatin1String(kPageScheme) && info.url() != m_expected)
+        if (!OwnPageLoading()) {
+            OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
             return;
-        OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+        }
+        if (info.url() != m_expected)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            OnLoadFinished(true);
+        else
+            LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
+    });
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        if (!m_loading)
+            return;
+        if (OwnPageLoading())
+            LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));
+        else
+            m_watchdog.stop();
     });
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
 }
@@ -256,21 +236,66 @@ void HtmlView::SetCancelLoad(CancelLoadHook hook)
 
 void HtmlView::LoadPage(const QString &html)
 {
+    m_pendingScripts.clear();
+    m_attempts = 0;
+    m_loading = true;
+    ServePage(html.toUtf8());
+}
+
+bool HtmlView::OwnPageLoading() const
+{
+    return m_loading && m_expected.scheme() == QLatin1String(kPageScheme);
+}
+
+void HtmlView::ServePage(const QByteArray &html)
+{
+    // Every load has an address of its own, so that nothing the engine still reports of an
+    // earlier one can be taken for it.
     static quint64 generation = 0;
     if (m_expected.scheme() == QLatin1String(kPageScheme))
         PageStore::Remove(m_expected.path());
     const QString path = m_pageId + QLatin1Char('/') + QString::number(++generation);
-    PageStore::Put(path, html.toUtf8());
+    m_html = html;
+    PageStore::Put(path, m_html);
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
-    m_loading = true;
-    m_pendingScripts.clear();
+    ++m_attempts;
+    m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
     page()->load(m_expected);
+}
+
+void HtmlView::LoadAgain(const QString &why)
+{
+    if (m_attempts >= 2) {
+        // Loaded twice and still nothing: stop waiting, so that nothing that waits for the view
+        // waits for ever; the next page starts afresh.
+        DebugNotes::Record(QStringLiteral("HTML view %1: the page did not load (%2); given up")
+                               .arg(objectName().isEmpty() ? m_pageId : objectName(), why));
+        OnLoadFinished(false);
+        return;
+    }
+    DebugNotes::Record(QStringLiteral("HTML view %1: the page is loaded again (%2)")
+                           .arg(objectName().isEmpty() ? m_pageId : objectName(), why));
+    ServePage(m_html);
+}
+
+void HtmlView::PageReadyFromPage(const QString &url)
+{
+    qCDebug(lcHtmlView) << m_pageId << "ready" << url << "expecting" << m_expected << m_loading;
+    if (!OwnPageLoading())
+        return;
+    const QUrl reported(url);
+    if (reported.scheme() == m_expected.scheme() && reported.path() == m_expected.path())
+        OnLoadFinished(true);
 }
 
 void HtmlView::LoadURL(const QString &url)
 {
     if (!IsWebAddress(url))
         return;
+    m_watchdog.stop();
+    if (m_expected.scheme() == QLatin1String(kPageScheme))
+        PageStore::Remove(m_expected.path());
+    m_html.clear();
     m_expected = QUrl(url);
     m_loading = true;
     m_pendingScripts.clear();
@@ -288,6 +313,7 @@ void HtmlView::ExecuteJavaScript(const QString &script)
 
 void HtmlView::OnLoadFinished(bool ok)
 {
+    m_watchdog.stop();
     m_loading = false;
     const QStringList scripts = std::exchange(m_pendingScripts, {});
     if (ok) {
@@ -343,6 +369,10 @@ bool HtmlView::NavigationRequested(const QUrl &url, bool mainFrame, bool ownLoad
 {
     if (!mainFrame || ownLoad)
         return true;
+    // The page this view is loading is its own, whatever the engine calls the navigation (a
+    // load given again may come as a reload).
+    if (url.scheme() == QLatin1String(kPageScheme))
+        return url == m_expected;
     // A navigation the page started without a link the script saw (a form, a script setting
     // the location): the hook still decides, from Chromium's form of the address.
     const QString text = url.toString();

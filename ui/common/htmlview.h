@@ -7,6 +7,7 @@
 // instead of the view trusting the navigation's QUrl.
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 #include <functional>
@@ -56,9 +57,24 @@ public:
 
     // True while a page given to LoadPage or LoadURL is loading.
     bool IsLoading() const { return m_loading; }
+    // The address of the page being loaded or shown: for a page given as text, its address in
+    // the page store.
+    QUrl PageAddress() const { return m_expected; }
 
     // The link text the page reported, before the hook decides; used by the bridge object.
     void LinkFromPage(const QString &url);
+    // The page at that address has been parsed and its own scripts have run; used by the bridge.
+    void PageReadyFromPage(const QString &url);
+
+    // How long a page given as text may take to report that it is ready before it is loaded
+    // again (once), and how long the second load may take before the view stops waiting.
+    static constexpr int kReadyWithinMs = 5000;
+    static constexpr int kReadyAgainWithinMs = 15000;
+    void SetReadyTimeouts(int firstMs, int againMs)
+    {
+        m_readyWithinMs = firstMs;
+        m_readyAgainWithinMs = againMs;
+    }
 
 signals:
     // A load that LoadPage or LoadURL started has ended.
@@ -71,14 +87,22 @@ private:
     bool NavigationRequested(const QUrl &url, bool mainFrame, bool ownLoad);
     void FollowLink(const QString &url);
     void OnLoadFinished(bool ok);
+    bool OwnPageLoading() const;
+    void ServePage(const QByteArray &html);
+    void LoadAgain(const QString &why);
     // The link-reporting script and its web channel, in that script world.
     void InstallLinkScript(quint32 world);
 
     CancelLoadHook m_hook;
     QWebChannel *m_channel = nullptr;
     QString m_pageId;
-    QUrl m_expected; // the address of the load this view started itself
+    QUrl m_expected;   // the address of the load this view started itself
+    QByteArray m_html; // the page given as text that m_expected serves
     bool m_loading = false;
+    int m_attempts = 0;
+    QTimer m_watchdog;
+    int m_readyWithinMs = kReadyWithinMs;
+    int m_readyAgainWithinMs = kReadyAgainWithinMs;
     QStringList m_pendingScripts;
     std::unique_ptr<QPrinter> m_printer;
 };
