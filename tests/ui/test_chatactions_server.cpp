@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -291,6 +292,40 @@ private Q_SLOTS:
         QCOMPARE(chat.CurrentChat->ChatSession.List.last().ChatText,
                  QStringLiteral("Pushed Page: http://shop.example/offers.htm"));
         QTRY_VERIFY(!WindowPushPage::Existing());
+    }
+
+    // A name that is no stored document: the real "Invalid Filename" box stands over the chat
+    // window once the sheet has closed, in both modes (the document store on servers of build 18,
+    // the site's list on others); nothing goes out.
+    void sendingAnUnknownFileSaysSo_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::newRow("document store") << "18.0.5";
+        QTest::newRow("site's list") << "19.1";
+    }
+    void sendingAnUnknownFileSaysSo()
+    {
+        QFETCH(QString, build);
+        FakeScript script = UpToTheRequest({}, build);
+        Accepting(script);
+        script.Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        const int mark = Settled();
+        Click(chat.ToolbarChat, chat.ToolButton(QStringLiteral("miUpload")));
+        QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
+        QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
+        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
+        QTest::mouseClick(sheet->btnSend, Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QList<QMessageBox *> boxes = Sheets(&chat);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), QStringLiteral("Invalid Filename"));
+        QCOMPARE(boxes.first()->parentWidget(), &chat);
+        QCOMPARE(boxes.first()->windowModality(), Qt::WindowModal);
+        QTest::qWait(100);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        QVERIFY(Answer(&chat, QStringLiteral("OK")));
     }
 
     // A remembered address is offered, never forced on what the operator typed: typed in other
