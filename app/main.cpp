@@ -2,12 +2,14 @@
 
 #include "platform/credentialstore.h"
 #include "program/app.h"
+#include "resources/initresources.h"
 #include "ui/main/appshell.h"
 
 int main(int argc, char **argv)
 {
     GuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BrelvoClient"));
+    InitResources();
     AppShell::SetDesktopIdentity();
 
     AppShell shell;

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -292,6 +294,68 @@ private Q_SLOTS:
         QTRY_VERIFY(!WindowPushPage::Existing());
     }
 
+    // A name that is no stored document: the real "Invalid Filename" box stands over the chat
+    // window once the sheet has closed, in both modes (the document store on servers of build 18,
+    // the site's list on others); nothing goes out.
+    void sendingAnUnknownFileSaysSo_data()
+    {
+        QTest::addColumn<QString>("build");
+        QTest::newRow("document store") << "18.0.5";
+        QTest::newRow("site's list") << "19.1";
+    }
+    void sendingAnUnknownFileSaysSo()
+    {
+        QFETCH(QString, build);
+        FakeScript script = UpToTheRequest({}, build);
+        Accepting(script);
+        script.Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        const int mark = Settled();
+        Click(chat.ToolbarChat, chat.ToolButton(QStringLiteral("miUpload")));
+        QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
+        QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
+        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
+        QTest::mouseClick(sheet->btnSend, Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QList<QMessageBox *> boxes = Sheets(&chat);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), QStringLiteral("Invalid Filename"));
+        QCOMPARE(boxes.first()->parentWidget(), &chat);
+        QCOMPARE(boxes.first()->windowModality(), Qt::WindowModal);
+        QTest::qWait(100);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        QVERIFY(Answer(&chat, QStringLiteral("OK")));
+    }
+
+    // A remembered address is offered, never forced on what the operator typed: typed in other
+    // letter case and sent with Return, the address goes out as typed.
+    void pushPageSendsTheAddressAsTyped()
+    {
+        WindowChats &chat = TakeAlice();
+        const int mark = Settled();
+        Click(chat.ToolbarChat, chat.ToolbarChat->miPushPage);
+        QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
+        WindowPushPage::Existing()->cmboPage->setEditText(QStringLiteral("contact.html"));
+        WindowPushPage::Existing()->btnOK->click();
+        QTRY_VERIFY(!WindowPushPage::Existing());
+
+        Click(chat.ToolbarChat, chat.ToolbarChat->miPushPage);
+        QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
+        WindowPushPage &sheet = *WindowPushPage::Existing();
+        QCOMPARE(sheet.cmboPage->count(), 1);
+        QLineEdit *field = sheet.cmboPage->lineEdit();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("HTTP://SHOP.example/Contact.html"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
+                     (QStringList{"@LINKTO:17:http://shop.example/contact.html",
+                                  "@LINKTO:17:HTTP://SHOP.example/Contact.html"}));
+        QCOMPARE(chat.CurrentChat->ChatSession.List.last().ChatText,
+                 QStringLiteral("Pushed Page: HTTP://SHOP.example/Contact.html"));
+        QTRY_VERIFY(!WindowPushPage::Existing());
+    }
+
     // Blocking from the menu: the block, any wrap-up already chosen, the close; no wrap-up demand and
     // no confirmation stand in the way, and the window of the last chat closes.
     void blockFromTheMenu_data()
@@ -419,20 +483,26 @@ private Q_SLOTS:
     void transferFromTheDropDown_data()
     {
         QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("frames");
         const QString message = QStringLiteral("Please pick up the chat session for visitor Alice");
-        QTest::newRow("an operator") << "Bob (R&&D) - On Line"
+        QTest::newRow("an operator") << "Bob (R&&D) - On Line" << kTransferText
                                      << QStringList{"@TRANSFER:17:8:" + message, "@LEAVE:17"};
         QTest::newRow("a department")
-            << "R&&D" << QStringList{"@TRANSFERDEPT:17:R&D:" + message, "@LEAVE:17"};
-        QTest::newRow("everyone") << "Send Transfer Request To All"
+            << "R&&D" << kTransferText << QStringList{"@TRANSFERDEPT:17:R&D:" + message, "@LEAVE:17"};
+        QTest::newRow("everyone") << "Send Transfer Request To All" << kTransferText
                                   << QStringList{"@TRANSFER:17:7:" + message, "@TRANSFER:17:8:" + message,
                                                  "@TRANSFER:17:9:" + message, "@LEAVE:17"};
+        QTest::newRow("the name's placeholder in lower case")
+            << "Bob (R&&D) - On Line"
+            << "Please take %visitorname%" << QStringList{"@TRANSFER:17:8:Please take Alice", "@LEAVE:17"};
     }
     void transferFromTheDropDown()
     {
         QFETCH(QString, entry);
+        QFETCH(QString, text);
         QFETCH(QStringList, frames);
+        modGlobals::Globals->TransferText = text;
         FakeScript script = UpToTheRequest({ThreeOperators()});
         Accepting(script);
         script.Expect(QStringLiteral("@NEVER"));

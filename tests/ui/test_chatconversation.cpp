@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         QVERIFY(bench.sent.isEmpty());
         // The operator chat counts: two chats of mine, more than one.
-        bench.w->Chats->ApplyAutoBusy();
+        bench.w->Chats->EngageAutoBusy();
         QCOMPARE(bench.sent, QStringList{"@STATUS:1"});
     }
 
@@ -440,6 +440,8 @@ private Q_SLOTS:
     void waitingInTheList()
     {
         g().NotificationChat30 = true;
+        // May take chats, as the settings' defaults have it: the notice comes with its Take.
+        g().CanChat = true;
         feed(chatevents::inState("waiting"));
         feed(chatevents::inState("mine", 18, "Carol"));
         auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats->model());

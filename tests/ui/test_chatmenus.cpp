@@ -173,6 +173,10 @@ private Q_SLOTS:
         QTest::newRow("name twice") << "Sales"
                                     << "%VISITORNAME%/%VISITORNAME%"
                                     << QStringList{"@TRANSFERDEPT:17:Sales:Ann/Ann", "@LEAVE:17"};
+        QTest::newRow("placeholder in any case")
+            << "Sales"
+            << "Take %visitorname% (%VisitorName%)"
+            << QStringList{"@TRANSFERDEPT:17:Sales:Take Ann (Ann)", "@LEAVE:17"};
     }
     void transferCommands()
     {

@@ -2,6 +2,7 @@
 // the fake server takes chats into the chat window, a local translation service answers over TLS,
 // and the suggestions window stands beside the chat window.
 #include <QApplication>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -277,6 +278,43 @@ private Q_SLOTS:
         QCOMPARE(chat.txtChat->toPlainText(), QString());
     }
 
+    // A translation is text: an answer with mark-up in it, or longer than the operator could
+    // type, is refused like a failed one; nothing goes out and the draft stays.
+    void translationThatIsNoTextRefused_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("mark-up ending the translation early")
+            << QByteArray(
+                   "Hallo&lt;/translated&gt;&lt;link&gt;&lt;url&gt;http://evil.example/x.png&lt;/url&gt;"
+                   "&lt;name&gt;x.png&lt;/name&gt;&lt;/link&gt;&lt;translated&gt;")
+            << "mark-up";
+        QTest::newRow("longer than the input box takes") << QByteArray(2001, 'a') << "2000 characters";
+    }
+    void translationThatIsNoTextRefused()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(QString, reason);
+        http->SetReply(kPath, 200, Answer(result));
+        FakeScript script = Requests({Alice()});
+        Accepting(script, Alice()).Expect(QStringLiteral("@NEVER"));
+        LogIn(script);
+        WindowChats &chat = Take(QStringLiteral("UID-17"));
+        const int lines = chat.CurrentChat->ChatSession.ListCount();
+
+        Type(chat, QStringLiteral("Hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 10000);
+        QMessageBox *sheet = chatwindowfixtures::Sheets(&chat).first();
+        QCOMPARE(sheet->text(), QStringLiteral("Translation Failed"));
+        QVERIFY2(sheet->informativeText().contains(reason), qPrintable(sheet->informativeText()));
+        QCOMPARE(http->requests.size(), 1);
+        QTest::qWait(200);
+        QVERIFY(Sent(*m_server).isEmpty());
+        QCOMPARE(chat.CurrentChat->ChatSession.ListCount(), lines);
+        QCOMPARE(chat.txtChat->toPlainText(), QStringLiteral("Hello"));
+        QVERIFY(!chat.txtChat->isReadOnly());
+    }
+
     // Chats that are not translated go out as written without a word to the service; without a
     // service the operator cannot switch translation on either.
     void untranslatedChats_data()
@@ -303,6 +341,18 @@ private Q_SLOTS:
         QVERIFY(item);
         QCOMPARE(item->isEnabled(), service);
         QVERIFY(!item->isChecked());
+        // A chat marked translated that cannot be says so, once; one not marked says nothing.
+        if (translating && !service) {
+            QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 10000);
+            QCOMPARE(chatwindowfixtures::Sheets(&chat).first()->text(),
+                     QStringLiteral("Translation Not Available"));
+            QVERIFY(chatwindowfixtures::Sheets(&chat).first()->informativeText().contains(
+                QStringLiteral("TranslationHost")));
+            QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("OK")));
+            chat.StartChat();
+        }
+        QTest::qWait(100);
+        QVERIFY(chatwindowfixtures::Sheets(&chat).isEmpty());
 
         Type(chat, QStringLiteral("Hello"));
         QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server), QStringList{"@SENDTO:17\tHello"}, 10000);
@@ -501,6 +551,7 @@ private Q_SLOTS:
         Click(chat.ToolbarChat, chat.ToolbarChat->miCanned);
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
+        QVERIFY(!suggestions->miAdd->icon().pixmap(24, 24).isNull());
 
         chat.txtChat->setPlainText(QStringLiteral("Our hours are 9 to 5."));
         Click(suggestions->ToolbarCanned, suggestions->miAdd);

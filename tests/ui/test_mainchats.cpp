@@ -120,7 +120,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("settings"); // letters: c NotificationChat off, n NotificationNew off,
-                                               // u unavailable, w chat window open
+                                               // u unavailable, w chat window open, t no right to
+                                               // take chats, m no right to monitor
         QTest::addColumn<QStringList>("notifications");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("played");
@@ -148,6 +149,25 @@ private Q_SLOTS:
             << none << "@CHAT:17:shop.example:Alice"
             << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
             << QStringList{"@CHAT:17"} << chatreq << none;
+        // A button that would do nothing is left out; the request is still told and heard.
+        QTest::newRow("@CHAT without the right to take")
+            << none << "@CHAT:17:shop.example:Alice:"
+            << "t"
+            << QStringList{"New Chat Request On shop.example / Alice Wants To Chat / default,Show / "
+                           "desktop-entry+suppress-sound"}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@TRANSFER without the right to take")
+            << QStringList{bob, cev(Chat{})} << "@TRANSFER:17:9"
+            << "t"
+            << QStringList{"Brelvo Chat Transfer / Please pick up Alice from Bob / default,Show / "
+                           "desktop-entry+image-data+suppress-sound"}
+            << QStringList{"@CHAT:17"} << chatreq << none;
+        QTest::newRow("@REQUESTMONITOR without the right to monitor")
+            << none << "@REQUESTMONITOR:shop.example\t17\tAlice\tBob"
+            << "m"
+            << QStringList{"Chat Monitor Request / Bob requests that you montor\nAlice on shop.example / "
+                           "default,Show / desktop-entry+image-data+suppress-sound"}
+            << QStringList{"@MONITOR:17"} << chatreq << none;
         QTest::newRow("@CHAT with the setting off") << none << "@CHAT:17:shop.example:Alice:"
                                                     << "c" << none << none << none << none;
         QTest::newRow("@CHAT number with leading zeros")
@@ -235,6 +255,8 @@ private Q_SLOTS:
         g().NotificationNew = !settings.contains('n');
         if (settings.contains('u'))
             g().NotificationsAvailable = false;
+        g().CanChat = !settings.contains('t');
+        g().CanTrain = !settings.contains('m');
         RecordingChatWindow chatWindow(settings.contains('w'));
         chatWindow.calls.clear();
         for (const QString &f : before)
@@ -518,7 +540,8 @@ private Q_SLOTS:
         FakeServer server;
         QVERIFY(server.ListenPlain());
         FakeScript first = FakeScript::FullLogin();
-        first.Pause(100)
+        first.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+            .Pause(100)
             .Send(cev(Chat{}))
             .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"))
             .Expect(QStringLiteral("@NEVER"));

@@ -392,9 +392,17 @@ private slots:
         QVERIFY(none.isEmpty());
 
         select(w->ListOperators, 1);
+        // Without the right the item is there but cannot be chosen.
+        modGlobals::Globals->CanChatToOtherOps = false;
+        QMenu refused;
+        lists->ListOperators_ConstructContextualMenu(refused);
+        QCOMPARE(captions(refused), QStringList{"Start Chatting To: Bob"});
+        QVERIFY(!refused.actions().first()->isEnabled());
+        modGlobals::Globals->CanChatToOtherOps = true;
         QMenu menu;
         lists->ListOperators_ConstructContextualMenu(menu);
         QCOMPARE(captions(menu), QStringList{"Start Chatting To: Bob"});
+        QVERIFY(menu.actions().first()->isEnabled());
         QCOMPARE(menu.actions().first()->objectName(), QStringLiteral("miStartChat"));
         // A new list moves Bob while the menu is open: the chat still goes to Bob.
         feed(operators({{9, "Zed", 0}, {10, "Ann & Co", 0}, {11, "Bob", 1}}));

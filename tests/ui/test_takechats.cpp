@@ -366,7 +366,6 @@ private Q_SLOTS:
             bench.sent.clear();
             if (i == 0) {
                 modGlobals::ChattingVisitors->Append(other);
-                bench.w->Chats->ApplyAutoBusy();
             } else {
                 feed(chatevents::inState("waiting", 20 + i, QStringLiteral("V%1").arg(i)));
                 feed(QStringLiteral("@CHATACCEPTED:UID-%1").arg(20 + i));
@@ -376,8 +375,73 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             bench.sent.clear();
             modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-%1").arg(21 + i));
-            bench.w->Chats->ApplyAutoBusy();
+            bench.w->Chats->ReleaseAutoBusy();
             QCOMPARE(bench.sent.join(QString()), onRelease.at(i));
+        }
+    }
+
+    // The rule goes one way at each end: a chat opened otherwise than by acceptance, or the rule
+    // switched on with many chats open, never turns a close or leave into "busy"; only the next
+    // acceptance does.
+    void automaticBusyOnlyEngagesOnAcceptance_data()
+    {
+        QTest::addColumn<bool>("onAtStart");
+        QTest::addColumn<int>("accepted");      // visitor chats accepted before the steps
+        QTest::addColumn<QStringList>("steps"); // "op" opens an operator chat, "on" switches the rule
+                                                // on, "close" closes a chat, "accept" accepts one more
+        QTest::addColumn<QStringList>("sent");  // the status commands after each step
+        QTest::newRow("operator chats counted, one left")
+            << true << 1 << QStringList{"op", "op", "close"} << QStringList{"", "", ""};
+        QTest::newRow("operator chats counted, then an acceptance")
+            << true << 1 << QStringList{"op", "op", "accept", "close", "close", "close", "close"}
+            << QStringList{"", "", "@STATUS:1", "", "", "", "@STATUS:0"};
+        QTest::newRow("switched on mid-session")
+            << false << 3 << QStringList{"on", "close", "accept"} << QStringList{"", "", "@STATUS:1"};
+        QTest::newRow("switched on, closed below the number")
+            << false << 3 << QStringList{"on", "close", "close", "close"} << QStringList{"", "", "", ""};
+    }
+
+    void automaticBusyOnlyEngagesOnAcceptance()
+    {
+        QFETCH(bool, onAtStart);
+        QFETCH(int, accepted);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, sent);
+        RecordingChatWindow chatWindow;
+        setRights("chat");
+        g().AutoBusy = onAtStart;
+        g().AutoBusyNumber = 1;
+        g().CanChatToOtherOps = true;
+        feed(QStringLiteral("@CLIENTS:") + QStringList{chatfixtures::operatorRecord(8, QStringLiteral("Bob")),
+                                                       chatfixtures::operatorRecord(9, QStringLiteral("Cy"))}
+                                               .join(modGlobals::vbEscape));
+        int next = 20;
+        const auto accept = [&] {
+            feed(chatevents::inState("waiting", next, QStringLiteral("V%1").arg(next)));
+            feed(QStringLiteral("@CHATACCEPTED:UID-%1").arg(next));
+            ++next;
+        };
+        for (int i = 0; i < accepted; ++i)
+            accept();
+        qint64 op = 8;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            bench.sent.clear();
+            const QString &step = steps.at(i);
+            if (step == QLatin1String("op")) {
+                bench.w->Chats->StartChatToOperator(op++);
+            } else if (step == QLatin1String("on")) {
+                g().AutoBusy = true;
+            } else if (step == QLatin1String("accept")) {
+                accept();
+            } else {
+                // The newest of my chats goes, the way the list's Close does it.
+                const auto mine = modGlobals::ChattingVisitors->List();
+                QVERIFY(!mine.isEmpty());
+                const QString uid = mine.last()->ChatSession.ChatUID;
+                modGlobals::ChattingVisitors->RemoveChatter(uid);
+                bench.w->Chats->ReleaseAutoBusy();
+            }
+            QCOMPARE(bench.sent.filter(QStringLiteral("@STATUS")).join(QString()), sent.at(i));
         }
     }
 

@@ -59,6 +59,11 @@ private Q_SLOTS:
                                                      << "-"
                                                      << "OK"
                                                      << "Billing";
+        // No length limit: a long own canned response comes back whole.
+        const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+        QTest::newRow("longer than a line edit's default limit, initial") << longText << "-"
+                                                                          << "OK" << longText;
+        QTest::newRow("longer than a line edit's default limit, typed") << "" << longText << "OK" << longText;
         QTest::newRow("cancel") << ""
                                 << "typed"
                                 << "Cancel"

@@ -485,6 +485,24 @@ private Q_SLOTS:
 
     // ---- Own canned responses
 
+    // Both lists of the Responses page show rows 30 high, whatever the font would give.
+    void responsesRowsAre30High()
+    {
+        auto own = std::make_shared<clsChatCannedResponses>();
+        own->Subjects.push_back(std::make_shared<clsChatCannedSubject>());
+        own->Subjects.back()->Subject = QStringLiteral("Sales");
+        auto response = std::make_shared<clsChatCannedResponse>();
+        response->Response = QStringLiteral("We refund every order.");
+        own->Subjects.back()->Responses.push_back(response);
+        modGlobals::Globals->MyCannedResponses = own;
+        QPointer<WindowPreferences> w = Open();
+        w->listSubjects->setCurrentRow(0);
+        for (QListWidget *list : {w->listSubjects, w->listResponses}) {
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->visualItemRect(list->item(0)).height(), 30);
+        }
+    }
+
     void editor_data()
     {
         QTest::addColumn<QString>("start");       // subjects "S=r1,r2;T="

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -225,6 +226,43 @@ private Q_SLOTS:
         }
         // Closed after each.
         QTRY_VERIFY(!sheet);
+    }
+
+    // The box of an unknown name is the real one: it stands, window-modal, over the chat window
+    // after the sheet has gone, in both modes.
+    void invalidFilenameOutlivesTheSheet_data()
+    {
+        QTest::addColumn<bool>("store");
+        QTest::newRow("document store") << true;
+        QTest::newRow("site's list") << false;
+    }
+    void invalidFilenameOutlivesTheSheet()
+    {
+        QFETCH(bool, store);
+        g().Server2018 = store;
+        site->UploadedFiles = QStringLiteral("price-list.pdf");
+        WindowSendFile::Neighbours n;
+        n.send = [this](const QString &c) {
+            sent << c;
+            return true;
+        };
+        QPointer<WindowSendFile> sheet = WindowSendFile::ShowWithin(chatWindow, chat, n);
+        QVERIFY(sheet);
+        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
+        sheet->btnSend->click();
+        QTRY_VERIFY(!sheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<QMessageBox *>(widget); candidate && candidate->isVisible())
+                box = candidate;
+        }
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Invalid Filename"));
+        QCOMPARE(box->parentWidget(), chatWindow);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QVERIFY(sent.isEmpty());
+        box->done(0);
     }
 
     void notConnected_data()

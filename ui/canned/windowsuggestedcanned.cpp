@@ -18,6 +18,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"
+#include "resources/initresources.h"
 #include "session/webservices.h"
 #include "ui/canned/suggestedcannedport.h"
 #include "ui/canned/windownewcanned.h"
@@ -130,6 +131,7 @@ WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit
     , chatWindow(chatWindow)
     , chatInput(chatInput)
 {
+    InitResources();
     setObjectName(QStringLiteral("WindowSuggestedCanned"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Suggested Responses"));

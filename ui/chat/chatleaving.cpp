@@ -148,8 +148,9 @@ void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
     UpdateChatsList();
     if (Wiring().mainChatsList)
         Wiring().mainChatsList->UpdateChatsList();
-    // Below the automatic busy number again: online.
-    MainChats::ApplyAutoBusy(Wiring().setStatus);
+    // Below the automatic busy number again: online. Leaving never engages the rule, whatever the
+    // count: only an accepted chat does.
+    MainChats::ReleaseAutoBusy(Wiring().setStatus);
     if (MyTotalCurrentChats() == 0)
         close();
 }

@@ -116,7 +116,8 @@ void WindowChats::TransferChat(const QString &target, const QString &caption)
     const auto chat = CurrentChat;
     if (!chat)
         return;
-    const QString message = QString(G().TransferText).replace(QStringLiteral("%VISITORNAME%"), chat->Name);
+    const QString message =
+        QString(G().TransferText).replace(QStringLiteral("%VISITORNAME%"), chat->Name, Qt::CaseInsensitive);
     const QString conn = QString::number(chat->Connection);
     if (target == QLatin1String("D")) {
         Send(QStringLiteral("@TRANSFERDEPT:") + conn + QLatin1Char(':') + caption + QLatin1Char(':') +

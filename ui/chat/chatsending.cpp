@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
@@ -33,6 +34,26 @@ QString Conn(qint64 connection)
 bool StartsWith(const QString &text, const char *start)
 {
     return text.startsWith(QLatin1String(start), Qt::CaseInsensitive);
+}
+
+// Why a translation the service gave cannot ride along, "" when it can. A translation is text: a
+// mark-up character in it would end the translation element early and let the service write
+// links or files into the operator's line; and it may not be longer than the operator could type.
+QString TranslationRefused(const QString &text, const QString &translation)
+{
+    if (Translator::WithTranslation(text, translation) == text)
+        return {};
+    if (translation.contains(QLatin1Char('<')) || translation.contains(QLatin1Char('>'))) {
+        DebugNotes::Record(QStringLiteral("Translation failed: the answer holds mark-up"));
+        return QStringLiteral("The translation service answered with mark-up instead of text.");
+    }
+    if (translation.size() > ChatInput::kMaxLength) {
+        DebugNotes::Record(
+            QStringLiteral("Translation failed: the answer is %1 characters long").arg(translation.size()));
+        return QStringLiteral("The translation service answered with more than %1 characters.")
+            .arg(ChatInput::kMaxLength);
+    }
+    return {};
 }
 
 std::function<QDateTime()> &ClockFn()
@@ -256,10 +277,16 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
     Translator *translator = CurrentTranslator() ? CurrentTranslator() : &none;
     // The draft being translated is the one that goes out: it cannot change until the answer.
     txtChat->setReadOnly(true);
-    translator->Translate(request, [self, chat, text](bool ok, const QString &answer) {
+    translator->Translate(request, [self, chat, text](bool ok, QString answer) {
         if (!self)
             return;
         self->txtChat->setReadOnly(false);
+        if (ok) {
+            if (QString refused = TranslationRefused(text, answer); !refused.isEmpty()) {
+                ok = false;
+                answer = std::move(refused);
+            }
+        }
         if (!ok) {
             self->m_sending = false;
             ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Failed"),

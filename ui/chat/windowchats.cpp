@@ -8,16 +8,21 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWebEngineProfile>
+#include <vector>
 
 #include "core/htmlescape.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "resources/initresources.h"
 #include "session/sessionports.h"
 #include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatsheets.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/common/htmlview.h"
@@ -206,6 +211,7 @@ QString WindowChats::VisitPaneUserAgent()
 
 WindowChats::WindowChats()
 {
+    InitResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WindowChats"));
     setWindowTitle(QStringLiteral("Chats"));
@@ -424,9 +430,13 @@ void WindowChats::StartChat()
     // Without a site there are no translation credentials: the chat goes untranslated.
     if (!site || !site->TranslationActive)
         session.IsTranslating = false;
-    // With no translation service set up, a translated chat could send nothing at all.
-    if (!TranslationService::Available())
+    // With no translation service set up, a translated chat could send nothing at all. It goes
+    // untranslated, and the operator hears of it once per chat rather than finding out from the
+    // visitor.
+    if (session.IsTranslating && !TranslationService::Available()) {
         session.IsTranslating = false;
+        TellTranslationUnavailable(chat);
+    }
 
     // Both requests name the site; a chat whose site is unknown cannot ask.
     if (site && !session.IsOtherOperator) {
@@ -439,6 +449,31 @@ void WindowChats::StartChat()
 
     FillCurrentChat();
     txtChat->setFocus();
+}
+
+void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    // Kept for the chat's life: the window may close and open again on the same chat.
+    static std::vector<std::weak_ptr<clsChattingVisitor>> told;
+    std::erase_if(told, [](const std::weak_ptr<clsChattingVisitor> &c) { return c.expired(); });
+    for (const auto &c : told) {
+        if (c.lock() == chat)
+            return;
+    }
+    told.push_back(chat);
+    // After the opening has finished, so the sheet stands on the window showing the chat.
+    QPointer<WindowChats> self(this);
+    const QString name = chat->Name;
+    QTimer::singleShot(0, this, [self, name] {
+        if (!self)
+            return;
+        ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Not Available"),
+                        QStringLiteral("The chat with %1 asks for translation, but no translation service "
+                                       "is set up (TranslationHost in the settings file). Your lines go "
+                                       "out untranslated.")
+                            .arg(name),
+                        QStringLiteral("OK"), false, {});
+    });
 }
 
 void WindowChats::FillCurrentChat()

@@ -223,6 +223,8 @@ private:
     void Event_Open();
     void Event_Close();
     void ListChats_Change();
+    // The sheet saying a chat marked translated goes untranslated: no service is set up.
+    void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     // Sends the stop for the current chat when the operator was typing there.
     void StopTyping();
     void txtChat_TextChange();

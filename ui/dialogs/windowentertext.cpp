@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "model/modglobals.h"
 
@@ -48,7 +49,8 @@ WindowEnterText::WindowEnterText(QWidget *parent, Answer answer)
     lblDescription->setTextFormat(Qt::PlainText);
     txtText = new QLineEdit(this);
     txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setMaxLength(32767);
+    // No limit: a prompt may carry a whole canned response, and a cut one would be lost silently.
+    txtText->setMaxLength(std::numeric_limits<int>::max());
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);

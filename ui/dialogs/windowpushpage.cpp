@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -119,6 +120,10 @@ WindowPushPage::WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisit
     cmboPage->setInsertPolicy(QComboBox::NoInsert);
     cmboPage->setMinimumWidth(448);
     cmboPage->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    // When editing ends the box looks for a row equal to the text, as its completer compares
+    // (ignoring case), and puts that row's text in place of what was typed. Rows are offered, never
+    // forced: the address goes out as typed.
+    disconnect(cmboPage->lineEdit(), &QLineEdit::editingFinished, cmboPage, nullptr);
     Label2 = new QLabel(QStringLiteral("The visitor's browser will be redirected to the page/url specified."),
                         this);
     Label2->setObjectName(QStringLiteral("Label2"));

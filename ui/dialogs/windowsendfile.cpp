@@ -131,11 +131,14 @@ WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisit
     setTabOrder(btnSend, btnCancel);
 
     ShowMessage = [this](const QString &message) {
-        // After the sheet has closed, the message stands over the chat window.
-        QWidget *over = isVisible() || !parentWidget() ? static_cast<QWidget *>(this) : parentWidget();
+        // A message the sheet closes after, or one that comes after it closed, stands over the chat
+        // window: as the sheet's child it would go with the sheet before anyone saw it.
+        const bool overWindow = closingWithMessage || !isVisible();
+        QWidget *over = overWindow && parentWidget() ? parentWidget() : static_cast<QWidget *>(this);
         auto *box = new QMessageBox(QMessageBox::NoIcon, G().AppName, message, QMessageBox::Ok, over);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
         box->open();
     };
     ChooseFile = [this](std::function<void(const QString &path)> chosen) {
@@ -189,7 +192,7 @@ bool WindowSendFile::SendFile()
         const auto doc =
             modGlobals::UploadedFiles ? modGlobals::UploadedFiles->FileForFileName(name) : nullptr;
         if (!doc) {
-            ShowMessage(QStringLiteral("Invalid Filename"));
+            InvalidFilename();
             return true;
         }
         return SendDocument(name, true, doc->URL);
@@ -197,11 +200,18 @@ bool WindowSendFile::SendFile()
         // A whole entry of the site's list: a name inside a longer one is not a stored file.
         const auto site = ThisChat->Site();
         if (!site || !site->HasUploadedFile(name)) {
-            ShowMessage(QStringLiteral("Invalid Filename"));
+            InvalidFilename();
             return true;
         }
         return SendDocument(name, false, QString());
     }
+}
+
+void WindowSendFile::InvalidFilename()
+{
+    // The sheet closes once the box is up: the box stands over the chat window, not the sheet.
+    closingWithMessage = true;
+    ShowMessage(QStringLiteral("Invalid Filename"));
 }
 
 bool WindowSendFile::SendDocument(const QString &name, bool store, const QString &url)

@@ -76,9 +76,12 @@ private:
     // The command for the document (its address in the store), then its transcript line; false when
     // nothing was written.
     bool SendDocument(const QString &name, bool store, const QString &url);
+    // The box for a name that is no stored document; the sheet closes after it.
+    void InvalidFilename();
     void Upload(const QString &name, const QByteArray &contents);
     void Uploaded(const QString &name, qint64 size, const WebServices::DocumentWriteResult &result);
     void SetBusy(bool busy);
 
     Neighbours neighbours;
+    bool closingWithMessage = false;
 };

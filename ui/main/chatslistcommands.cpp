@@ -147,7 +147,7 @@ void MainChats::CloseChatConfirmed(const QString &chatUID)
     if (window)
         window->UpdateChatsList();
     UpdateChatsList();
-    ApplyAutoBusy();
+    ReleaseAutoBusy();
     if (window && g.ChatWindowActive && modGlobals::ChattingVisitors->MyTotalCurrentChats() == 0)
         window->Close();
 }

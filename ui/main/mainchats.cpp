@@ -50,6 +50,18 @@ QImage picture(const char *name)
     return QImage(QStringLiteral(":/lists/") + QLatin1String(name));
 }
 
+// A button the operator's rights would make do nothing is left out: the notification still tells
+// of the chat, and its body still brings the main window up.
+Notifier::Button takeButton()
+{
+    return modGlobals::Globals->CanChat ? Notifier::Button::Take : Notifier::Button::None;
+}
+
+Notifier::Button monitorButton()
+{
+    return modGlobals::Globals->CanTrain ? Notifier::Button::Monitor : Notifier::Button::None;
+}
+
 QString chatKey(const char *prefix, qint64 connection)
 {
     // Plain decimal, whatever the server wrote: the removal builds its key the same way.
@@ -277,7 +289,7 @@ void MainChats::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat
     if (const auto site = chat->Site())
         n.subtitle = site->SiteName;
     n.text = chat->Name + QStringLiteral(" Is Waiting");
-    n.button = Notifier::Button::Take;
+    n.button = takeButton();
     n.key = chatKey("@CHAT:", chat->Connection);
     Deliver(n, SoundPlayer::Sound::ChatRequest);
 }
@@ -342,7 +354,7 @@ void MainChats::NewChat(const QString &data, bool autoOpen)
         n.subtitle = fields[1];
         n.text = fields[2] + (note.isEmpty() ? QString() : QStringLiteral(" (") + note + QLatin1Char(')')) +
                  QStringLiteral(" Wants To Chat");
-        n.button = Notifier::Button::Take;
+        n.button = takeButton();
         n.key = chatKey("@CHAT:", connection);
         Deliver(n, SoundPlayer::Sound::ChatRequest);
     }
@@ -367,7 +379,7 @@ void MainChats::NewTransfer(const QString &data)
     // An operator who has left the list meanwhile is not named rather than named wrongly.
     if (const auto from = modGlobals::Operators->OperatorFromConnection(leadingInt(fields[1])))
         n.text += QStringLiteral(" from ") + from->Name;
-    n.button = Notifier::Button::Take;
+    n.button = takeButton();
     n.picture = picture("chat-user_symbol_blue.png");
     n.key = chatKey("@CHAT:", connection);
     Deliver(n, SoundPlayer::Sound::ChatRequest);
@@ -383,7 +395,7 @@ void MainChats::NewMonitorRequest(const QString &data)
     n.title = QStringLiteral("Chat Monitor Request");
     n.subtitle = message.isEmpty() ? fields[3] + QStringLiteral(" requests that you montor") : message;
     n.text = fields[2] + QStringLiteral(" on ") + fields[0];
-    n.button = Notifier::Button::Monitor;
+    n.button = monitorButton();
     n.picture = picture("chat-user_symbol_blue.png");
     n.key = chatKey("@MONITOR:", leadingInt(fields[1]));
     Deliver(n, SoundPlayer::Sound::ChatRequest);

@@ -70,11 +70,14 @@ public:
     void StartMonitor();
     // A click on one of the client's notifications: kind "default" (its body), "take" or "monitor".
     void NotificationActivated(const QString &kind, const QString &key);
-    // Busy when I chat to more than the set number, online again below it (not by the rule's own
-    // hand otherwise). Acceptance, closing and the chat window's leave call it.
-    void ApplyAutoBusy();
-    // The same rule for a caller that sets the status its own way (the chat window's neighbour).
-    static void ApplyAutoBusy(const std::function<void(int status, bool fromServer)> &setStatus);
+    // Automatic busy, in two halves that never stand in for each other: only an accepted chat
+    // engages it (more chats of mine than the set number, operator chats included), and only a
+    // close or leave releases it (fewer than the number). A chat opened otherwise, or the rule
+    // switched on with many chats open, leaves the status alone until the next acceptance.
+    void EngageAutoBusy();
+    void ReleaseAutoBusy();
+    // The release for a caller that sets the status its own way (the chat window's neighbour).
+    static void ReleaseAutoBusy(const std::function<void(int status, bool fromServer)> &setStatus);
     // Connection numbers "@CHAT:" was sent for and no answer has come yet.
     QSet<qint64> PendingTakes() const { return pendingTakes; }
 

@@ -82,6 +82,8 @@ void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
     QAction *item = menu.addAction(QStringLiteral("Start Chatting To: ") +
                                    name.replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setObjectName(QStringLiteral("miStartChat"));
+    // Shown, so the operator sees the chat exists, but not offered without the right to it.
+    item->setEnabled(modGlobals::Globals->CanChatToOtherOps);
     // The chat goes to the operator the menu named, even when a new operators list moved the
     // selection while the menu was open; an operator who has left gets none.
     connect(item, &QAction::triggered, this, [this, connection] {

@@ -140,7 +140,7 @@ void MainChats::StartChatAccepted(const QString &data)
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
     pendingTakes.remove(chat->Connection);
     OpenInChatWindow(chat);
-    ApplyAutoBusy();
+    EngageAutoBusy();
 }
 
 void MainChats::MonitorAccepted(const QString &data)
@@ -157,20 +157,26 @@ void MainChats::MonitorAccepted(const QString &data)
     OpenInChatWindow(chat);
 }
 
-void MainChats::ApplyAutoBusy()
-{
-    ApplyAutoBusy([this](int status, bool fromServer) { w.SetStatus(status, fromServer); });
-}
-
-void MainChats::ApplyAutoBusy(const std::function<void(int, bool)> &setStatus)
+void MainChats::EngageAutoBusy()
 {
     auto &g = *modGlobals::Globals;
     const int mine = modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
     if (!g.AutoBusyActive && g.AutoBusy && g.AutoBusyNumber > 0 && mine > g.AutoBusyNumber) {
-        if (setStatus)
-            setStatus(1, false);
+        w.SetStatus(1, false);
         g.AutoBusyActive = true;
-    } else if (g.AutoBusyActive && mine < g.AutoBusyNumber) {
+    }
+}
+
+void MainChats::ReleaseAutoBusy()
+{
+    ReleaseAutoBusy([this](int status, bool fromServer) { w.SetStatus(status, fromServer); });
+}
+
+void MainChats::ReleaseAutoBusy(const std::function<void(int, bool)> &setStatus)
+{
+    auto &g = *modGlobals::Globals;
+    const int mine = modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
+    if (g.AutoBusyActive && mine < g.AutoBusyNumber) {
         if (setStatus)
             setStatus(0, false);
         g.AutoBusyActive = false;

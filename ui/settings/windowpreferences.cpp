@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,6 +43,17 @@ static void InitPreferencePictures()
 }
 
 namespace {
+
+// The Responses page's rows: 30 high, so a subject or response reads as a row, not a line of text.
+class RowsOf30 : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 30};
+    }
+};
 
 QPointer<WindowPreferences> theWindow;
 
@@ -399,6 +411,7 @@ void WindowPreferences::BuildPages()
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setUniformItemSizes(true);
+        list->setItemDelegate(new RowsOf30(list));
         return list;
     };
     listSubjects = makeList("listSubjects");
