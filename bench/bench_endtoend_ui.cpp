@@ -46,6 +46,7 @@
 #include "platform/credentialstore.h"
 #include "program/app.h"
 #include "session/certificatepins.h"
+#include "session/dispatcher.h"
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
@@ -382,12 +383,36 @@ protected:
     }
 };
 
+// Between the pump and the dispatcher: notes when a large frame has been received whole and
+// decoded, which splits a full list's time into the receive path's share and its handling.
+class ReceivedWatch : public FrameHandler
+{
+public:
+    FrameHandler *next = nullptr;
+    Clock::time_point largeFrameAt;
+
+    void ProcessServerData(const QByteArray &frame) override
+    {
+        if (frame.size() > FrameReceiver::kDecodeAsItArrives)
+            largeFrameAt = Clock::now();
+        next->ProcessServerData(frame);
+    }
+    void ProcessDecodedFrame(QString &&text) override
+    {
+        largeFrameAt = Clock::now();
+        next->ProcessDecodedFrame(std::move(text));
+    }
+    void SessionStarted() override { next->SessionStarted(); }
+    void SessionEnded() override { next->SessionEnded(); }
+};
+
 // One main window logged in to the server, shown offscreen as an operator has it.
 struct Client
 {
     ServerThread server;
     std::unique_ptr<MainWindow> window;
     PaintWatch paints;
+    ReceivedWatch received;
 
     explicit Client(bool tls)
         : server(tls)
@@ -407,6 +432,8 @@ struct Client
             g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, server.Fingerprint());
 
         window = std::make_unique<MainWindow>();
+        received.next = &window->Dispatcher();
+        window->Session().SetFrameHandler(&received);
         auto timings = window->Session().CurrentTimings();
         timings.startPeriodMs = 10;
         timings.reconnectFirstMs = 10;
@@ -433,8 +460,9 @@ struct Client
         spinFor(300);
     }
 
-    // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint.
-    std::pair<double, double> FullList(const QByteArray &wire)
+    // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint,
+    // and in receivedMs to the list's frame received whole.
+    std::pair<double, double> FullList(const QByteArray &wire, double *receivedMs = nullptr)
     {
         server.startEventsAt = 0;
         const int paintsBefore = paints.count;
@@ -446,6 +474,8 @@ struct Client
         // The view lays the new rows out and draws them after the reply went out.
         window->ListVisitors->viewport()->update();
         spinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
+        if (receivedMs)
+            *receivedMs = msBetween(sent, received.largeFrameAt);
         return {msBetween(sent, reply), msBetween(sent, paints.last)};
     }
 
@@ -555,9 +585,11 @@ void BM_FullList(benchmark::State &state)
     int logins = 1;
     double drawn = 0;
     for (auto _ : state) {
-        const auto [reply, paint] = client.FullList(wire);
+        double receivedMs = 0;
+        const auto [reply, paint] = client.FullList(wire, &receivedMs);
         state.SetIterationTime(reply / 1000.0);
         samples()[figure("FullList", count, tls)].push_back(reply);
+        samples()[figure("FullListReceived", count, tls)].push_back(receivedMs);
         samples()[figure("FullListDrawn", count, tls)].push_back(paint);
         drawn += paint;
         client.Reconnect(++logins);
@@ -752,11 +784,16 @@ int main(int argc, char **argv)
         const std::string label = "@CV " + QLocale(QLocale::English).toString(count).toStdString();
         row((label + " -> @STARTEVENTS").c_str(), "FullList/" + n + "/plain", "FullList/" + n + "/tls",
             count == 20000 ? "ms (target 2x floor, 50 plain)" : "ms");
+        row("  of which received and decoded", "FullListReceived/" + n + "/plain",
+            "FullListReceived/" + n + "/tls", "ms");
         row(("  floor: loopback + decode"), "Floor/" + n + "/plain", "Floor/" + n + "/tls", "ms");
         row(("  of which decode alone"), "FloorDecode/" + n + "/plain", "FloorDecode/" + n + "/tls", "ms");
         std::printf("%-34s %10.2f %10.2f  x floor\n", "  ratio to the floor",
                     ratio("FullList/" + n + "/plain", "Floor/" + n + "/plain"),
                     ratio("FullList/" + n + "/tls", "Floor/" + n + "/tls"));
+        std::printf("%-34s %10.2f %10.2f  x floor\n", "  received and decoded, to the floor",
+                    ratio("FullListReceived/" + n + "/plain", "Floor/" + n + "/plain"),
+                    ratio("FullListReceived/" + n + "/tls", "Floor/" + n + "/tls"));
     }
     for (const char *mode : {"plain", "tls"}) {
         const double small = median(samples()[std::string("FullList/2000/") + mode]);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -359,6 +360,21 @@ char16_t *FrameDecoder::room(qsizetype units)
 {
     if (length + units > text.size())
         text.resize(std::max({length + units, text.size() + text.size() / 2, qsizetype(4096)}));
+#ifdef MADV_POPULATE_WRITE
+    // The pages of a large text are made a few megabytes ahead of the writing, in one call: a
+    // fault for every page on its first write costs several times as much on a virtual machine.
+    constexpr qsizetype kPopulateFrom = 512 * 1024, kAhead = 2 * 1024 * 1024;
+    if (text.size() >= kPopulateFrom && length + units > populated) {
+        const auto page = quintptr(4096);
+        const auto base = reinterpret_cast<quintptr>(text.constData());
+        const qsizetype to = std::min(text.size(), length + units + kAhead);
+        const quintptr first = (base + quintptr(std::max(populated, length)) * 2 + page - 1) & ~(page - 1);
+        const quintptr last = (base + quintptr(to) * 2) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+        populated = to;
+    }
+#endif
     return reinterpret_cast<char16_t *>(text.data()) + length;
 }
 

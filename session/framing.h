@@ -47,6 +47,7 @@ private:
     Mode mode = Mode::Start;
     QString text;
     qsizetype length = 0;
+    qsizetype populated = 0; // units of text whose pages are made
     TextEscape::GroupDecoder groups;
     // Base64 bits carried between pieces.
     quint32 bitBuffer = 0;
