@@ -105,7 +105,12 @@ static void BM_ReceivePumpStreamed(benchmark::State &state)
     state.counters["frame_MB"] = double(stream.size()) / 1e6;
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
-BENCHMARK(BM_ReceivePumpStreamed)->ArgName("wire_MB")->Arg(8)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePumpStreamed)
+    ->ArgName("wire_MB")
+    ->Arg(8)
+    ->Arg(40)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_DecodeKernel(benchmark::State &state)
 {
