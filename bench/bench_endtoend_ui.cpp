@@ -3,8 +3,12 @@
 //
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_endtoend_ui
 //
-// Every figure is a median of 5 runs, timed on one clock from the first byte the server writes:
-// - FullList: "@CV" of 2,000 or 20,000 generated visitors (four sites, grouped by page, page fields
+// Every figure is a median of 5 runs (3 for 100,000 visitors), timed on one clock from the first
+// byte the server writes; the server writes from its own thread without holding up the client's:
+// - Floor, measured in the same run: the same "@CV" bytes through loopback (plain or TLS) into a
+//   reader that only counts them, plus decoding the frame alone. The full-list figures are also
+//   printed as a ratio to it.
+// - FullList: "@CV" of 2,000, 20,000 or 100,000 generated visitors (four sites, grouped by page, page fields
 //   with titles, a few non-ASCII texts, so the frame travels escaped as a real server sends it)
 //   until the server reads "@STARTEVENTS"; each run is a fresh connection after a reconnect.
 //   "drawn_ms" is until the grid's first paint after it.
@@ -14,13 +18,14 @@
 //   client's main() runs (loading the libraries), until its application object exists, and until
 //   its main window has been made and shown (the rest is the start timer and the handshake).
 // - Memory (first, while the process is fresh): the resident memory of the client logged in with no
-//   visitors, and what 20,000 visitors add, from /proc/self/status.
+//   visitors, and what 20,000 and 100,000 visitors add, from /proc/self/status.
 // A table of the figures against their targets, medians of the runs, ends the output (Google
 // Benchmark's own lines show means).
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -41,6 +46,7 @@
 #include "platform/credentialstore.h"
 #include "program/app.h"
 #include "session/certificatepins.h"
+#include "session/dispatcher.h"
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
@@ -251,7 +257,7 @@ FakeScript sessionScript()
 class ServerThread
 {
 public:
-    explicit ServerThread(bool tls)
+    explicit ServerThread(bool tls, const FakeScript &script = sessionScript())
     {
         thread.start();
         context = new QObject;
@@ -262,9 +268,9 @@ public:
                                                  &keyFile, &error))
                 qFatal("no certificate: %s", qPrintable(error));
         }
-        Run([this, tls] {
+        Run([this, tls, script] {
             server = new FakeServer;
-            server->SetScript(sessionScript());
+            server->SetScript(script);
             const bool listening = tls ? server->ListenTls(certFile, keyFile) : server->ListenPlain();
             if (!listening)
                 qFatal("the fake server does not listen");
@@ -296,19 +302,36 @@ public:
         QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
     }
 
-    // Writes the bytes to the newest connection and answers when the first of them went out. The
-    // bytes go in pieces, as a server's writes do: one TLS write of many megabytes would cost the
-    // server far more than the client (the encrypted text grows in memory by repeated copies).
-    Clock::time_point Write(const QByteArray &bytes)
+    // Writes the bytes to the newest connection from the server's thread; the client's thread goes
+    // on at once. WrittenAt() is when the first of them went out. The bytes go in pieces, as a
+    // server's writes do: one TLS write of many megabytes would cost the server far more than the
+    // client (the encrypted text grows in memory by repeated copies).
+    void Write(const QByteArray &bytes)
     {
-        Clock::time_point at;
-        Run([&] {
-            at = Clock::now();
-            constexpr qsizetype piece = 256 * 1024;
-            for (qsizetype from = 0; from < bytes.size(); from += piece)
-                server->SendRaw(bytes.mid(from, piece));
-        });
-        return at;
+        writeStartedAt = 0;
+        QMetaObject::invokeMethod(
+            context,
+            [this, bytes] {
+                writeStartedAt.store(Clock::now().time_since_epoch().count());
+                constexpr qsizetype piece = 256 * 1024;
+                for (qsizetype from = 0; from < bytes.size(); from += piece)
+                    server->SendRaw(bytes.mid(from, piece));
+            },
+            Qt::QueuedConnection);
+    }
+
+    Clock::time_point WrittenAt()
+    {
+        if (!spinUntil([this] { return writeStartedAt.load() != 0; }))
+            qFatal("the server did not write");
+        return Clock::time_point{Clock::duration(writeStartedAt.load())};
+    }
+
+    int Connections()
+    {
+        int n = 0;
+        Run([&] { n = server->ConnectionCount(); });
+        return n;
     }
 
     void CloseAll()
@@ -329,6 +352,7 @@ public:
     std::atomic<qint64> loginAt{0};
     std::atomic<int> received{0};
     std::atomic<int> logins{0};
+    std::atomic<qint64> writeStartedAt{0};
 
 private:
     QThread thread;
@@ -359,12 +383,36 @@ protected:
     }
 };
 
+// Between the pump and the dispatcher: notes when a large frame has been received whole and
+// decoded, which splits a full list's time into the receive path's share and its handling.
+class ReceivedWatch : public FrameHandler
+{
+public:
+    FrameHandler *next = nullptr;
+    Clock::time_point largeFrameAt;
+
+    void ProcessServerData(const QByteArray &frame) override
+    {
+        if (frame.size() > FrameReceiver::kDecodeAsItArrives)
+            largeFrameAt = Clock::now();
+        next->ProcessServerData(frame);
+    }
+    void ProcessDecodedFrame(QString &&text) override
+    {
+        largeFrameAt = Clock::now();
+        next->ProcessDecodedFrame(std::move(text));
+    }
+    void SessionStarted() override { next->SessionStarted(); }
+    void SessionEnded() override { next->SessionEnded(); }
+};
+
 // One main window logged in to the server, shown offscreen as an operator has it.
 struct Client
 {
     ServerThread server;
     std::unique_ptr<MainWindow> window;
     PaintWatch paints;
+    ReceivedWatch received;
 
     explicit Client(bool tls)
         : server(tls)
@@ -384,6 +432,8 @@ struct Client
             g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, server.Fingerprint());
 
         window = std::make_unique<MainWindow>();
+        received.next = &window->Dispatcher();
+        window->Session().SetFrameHandler(&received);
         auto timings = window->Session().CurrentTimings();
         timings.startPeriodMs = 10;
         timings.reconnectFirstMs = 10;
@@ -410,18 +460,22 @@ struct Client
         spinFor(300);
     }
 
-    // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint.
-    std::pair<double, double> FullList(const QByteArray &wire)
+    // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint,
+    // and in receivedMs to the list's frame received whole.
+    std::pair<double, double> FullList(const QByteArray &wire, double *receivedMs = nullptr)
     {
         server.startEventsAt = 0;
         const int paintsBefore = paints.count;
-        const auto sent = server.Write(wire);
-        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }))
+        server.Write(wire);
+        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }, 120000))
             qFatal("no @STARTEVENTS");
+        const auto sent = server.WrittenAt();
         const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
         // The view lays the new rows out and draws them after the reply went out.
         window->ListVisitors->viewport()->update();
         spinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
+        if (receivedMs)
+            *receivedMs = msBetween(sent, received.largeFrameAt);
         return {msBetween(sent, reply), msBetween(sent, paints.last)};
     }
 
@@ -459,13 +513,67 @@ void BM_Memory(benchmark::State &state)
     state.counters["rss_idle_MB"] = idle;
     state.counters["rss_added_MB"] = added;
     samples()["RssIdle"].push_back(idle);
-    samples()["RssAdded"].push_back(added);
+    samples()["RssAdded/" + std::to_string(count)].push_back(added);
 }
 BENCHMARK(BM_Memory)
     ->ArgNames({"visitors"})
     ->Arg(20000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of FullList, measured in the same run: the frame's bytes through loopback (the same
+// server, plain or TLS) into a reader that only counts them, and the frame decoded alone.
+void BM_Floor(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool tls = state.range(1) != 0;
+    const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
+    ServerThread server(tls, FakeScript());
+    QSslSocket reader;
+    QObject::connect(&reader, &QSslSocket::sslErrors, &reader,
+                     [&reader](const QList<QSslError> &errors) { reader.ignoreSslErrors(errors); });
+    if (tls)
+        reader.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
+    else
+        reader.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+    if (!spinUntil(
+            [&] { return tls ? reader.isEncrypted() : reader.state() == QAbstractSocket::ConnectedState; }) ||
+        !spinUntil([&] { return server.Connections() > 0; }))
+        qFatal("the floor's reader did not connect");
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    qint64 got = 0;
+    Clock::time_point lastAt;
+    QObject::connect(&reader, &QIODevice::readyRead, &reader, [&] {
+        qint64 n;
+        while ((n = reader.read(buffer.data(), buffer.size())) > 0)
+            got += n;
+        lastAt = Clock::now();
+    });
+    for (auto _ : state) {
+        got = 0;
+        server.Write(wire);
+        if (!spinUntil([&] { return got >= wire.size(); }, 120000))
+            qFatal("the floor's reader did not get the bytes");
+        const double loopback = msBetween(server.WrittenAt(), lastAt);
+        const auto decodeFrom = Clock::now();
+        const QString text = Framing::DecodeFrame(QByteArrayView(wire).chopped(1), true);
+        const double decode = msBetween(decodeFrom, Clock::now());
+        benchmark::DoNotOptimize(text.size());
+        samples()[figure("FloorLoopback", count, tls)].push_back(loopback);
+        samples()[figure("FloorDecode", count, tls)].push_back(decode);
+        samples()[figure("Floor", count, tls)].push_back(loopback + decode);
+        state.SetIterationTime((loopback + decode) / 1000.0);
+        spinFor(50);
+    }
+    state.counters["frame_MB"] = double(wire.size()) / 1e6;
+}
+BENCHMARK(BM_Floor)
+    ->ArgsProduct({{2000, 20000, 100000}, {0, 1}})
+    ->ArgNames({"visitors", "tls"})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FullList(benchmark::State &state)
@@ -477,9 +585,11 @@ void BM_FullList(benchmark::State &state)
     int logins = 1;
     double drawn = 0;
     for (auto _ : state) {
-        const auto [reply, paint] = client.FullList(wire);
+        double receivedMs = 0;
+        const auto [reply, paint] = client.FullList(wire, &receivedMs);
         state.SetIterationTime(reply / 1000.0);
         samples()[figure("FullList", count, tls)].push_back(reply);
+        samples()[figure("FullListReceived", count, tls)].push_back(receivedMs);
         samples()[figure("FullListDrawn", count, tls)].push_back(paint);
         drawn += paint;
         client.Reconnect(++logins);
@@ -494,6 +604,12 @@ BENCHMARK(BM_FullList)
     ->ArgNames({"visitors", "tls"})
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullList)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->ArgNames({"visitors", "tls"})
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EventBurst(benchmark::State &state)
@@ -522,7 +638,7 @@ void BM_EventBurst(benchmark::State &state)
                 appliedAt = Clock::now();
             }
         };
-        const auto sent = client.server.Write(wire);
+        client.server.Write(wire);
         // The last record may change a row out of view, which paints nothing: ask for a paint once
         // it has been applied.
         if (!spinUntil([&] {
@@ -532,7 +648,7 @@ void BM_EventBurst(benchmark::State &state)
             }))
             qFatal("the burst was not applied");
         client.paints.onPaint = nullptr;
-        const double ms = msBetween(sent, appliedAt);
+        const double ms = msBetween(client.server.WrittenAt(), appliedAt);
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
     }
@@ -654,13 +770,31 @@ int main(int argc, char **argv)
 
     // The figures against their targets, medians of the runs above.
     std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
+    const auto ratio = [](const std::string &figure, const std::string &floor) {
+        const double f = median(samples()[floor]);
+        return f > 0 ? median(samples()[figure]) / f : -1;
+    };
     const auto row = [](const char *label, const std::string &plain, const std::string &tls,
                         const char *unit) {
         std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
                     unit);
     };
-    row("@CV 2,000 -> @STARTEVENTS", "FullList/2000/plain", "FullList/2000/tls", "ms");
-    row("@CV 20,000 -> @STARTEVENTS", "FullList/20000/plain", "FullList/20000/tls", "ms (target 150)");
+    for (const int count : {2000, 20000, 100000}) {
+        const std::string n = std::to_string(count);
+        const std::string label = "@CV " + QLocale(QLocale::English).toString(count).toStdString();
+        row((label + " -> @STARTEVENTS").c_str(), "FullList/" + n + "/plain", "FullList/" + n + "/tls",
+            count == 20000 ? "ms (target 2x floor, 50 plain)" : "ms");
+        row("  of which received and decoded", "FullListReceived/" + n + "/plain",
+            "FullListReceived/" + n + "/tls", "ms");
+        row(("  floor: loopback + decode"), "Floor/" + n + "/plain", "Floor/" + n + "/tls", "ms");
+        row(("  of which decode alone"), "FloorDecode/" + n + "/plain", "FloorDecode/" + n + "/tls", "ms");
+        std::printf("%-34s %10.2f %10.2f  x floor\n", "  ratio to the floor",
+                    ratio("FullList/" + n + "/plain", "Floor/" + n + "/plain"),
+                    ratio("FullList/" + n + "/tls", "Floor/" + n + "/tls"));
+        std::printf("%-34s %10.2f %10.2f  x floor\n", "  received and decoded, to the floor",
+                    ratio("FullListReceived/" + n + "/plain", "Floor/" + n + "/plain"),
+                    ratio("FullListReceived/" + n + "/tls", "Floor/" + n + "/tls"));
+    }
     for (const char *mode : {"plain", "tls"}) {
         const double small = median(samples()[std::string("FullList/2000/") + mode]);
         const double big = median(samples()[std::string("FullList/20000/") + mode]);
@@ -668,10 +802,12 @@ int main(int argc, char **argv)
                     (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "", small > 0 ? big / small : -1);
     }
     row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
-    row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 100)");
+    row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 50)");
     std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
-    std::printf("%-34s %10.1f %10s  MB (target 30)\n", "resident added by 20,000",
-                median(samples()["RssAdded"]), "");
+    std::printf("%-34s %10.1f %10s  MB (target 15)\n", "resident added by 20,000",
+                median(samples()["RssAdded/20000"]), "");
+    std::printf("%-34s %10.1f %10s  MB (target 75)\n", "resident added by 100,000",
+                median(samples()["RssAdded/100000"]), "");
     row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
     row("  of which start -> main()", "StartSplit/main/plain", "StartSplit/main/tls", "ms");
     row("  start -> application made", "StartSplit/app/plain", "StartSplit/app/tls", "ms");

@@ -157,8 +157,10 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
         } else {
             if constexpr (bytes) {
                 for (qsizetype i = at; i < at + 4; ++i) {
-                    if (static_cast<unsigned char>(in[i]) >= 128)
-                        return -1;
+                    if (static_cast<unsigned char>(in[i]) >= 128) {
+                        needsUtf8 = true;
+                        return at;
+                    }
                 }
             }
             code = 0;
@@ -178,8 +180,10 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
     bool digits = true;
     for (qsizetype i = at; i < size; ++i) {
         if constexpr (bytes) {
-            if (static_cast<unsigned char>(in[i]) >= 128)
-                return -1;
+            if (static_cast<unsigned char>(in[i]) >= 128) {
+                needsUtf8 = true;
+                return at;
+            }
         }
         const unsigned v = hexValue(in[i]);
         if (v == kNotHex)

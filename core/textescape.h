@@ -18,19 +18,24 @@ QString UDecodeClient(QStringView text);
 
 // The groups of an escaped form after its marker, given in pieces, written to out: the receive
 // pump decodes a frame of many megabytes this way straight from its bytes, without first widening
-// them to a QString. Writes at most one unit per group, so a buffer of a quarter of the input
-// (plus one) is always enough.
+// them to a QString. Writes at most one unit per group, plus one for a surrogate half left waiting,
+// so a buffer of a quarter of the input plus two is always enough.
 class GroupDecoder
 {
 public:
-    explicit GroupDecoder(char16_t *out)
+    explicit GroupDecoder(char16_t *out = nullptr)
         : out(out)
     {}
     // Decodes the complete groups at the front of the piece, all of it when it is the last, and
-    // answers how many units it used (the rest starts the next piece). -1 when a byte above 127
-    // turns up: the bytes are then not 7-bit text and must be read as UTF-8 first.
+    // answers how many units it used (the rest starts the next piece). Bytes stop in front of a
+    // group that holds a byte above 127 (NeedsUtf8() then tells): from there on the bytes are not
+    // 7-bit text and must be read as UTF-8 first.
     qsizetype Feed(const char *in, qsizetype size, bool last);
     qsizetype Feed(const char16_t *in, qsizetype size, bool last);
+    bool NeedsUtf8() const { return needsUtf8; }
+    // Where the next unit goes; the owner of the buffer moves it when the buffer grows.
+    char16_t *Out() const { return out; }
+    void SetOut(char16_t *to) { out = to; }
     // Ends the text and answers where it ends in out.
     char16_t *Finish();
 
@@ -40,6 +45,7 @@ private:
 
     char16_t *out;
     char16_t pendingHigh = 0; // a high surrogate waiting for its low half
+    bool needsUtf8 = false;
 };
 
 } // namespace TextEscape

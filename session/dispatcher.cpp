@@ -227,7 +227,13 @@ void ServerDispatcher::ProcessServerData(const QByteArray &frame)
     // After a refused server version the session is over, whatever the server sends behind it.
     if (handshake && handshake->Refused())
         return;
-    QString text = Decode(frame, G().ServerBase64);
+    ProcessDecodedFrame(Decode(frame, G().ServerBase64));
+}
+
+void ServerDispatcher::ProcessDecodedFrame(QString &&text)
+{
+    if (handshake && handshake->Refused())
+        return;
     if (G().DebugMode)
         LogReceived(ReceivedRow(text));
     const Command command = Split(std::move(text));

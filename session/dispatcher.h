@@ -43,6 +43,7 @@ public:
     bool StatusIsPending() const;
 
     void ProcessServerData(const QByteArray &frame) override;
+    void ProcessDecodedFrame(QString &&text) override;
     // Values that belong to one session go back to what they are before a login.
     void SessionStarted() override;
     void SessionEnded() override;

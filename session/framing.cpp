@@ -2,9 +2,14 @@
 
 #include "core/textescape.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -13,134 +18,179 @@ const QString kLogin = QStringLiteral("@LOGIN:");
 const QString kChangePassword = QStringLiteral("@CHANGEPASSWORD:");
 constexpr char kEscapeMarker = 2;
 
-// Base64 undone piece by piece, exactly as QByteArray::fromBase64 does it by default: every
-// character outside the alphabet (padding, line ends, anything else) is skipped and the bits run
-// on across it; bits left over at the end are dropped.
-class Base64Reader
-{
-public:
-    explicit Base64Reader(QByteArrayView input)
-        : in(input.data())
-        , size(input.size())
-    {}
-
-    bool AtEnd() const { return at >= size; }
-
-    // Decodes into out, which has room for at least three bytes; answers the bytes written.
-    qsizetype Read(char *out, qsizetype room)
-    {
-        char *const start = out;
-        char *const end = out + room;
-        while (at < size && end - out >= 3) {
-            // Four characters at a time while they all belong to the alphabet.
-            if (bits == 0) {
-                while (at + 4 <= size && end - out >= 3) {
-                    const quint32 group = kShifted[0][uchar(in[at])] | kShifted[1][uchar(in[at + 1])] |
-                                          kShifted[2][uchar(in[at + 2])] | kShifted[3][uchar(in[at + 3])];
-                    if (group & kInvalid)
-                        break;
-                    out[0] = char(group >> 16);
-                    out[1] = char(group >> 8);
-                    out[2] = char(group);
-                    out += 3;
-                    at += 4;
-                }
-                if (at >= size || end - out < 3)
-                    break;
-            }
-            const quint32 value = kShifted[3][uchar(in[at++])];
-            if (value & kInvalid)
-                continue;
-            buffer = (buffer << 6) | value;
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                *out++ = char(buffer >> bits);
-                buffer &= (1u << bits) - 1;
-            }
-        }
-        return out - start;
+// Base64 undone as QByteArray::fromBase64 does it by default: every character outside the
+// alphabet (padding, line ends, anything else) is skipped and the bits run on across it; bits left
+// over at the end are dropped. The kernels below decode whole groups of four while every
+// character belongs to the alphabet; the caller steps over the rest one character at a time.
+constexpr quint32 kInvalid = 0x01000000;
+// The value of each character shifted to its place in a group of four; kInvalid outside the
+// alphabet.
+constexpr std::array<std::array<quint32, 256>, 4> kShifted = [] {
+    std::array<std::array<quint32, 256>, 4> t{};
+    for (int c = 0; c < 256; ++c) {
+        int v = -1;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        for (int place = 0; place < 4; ++place)
+            t[size_t(place)][size_t(c)] = v < 0 ? kInvalid : quint32(v) << (6 * (3 - place));
     }
+    return t;
+}();
 
-private:
-    static constexpr quint32 kInvalid = 0x01000000;
-    // The value of each character shifted to its place in a group of four; kInvalid outside the
-    // alphabet.
-    static constexpr std::array<std::array<quint32, 256>, 4> kShifted = [] {
-        std::array<std::array<quint32, 256>, 4> t{};
-        for (int c = 0; c < 256; ++c) {
-            int v = -1;
-            if (c >= 'A' && c <= 'Z')
-                v = c - 'A';
-            else if (c >= 'a' && c <= 'z')
-                v = c - 'a' + 26;
-            else if (c >= '0' && c <= '9')
-                v = c - '0' + 52;
-            else if (c == '+')
-                v = 62;
-            else if (c == '/')
-                v = 63;
-            for (int place = 0; place < 4; ++place)
-                t[size_t(place)][size_t(c)] = v < 0 ? kInvalid : quint32(v) << (6 * (3 - place));
-        }
-        return t;
-    }();
+// Whole groups from at on; answers where the first group it left alone starts. The output has
+// room for 32 bytes more than the groups decode to.
+using GroupsKernel = qsizetype (*)(const char *in, qsizetype size, qsizetype at, char *&out);
 
-    const char *in;
-    qsizetype size;
-    qsizetype at = 0;
-    quint32 buffer = 0;
-    int bits = 0;
-};
-
-// The frame's text the plain way, one whole copy per step; for the rare frame that is not 7-bit.
-QString decodeFrameInSteps(QByteArrayView frame, bool base64)
+qsizetype portableGroups(const char *in, qsizetype size, qsizetype at, char *&out)
 {
-    const QString text = QString::fromUtf8(base64 ? QByteArray::fromBase64(frame.toByteArray()) : frame);
-    if (text.startsWith(QChar(kEscapeMarker)))
-        return TextEscape::UDecodeClient(text);
-    return text;
+    for (; at + 4 <= size; at += 4) {
+        const quint32 group = kShifted[0][uchar(in[at])] | kShifted[1][uchar(in[at + 1])] |
+                              kShifted[2][uchar(in[at + 2])] | kShifted[3][uchar(in[at + 3])];
+        if (group & kInvalid)
+            break;
+        out[0] = char(group >> 16);
+        out[1] = char(group >> 8);
+        out[2] = char(group);
+        out += 3;
+    }
+    return at;
 }
 
-// Hands the frame's bytes over in pieces of at most kPiece: Base64 decoded into a small buffer, or
-// the frame's own bytes.
-class FrameBytes
+#if defined(__x86_64__) || defined(__i386__)
+// The alphabet test and the values by two table look-ups on the nibbles of each character, then the
+// 6-bit values packed into bytes by two multiply-adds: 16 or 32 characters per step.
+__attribute__((target("ssse3"))) qsizetype ssse3Groups(const char *in, qsizetype size, qsizetype at,
+                                                       char *&out)
 {
-public:
-    static constexpr qsizetype kPiece = 16 * 1024;
-
-    FrameBytes(QByteArrayView frame, bool base64)
-        : frame(frame)
-        , base64(base64)
-        , reader(frame)
-    {}
-
-    // The bytes a frame decodes to at most.
-    qsizetype MaxSize() const { return base64 ? frame.size() / 4 * 3 + 3 : frame.size(); }
-
-    // The next piece after keep bytes carried over at the front of the buffer; empty at the end.
-    QByteArrayView Next(qsizetype keep)
-    {
-        if (!base64) {
-            const QByteArrayView piece = frame.sliced(at, std::min(kPiece, frame.size() - at));
-            at += piece.size();
-            return piece;
-        }
-        const qsizetype got = reader.Read(buffer.data() + keep, qsizetype(buffer.size()) - keep);
-        return QByteArrayView(buffer.data(), keep + got);
+    const __m128i lutLo = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                        0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i lutHi = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                        0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m128i lutRoll = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i slash = _mm_set1_epi8(0x2F);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    for (; at + 16 <= size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+        const __m128i hiNibbles = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
+        const __m128i lo = _mm_shuffle_epi8(lutLo, _mm_and_si128(v, nibble));
+        const __m128i hi = _mm_shuffle_epi8(lutHi, hiNibbles);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(lo, hi), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        const __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hiNibbles));
+        const __m128i values = _mm_add_epi8(v, roll);
+        const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        const __m128i triples = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi8(triples, order));
+        out += 12;
     }
+    return portableGroups(in, size, at, out);
+}
 
-    // Where carried-over bytes go before the next call (only with Base64).
-    char *Buffer() { return buffer.data(); }
-    bool AtEnd() const { return base64 ? reader.AtEnd() : at >= frame.size(); }
+__attribute__((target("avx2"))) qsizetype avx2Groups(const char *in, qsizetype size, qsizetype at, char *&out)
+{
+    const __m256i lutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                           0x1A, 0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                           0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08,
+                                           0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16,
+                                             19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8(0x2F);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                           5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    for (; at + 32 <= size; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + at));
+        const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+        const __m256i lo = _mm256_shuffle_epi8(lutLo, _mm256_and_si256(v, nibble));
+        const __m256i hi = _mm256_shuffle_epi8(lutHi, hiNibbles);
+        if (!_mm256_testz_si256(lo, hi))
+            break;
+        const __m256i roll =
+            _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hiNibbles));
+        const __m256i values = _mm256_add_epi8(v, roll);
+        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+        const __m256i triples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(triples, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packed);
+        out += 24;
+    }
+    // The code after this one is plain SSE: with the upper halves of the registers left dirty,
+    // every one of its instructions would pay for merging them.
+    _mm256_zeroupper();
+    return ssse3Groups(in, size, at, out);
+}
+#endif
 
-private:
-    QByteArrayView frame;
-    bool base64;
-    Base64Reader reader;
+GroupsKernel bestKernel()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return avx2Groups;
+    if (__builtin_cpu_supports("ssse3"))
+        return ssse3Groups;
+#endif
+    return portableGroups;
+}
+
+GroupsKernel groupsKernel = bestKernel();
+
+// Decodes the characters into out, which has room for size / 4 * 3 + 3 + 32 bytes; the bits of an
+// unfinished group carry over to the next call. Answers the bytes written.
+qsizetype decodeBase64(const char *in, qsizetype size, char *out, quint32 &buffer, int &bits)
+{
+    char *const start = out;
     qsizetype at = 0;
-    std::array<char, kPiece + 8> buffer;
-};
+    while (at < size) {
+        if (bits == 0) {
+            at = groupsKernel(in, size, at, out);
+            if (at >= size)
+                break;
+        }
+        const quint32 value = kShifted[3][uchar(in[at++])];
+        if (value & kInvalid)
+            continue;
+        buffer = (buffer << 6) | value;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *out++ = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    return out - start;
+}
+
+// Where the first byte above 127 is, or size.
+qsizetype firstWide(const char *bytes, qsizetype size)
+{
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    for (; at < size; ++at) {
+        if (uchar(bytes[at]) >= 128)
+            break;
+    }
+    return at;
+}
+
+constexpr qsizetype kBase64Block = 64 * 1024;
 
 // Appends in place: QByteArray::append copies the whole buffer into fresh memory whenever it has to
 // grow, and a frame of many megabytes grows many times; resize lets the allocator extend it.
@@ -155,14 +205,6 @@ void appendTo(QByteArray &buffer, const char *bytes, qsizetype size)
     const qsizetype old = buffer.size();
     buffer.resize(old + size);
     std::memcpy(buffer.data() + old, bytes, size_t(size));
-}
-
-bool sevenBit(QByteArrayView bytes)
-{
-    uchar any = 0;
-    for (const char c : bytes)
-        any |= uchar(c);
-    return any < 128;
 }
 
 } // namespace
@@ -201,6 +243,51 @@ QList<QByteArray> FrameSplitter::Feed(QByteArray bytes)
     return frames;
 }
 
+void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, bool mayDecode, bool base64)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const char *nul = static_cast<const char *>(std::memchr(at, 0, size_t(left)));
+        const qsizetype size = nul ? nul - at : left;
+        if (decoder) {
+            decoder->Feed(QByteArrayView(at, size));
+            decodingWire += size;
+            if (nul) {
+                frames.append({QByteArray(), decoder->Finish(), true});
+                decoder.reset();
+                decodingWire = 0;
+            }
+        } else if (nul) {
+            if (!tail.isEmpty()) {
+                appendTo(tail, at, size);
+                frames.append({std::exchange(tail, QByteArray()), QString(), false});
+            } else if (size > 0) {
+                frames.append({QByteArray(at, size), QString(), false});
+            }
+        } else {
+            appendTo(tail, at, size);
+            if (mayDecode && frames.isEmpty() && tail.size() >= kDecodeAsItArrives) {
+                decoder = std::make_unique<Framing::FrameDecoder>(base64);
+                decoder->Feed(tail);
+                decodingWire = tail.size();
+                tail = QByteArray();
+            }
+        }
+        if (!nul)
+            break;
+        at = nul + 1;
+        left -= size + 1;
+    }
+}
+
+void FrameReceiver::Clear()
+{
+    tail = QByteArray();
+    decoder.reset();
+    decodingWire = 0;
+}
+
 namespace Framing {
 
 QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved)
@@ -221,47 +308,195 @@ QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved)
 
 QString DecodeFrame(QByteArrayView frame, bool base64)
 {
-    FrameBytes bytes(frame, base64);
-    QByteArrayView piece = bytes.Next(0);
-    if (piece.isEmpty())
-        return QString();
+    // The text grows as it is written: sizing it up front for the longest text the bytes could make
+    // measured several times slower.
+    FrameDecoder decoder(base64);
+    decoder.Feed(frame);
+    return decoder.Finish();
+}
 
-    if (piece.front() != kEscapeMarker) {
-        // 7-bit text widens unit by unit; anything else takes the UTF-8 decoder.
-        QString text(bytes.MaxSize(), Qt::Uninitialized);
-        char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        for (; !piece.isEmpty(); piece = bytes.Next(0)) {
-            if (!sevenBit(piece))
-                return decodeFrameInSteps(frame, base64);
-            for (const char c : piece)
-                *out++ = char16_t(uchar(c));
-        }
-        text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
-        return text;
-    }
+QList<Base64Kernel> AvailableBase64Kernels()
+{
+    QList<Base64Kernel> kernels{Base64Kernel::Portable};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3"))
+        kernels.append(Base64Kernel::Ssse3);
+    if (__builtin_cpu_supports("avx2"))
+        kernels.append(Base64Kernel::Avx2);
+#endif
+    return kernels;
+}
 
-    QString text(bytes.MaxSize() / 4 + 1, Qt::Uninitialized);
-    TextEscape::GroupDecoder decoder(reinterpret_cast<char16_t *>(text.data()));
-    piece = piece.sliced(1);
-    while (true) {
-        const bool last = bytes.AtEnd();
-        const qsizetype used = decoder.Feed(piece.data(), piece.size(), last);
-        if (used < 0)
-            return decodeFrameInSteps(frame, base64);
-        if (last)
-            break;
-        // An unfinished group waits at the front of the buffer for the rest of its digits.
-        const qsizetype keep = piece.size() - used;
-        if (base64)
-            std::memmove(bytes.Buffer(), piece.end() - keep, size_t(keep));
-        piece = bytes.Next(keep);
-        if (!base64 && keep > 0) {
-            // Plain frames are read in place: step back over the carried digits.
-            piece = QByteArrayView(piece.data() - keep, piece.size() + keep);
+void UseBase64Kernel(Base64Kernel kernel)
+{
+    if (!AvailableBase64Kernels().contains(kernel))
+        return;
+    switch (kernel) {
+#if defined(__x86_64__) || defined(__i386__)
+    case Base64Kernel::Avx2:
+        groupsKernel = avx2Groups;
+        return;
+    case Base64Kernel::Ssse3:
+        groupsKernel = ssse3Groups;
+        return;
+#endif
+    default:
+        groupsKernel = portableGroups;
+    }
+}
+
+FrameDecoder::FrameDecoder(bool base64)
+    : base64(base64)
+{
+    if (base64)
+        block.reset(new char[kBase64Block / 4 * 3 + 64]);
+}
+
+FrameDecoder::~FrameDecoder() = default;
+
+// Room for units more; answers where they go. The text grows in place (a large block is moved by
+// remapping its pages, not by copying them).
+char16_t *FrameDecoder::room(qsizetype units)
+{
+    if (length + units > text.size())
+        text.resize(std::max({length + units, text.size() + text.size() / 2, qsizetype(4096)}));
+#ifdef MADV_POPULATE_WRITE
+    // The pages of a large text are made a few megabytes ahead of the writing, in one call: a
+    // fault for every page on its first write costs several times as much on a virtual machine.
+    constexpr qsizetype kPopulateFrom = 512 * 1024, kAhead = 2 * 1024 * 1024;
+    if (text.size() >= kPopulateFrom && length + units > populated) {
+        const auto page = quintptr(4096);
+        const auto base = reinterpret_cast<quintptr>(text.constData());
+        const qsizetype to = std::min(text.size(), length + units + kAhead);
+        const quintptr first = (base + quintptr(std::max(populated, length)) * 2 + page - 1) & ~(page - 1);
+        const quintptr last = (base + quintptr(to) * 2) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+        populated = to;
+    }
+#endif
+    return reinterpret_cast<char16_t *>(text.data()) + length;
+}
+
+void FrameDecoder::Feed(QByteArrayView piece)
+{
+    if (!base64) {
+        feedBytes(piece.data(), piece.size());
+        return;
+    }
+    for (qsizetype at = 0; at < piece.size(); at += kBase64Block) {
+        const qsizetype size = std::min(kBase64Block, piece.size() - at);
+        const qsizetype got = decodeBase64(piece.data() + at, size, block.get(), bitBuffer, bits);
+        feedBytes(block.get(), got);
+    }
+}
+
+void FrameDecoder::feedBytes(const char *bytes, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    if (inUtf8Rest) {
+        utf8Rest.append(bytes, size);
+        return;
+    }
+    if (mode == Mode::Start) {
+        if (bytes[0] == kEscapeMarker) {
+            mode = Mode::Escaped;
+            ++bytes;
+            --size;
+        } else {
+            mode = Mode::Plain;
         }
     }
-    text.truncate(decoder.Finish() - reinterpret_cast<const char16_t *>(text.constData()));
-    return text;
+    if (mode == Mode::Plain)
+        feedPlain(bytes, size);
+    else
+        feedEscaped(bytes, size);
+}
+
+void FrameDecoder::feedPlain(const char *bytes, qsizetype size)
+{
+    const qsizetype narrow = firstWide(bytes, size);
+    char16_t *out = room(narrow);
+    for (qsizetype i = 0; i < narrow; ++i)
+        out[i] = char16_t(uchar(bytes[i]));
+    length += narrow;
+    if (narrow < size) {
+        inUtf8Rest = true;
+        utf8Rest.append(bytes + narrow, size - narrow);
+    }
+}
+
+void FrameDecoder::feedEscaped(const char *bytes, qsizetype size)
+{
+    if (carried > 0) {
+        // Complete the unfinished group first.
+        const int take = int(std::min<qsizetype>(4 - carried, size));
+        std::memcpy(carry + carried, bytes, size_t(take));
+        carried += take;
+        bytes += take;
+        size -= take;
+        if (carried < 4)
+            return;
+        carried = 0;
+        feedGroups(carry, 4);
+        if (inUtf8Rest) {
+            utf8Rest.append(bytes, size);
+            return;
+        }
+    }
+    feedGroups(bytes, size);
+}
+
+void FrameDecoder::feedGroups(const char *bytes, qsizetype size)
+{
+    groups.SetOut(room(size / 4 + 2));
+    const qsizetype used = groups.Feed(bytes, size, false);
+    length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+    if (groups.NeedsUtf8()) {
+        inUtf8Rest = true;
+        utf8Rest.append(bytes + used, size - used);
+        return;
+    }
+    carried = int(size - used);
+    std::memcpy(carry, bytes + used, size_t(carried));
+}
+
+QString FrameDecoder::Finish()
+{
+    if (mode == Mode::Escaped && !inUtf8Rest) {
+        groups.SetOut(room(2));
+        const qsizetype used = groups.Feed(carry, carried, true);
+        length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+        if (groups.NeedsUtf8()) {
+            inUtf8Rest = true;
+            utf8Rest = QByteArray(carry + used, carried - used);
+        }
+        carried = 0;
+    }
+    if (inUtf8Rest) {
+        // The rest starts at a group's or a character's start, after 7-bit text only, so reading it
+        // on its own gives the units that reading the whole frame would.
+        const QString rest = QString::fromUtf8(utf8Rest);
+        utf8Rest = QByteArray();
+        if (mode == Mode::Escaped) {
+            groups.SetOut(room(rest.size() / 4 + 2));
+            groups.Feed(reinterpret_cast<const char16_t *>(rest.constData()), rest.size(), true);
+            length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+        } else {
+            std::memcpy(room(rest.size()), rest.constData(), size_t(rest.size()) * sizeof(char16_t));
+            length += rest.size();
+        }
+    }
+    if (mode == Mode::Escaped) {
+        groups.SetOut(room(1));
+        length = groups.Finish() - reinterpret_cast<const char16_t *>(text.constData());
+    }
+    text.truncate(length);
+    // A text grown by half again at a time may hold megabytes it does not use.
+    if (text.capacity() - length > 64 * 1024)
+        text.squeeze();
+    return std::move(text);
 }
 
 QString MaskForDebug(const QString &command)

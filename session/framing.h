@@ -4,6 +4,76 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
+
+#include "core/textescape.h"
+
+namespace Framing {
+
+// The bytes that go on the wire for one command: escaped, Base64 when asked, then one NUL.
+// A NUL inside the command would split it into two commands at the server, so it is removed;
+// nulRemoved (when given) tells whether that happened.
+QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved = nullptr);
+
+// The text of one received frame: Base64 undone when the session has switched it on, then UTF-8,
+// then the escape when the text starts with its marker. A frame of many megabytes is decoded in
+// one pass into the final text, without a copy of the frame in between.
+QString DecodeFrame(QByteArrayView frame, bool base64);
+
+// DecodeFrame for a frame whose bytes are still arriving: Base64, UTF-8 and the escape undone in
+// one pass over each piece, so a frame of many megabytes never exists whole on the wire side,
+// only as its growing text. The text is exactly DecodeFrame's for the same bytes, however they
+// are cut into pieces.
+class FrameDecoder
+{
+public:
+    explicit FrameDecoder(bool base64);
+    ~FrameDecoder();
+    FrameDecoder(const FrameDecoder &) = delete;
+    FrameDecoder &operator=(const FrameDecoder &) = delete;
+
+    void Feed(QByteArrayView piece);
+    QString Finish();
+
+private:
+    enum class Mode { Start, Plain, Escaped };
+    void feedBytes(const char *bytes, qsizetype size);
+    void feedPlain(const char *bytes, qsizetype size);
+    void feedEscaped(const char *bytes, qsizetype size);
+    void feedGroups(const char *bytes, qsizetype size);
+    char16_t *room(qsizetype units);
+
+    bool base64;
+    Mode mode = Mode::Start;
+    QString text;
+    qsizetype length = 0;
+    qsizetype populated = 0; // units of text whose pages are made
+    TextEscape::GroupDecoder groups;
+    // Base64 bits carried between pieces.
+    quint32 bitBuffer = 0;
+    int bits = 0;
+    std::unique_ptr<char[]> block;
+    // The digits of an unfinished group.
+    char carry[4] = {};
+    int carried = 0;
+    // From the first byte above 127 on, the bytes are kept and read as UTF-8 at the end: only a
+    // server that breaks the protocol sends them, and the text must then be exactly the one-shot
+    // decoding's.
+    QByteArray utf8Rest;
+    bool inUtf8Rest = false;
+};
+
+// The Base64 decoders this build has; the fastest one the processor runs is chosen at start.
+// Tests run each one the processor can run.
+enum class Base64Kernel { Portable, Ssse3, Avx2 };
+QList<Base64Kernel> AvailableBase64Kernels();
+void UseBase64Kernel(Base64Kernel kernel);
+
+// The command as the debug window lists it: the authentication string and password of the login
+// line and both passwords of a password change are shown as eight asterisks.
+QString MaskForDebug(const QString &command);
+
+} // namespace Framing
 
 // Cuts the received byte stream into frames. Complete frames come out in arrival order at once;
 // only the unfinished tail after the last NUL waits for the next read.
@@ -20,20 +90,34 @@ private:
     QByteArray tail;
 };
 
-namespace Framing {
+// One received frame as the pump hands it on: its wire bytes, or its text when it was decoded as
+// it arrived.
+struct ReceivedFrame
+{
+    QByteArray wire;
+    QString text;
+    bool decoded = false;
+};
 
-// The bytes that go on the wire for one command: escaped, Base64 when asked, then one NUL.
-// A NUL inside the command would split it into two commands at the server, so it is removed;
-// nulRemoved (when given) tells whether that happened.
-QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved = nullptr);
+// The pump's splitter. A frame that grows large once every frame before it has been handled (so
+// the Base64 switch is settled) is decoded as it arrives, and its wire bytes are not kept.
+class FrameReceiver
+{
+public:
+    static constexpr qsizetype kDecodeAsItArrives = 256 * 1024;
 
-// The text of one received frame: Base64 undone when the session has switched it on, then UTF-8,
-// then the escape when the text starts with its marker. A frame of many megabytes is decoded in
-// one pass into the final text, without a copy of the frame in between.
-QString DecodeFrame(QByteArrayView frame, bool base64);
+    // Appends the complete frames to frames, in order. The unfinished frame is decoded as it
+    // arrives only while frames is empty and mayDecode holds, with the Base64 switch as given.
+    void Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, bool mayDecode, bool base64);
+    void Clear();
+    // Wire bytes of the unfinished frame so far.
+    qsizetype PendingSize() const { return decoder ? decodingWire : tail.size(); }
+    // The unfinished frame's bytes while it is not being decoded.
+    const QByteArray &Pending() const { return tail; }
+    bool Decoding() const { return bool(decoder); }
 
-// The command as the debug window lists it: the authentication string and password of the login
-// line and both passwords of a password change are shown as eight asterisks.
-QString MaskForDebug(const QString &command);
-
-} // namespace Framing
+private:
+    QByteArray tail;
+    std::unique_ptr<Framing::FrameDecoder> decoder;
+    qsizetype decodingWire = 0;
+};

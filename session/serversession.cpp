@@ -193,7 +193,7 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
     clsGlobals &g = G();
     TCPDisconnecting = false;
     // Bytes left over from an earlier connection must never be read as part of this one.
-    splitter.Clear();
+    receiver.Clear();
     frames.clear();
 
     if (g.ServerName.isEmpty()) {
@@ -479,8 +479,11 @@ bool ServerSession::TCPSend(const QString &command)
 
 void ServerSession::DataAvailable(QSslSocket *)
 {
-    if (!TCPGetTimer.isActive())
-        TCPGetTimer.start(timings.pumpDelayMs);
+    // Inside a frame nothing is gained by waiting: the rest is read as soon as it comes, so a large
+    // frame is decoded while it arrives rather than in steps of the pump's delay.
+    const int delay = receiver.PendingSize() > 0 ? 0 : timings.pumpDelayMs;
+    if (!TCPGetTimer.isActive() || (delay == 0 && TCPGetTimer.remainingTime() > 0))
+        TCPGetTimer.start(delay);
 }
 
 void ServerSession::TCPGetTimer_Action()
@@ -491,22 +494,35 @@ void ServerSession::TCPGetTimer_Action()
 
 void ServerSession::ServerGetData()
 {
+    constexpr qsizetype kReadPiece = 256 * 1024;
     QSslSocket *socket = ChosenSocket();
-    QByteArray bytes = socket->readAll();
-    if (bytes.isEmpty() && frames.isEmpty())
-        return;
-    bool tooLong = false;
-    for (QByteArray &frame : splitter.Feed(std::move(bytes))) {
-        // What follows a frame beyond the limit belongs to a session that is ending.
-        if (tooLong || frame.size() > timings.maxFrameBytes) {
-            tooLong = true;
-            continue;
-        }
-        frames.enqueue(std::move(frame));
+    if (readBuffer.size() != kReadPiece)
+        readBuffer.resize(kReadPiece);
+    bool readAny = false;
+    const qsizetype queuedBefore = frames.size();
+    while (true) {
+        const qint64 got = socket->read(readBuffer.data(), readBuffer.size());
+        if (got <= 0)
+            break;
+        readAny = true;
+        receiver.Feed(QByteArrayView(readBuffer.constData(), got), frames, !dispatching, G().ServerBase64);
+        if (receiver.PendingSize() > timings.maxFrameBytes)
+            break;
     }
-    tooLong = tooLong || splitter.Pending().size() > timings.maxFrameBytes;
-    if (tooLong) {
+    if (!readAny && frames.isEmpty())
+        return;
+
+    // What follows a frame beyond the limit belongs to a session that is ending.
+    qsizetype tooLongAt = -1;
+    for (qsizetype i = queuedBefore; i < frames.size() && tooLongAt < 0; ++i) {
+        if (!frames[i].decoded && frames[i].wire.size() > timings.maxFrameBytes)
+            tooLongAt = i;
+    }
+    if (tooLongAt >= 0)
+        frames.resize(tooLongAt);
+    if (tooLongAt >= 0 || receiver.PendingSize() > timings.maxFrameBytes) {
         // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
+        receiver.Clear();
         DrainFrames();
         DebugNotes::Record(
             QStringLiteral("The server sent a command of more than %1 bytes; the session ends.")
@@ -514,12 +530,15 @@ void ServerSession::ServerGetData()
         if (sessionSocket == socket)
             ConnectionLost(SocketErrors::Describe(102, G().ServerName));
         else
-            splitter.Clear();
+            receiver.Clear();
         return;
     }
     DrainFrames();
-    if (socket->bytesAvailable() > 0)
-        DataAvailable(socket);
+    if (socket->bytesAvailable() > 0) {
+        // Bytes that came while the batch was handled are read at once.
+        if (!TCPGetTimer.isActive() || TCPGetTimer.remainingTime() > 0)
+            TCPGetTimer.start(0);
+    }
 }
 
 void ServerSession::DrainFrames()
@@ -530,11 +549,14 @@ void ServerSession::DrainFrames()
         return;
     dispatching = true;
     while (!frames.isEmpty()) {
-        const QByteArray frame = frames.dequeue();
+        ReceivedFrame frame = frames.takeFirst();
         if (!frameHandler)
             continue;
         try {
-            frameHandler->ProcessServerData(frame);
+            if (frame.decoded)
+                frameHandler->ProcessDecodedFrame(std::move(frame.text));
+            else
+                frameHandler->ProcessServerData(frame.wire);
         } catch (const std::exception &e) {
             errorReporter(QStringLiteral("A server command failed: ") + QString::fromLocal8Bit(e.what()));
         } catch (...) {
@@ -567,7 +589,7 @@ void ServerSession::ServerDisconnect()
     g.ServerBase64 = false;
     // The frames of a dead session must not reach the next one.
     TCPGetTimer.stop();
-    splitter.Clear();
+    receiver.Clear();
     frames.clear();
 
     modGlobals::Sites = std::make_shared<clsSites>();

@@ -4,7 +4,6 @@
 // and the silent reconnects. No widgets: the windows it drives are reached through SessionPorts,
 // and every frame received goes to one FrameHandler (the dispatcher).
 #include <QObject>
-#include <QQueue>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
@@ -27,9 +26,10 @@ public:
         // Silent reconnects after lost connections wait first, then twice as long each time.
         int reconnectFirstMs = 500;
         int reconnectCapMs = 30000;
-        // A "@CV" of 100,000 visitors is about 40 MB; a frame beyond this ends the session rather
-        // than the client's memory.
-        qsizetype maxFrameBytes = qsizetype(64) * 1024 * 1024;
+        // A "@CV" of 100,000 visitors is about 200 MB on the wire when a name in it is not ASCII
+        // (escaped, then Base64); a frame beyond this ends the session rather than the client's
+        // memory. A frame this large is decoded as it arrives, so memory holds its text only.
+        qsizetype maxFrameBytes = qsizetype(512) * 1024 * 1024;
     };
 
     explicit ServerSession(QObject *parent = nullptr);
@@ -69,8 +69,9 @@ public:
 
     // The socket that ServerUseSSL selects carries a session: connected, and for TLS verified.
     bool IsConnected() const;
-    // Bytes received after the last complete frame.
-    QByteArray PendingBytes() const { return splitter.Pending(); }
+    // Bytes received after the last complete frame (none while a large one is decoded as it
+    // arrives).
+    QByteArray PendingBytes() const { return receiver.Pending(); }
     // Delay before the silent reconnect after the given number of lost connections in a row.
     int ReconnectDelayMs(int losses) const;
 
@@ -142,8 +143,10 @@ private:
     // The socket that carries the current session, null when none.
     QSslSocket *sessionSocket = nullptr;
 
-    FrameSplitter splitter;
-    QQueue<QByteArray> frames;
+    FrameReceiver receiver;
+    QList<ReceivedFrame> frames;
+    // Every read goes through this one buffer: a large frame arrives as hundreds of reads.
+    QByteArray readBuffer;
     bool dispatching = false;
     bool lastLoginCancelled = false;
 };

@@ -88,6 +88,9 @@ public:
     virtual ~FrameHandler() = default;
     // The frame as it came off the wire, NUL removed: still Base64 and escaped.
     virtual void ProcessServerData(const QByteArray &frame) = 0;
+    // A frame the pump decoded while it arrived (a large one): its text as the dispatcher's own
+    // decoding would have made it.
+    virtual void ProcessDecodedFrame(QString &&text) = 0;
     // The socket is connected (for TLS: the server verified); the server is expected to greet.
     virtual void SessionStarted() {}
     // The session has ended; per-session values go back to their pre-login state.

@@ -126,6 +126,15 @@ public:
         if (next)
             next->ProcessServerData(frame);
     }
+    void ProcessDecodedFrame(QString &&text) override
+    {
+        frames.append(text);
+        ++decodedFrames;
+        if (react)
+            react(frames.last());
+        if (next)
+            next->ProcessDecodedFrame(std::move(text));
+    }
     void SessionEnded() override
     {
         ++sessionsEnded;
@@ -133,6 +142,8 @@ public:
             next->SessionEnded();
     }
     QStringList frames;
+    // Of them, the frames the pump decoded while they arrived.
+    int decodedFrames = 0;
     int sessionsEnded = 0;
     std::function<void(const QString &)> react;
     FrameHandler *next = nullptr; // the dispatcher, when the test needs the handshake words

@@ -232,6 +232,32 @@ private Q_SLOTS:
         QVERIFY(openBoxes(w.get()).isEmpty());
     }
 
+    // A visitor list of megabytes in many small writes, escaped for one page and followed at once by
+    // a message: every visitor reaches the model and the grid, and the frame behind it is handled.
+    void largeListInManyWrites()
+    {
+        QStringList visitors;
+        for (int i = 0; i < 6000; ++i)
+            visitors << visitorRecord(QStringLiteral("1:10.0.%1.%2").arg(i / 250).arg(i % 250),
+                                      i == 4321 ? QStringLiteral("/caf\u00e9/\U0001F600")
+                                                : QStringLiteral("/a"));
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")))
+            .Send({QStringLiteral("@CV:") + visitors.join(ESC), QStringLiteral("@MSG:after the list")},
+                  48 * 1024, 1);
+        start({s});
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 20000);
+        QCOMPARE(openBoxes(w.get()).first()->text(), QStringLiteral("after the list"));
+        QCOMPARE(modGlobals::Visitors->ListCount(), 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")), 1, 5000);
+        const auto odd = modGlobals::Visitors->VisitorFromKey(QStringLiteral("1:10.0.17.71"));
+        QVERIFY(odd);
+        QCOMPARE(odd->LastPage, QStringLiteral("/caf\u00e9/\U0001F600"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->ListVisitors->model()->rowCount() >= 6000, 10000);
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+
     // A message of a megabyte shows its start, and sixty messages in a burst wait behind the open
     // box in order, up to the queue's limit; the rest are noted.
     void serverMessagesOneAtATime()

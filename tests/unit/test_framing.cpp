@@ -301,6 +301,167 @@ private slots:
         }
     }
 
+    // The pump decodes a large frame while it arrives, in the pieces the socket hands over; every
+    // Base64 decoder this processor runs must give exactly what the one-shot steps give, for any
+    // bytes and any cut: escaped and raw text, surrogates, damaged escapes and Base64.
+    void decodeAsItArrivesMatchesOneShot()
+    {
+        const auto steps = [](const QByteArray &f, bool b64) {
+            const QString text = QString::fromUtf8(b64 ? QByteArray::fromBase64(f) : f);
+            return text.startsWith(QChar(2)) ? TextEscape::UDecodeClient(text) : text;
+        };
+        QRandomGenerator random(48);
+        const auto randomText = [&random](qsizetype length) {
+            QString text;
+            text.reserve(length + 1);
+            while (text.size() < length) {
+                switch (random.bounded(12)) {
+                case 0:
+                    text += QChar(char16_t(0x80 + random.bounded(0x780)));
+                    break;
+                case 1:
+                    text += QStringLiteral("\U0001F600");
+                    break;
+                case 2:
+                    // A surrogate half on its own.
+                    text += QChar(char16_t(0xD800 + random.bounded(0x800)));
+                    break;
+                case 3:
+                    text += QChar(char16_t(0x800 + random.bounded(0xD000)));
+                    break;
+                case 4:
+                    text += QChar(char16_t(QList<char16_t>{9, 10, 13, 27, 2}[random.bounded(5)]));
+                    break;
+                default:
+                    text += QChar(char16_t(32 + random.bounded(95)));
+                }
+            }
+            return text;
+        };
+        const auto damage = [&random](QByteArray &bytes, int hurts) {
+            static const QByteArray foreign("=\r\n*\xc3\xa9\xef\xbb\xbf\xff\x80 gZ");
+            for (int hurt = 0; hurt < hurts && !bytes.isEmpty(); ++hurt) {
+                const qsizetype at = random.bounded(bytes.size());
+                switch (random.bounded(4)) {
+                case 0:
+                    bytes.remove(at, 1 + random.bounded(3));
+                    break;
+                case 1:
+                    bytes.insert(at, foreign.mid(random.bounded(foreign.size()), 1 + random.bounded(3)));
+                    break;
+                case 2:
+                    bytes[at] = char(random.bounded(256));
+                    break;
+                default:
+                    bytes.truncate(at + random.bounded(bytes.size() - at + 1));
+                }
+            }
+        };
+
+        const QList<Framing::Base64Kernel> kernels = Framing::AvailableBase64Kernels();
+        for (int n = 0; n < 3000; ++n) {
+            // Mostly short frames, some beyond the decoder's internal blocks.
+            const qsizetype length = n % 50 == 0 ? 20000 + random.bounded(60000) : random.bounded(600);
+            QString text = (n % 3 ? QStringLiteral("@CV:") : QString()) + randomText(length);
+            const int kind = random.bounded(5);
+            QByteArray bytes;
+            if (kind == 0)
+                bytes = text.toUtf8();
+            else if (kind == 1)
+                bytes = text.toLatin1();
+            else
+                bytes = TextEscape::UEncodeClient(text + QStringLiteral("\u00e9")).toUtf8();
+            if (kind == 3) {
+                bytes = bytes.toLower();
+                damage(bytes, 1 + random.bounded(4));
+            }
+            const bool base64 = random.bounded(4) != 0;
+            if (base64) {
+                bytes = bytes.toBase64();
+                if (kind == 4 || random.bounded(3) == 0)
+                    damage(bytes, 1 + random.bounded(4));
+            }
+            const QString expected = steps(bytes, base64);
+
+            const Framing::Base64Kernel kernel = kernels[n % kernels.size()];
+            Framing::UseBase64Kernel(kernel);
+            Framing::FrameDecoder decoder(base64);
+            const qsizetype largest = random.bounded(3) == 0 ? 8 : 70000;
+            for (qsizetype at = 0; at < bytes.size();) {
+                const qsizetype piece = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
+                decoder.Feed(QByteArrayView(bytes).sliced(at, piece));
+                at += piece;
+            }
+            const QString streamed = decoder.Finish();
+            const QString oneShot = Framing::DecodeFrame(bytes, base64);
+            if (streamed != expected || oneShot != expected)
+                QFAIL(
+                    qPrintable(QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4) decodes differently")
+                                   .arg(n)
+                                   .arg(kind)
+                                   .arg(base64)
+                                   .arg(int(kernel))));
+        }
+        Framing::UseBase64Kernel(kernels.last());
+    }
+
+    // The pump's splitter hands a large frame over as its text once the frames before it are
+    // handled; small frames, and large ones behind unhandled frames, keep their wire bytes.
+    void receiverDecodesLargeFramesOnceTheQueueIsEmpty()
+    {
+        const QString big = QStringLiteral("@CV:") + QString(300000, QChar(0x00e9)) +
+                            QStringLiteral("\x1b"
+                                           "end");
+        const QByteArray bigWire = Framing::EncodeCommand(big, true);
+        const QByteArray smallWire = Framing::EncodeCommand(QStringLiteral("@ER:1:10.0.0.1"), true);
+        QCOMPARE_GE(bigWire.size(), 4 * FrameReceiver::kDecodeAsItArrives);
+
+        FrameReceiver receiver;
+        QList<ReceivedFrame> frames;
+        // The small frame and the start of the large one in one read: the small one is not
+        // handled yet, so the large one waits as bytes.
+        const QByteArray first = smallWire + bigWire.left(2 * FrameReceiver::kDecodeAsItArrives);
+        receiver.Feed(first, frames, true, true);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(!receiver.Decoding());
+        QCOMPARE(receiver.PendingSize(), 2 * FrameReceiver::kDecodeAsItArrives);
+        frames.clear();
+        // Handled: the next read starts decoding, and the wire bytes go.
+        for (qsizetype at = 2 * FrameReceiver::kDecodeAsItArrives; at < bigWire.size(); at += 7001) {
+            receiver.Feed(bigWire.mid(at, 7001) + (at + 7001 >= bigWire.size() ? smallWire : QByteArray()),
+                          frames, true, true);
+            if (frames.isEmpty()) {
+                QVERIFY(receiver.Decoding());
+                QVERIFY(receiver.Pending().isEmpty());
+                QCOMPARE(receiver.PendingSize(), at + std::min<qsizetype>(7001, bigWire.size() - at));
+            }
+        }
+        QCOMPARE(frames.size(), 2);
+        QVERIFY(frames[0].decoded);
+        QCOMPARE(frames[0].text, big);
+        QVERIFY(!frames[1].decoded);
+        QCOMPARE(frames[1].wire, smallWire.chopped(1));
+        QCOMPARE(receiver.PendingSize(), 0);
+
+        // Not allowed to decode (a handler is running): the bytes are kept, the frame comes whole.
+        frames.clear();
+        for (qsizetype at = 0; at < bigWire.size(); at += 65536)
+            receiver.Feed(bigWire.mid(at, 65536), frames, false, true);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(!frames[0].decoded);
+        QCOMPARE(Framing::DecodeFrame(frames[0].wire, true), big);
+
+        // A dropped connection drops the frame being decoded.
+        frames.clear();
+        receiver.Feed(bigWire.left(bigWire.size() / 2), frames, true, true);
+        QVERIFY(receiver.Decoding());
+        receiver.Clear();
+        QVERIFY(!receiver.Decoding());
+        receiver.Feed(smallWire, frames, true, true);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames[0].wire, smallWire.chopped(1));
+    }
+
     void pins()
     {
         QString pins = CertificatePins::WithPin({}, QStringLiteral("Chat.Example"), QStringLiteral("AA:BB"));
