@@ -12,6 +12,7 @@
 #include "model/canned.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("New Canned Response"));
+    modGlobals::KeepOnScreen(this);
     resize(572, 254);
 
     lblSubject = new QLabel(QStringLiteral("Subject:"), this);

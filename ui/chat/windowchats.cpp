@@ -21,6 +21,7 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ WindowChats::WindowChats()
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WindowChats"));
     setWindowTitle(QStringLiteral("Chats"));
+    modGlobals::KeepOnScreen(this);
     CreateControls();
     Event_Open();
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/modglobals.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 QPointer<WindowEnterText> thePrompt;
@@ -41,6 +42,7 @@ WindowEnterText::WindowEnterText(QWidget *parent, Answer answer)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // The sheet's own layout title would show as a window title here.
     setWindowTitle(modGlobals::Globals->AppName);
+    modGlobals::KeepOnScreen(this);
     resize(584, 94);
 
     lblDescription = new QLabel(QStringLiteral("Enter:"), this);

@@ -215,6 +215,7 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     setObjectName(QStringLiteral("WindowPreferences"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brelvo Preferences"));
+    modGlobals::KeepOnScreen(this);
     setFixedSize(566, 351);
 
     ToolbarPrefs = new QToolBar(this);
