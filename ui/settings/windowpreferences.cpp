@@ -31,6 +31,7 @@
 #include "core/numbers.h"
 #include "model/canned.h"
 #include "model/modglobals.h"
+#include "ui/common/spellcheck.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/dialogs/windowentertext.h"
 
@@ -307,6 +308,7 @@ void WindowPreferences::BuildPages()
     txtnewChat = new QPlainTextEdit(defaults);
     txtnewChat->setObjectName(QStringLiteral("txtnewChat"));
     txtnewChat->setTabChangesFocus(true);
+    SpellCheck::Attach(txtnewChat);
     txtTransfers = new QPlainTextEdit(defaults);
     txtTransfers->setObjectName(QStringLiteral("txtTransfers"));
     txtTransfers->setTabChangesFocus(true);
