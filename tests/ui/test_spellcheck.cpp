@@ -1,6 +1,7 @@
 // Spell checking in the boxes an operator writes to visitors in, with the en_US hunspell
 // dictionary of the packages list.
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -63,6 +64,10 @@ class TestSpellCheck : public QObject
 private slots:
     void initTestCase()
     {
+        // Words added by an earlier run would stay known: the word lists start empty.
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY2(!config.isEmpty(), "the test's own settings folder");
+        QDir(config + QStringLiteral("/enchant")).removeRecursively();
         QApplication::setQuitOnLastWindowClosed(false);
         modGlobals::CreateObjects();
     }
