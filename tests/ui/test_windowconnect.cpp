@@ -182,6 +182,8 @@ private slots:
         QCOMPARE(dialog.txtPassword->text(), password);
         QCOMPARE(dialog.focusWidget() == dialog.txtPassword, focusOnPassword);
         QCOMPARE(dialog.lblServerName->text(), QStringLiteral("Brelvo Server:"));
+        // The title bar shows on this desktop: the product's name, never a placeholder.
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("BrelvoClient"));
         QCOMPARE(dialog.txtPassword->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog.txtAuthString->echoMode(), QLineEdit::Password);
         QVERIFY(!g().Escape);

@@ -12,6 +12,8 @@
 #include "model/canned.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
+#include "ui/common/spellcheck.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("New Canned Response"));
+    modGlobals::KeepOnScreen(this);
     resize(572, 254);
 
     lblSubject = new QLabel(QStringLiteral("Subject:"), this);
@@ -75,6 +78,7 @@ WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     lblResponse->setObjectName(QStringLiteral("lblResponse"));
     txtResponse = new QPlainTextEdit(this);
     txtResponse->setObjectName(QStringLiteral("txtResponse"));
+    SpellCheck::Attach(txtResponse);
     txtResponse->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));

@@ -25,6 +25,7 @@
 #include "ui/chat/chatinput.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit
     setObjectName(QStringLiteral("WindowSuggestedCanned"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Suggested Responses"));
+    modGlobals::KeepOnScreen(this);
     setMinimumSize(250, 300);
 
     ToolbarCanned = new QToolBar(this);

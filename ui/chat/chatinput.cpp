@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QTextCursor>
 
+#include "ui/common/spellcheck.h"
+
 ChatInput::ChatInput(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -14,6 +16,7 @@ ChatInput::ChatInput(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
+    SpellCheck::Attach(this);
     setBackgroundVisible(false);
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);

@@ -26,6 +26,7 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ WindowChats::WindowChats()
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("WindowChats"));
     setWindowTitle(QStringLiteral("Chats"));
+    modGlobals::KeepOnScreen(this);
     CreateControls();
     Event_Open();
 }

@@ -1,7 +1,103 @@
 #include "ui/common/widgethelpers.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
+#include <QWidget>
+
+namespace {
+
+QMargins MarginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The window manager's frame is known only once a window is on the screen. Until then the frame of
+// another window on the screen stands in for it (they wear the same), or at least a title bar.
+QMargins FrameMargins(const QWidget *window)
+{
+    const QMargins own = MarginsOf(window);
+    if (!own.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return own;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (const QWidget *other : windows) {
+        const Qt::WindowType type = other->windowType();
+        if (other == window || !other->isVisible() || (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        const QMargins seen = MarginsOf(other);
+        if (!seen.isNull())
+            return seen;
+    }
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0};
+}
+
+QScreen *ScreenOf(const QWidget *window, const QRect &frame)
+{
+    if (QScreen *under = QGuiApplication::screenAt(frame.center()))
+        return under;
+    // A window stored on a screen that is gone comes back on the one it would open on.
+    if (QScreen *own = window->screen())
+        return own;
+    return QGuiApplication::primaryScreen();
+}
+
+// Sizes the window down to the available area; moves it inside unless move is false.
+void Fit(QWidget *window, bool move)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QMargins margins = FrameMargins(window);
+    const QRect frame(window->pos(), window->size().grownBy(margins));
+    const QScreen *screen = ScreenOf(window, frame);
+    if (!screen)
+        return;
+    const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
+    const QSize inner = fitted.size().shrunkBy(margins);
+    if (inner != window->size()) {
+        // A layout's minimum bigger than the screen would keep the far buttons out of reach.
+        window->setMinimumSize(window->minimumSize().boundedTo(inner));
+        window->resize(inner);
+    }
+    if (move && fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
+}
+
+class ScreenKeeper : public QObject
+{
+public:
+    explicit ScreenKeeper(QWidget *window)
+        : QObject(window)
+    {
+        setObjectName(QStringLiteral("KeepOnScreen"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            // A dialog that was not placed is centred by its own show handling, which runs after
+            // this and stays inside the screen; moving it here would stop that.
+            const auto *dialog = qobject_cast<QDialog *>(window);
+            Fit(window, !dialog || window->testAttribute(Qt::WA_Moved));
+        } else if (event->type() == QEvent::ShowToParent) {
+            // Now on the screen, with its real frame where the platform reports one.
+            Fit(window, true);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 namespace modGlobals {
 
@@ -15,6 +111,25 @@ QAction *ButtonName(const QToolBar *toolbar, const QString &name)
             return button;
     }
     return nullptr;
+}
+
+void KeepOnScreen(QWidget *window)
+{
+    if (!window || window->findChild<QObject *>(QStringLiteral("KeepOnScreen"), Qt::FindDirectChildrenOnly))
+        return;
+    window->installEventFilter(new ScreenKeeper(window));
+    if (window->isVisible())
+        Fit(window, true);
+}
+
+QRect FitInside(const QRect &frame, const QRect &available)
+{
+    if (available.isEmpty())
+        return frame;
+    const QSize size = frame.size().boundedTo(available.size());
+    const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - size.width());
+    const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
 }
 
 } // namespace modGlobals

@@ -1,10 +1,12 @@
 #pragma once
-// Toolbar and list helpers that many windows share.
+// Toolbar, list and window helpers that many windows share.
+#include <QRect>
 #include <QString>
 
 class QAbstractItemView;
 class QAction;
 class QToolBar;
+class QWidget;
 
 namespace modGlobals {
 
@@ -12,6 +14,16 @@ namespace modGlobals {
 // nullptr when no button bears that name or there is no toolbar. Windows enable, caption and
 // picture their buttons through it.
 QAction *ButtonName(const QToolBar *toolbar, const QString &name);
+
+// Keeps a top-level window on the screen: every time it opens, after its own code placed it, it
+// is sized down to the available area of the screen it is on (its minimum size too, when that is
+// larger) and moved inside that area. Windows call it once, when they are made; a window that is
+// already visible is fitted at once.
+void KeepOnScreen(QWidget *window);
+
+// The rectangle of a window's frame moved inside the available area, and cut to its size where
+// it is larger: the left and top edges stay reachable.
+QRect FitInside(const QRect &frame, const QRect &available);
 
 } // namespace modGlobals
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "model/modglobals.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 QPointer<WindowEnterText> thePrompt;
@@ -42,6 +43,7 @@ WindowEnterText::WindowEnterText(QWidget *parent, Answer answer)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // The sheet's own layout title would show as a window title here.
     setWindowTitle(modGlobals::Globals->AppName);
+    modGlobals::KeepOnScreen(this);
     resize(584, 94);
 
     lblDescription = new QLabel(QStringLiteral("Enter:"), this);

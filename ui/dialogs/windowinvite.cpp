@@ -13,6 +13,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ WindowInvite::WindowInvite(QWidget *parent, Send send)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("Send Invite"));
+    modGlobals::KeepOnScreen(this);
     setFixedSize(592, 184);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));

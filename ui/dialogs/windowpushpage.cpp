@@ -14,6 +14,7 @@
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ WindowPushPage::WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisit
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Push Page"));
+    modGlobals::KeepOnScreen(this);
     resize(588, 108);
 
     Label1 = new QLabel(QStringLiteral("Page To Push:"), this);

@@ -10,6 +10,7 @@
 
 #include "model/modglobals.h"
 #include "model/skills.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ WindowSelectSkill::WindowSelectSkill(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Select Skill"));
+    modGlobals::KeepOnScreen(this);
     resize(364, 304);
 
     Label1 = new QLabel(QStringLiteral("Select Skill:"), this);

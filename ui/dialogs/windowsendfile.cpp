@@ -18,6 +18,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "ui/chat/chatsheets.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisit
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Send File"));
+    modGlobals::KeepOnScreen(this);
     resize(590, 117);
 
     Label1 = new QLabel(QStringLiteral("Send File:"), this);

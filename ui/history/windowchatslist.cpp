@@ -43,6 +43,7 @@ WindowChatsList::WindowChatsList(Send send)
     setObjectName(QStringLiteral("WindowChatsList"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Chats List"));
+    modGlobals::KeepOnScreen(this);
     setMinimumSize(300, 200);
 
     ToolbarChatsList = new toolChatsList(this);

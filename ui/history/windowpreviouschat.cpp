@@ -13,6 +13,7 @@
 #include "model/previouschat.h"
 #include "platform/urlopener.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/history/anchoredpanel.h"
 #include "ui/tickets/chatfollowup.h"
 
@@ -64,6 +65,7 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent)
     setObjectName(QStringLiteral("WindowPreviousChat"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Chat"));
+    modGlobals::KeepOnScreen(this);
     setMinimumSize(200, 100);
 
     ToolbarPrevChat = new toolPrevChat(this);

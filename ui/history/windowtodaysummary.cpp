@@ -8,6 +8,7 @@
 #include "model/historydates.h"
 #include "model/sites.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ WindowTodaySummary::WindowTodaySummary(QWidget *parent, Send send)
     // A sheet of the main window: it holds the main window while it is up, without blocking.
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QString());
+    modGlobals::KeepOnScreen(this);
     setSizeGripEnabled(false);
     resize(720, 600);
     setMinimumSize(64, 64);

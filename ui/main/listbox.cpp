@@ -1,6 +1,7 @@
 #include "ui/main/listbox.h"
 
 #include <QHeaderView>
+#include <QPalette>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -47,6 +48,20 @@ void ListBox::SetDefaultRowHeight(int height)
 {
     setItemDelegate(new RowHeightDelegate(height, this));
     setUniformRowHeights(true);
+}
+
+void ListBox::SetColours(const QColor &base, const QColor &highlight, const QColor &highlightedText)
+{
+    const QColor text = base.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, base);
+        p.setColor(group, QPalette::Text, group == QPalette::Disabled ? QColor(0x80, 0x80, 0x80) : text);
+        p.setColor(group, QPalette::Highlight, highlight);
+        p.setColor(group, QPalette::HighlightedText, highlightedText.isValid() ? highlightedText : text);
+    }
+    setPalette(p);
 }
 
 void ListBox::SetColumnWidths(const QString &widths)

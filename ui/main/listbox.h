@@ -15,6 +15,10 @@ public:
     QStandardItemModel *Model() const { return m_model; }
     void SetSelectionRequired(bool required) { m_selectionRequired = required; }
     void SetDefaultRowHeight(int height);
+    // Paints the rows on a background of the list's own, with a text colour that reads on it (a
+    // dark desktop theme's light text would not), and the selected row in the highlight colours;
+    // an invalid highlightedText keeps the text colour there.
+    void SetColours(const QColor &base, const QColor &highlight, const QColor &highlightedText = QColor());
     // Column widths as "250,40,*": pixels, or "*" for the width the numbered columns leave.
     void SetColumnWidths(const QString &widths);
     // The selected row, or -1 (the list's ListIndex).

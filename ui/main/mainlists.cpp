@@ -18,15 +18,6 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-void SetSelectionColours(ListBox *list, const QColor &base, const QColor &highlight, const QColor &text)
-{
-    QPalette p = list->palette();
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::HighlightedText, text);
-    list->setPalette(p);
-}
-
 // A context menu that does not wait: its choice arrives as an event, so server frames keep being
 // handled while it is open.
 void PopUp(ListBox *list, const QPoint &at, const std::function<void(QMenu &)> &build)
@@ -61,11 +52,10 @@ MainLists::~MainLists() = default;
 
 void MainLists::bindLists()
 {
-    const QColor text = w.palette().color(QPalette::Text);
-    SetSelectionColours(w.ListVisitors, Qt::white, QColor(0x11, 0x51, 0xE6), Qt::white);
+    w.ListVisitors->SetColours(Qt::white, QColor(0x11, 0x51, 0xE6), Qt::white);
     // The left column's lists mark the selected row only with a slightly darker grey.
-    SetSelectionColours(w.ListSites, QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC), text);
-    SetSelectionColours(w.ListOperators, QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC), text);
+    w.ListSites->SetColours(QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC));
+    w.ListOperators->SetColours(QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC));
 
     connect(w.ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainLists::ListVisitors_Change);

@@ -236,6 +236,7 @@ void MainWindow::Layout()
     MenuBar = new MainMenuBar(this);
     setMenuBar(MenuBar);
     setWindowTitle(QStringLiteral("Brelvo Client"));
+    modGlobals::KeepOnScreen(this);
     setObjectName(QStringLiteral("MainWindow"));
 
     const QList<QMenu *> menus = MenuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);

@@ -9,6 +9,7 @@
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/settings/windowconnect.h"
 
 // The logo lives in the static UI library, whose resource initialiser no linker keeps unless
@@ -137,6 +138,7 @@ void WindowAbout::Activate()
     lblBuild->setText(QStringLiteral("Version: ") + clsGlobals::BuildNumber());
     lblProduct->setText(g.AppName + QStringLiteral(" Client For Mac"));
     setWindowTitle(QStringLiteral("About ") + g.AppName);
+    modGlobals::KeepOnScreen(this);
     // Only the maker's own product sends the operator to the maker's site; nothing shows it again.
     if (g.AppName.compare(QLatin1String("Brelvo"), Qt::CaseInsensitive) != 0)
         btnBrelvo->hide();

@@ -7,6 +7,7 @@
 
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ WindowDebug::WindowDebug()
     setObjectName(QStringLiteral("WindowDebug"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Messages"));
+    modGlobals::KeepOnScreen(this);
 
     ListSent = new DebugList(this);
     ListSent->setObjectName(QStringLiteral("ListSent"));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/modglobals.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 QLineEdit *passwordField(QWidget *parent)
@@ -24,6 +25,7 @@ WindowChangePassword::WindowChangePassword(std::function<void(const QString &)> 
     , send(std::move(send))
 {
     setWindowTitle(QStringLiteral("Change Password"));
+    modGlobals::KeepOnScreen(this);
     resize(302, 246);
 
     Label1 = new QLabel(QStringLiteral("Please change your password."), this);

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
+#include "ui/common/widgethelpers.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,7 +36,9 @@ QLineEdit *field(QWidget *parent, int maxLength, bool masked = false)
 WindowConnect::WindowConnect(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    // The title bar shows on every desktop here, so it carries the product's name.
+    setWindowTitle(QStringLiteral("BrelvoClient"));
+    modGlobals::KeepOnScreen(this);
     resize(515, 245);
     setMinimumSize(64, 64);
 

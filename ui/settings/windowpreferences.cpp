@@ -32,6 +32,7 @@
 #include "core/numbers.h"
 #include "model/canned.h"
 #include "model/modglobals.h"
+#include "ui/common/spellcheck.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/dialogs/windowentertext.h"
 
@@ -227,6 +228,7 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     setObjectName(QStringLiteral("WindowPreferences"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brelvo Preferences"));
+    modGlobals::KeepOnScreen(this);
     setFixedSize(566, 351);
 
     ToolbarPrefs = new QToolBar(this);
@@ -318,6 +320,7 @@ void WindowPreferences::BuildPages()
     txtnewChat = new QPlainTextEdit(defaults);
     txtnewChat->setObjectName(QStringLiteral("txtnewChat"));
     txtnewChat->setTabChangesFocus(true);
+    SpellCheck::Attach(txtnewChat);
     txtTransfers = new QPlainTextEdit(defaults);
     txtTransfers->setObjectName(QStringLiteral("txtTransfers"));
     txtTransfers->setTabChangesFocus(true);

@@ -95,6 +95,7 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Create Ticket"));
+    modGlobals::KeepOnScreen(this);
 
     ToolBarTicket = new toolTicket(this);
     addToolBar(ToolBarTicket);

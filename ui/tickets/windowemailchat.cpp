@@ -10,6 +10,7 @@
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ WindowEmailChat::WindowEmailChat(Sender send, Mailer mail, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Email Chat Transcript"));
+    modGlobals::KeepOnScreen(this);
     resize(564, 150);
     setMinimumSize(64, 64);
 

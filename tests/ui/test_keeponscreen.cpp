@@ -1,0 +1,279 @@
+// Every window opens inside the available area of its screen, sized down where it is larger, on a
+// desktop of two screens: a small 1024×600 one, where windows without a parent open, and to its
+// right a 1400×900 one.
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+
+#include "model/modglobals.h"
+#include "session/serversession.h"
+#include "support/testmain.h"
+#include "ui/canned/windownewcanned.h"
+#include "ui/chat/windowchats.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/dialogs/windowentertext.h"
+#include "ui/dialogs/windowselectskill.h"
+#include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
+#include "ui/history/windowtodaysummary.h"
+#include "ui/main/appshell.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/windowabout.h"
+#include "ui/main/windowdebug.h"
+#include "ui/settings/windowchangepassword.h"
+#include "ui/settings/windowconnect.h"
+#include "ui/settings/windowpreferences.h"
+#include "ui/tickets/windowaddticket.h"
+
+namespace {
+
+const QRect kSmall(0, 0, 1024, 600);
+const QRect kLarge(1024, 0, 1400, 900);
+
+QScreen *ScreenWith(const QRect &geometry)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry() == geometry)
+            return screen;
+    }
+    return nullptr;
+}
+
+bool OnOneScreen(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    return screen && screen->availableGeometry().contains(frame);
+}
+
+QString Describe(const QWidget *window)
+{
+    QString where;
+    QDebug(&where) << window->frameGeometry();
+    return where;
+}
+
+struct Opening
+{
+    const char *name;
+    // Opens the window the way the client does, within the anchor where it takes a parent.
+    std::function<QWidget *(QWidget *anchor)> open;
+};
+
+const std::vector<Opening> &Openings()
+{
+    static const std::vector<Opening> openings{
+        {"chat window", [](QWidget *) { return &WindowChats::Open(); }},
+        {"chats list",
+         [](QWidget *) {
+             WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
+             list->show();
+             return list;
+         }},
+        {"preferences", [](QWidget *anchor) { return WindowPreferences::ShowWithin(anchor, {}); }},
+        {"new canned response",
+         [](QWidget *anchor) {
+             return WindowNewCanned::ShowWithin(anchor, QStringLiteral("Hello"), nullptr);
+         }},
+        {"debug messages", [](QWidget *) { return WindowDebug::Instance(); }},
+        {"about", [](QWidget *anchor) { return WindowAbout::ShowWithin(anchor); }},
+        {"day summary",
+         [](QWidget *anchor) {
+             WindowTodaySummary *summary = WindowTodaySummary::Instance(anchor, [](const QString &) {});
+             summary->show();
+             return summary;
+         }},
+        {"previous chat", [](QWidget *anchor) { return WindowPreviousChat::ShowWithin(anchor); }},
+        {"select skill", [](QWidget *anchor) { return WindowSelectSkill::ShowWithin(anchor); }},
+        {"enter text",
+         [](QWidget *anchor) {
+             return WindowEnterText::Ask(anchor, QStringLiteral("Subject:"), QString(),
+                                         [](const std::optional<QString> &) {});
+         }},
+        {"login",
+         [](QWidget *anchor) {
+             auto *login = new WindowConnect(anchor);
+             login->setAttribute(Qt::WA_DeleteOnClose);
+             login->open();
+             return login;
+         }},
+        {"change password",
+         [](QWidget *anchor) {
+             auto *change = new WindowChangePassword([](const QString &) {}, anchor);
+             change->setAttribute(Qt::WA_DeleteOnClose);
+             change->open();
+             return change;
+         }},
+        {"new ticket",
+         [](QWidget *anchor) {
+             WindowAddTicket *ticket = WindowAddTicket::Get([](const QString &) { return true; }, anchor);
+             ticket->show();
+             return ticket;
+         }},
+    };
+    return openings;
+}
+
+} // namespace
+
+class TestKeepOnScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> anchor;
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(ScreenWith(kSmall));
+        QVERIFY(ScreenWith(kLarge));
+    }
+
+    void init() { modGlobals::CreateObjects(); }
+
+    void cleanup()
+    {
+        anchor.reset();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        delete WindowChats::Instance();
+        delete WindowChatsList::Existing();
+        delete WindowDebug::Existing();
+        delete WindowTodaySummary::Existing();
+        delete WindowAddTicket::Instance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void fitInside_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1400, 900);
+        QTest::newRow("inside stays") << QRect(100, 100, 600, 400) << screen << QRect(100, 100, 600, 400);
+        QTest::newRow("past the right edge")
+            << QRect(1000, 100, 600, 400) << screen << QRect(800, 100, 600, 400);
+        QTest::newRow("past the bottom") << QRect(200, 700, 600, 400) << screen << QRect(200, 500, 600, 400);
+        QTest::newRow("left of and above") << QRect(-50, -20, 600, 400) << screen << QRect(0, 0, 600, 400);
+        QTest::newRow("taller than the screen")
+            << QRect(200, 200, 600, 1000) << screen << QRect(200, 0, 600, 900);
+        QTest::newRow("larger both ways") << QRect(-10, 30, 1500, 1000) << screen << QRect(0, 0, 1400, 900);
+        QTest::newRow("screen with a panel, to the right")
+            << QRect(1300, 0, 600, 400) << QRect(1400, 32, 1024, 736) << QRect(1400, 32, 600, 400);
+        QTest::newRow("no area: left alone") << QRect(5, 5, 10, 10) << QRect() << QRect(5, 5, 10, 10);
+    }
+
+    void fitInside()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        QCOMPARE(modGlobals::FitInside(frame, available), fitted);
+    }
+
+    // Each window opens within a window in the far corner of a screen, where placing it by its own
+    // rules alone would leave part of it past the edges.
+    void windowsOpenInsideTheScreen_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QRect>("corner");
+        for (int i = 0; i < int(Openings().size()); ++i) {
+            QTest::addRow("%s, small screen", Openings()[size_t(i)].name)
+                << i << QRect(kSmall.right() - 250, kSmall.bottom() - 150, 400, 300);
+            QTest::addRow("%s, large screen", Openings()[size_t(i)].name)
+                << i << QRect(kLarge.right() - 250, kLarge.bottom() - 150, 400, 300);
+        }
+    }
+
+    void windowsOpenInsideTheScreen()
+    {
+        QFETCH(int, index);
+        QFETCH(QRect, corner);
+        anchor = std::make_unique<QWidget>();
+        anchor->setGeometry(corner);
+        anchor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(anchor.get()));
+
+        QPointer<QWidget> window = Openings()[size_t(index)].open(anchor.get());
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY2(OnOneScreen(window), qPrintable(Describe(window)));
+        // The buttons along the far edges are in reach.
+        const QList<QPushButton *> buttons = window->findChildren<QPushButton *>();
+        for (const QPushButton *button : buttons) {
+            if (!button->isVisibleTo(window))
+                continue;
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(
+                QGuiApplication::screenAt(window->frameGeometry().center())->availableGeometry().contains(at),
+                qPrintable(button->text()));
+        }
+    }
+
+    // A window that was kept on the screen is kept again when it opens once more.
+    void openedAgainAfterBeingMovedOff()
+    {
+        WindowDebug *debug = WindowDebug::Instance();
+        QTRY_VERIFY(OnOneScreen(debug));
+        debug->hide();
+        debug->move(kSmall.right() - 20, kSmall.bottom() - 20);
+        debug->show();
+        QTRY_VERIFY2(OnOneScreen(debug), qPrintable(Describe(debug)));
+    }
+
+    void mainWindowAtItsStoredPosition_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("screen");
+        // The first start's defaults: wider and taller than the small screen; on the large one,
+        // with the menu and toolbar, they reach below it.
+        QTest::newRow("first start") << QRect(200, 200, 1180, 620) << kSmall;
+        QTest::newRow("first start, large screen") << QRect(1224, 200, 1180, 620) << kLarge;
+        QTest::newRow("stored below the screen") << QRect(1100, 700, 900, 500) << kLarge;
+        QTest::newRow("stored left of the screen") << QRect(-600, 50, 800, 400) << kSmall;
+        QTest::newRow("on a screen that is gone: the nearest") << QRect(5000, 3000, 800, 400) << kLarge;
+    }
+
+    void mainWindowAtItsStoredPosition()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, screen);
+        auto &g = *modGlobals::Globals;
+        g.WindowLeft = stored.left();
+        g.WindowTop = stored.top();
+        g.WindowWidth = stored.width();
+        g.WindowHeight = stored.height();
+        AppShell shell;
+        shell.OpenMainWindow();
+        MainWindow &main = *shell.Window();
+        main.Session().StartTimer.stop();
+        QTRY_VERIFY2(ScreenWith(screen)->availableGeometry().contains(main.frameGeometry()),
+                     qPrintable(Describe(&main)));
+        // Where it fits, it keeps the size it was stored with.
+        if (stored.width() < screen.width() - 50)
+            QCOMPARE(main.Content->width(), stored.width());
+        main.close();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    // Two screens of known sizes, side by side.
+    QFile config(scratch.filePath(QStringLiteral("screens.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write(R"({"screens": [
+        {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600},
+        {"name": "large", "x": 1024, "y": 0, "width": 1400, "height": 900}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());
+    QApplication app(argc, argv);
+    TestKeepOnScreen tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_keeponscreen.moc"
