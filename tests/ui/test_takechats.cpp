@@ -139,9 +139,12 @@ private Q_SLOTS:
         QVERIFY(!bench.w->isVisible());
 
         bench.server->InvokeAction(1, button);
-        QTest::qWait(80);
-        QCOMPARE(bench.sent, sent);
-        QCOMPARE(chatWindow.calls, window);
+        // The click travels over the bus: what it does is waited for; that nothing happens is
+        // looked at after a short while.
+        if (sent.isEmpty() && window.isEmpty())
+            QTest::qWait(80);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.sent, sent, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatWindow.calls, window, 10000);
         QCOMPARE(bench.w->isVisible(), raised);
         // A click never takes the notification away.
         QCOMPARE(bench.server->Open().size(), 1);
