@@ -147,7 +147,9 @@ void WindowEmailChat::SendEmail()
         return;
     clsChattingVisitor &chat = *ThisChattingVisitor;
 
-    if (g.Server2018) {
+    // Disconnected, the server of the last session decides: a server that mails transcripts
+    // itself must not have them sent through the client's mail server instead.
+    if (g.Server2018 || (!g.ServerConnected && g.LastSessionServer2018)) {
         const std::shared_ptr<clsSite> site = chat.Site();
         if (!site) {
             ShowMessage(QStringLiteral("No Site For This Transcript"));
