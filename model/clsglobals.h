@@ -4,6 +4,7 @@
 // rights flags and the run-time flags that windows and the session share.
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -104,6 +105,9 @@ public:
     QString TicketingURL;
     QString SettingsPortalURL;
     bool Server2018 = false;
+    // Server2018 of the session that ended last: while disconnected, what the transcript e-mail goes
+    // by (Server2018 itself is cleared when a session ends).
+    bool LastSessionServer2018 = false;
     QString LinksSentFromServer;
     bool Admin = false;
     bool Supervisor = false;
@@ -162,8 +166,17 @@ public:
     // the file does not exist. ok (when given) is false when the file exists but cannot be read.
     QString ReadTextFile(const QString &name, bool *ok = nullptr) const;
     // Replaces a file in SettingsFolder by the text: Mac Roman when every character fits, otherwise
-    // UTF-8 with a BOM. True when the file was written.
-    bool WriteTextFile(const QString &name, const QString &text) const;
+    // UTF-8 with a BOM. True when the file was written; otherwise the old file is left as it was and
+    // error (when given) says why.
+    bool WriteTextFile(const QString &name, const QString &text, QString *error = nullptr) const;
+    // Replaces the file at path by bytes so that a failed write (a full disk, a read-only folder)
+    // leaves the old file untouched. error (when given) gets the reason of a failure.
+    static bool ReplaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Called once per run, with the text for the operator, when a save of the settings fails.
+    void SetSettingsNotSavedNotice(std::function<void(const QString &text)> notice)
+    {
+        settingsNotSaved = std::move(notice);
+    }
     // True when the last LoadSettings found a settings file it could not read.
     bool SettingsFileUnreadable() const { return settingsUnreadable; }
 
@@ -227,4 +240,10 @@ private:
     std::function<void()> passwordNotKept;
     bool settingsUnreadable = false;
     bool passwordStoreMissing = false;
+    // Elements of the loaded file the client does not know, with the known key each followed.
+    QList<std::pair<QString, QString>> unknownElements;
+    // The loaded file was not written by this version's writer: copy it aside before replacing it.
+    bool settingsFileForeign = false;
+    std::function<void(const QString &)> settingsNotSaved;
+    bool settingsNotSavedTold = false;
 };

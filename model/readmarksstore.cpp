@@ -64,6 +64,20 @@ bool ReadMarksStore::IsRead(const QString &key) const
     return query.next();
 }
 
+QSet<QString> ReadMarksStore::ReadKeys() const
+{
+    QSet<QString> keys;
+    if (!m_connected)
+        return keys;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT SiteKeyChatUID FROM PrevChatsRead")))
+        return keys;
+    while (query.next())
+        keys.insert(query.value(0).toString());
+    return keys;
+}
+
 void ReadMarksStore::MarkAsRead(const QString &key, const QDateTime &when)
 {
     if (!m_connected || IsRead(key))

@@ -3,6 +3,7 @@
 // computer, kept across runs in the SQLite file "BrelvoClient.sqlite" of the settings folder. Only
 // the chats list reads and writes it. Every failure leaves the list working with no marks.
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 class ReadMarksStore
@@ -30,6 +31,9 @@ public:
 
     // Whether a mark is stored under exactly that key (letter case counts).
     bool IsRead(const QString &key) const;
+    // Every key with a mark, in one query: for listing a day of many chats, where a query per row
+    // would take seconds. Empty when not connected.
+    QSet<QString> ReadKeys() const;
     // Stores a mark at `when` unless one is there: the first opening is the one remembered.
     void MarkAsRead(const QString &key, const QDateTime &when);
     // Closes the file; the store can be opened again.

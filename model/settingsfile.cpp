@@ -2,6 +2,7 @@
 // self-closing and a closing "BrelvoClientSettings" tag, CR LF after every line, Mac Roman.
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -21,7 +22,18 @@
 namespace {
 
 const QString kFileName = QStringLiteral("BrelvoClient.XML");
+const QString kBackupName = QStringLiteral("BrelvoClient.XML.bak");
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+// The last element this writer adds: it tells a file this version wrote from one written by
+// another version or by hand, which is copied aside before it is first replaced.
+const QString kWriterKey = QStringLiteral("WrittenBy");
+QString writerMark()
+{
+    return QStringLiteral("BrelvoClient ") + clsGlobals::BuildNumber();
+}
 
 const QString kSection = QStringLiteral("BrelvoClientSettings");
 
@@ -133,6 +145,64 @@ QString unescapeValue(QString value)
 
 const QString kSqlDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The name of the key, password element or writer mark that the tag names (letter case ignored);
+// empty for a name the client does not know.
+QString knownName(QStringView name)
+{
+    for (const SettingKey &key : settingKeys())
+        if (name.compare(key.name, Qt::CaseInsensitive) == 0)
+            return key.name;
+    for (const PasswordEntry &entry : passwordEntries())
+        if (!entry.legacyTag.isEmpty() && name.compare(entry.legacyTag, Qt::CaseInsensitive) == 0)
+            return entry.legacyTag;
+    if (name.compare(kWriterKey, Qt::CaseInsensitive) == 0)
+        return kWriterKey;
+    return QString();
+}
+
+struct FileElements
+{
+    bool anyKnown = false;
+    // Elements of names the client does not know, each with the known key it followed (empty: none
+    // came before it), so that a save puts them back where they stood.
+    QList<std::pair<QString, QString>> unknown;
+};
+
+// Walks the file's elements in order. The content of a known element is skipped as a whole, so
+// that tag-like text inside an old unescaped value is not taken for an element of its own.
+FileElements scanElements(const QString &text)
+{
+    static const QRegularExpression opening(QStringLiteral("<([A-Za-z_][A-Za-z0-9_.:-]*)>"));
+    FileElements found;
+    QString anchor;
+    qsizetype at = 0;
+    while (true) {
+        const QRegularExpressionMatch match = opening.match(text, at);
+        if (!match.hasMatch())
+            break;
+        const QString name = match.captured(1);
+        const qsizetype close = text.indexOf(QStringLiteral("</") + name + QLatin1Char('>'),
+                                             match.capturedEnd(), Qt::CaseInsensitive);
+        if (close < 0) {
+            at = match.capturedEnd();
+            continue;
+        }
+        const qsizetype end = close + name.size() + 3;
+        const QString known = knownName(name);
+        if (!known.isEmpty()) {
+            found.anyKnown = true;
+            const auto password =
+                std::find_if(passwordEntries().begin(), passwordEntries().end(),
+                             [&](const PasswordEntry &entry) { return entry.legacyTag == known; });
+            anchor = password != passwordEntries().end() ? password->afterKey : known;
+        } else {
+            found.unknown.append({anchor, text.mid(match.capturedStart(), end - match.capturedStart())});
+        }
+        at = end;
+    }
+    return found;
+}
+
 } // namespace
 
 QString clsGlobals::ReadTextFile(const QString &name, bool *ok) const
@@ -157,24 +227,57 @@ QString clsGlobals::ReadTextFile(const QString &name, bool *ok) const
     }
     if (bytes.startsWith(kUtf8Bom))
         return QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+    // A file re-saved by an editor as UTF-16 keeps its BOM; read as Mac Roman it would hold no key.
+    if (bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom)) {
+        const QByteArray body = bytes.mid(2).left((bytes.size() - 2) & ~qsizetype(1));
+        const auto *units = reinterpret_cast<const uchar *>(body.constData());
+        const bool little = bytes.startsWith(kUtf16LeBom);
+        QString text(body.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = little ? QChar(ushort(units[2 * i] | (units[2 * i + 1] << 8)))
+                             : QChar(ushort((units[2 * i] << 8) | units[2 * i + 1]));
+        return text;
+    }
     return MacRoman::Decode(bytes);
 }
 
-bool clsGlobals::WriteTextFile(const QString &name, const QString &text) const
+bool clsGlobals::ReplaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    if (SettingsFolder.isEmpty())
+    // Unbuffered, and every error checked before the commit: a buffered save file can report a
+    // successful commit after its final flush failed on a full disk, and rename an empty file over
+    // the old one.
+    QSaveFile file(path);
+    const auto fail = [&](const QString &why) {
+        if (file.isOpen())
+            file.cancelWriting();
+        if (error)
+            *error = why;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool clsGlobals::WriteTextFile(const QString &name, const QString &text, QString *error) const
+{
+    if (SettingsFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no settings folder is set");
+        return false;
+    }
     // Mac Roman keeps the file as every earlier version wrote it; text beyond Mac Roman (Greek,
     // emoji) would be lost there, so such a file goes out as UTF-8 behind a BOM instead.
     const QByteArray bytes = MacRoman::CanEncode(text) ? MacRoman::Encode(text) : kUtf8Bom + text.toUtf8();
-    QSaveFile file(QDir(SettingsFolder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(QDir(SettingsFolder).filePath(name), bytes, error);
 }
 
 void clsGlobals::LoadSettings()
@@ -224,7 +327,25 @@ void clsGlobals::LoadSettings()
                 .arg(QDir(SettingsFolder).filePath(kFileName)));
     }
 
-    clsXML reader(text);
+    unknownElements.clear();
+    settingsFileForeign = false;
+    if (readable && !text.trimmed().isEmpty()) {
+        const FileElements elements = scanElements(text);
+        if (!elements.anyKnown) {
+            // Something this client cannot read (another encoding, another program's file): the
+            // defaults would replace it, so it is kept like an unreadable file.
+            settingsUnreadable = true;
+            DebugNotes::Record(
+                QStringLiteral("The settings file %1 holds no setting this client can read; the "
+                               "defaults are used and the file is left as it is.")
+                    .arg(QDir(SettingsFolder).filePath(kFileName)));
+        }
+        unknownElements = elements.unknown;
+        const std::optional<TagValue> mark = findTagValue(text, kWriterKey, 0);
+        settingsFileForeign = !mark || mark->value != writerMark();
+    }
+
+    clsXML reader(settingsUnreadable ? QString() : text);
     reader.UniqueTags = true;
     QString cannedText;
     QHash<QString, QString> legacyPasswords;
@@ -308,17 +429,23 @@ void clsGlobals::LoadSettings()
 bool clsGlobals::SaveSettings()
 {
     // The passwords first: whether the store took one decides whether the file keeps its element.
+    // A write the store does not confirm (within its time limit) counts as failed: a password the
+    // store only said it would keep is gone at the next start.
     bool notKept = false;
     for (const PasswordEntry &entry : passwordEntries()) {
         const QString value = this->*entry.member;
         const auto stored = storedPasswords.constFind(entry.storeKey);
         if (!(stored != storedPasswords.cend() ? *stored == value : value.isEmpty())) {
-            if (credentials && credentials->Write(entry.storeKey, value)) {
+            const bool written = credentials && credentials->Write(entry.storeKey, value);
+            if (written && credentials->Holds(entry.storeKey, value)) {
                 storedPasswords.insert(entry.storeKey, value);
             } else {
                 if (!passwordStoreMissing)
-                    DebugNotes::Record(
-                        QStringLiteral("No credential store answers: passwords are kept for this run only."));
+                    DebugNotes::Record(written
+                                           ? QStringLiteral("The credential store did not confirm a password "
+                                                            "in time: it is kept for this run only.")
+                                           : QStringLiteral("No credential store answers: passwords are "
+                                                            "kept for this run only."));
                 passwordStoreMissing = true;
                 if (!value.isEmpty() && !legacyPasswordsKept.contains(entry.storeKey))
                     notKept = true;
@@ -331,6 +458,13 @@ bool clsGlobals::SaveSettings()
 
     clsXML writer;
     writer.StartSection(kSection);
+    const auto addUnknownAfter = [&](const QString &anchor) {
+        // Keys of another version or another program stay where they stood, as they stood.
+        for (const auto &[after, element] : std::as_const(unknownElements))
+            if (after == anchor)
+                writer.setXML(writer.XML() + element + QStringLiteral("\r\n"));
+    };
+    addUnknownAfter(QString());
     for (const SettingKey &key : settingKeys()) {
         QString value;
         if (auto m = std::get_if<int clsGlobals::*>(&key.member))
@@ -348,19 +482,49 @@ bool clsGlobals::SaveSettings()
         for (const PasswordEntry &entry : passwordEntries())
             if (entry.afterKey == key.name && legacyPasswordsKept.contains(entry.storeKey))
                 writer.AddTag(entry.legacyTag, escapeValue(this->*entry.member));
+        addUnknownAfter(key.name);
     }
+    writer.AddTag(kWriterKey, writerMark());
+    addUnknownAfter(kWriterKey);
     writer.EndSection(kSection);
 
     bool written = false;
+    QString error;
     if (settingsUnreadable) {
         DebugNotes::Record(
             QStringLiteral("The settings were not saved: the settings file could not be read at "
                            "start, and saving would replace it."));
     } else {
-        written = WriteTextFile(kFileName, writer.XML());
-        if (!written)
-            DebugNotes::Record(QStringLiteral("The settings file %1 could not be written.")
-                                   .arg(QDir(SettingsFolder).filePath(kFileName)));
+        written = true;
+        const QString path = QDir(SettingsFolder).filePath(kFileName);
+        if (settingsFileForeign) {
+            // The first save over a file this version did not write keeps a copy of it.
+            QFile old(path);
+            if (old.exists()) {
+                if (!old.open(QIODevice::ReadOnly)) {
+                    error = old.errorString();
+                    written = false;
+                } else {
+                    const QByteArray bytes = old.readAll();
+                    written = ReplaceFile(QDir(SettingsFolder).filePath(kBackupName), bytes, &error);
+                }
+                if (!written)
+                    error =
+                        QStringLiteral("no copy of the older settings file could be made (%1)").arg(error);
+            }
+        }
+        if (written)
+            written = WriteTextFile(kFileName, writer.XML(), &error);
+        if (written) {
+            settingsFileForeign = false;
+        } else {
+            DebugNotes::Record(
+                QStringLiteral("The settings file %1 could not be written: %2").arg(path, error));
+            if (!settingsNotSavedTold && settingsNotSaved) {
+                settingsNotSavedTold = true;
+                settingsNotSaved(QStringLiteral("The settings could not be saved: ") + error);
+            }
+        }
     }
 
     if (notKept && passwordNotKept)

@@ -34,10 +34,28 @@ bool MemoryCredentialStore::Holds(const QString &key, const QString &value)
     return available && it != entries.cend() && *it == value;
 }
 
-KeychainCredentialStore::KeychainCredentialStore(const QString &service, int readTimeoutMs)
-    : service(service)
+KeychainCredentialStore::KeychainCredentialStore(const QString &service, int readTimeoutMs,
+                                                 int writeTimeoutMs)
+    : writeTimeoutMs(writeTimeoutMs)
+    , service(service)
     , readTimeoutMs(readTimeoutMs)
 {}
+
+void KeychainCredentialStore::WaitFor(int ms, const std::function<bool()> &done,
+                                      const std::function<void(QEventLoop *)> &arm)
+{
+    if (done())
+        return;
+    const qint64 left =
+        std::min<qint64>(ms, waitDeadline.remainingTime() < 0 ? ms : waitDeadline.remainingTime());
+    if (left <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(left), &loop, &QEventLoop::quit);
+    arm(&loop);
+    if (!done())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 CredentialStore::ReadResult KeychainCredentialStore::Read(const QString &key, QString *value)
 {
@@ -97,7 +115,9 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
     pendingWrites.removeAll(nullptr);
     pendingWrites.append(job);
     confirmed.remove(key);
-    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, key, value] {
+    auto finished = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [this, job, key, value, finished] {
+        *finished = true;
         pendingWrites.removeAll(job);
         if (job->error() == QKeychain::NoError ||
             (value.isEmpty() && job->error() == QKeychain::EntryNotFound))
@@ -107,6 +127,17 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
                      qPrintable(job->errorString()));
     });
     job->start();
+    // Until the store answers, the password is in neither place that outlives the run; waiting a
+    // little here lets the caller know whether it was kept.
+    WaitFor(
+        writeTimeoutMs, [finished] { return *finished; },
+        [job](QEventLoop *loop) {
+            QObject::connect(job, &QKeychain::Job::finished, loop, &QEventLoop::quit);
+        });
+    if (!*finished) {
+        qWarning("The password store did not answer in time; passwords are kept for this run only.");
+        unavailable = true;
+    }
     return true;
 }
 
@@ -121,14 +152,20 @@ void KeychainCredentialStore::Flush(int timeoutMs)
     pendingWrites.removeAll(nullptr);
     if (pendingWrites.isEmpty())
         return;
-    QEventLoop loop;
-    int left = int(pendingWrites.size());
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    for (const QPointer<QObject> &job : std::as_const(pendingWrites))
-        QObject::connect(static_cast<QKeychain::Job *>(job.data()), &QKeychain::Job::finished, &loop, [&] {
-            if (--left == 0)
-                loop.quit();
+    WaitFor(
+        timeoutMs,
+        [this] {
+            pendingWrites.removeAll(nullptr);
+            return pendingWrites.isEmpty();
+        },
+        [this](QEventLoop *loop) {
+            for (const QPointer<QObject> &job : std::as_const(pendingWrites))
+                QObject::connect(static_cast<QKeychain::Job *>(job.data()), &QKeychain::Job::finished, loop,
+                                 [this, loop] {
+                                     pendingWrites.removeAll(nullptr);
+                                     if (pendingWrites.isEmpty())
+                                         loop->quit();
+                                 });
         });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
     pendingWrites.clear();
 }

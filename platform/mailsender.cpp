@@ -97,8 +97,15 @@ int watchExchange(CURL *, curl_infotype type, char *data, size_t size, void *use
     return 0;
 }
 
+// libcurl asks this at least once a second, also while the server says nothing: a non-zero answer
+// ends the transfer at once.
+int abortWhenAsked(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool *>(userdata)->load() ? 1 : 0;
+}
+
 Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArray &to,
-                const QByteArray &payload, std::function<void()> greeted)
+                const QByteArray &payload, std::function<void()> greeted, const std::atomic_bool *abort)
 {
     Outcome out;
     Exchange exchange{std::move(greeted), false, {}};
@@ -134,6 +141,9 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchExchange);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, abort);
     curl_blob trusted{};
     if (!server.trustedCertificates.isEmpty()) {
         trusted.data = const_cast<char *>(server.trustedCertificates.constData());
@@ -152,6 +162,8 @@ Outcome sendNow(const MailServer &server, const QByteArray &from, const QByteArr
     const CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) {
         out.ok = true;
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        out.error = QStringLiteral("The program quit before the mail was sent.");
     } else {
         out.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         // A refusal is told in the server's own words ("550 5.7.1 sender refused").
@@ -177,6 +189,8 @@ MailSender::MailSender(QObject *parent)
 
 MailSender::~MailSender()
 {
+    // The program is ending: a mail server that stalls must not keep it alive until its time-out.
+    aborting->store(true);
     for (const QPointer<QThread> &thread : running) {
         if (thread) {
             thread->wait();
@@ -235,8 +249,8 @@ quint64 MailSender::Send(const MailServer &server, const MailMessage &message)
         QMetaObject::invokeMethod(
             this, [this, id] { emit Greeted(id); }, Qt::QueuedConnection);
     };
-    QThread *thread = QThread::create([server, from, to, payload, outcome, greeted] {
-        *outcome = sendNow(server, from, to, payload, greeted);
+    QThread *thread = QThread::create([server, from, to, payload, outcome, greeted, abort = aborting] {
+        *outcome = sendNow(server, from, to, payload, greeted, abort.get());
     });
     connect(thread, &QThread::finished, this, [this, id, outcome, thread] {
         running.removeAll(thread);

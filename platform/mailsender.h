@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <memory>
 
 struct MailServer
 {
@@ -34,7 +36,7 @@ class MailSender : public QObject
     Q_OBJECT
 public:
     explicit MailSender(QObject *parent = nullptr);
-    // Waits for sends still running (each is bounded by its time-out).
+    // Ends the sends still running (within about a second) and waits for their threads.
     ~MailSender() override;
 
     // Starts the send and returns its id; Finished(id, ...) follows later, also for a send that
@@ -57,5 +59,6 @@ signals:
 
 private:
     quint64 nextId = 1;
+    std::shared_ptr<std::atomic_bool> aborting = std::make_shared<std::atomic_bool>(false);
     QList<QPointer<QThread>> running;
 };

@@ -1,6 +1,8 @@
 #include "program/app.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
@@ -44,8 +46,10 @@ App::App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials)
 
 App::~App()
 {
-    if (modGlobals::Globals)
+    if (modGlobals::Globals) {
         modGlobals::Globals->SetPasswordNotKeptNotice({});
+        modGlobals::Globals->SetSettingsNotSavedNotice({});
+    }
 }
 
 QString App::SettingsFolderPath()
@@ -63,12 +67,24 @@ void App::Event_Open()
     g.SettingsFolder = SettingsFolderPath();
     if (!QDir().mkpath(g.SettingsFolder)) {
         DebugNotes::Record(QStringLiteral("The settings folder %1 cannot be created.").arg(g.SettingsFolder));
-        if (windows)
+        if (windows) {
+            settingsNoticeShown = true;
             windows->ShowNotice(
                 QStringLiteral("Settings Not Saved"),
                 QStringLiteral("The settings folder %1 cannot be created, so settings will not be "
                                "kept after this run.")
                     .arg(g.SettingsFolder));
+        }
+    } else if (!QFileInfo(g.SettingsFolder).isWritable()) {
+        // Nothing could be saved in this run; better said now than at quit, when no window is left.
+        DebugNotes::Record(QStringLiteral("The settings folder %1 cannot be written.").arg(g.SettingsFolder));
+        if (windows) {
+            settingsNoticeShown = true;
+            windows->ShowNotice(QStringLiteral("Settings Not Saved"),
+                                QStringLiteral("The settings could not be saved: the settings folder %1 "
+                                               "cannot be written.")
+                                    .arg(g.SettingsFolder));
+        }
     }
 
     g.LoadSettings();
@@ -89,6 +105,19 @@ void App::Event_Open()
                                            "kept only until the program quits."));
     });
 
+    // A failed save leaves the old file in place; the operator hears of it once, while there is
+    // still a window to say it in. At quit the note goes to the debug notes and the log only.
+    g.SetSettingsNotSavedNotice([this](const QString &text) {
+        if (closed || !windows) {
+            qWarning("%s", qPrintable(text));
+            return;
+        }
+        if (settingsNoticeShown)
+            return;
+        settingsNoticeShown = true;
+        windows->ShowNotice(QStringLiteral("Settings Not Saved"), text);
+    });
+
     startKeyPair();
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -103,10 +132,14 @@ void App::Event_Close()
     if (closed || !modGlobals::Globals)
         return;
     closed = true;
+    // The window is gone by now: a store that does not answer may delay the end by a second at
+    // most, never keep an invisible process alive.
+    if (credentials)
+        credentials->LimitWaits(QDeadlineTimer(1000));
     modGlobals::Globals->SaveSettings();
     // The event loop stops after this; passwords still on their way to the store must arrive first.
     if (credentials)
-        credentials->Flush(5000);
+        credentials->Flush(1000);
 }
 
 bool App::Event_UnhandledException(const RuntimeError *error, const QStringList &stack) noexcept

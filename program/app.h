@@ -63,6 +63,7 @@ private:
     std::shared_ptr<CredentialStore> credentials;
     bool closed = false;
     bool passwordNoticeShown = false;
+    bool settingsNoticeShown = false;
 };
 
 // The framework's application class with the unhandled-error boundary: whatever an event handler

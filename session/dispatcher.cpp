@@ -253,6 +253,7 @@ void ServerDispatcher::SessionEnded()
 {
     // These belong to one session: a later login starts from what a fresh program would have.
     clsGlobals &g = G();
+    g.LastSessionServer2018 = g.Server2018;
     g.Server2018 = false;
     g.Connected = false;
     g.ChattingVisitorsReceived = false;

@@ -5,7 +5,6 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -14,6 +13,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/soapenvelope.h"
@@ -312,9 +312,9 @@ void WebServices::WriteReplyFile(const QString &name, const QByteArray &body) co
     const QString folder = modGlobals::Globals->SettingsFolder;
     if (folder.isEmpty())
         return;
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        DebugNotes::Record(QStringLiteral("Could not write %1 in the settings folder").arg(name));
+    QString error;
+    if (!clsGlobals::ReplaceFile(QDir(folder).filePath(name), body, &error))
+        DebugNotes::Record(QStringLiteral("Could not write %1 in the settings folder: %2").arg(name, error));
 }
 
 QString WebServices::Base64Lines(const QByteArray &contents)

@@ -152,6 +152,24 @@ private Q_SLOTS:
         QVERIFY(greeted.isEmpty());
     }
 
+    // The sender goes (the program quits) while the server stalls: the send ends within about a
+    // second, not at its time-out.
+    void endingTheSenderEndsAStalledSend()
+    {
+        SmtpSink sink;
+        sink.setMode(SmtpSink::Mode::Stall);
+        auto sender = std::make_unique<MailSender>();
+        QSignalSpy greeted(sender.get(), &MailSender::Greeted);
+        MailServer server = serverFor(sink);
+        server.timeoutSeconds = 120;
+        sender->Send(server, transcript("a@x.example", "b@y.example", "s"));
+        QVERIFY(greeted.wait(20000));
+        QElapsedTimer ending;
+        ending.start();
+        sender.reset();
+        QVERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
+    }
+
     void credentialsOnlyOverTls()
     {
         // No STARTTLS on offer: the password is never sent.

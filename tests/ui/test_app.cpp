@@ -10,6 +10,7 @@
 #include "platform/credentialstore.h"
 #include "program/app.h"
 #include "session/serversession.h"
+#include "support/filesizelimit.h"
 #include "support/testmain.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"
@@ -53,6 +54,8 @@ private slots:
     void reportBoxesShowOutsideTextAsWritten();
     void failureInsideTheReportIsDropped();
     void loginSurvivesADesktopWithoutAPasswordStore();
+    void settingsNotSavedIsToldOnce();
+    void quitWaitsForThePasswordStoreAtMostASecond();
 };
 
 void TestApp::firstStartCreatesFolderAndOpensWindow()
@@ -172,6 +175,83 @@ void TestApp::loginSurvivesADesktopWithoutAPasswordStore()
     QCOMPARE(notices(shell), 1);
     shell.Window()->close();
     app.Event_Close();
+}
+
+// A full disk: the settings file keeps what it held, and the operator reads why, once per run.
+void TestApp::settingsNotSavedIsToldOnce()
+{
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    AppShell shell;
+    App app(&shell, std::make_shared<MemoryCredentialStore>());
+    app.Event_Open();
+    shell.Window()->Session().StartTimer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    clsGlobals &g = *modGlobals::Globals;
+    g.ServerName = QStringLiteral("kept.example");
+    g.Greeting = QString(4000, QLatin1Char('x'));
+    QVERIFY(g.SaveSettings());
+    QFile file(QDir(folder).filePath(QStringLiteral("BrelvoClient.XML")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+
+    const auto notices = [&] {
+        QStringList texts;
+        for (QMessageBox *box : shell.Window()->findChildren<QMessageBox *>())
+            if (box->isVisible() && box->windowTitle() == QLatin1String("Settings Not Saved"))
+                texts << box->text();
+        return texts;
+    };
+    g.ServerName = QStringLiteral("lost.example");
+    {
+        FileSizeLimit full(2048);
+        QVERIFY(full.Active());
+        QVERIFY(!g.SaveSettings());
+        QVERIFY(!g.SaveSettings());
+    }
+    const QStringList shown = notices();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("The settings could not be saved: ")),
+             qPrintable(shown.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    file.close();
+    shell.Window()->close();
+    app.Event_Close();
+}
+
+// A password store that never answers: quitting gives it a second, not the five it used to.
+void TestApp::quitWaitsForThePasswordStoreAtMostASecond()
+{
+    class SilentStore : public MemoryCredentialStore
+    {
+    public:
+        qint64 waitLeftAtWrite = -2; // what the deadline allowed when the quit's save wrote
+        qint64 flushAllowed = -2;
+        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+        bool Write(const QString &key, const QString &value) override
+        {
+            waitLeftAtWrite = deadline.remainingTime();
+            return MemoryCredentialStore::Write(key, value);
+        }
+        bool Holds(const QString &, const QString &) override { return false; }
+        void LimitWaits(QDeadlineTimer limit) override { deadline = limit; }
+        void Flush(int timeoutMs) override { flushAllowed = timeoutMs; }
+    };
+    auto store = std::make_shared<SilentStore>();
+    AppShell shell;
+    App app(&shell, store);
+    app.Event_Open();
+    shell.Window()->Session().StartTimer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    QCOMPARE(store->waitLeftAtWrite, -2);
+    modGlobals::Globals->ServerPassword = QStringLiteral("typed at the end");
+    shell.Window()->close();
+    app.Event_Close();
+    QVERIFY2(store->waitLeftAtWrite >= 0 && store->waitLeftAtWrite <= 1000,
+             qPrintable(QString::number(store->waitLeftAtWrite)));
+    QVERIFY(store->flushAllowed >= 0 && store->flushAllowed <= 1000);
 }
 
 void TestApp::unhandledExceptionOrigin_data()

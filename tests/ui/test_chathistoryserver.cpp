@@ -2,6 +2,7 @@
 // listed, opened and moved by day; replies that arrive for a closed window; past chats shown in the
 // viewer; the day summary sheet; the shut-down closing them.
 #include <QApplication>
+#include <QHeaderView>
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -233,6 +234,31 @@ private slots:
         QTRY_VERIFY(list->isVisible());
         QCOMPARE(names(list), (QStringList{"Jane Doe", "Bo"}));
         QCOMPARE(list->windowTitle(), QStringLiteral("Chats For Shop On Sunday, 4 December 2016"));
+    }
+
+    // The server takes the request and never answers: the window gives up, the day buttons work
+    // again, and the next day asked for is listed.
+    void noAnswerFromTheServer()
+    {
+        fixClock(QDateTime(QDate(2016, 12, 6), QTime(9, 30)));
+        const int limit = WindowChatsList::AnswerTimeLimit();
+        WindowChatsList::SetAnswerTimeLimit(500);
+        start();
+        w->MenuItem(QStringLiteral("miChatsList"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETCHATS:12:2016-12-06")), 1, 5000);
+        WindowChatsList *list = WindowChatsList::Existing();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            list->windowTitle(),
+            QStringLiteral("No Answer From The Server For Shop On Tuesday, 6 December 2016"), 5000);
+        WindowChatsList::SetAnswerTimeLimit(limit);
+        QAction *previous = modGlobals::ButtonName(list->ToolbarChatsList, QStringLiteral("miPrev"));
+        QVERIFY(previous->isEnabled());
+        QVERIFY(list->ListChats->horizontalHeader()->isVisible());
+        previous->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETCHATS:12:2016-12-05")), 1, 5000);
+        server->SendRaw(frame(QStringLiteral("@CHATS:12:2016-12-05\n") + kDay));
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), (QStringList{"Jane Doe", "Bo"}), 5000);
+        QCOMPARE(list->windowTitle(), QStringLiteral("Chats For Shop On Monday, 5 December 2016"));
     }
 
     // Across the end of summer time, Next Day asks for the next calendar day.

@@ -232,6 +232,28 @@ private Q_SLOTS:
         QVERIFY(ticketsSent().at(2).contains(QLatin1String("\r\nX-Brelvo-name:  \r\n")));
     }
 
+    // A category of a megabyte shows cut in its list (the form froze for seconds) and goes to the
+    // server whole.
+    void longCategoryShownCutSentWhole()
+    {
+        const QString categories = site->TicketCategories;
+        const QString whole = QString(1 << 20, QLatin1Char('c')) + QStringLiteral("END");
+        site->TicketCategories = whole + QStringLiteral(";Tech");
+        const qsizetype before = ticketsSent().size();
+        WindowAddTicket *form = raise(pastChat());
+        site->TicketCategories = categories;
+        QVERIFY(form);
+        QCOMPARE(form->cmboCat->itemText(0).size(), 1001);
+        QVERIFY(form->cmboCat->itemText(0).endsWith(QChar(0x2026)));
+        QCOMPARE(form->cmboCat->itemText(1), QStringLiteral("Tech"));
+        form->cmboCat->setCurrentIndex(0);
+        form->ToolBarTicket->miSend->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), before + 1, 20000);
+        QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
+        QVERIFY(ticketsSent().last().contains(QStringLiteral("X-Brelvo-categorydesc: ") + whole +
+                                              QStringLiteral("\r\n")));
+    }
+
     void closedWhileTheBodyIsRead()
     {
         WindowAddTicket *form = raise(pastChat());

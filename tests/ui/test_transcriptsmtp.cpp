@@ -203,6 +203,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             label().startsWith(QLatin1String("Error Sending Email To: jane@example.com ")), 20000);
     }
+
+    // Last, as it ends the main window: quitting while the mail server stalls ends the send at
+    // once instead of waiting out the mail time-out (a minute) in an invisible process.
+    void quittingEndsAStalledMail()
+    {
+        SmtpSink sink;
+        sink.setMode(SmtpSink::Mode::Stall);
+        useServer(sink);
+        send(pastChat(), QStringLiteral("ann@x.example"), QStringLiteral("jane@example.com"),
+             QStringLiteral("s"));
+        QTRY_COMPARE_WITH_TIMEOUT(label(), QStringLiteral("Sending..."), 20000);
+        QElapsedTimer quit;
+        quit.start();
+        window->close();
+        window.reset();
+        QVERIFY2(quit.elapsed() < 5000, qPrintable(QString::number(quit.elapsed())));
+    }
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestTranscriptSmtp)

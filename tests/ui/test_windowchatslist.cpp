@@ -275,6 +275,57 @@ private slots:
         QVERIFY(enabled(w, "miPrev"));
     }
 
+    // The server never answers: after the time limit the day buttons come back, the title says no
+    // answer came, and nothing of another day is listed; a late reply is still listed.
+    void noAnswerGivesUp()
+    {
+        const int limit = WindowChatsList::AnswerTimeLimit();
+        QCOMPARE(limit, 30000);
+        WindowChatsList::SetAnswerTimeLimit(100);
+        listed();
+        click(w, "miPrev");
+        QTRY_COMPARE(w->windowTitle(),
+                     QStringLiteral("No Answer From The Server For Shop On Sunday, 4 December 2016"));
+        WindowChatsList::SetAnswerTimeLimit(limit);
+        QVERIFY(enabled(w, "miPrev") && enabled(w, "miNext"));
+        QVERIFY(!enabled(w, "miView"));
+        QCOMPARE(w->ListChats->model()->rowCount(), 0);
+        QCOMPARE(w->ListChats->model()->columnCount(), 16);
+        QVERIFY(w->ListChats->horizontalHeader()->isVisible());
+        // The filters list nothing of the day before either.
+        click(w, "miMissed");
+        QCOMPARE(w->ListChats->model()->rowCount(), 0);
+        QVERIFY(w->windowTitle().startsWith(QLatin1String("No Answer From The Server")));
+
+        w->DataReceived(QStringLiteral("12:2016-12-04"), kDay);
+        QCOMPARE(column(w, 4), (QStringList{"Jane Doe", "Cy"}));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Chats For Shop On Sunday, 4 December 2016"));
+        // A reply in time stops the clock: the title stays.
+        click(w, "miNext");
+        w->DataReceived(QStringLiteral("12:2016-12-05"), kDay);
+        QTest::qWait(150);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Chats For Shop On Monday, 5 December 2016"));
+    }
+
+    // Fields of megabytes are shown cut (the view lays out every text it shows on each paint);
+    // the search still reads them whole.
+    void longFieldsShowCut()
+    {
+        const QString name = QString(10'000'000, QLatin1Char('n')) + QStringLiteral("TAIL");
+        open();
+        w->SetForSite(modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        w->SetForDate(kNow);
+        w->RequestData();
+        w->DataReceived(QStringLiteral("12:2016-12-05"), chat("C-1", name, "") + ESC + kDay);
+        const QString shown = column(w, 4).first();
+        QCOMPARE(shown.size(), 1001);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(w->ListChats->horizontalHeader()->textElideMode(), Qt::ElideRight);
+        w->txtSearch->setText(QStringLiteral("nTAIL"));
+        w->btnSearch->click();
+        QCOMPARE(column(w, 0), QStringList{"1"});
+    }
+
     void paint_data()
     {
         QTest::addColumn<int>("row");

@@ -3,6 +3,7 @@
 #include "model/canned.h"
 #include "model/clsglobals.h"
 #include "platform/credentialstore.h"
+#include "support/filesizelimit.h"
 #include "support/testmain.h"
 
 class TestSettingsFile : public QObject
@@ -25,6 +26,15 @@ private slots:
     void legacyPasswordStaysUntilAStoreHoldsIt();
     void writeOnlyStartedKeepsTheElement();
     void oldFileOfAnotherLayout();
+    void failedWriteKeepsTheOldFile();
+    void utf16FileIsRead_data();
+    void utf16FileIsRead();
+    void fileWithoutAKnownKeyIsKept_data();
+    void fileWithoutAKnownKeyIsKept();
+    void unknownKeysStayInPlace();
+    void copyBeforeTheFirstOverwrite_data();
+    void copyBeforeTheFirstOverwrite();
+    void unconfirmedStoreWriteIsNotKept();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -33,7 +43,14 @@ private:
     QString filePath() const { return dir->filePath(QStringLiteral("BrelvoClient.XML")); }
     void writeFile(const QByteArray &bytes);
     QByteArray readFile() const;
+    QByteArray readBackup() const;
 };
+
+QByteArray TestSettingsFile::readBackup() const
+{
+    QFile f(dir->filePath(QStringLiteral("BrelvoClient.XML.bak")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 std::unique_ptr<clsGlobals> TestSettingsFile::fresh()
 {
@@ -545,6 +562,196 @@ void TestSettingsFile::oldFileOfAnotherLayout()
     QCOMPARE(g->Greeting, QStringLiteral("Café & more"));
     QCOMPARE(g->MyDepartment, QStringLiteral("Old"));
     QCOMPARE(g->LastUpdatesChecked, QDateTime(QDate(2015, 1, 1), QTime(12, 0)));
+}
+
+// A full disk while saving: the old file stays whole (a buffered save file used to commit an empty
+// one), SaveSettings says it failed, and the operator hears of it once per run.
+void TestSettingsFile::failedWriteKeepsTheOldFile()
+{
+    auto g = fresh();
+    g->LoadSettings();
+    g->ServerName = QStringLiteral("kept.example.org");
+    g->Greeting = QString(3000, QLatin1Char('g'));
+    QVERIFY(g->SaveSettings());
+    const QByteArray old = readFile();
+    QVERIFY(old.size() > 3000);
+
+    QStringList notices;
+    g->SetSettingsNotSavedNotice([&](const QString &text) { notices << text; });
+    g->ServerName = QStringLiteral("lost.example.org");
+    {
+        FileSizeLimit full(1024);
+        QVERIFY(full.Active());
+        QVERIFY(!g->SaveSettings());
+        QVERIFY(!g->SaveSettings());
+    }
+    QCOMPARE(readFile(), old);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().startsWith(QStringLiteral("The settings could not be saved: ")) &&
+                 notices.first().size() > 34,
+             qPrintable(notices.first()));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("BrelvoClient.XML")});
+
+    // Room again: the next save goes through, without another word.
+    QVERIFY(g->SaveSettings());
+    QVERIFY(readFile().contains("<ServerName>lost.example.org</ServerName>"));
+    QCOMPARE(notices.size(), 1);
+}
+
+void TestSettingsFile::utf16FileIsRead_data()
+{
+    QTest::addColumn<bool>("littleEndian");
+    QTest::newRow("little-endian") << true;
+    QTest::newRow("big-endian") << false;
+}
+
+// An editor re-saved the file as UTF-16: it is read, and the first save keeps a copy of it.
+void TestSettingsFile::utf16FileIsRead()
+{
+    QFETCH(bool, littleEndian);
+    const QString text =
+        QStringLiteral("<BrelvoClientSettings/>\r\n<ServerName>ch\u00e2t.example</ServerName>\r\n"
+                       "<AutoAwayMins>25</AutoAwayMins>\r\n</BrelvoClientSettings>\r\n");
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    writeFile(bytes);
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(!g->SettingsFileUnreadable());
+    QCOMPARE(g->ServerName, QStringLiteral("ch\u00e2t.example"));
+    QCOMPARE(g->AutoAwayMins, 25);
+    QVERIFY(g->SaveSettings());
+    QCOMPARE(readBackup(), bytes);
+    QVERIFY(readFile().contains("<ServerName>ch\x89t.example</ServerName>"));
+}
+
+void TestSettingsFile::fileWithoutAKnownKeyIsKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-32") << QByteArray("\xFF\xFE\x00\x00<\x00\x00\x00S\x00\x00\x00", 12);
+    QTest::newRow("binary") << QByteArray("\x00\x01\x02\x8F\xFF garbage", 13);
+    QTest::newRow("another program's file")
+        << QByteArray("<?xml version=\"1.0\"?><config><server>x</server></config>");
+    QTest::newRow("only the section tags")
+        << QByteArray("<BrelvoClientSettings/>\r\n</BrelvoClientSettings>\r\n");
+}
+
+// A file with content but no key this client reads would be replaced by the defaults: it is left
+// as it is, as an unreadable one is.
+void TestSettingsFile::fileWithoutAKnownKeyIsKept()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(bytes);
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->SettingsFileUnreadable());
+    QVERIFY(g->ServerUseSSL);
+    QCOMPARE(g->AutoAwayMins, 10);
+    g->ServerName = QStringLiteral("changed");
+    QVERIFY(!g->SaveSettings());
+    QCOMPARE(readFile(), bytes);
+
+    // Blank lines are no content: such a file is simply written.
+    writeFile("\r\n \r\n");
+    auto h = fresh();
+    h->LoadSettings();
+    QVERIFY(!h->SettingsFileUnreadable());
+    QVERIFY(h->SaveSettings());
+}
+
+// Keys of a later version (or added by hand) survive a save, where they stood, exactly once.
+void TestSettingsFile::unknownKeysStayInPlace()
+{
+    writeFile("<BrelvoClientSettings/>\r\n<Zeroth>z</Zeroth>\r\n<ServerName>a</ServerName>\r\n"
+              "<FutureKey>x <y/> &amp;\r\nline 2</FutureKey>\r\n<Greeting>g <Fake>1</Fake></Greeting>\r\n"
+              "<Another></Another>\r\n<ServerPassword>pw</ServerPassword><Late>1</Late>\r\n"
+              "</BrelvoClientSettings>\r\n");
+    for (int run = 0; run < 2; ++run) {
+        auto g = fresh();
+        g->LoadSettings();
+        QCOMPARE(g->ServerName, QStringLiteral("a"));
+        QVERIFY(g->SaveSettings());
+        const QByteArray file = readFile();
+        QVERIFY2(file.startsWith("<BrelvoClientSettings/>\r\n<Zeroth>z</Zeroth>\r\n<WindowTop>"),
+                 file.constData());
+        QVERIFY(
+            file.contains("<ServerName>a</ServerName>\r\n<FutureKey>x <y/> &amp;\r\nline 2</FutureKey>\r\n"
+                          "<ServerPort>"));
+        QVERIFY(file.contains("<Greeting>g &lt;Fake&gt;1&lt;/Fake&gt;</Greeting>\r\n<Another></Another>\r\n"
+                              "<TransferText>"));
+        // The element came after the password, which stood after the user name.
+        QVERIFY(file.contains("<ServerUserName></ServerUserName>\r\n<Late>1</Late>\r\n<ServerUseSSL>"));
+        QCOMPARE(file.count("<FutureKey>"), 1);
+        QVERIFY(!file.contains("<Fake>") && !file.contains("<ServerPassword>"));
+    }
+}
+
+void TestSettingsFile::copyBeforeTheFirstOverwrite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("copied");
+    const QByteArray body = "<BrelvoClientSettings/>\r\n<ServerName>s</ServerName>\r\n";
+    QTest::newRow("an older version's file") << body + "</BrelvoClientSettings>\r\n" << true;
+    QTest::newRow("a later version's file")
+        << body + "<WrittenBy>BrelvoClient 9.0.0.0</WrittenBy>\r\n</BrelvoClientSettings>\r\n"
+        << true;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+void TestSettingsFile::copyBeforeTheFirstOverwrite()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, copied);
+    if (!bytes.isEmpty())
+        writeFile(bytes);
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->SaveSettings());
+    QCOMPARE(readBackup(), copied ? bytes : QByteArray());
+    QVERIFY(readFile().contains("<WrittenBy>BrelvoClient 1.0.0.0</WrittenBy>"));
+
+    // Once this version has written it, neither this run nor the next copies it again.
+    QFile::remove(dir->filePath(QStringLiteral("BrelvoClient.XML.bak")));
+    QVERIFY(g->SaveSettings());
+    auto h = fresh();
+    h->LoadSettings();
+    QVERIFY(h->SaveSettings());
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("BrelvoClient.XML.bak"))));
+
+    // A copy that cannot be made stops the save: the older file is kept.
+    if (copied) {
+        writeFile(bytes);
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("BrelvoClient.XML.bak")));
+        auto k = fresh();
+        k->LoadSettings();
+        QVERIFY(!k->SaveSettings());
+        QCOMPARE(readFile(), bytes);
+    }
+}
+
+// A store that takes a write but never confirms it: the typed password is not in the file (there
+// is a store), the operator is told it lasts for this run, and it stays usable for the run.
+void TestSettingsFile::unconfirmedStoreWriteIsNotKept()
+{
+    class NeverConfirms : public MemoryCredentialStore
+    {
+    public:
+        bool Holds(const QString &, const QString &) override { return false; }
+    };
+    store = std::make_shared<NeverConfirms>();
+    int notices = 0;
+    auto g = fresh();
+    g->SetPasswordNotKeptNotice([&] { ++notices; });
+    g->LoadSettings();
+    g->ServerPassword = QStringLiteral("typed-secret");
+    QVERIFY(g->SaveSettings());
+    QVERIFY(!readFile().contains("typed-secret"));
+    QCOMPARE(notices, 1);
+    QVERIFY(g->PasswordStoreMissing());
+    QCOMPARE(g->ServerPassword, QStringLiteral("typed-secret"));
 }
 
 BRELVO_TEST_MAIN(TestSettingsFile)

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include "core/displaytext.h"
+
 void ChatsListModel::SetWaiting(const QString &text)
 {
     beginResetModel();
@@ -92,7 +94,7 @@ QVariant ChatsListModel::data(const QModelIndex &index, int role) const
         return QBrush(selected ? SelectedBackground : QColor(Qt::white));
     if (m_waiting) {
         if (role == Qt::DisplayRole)
-            return m_waitingText;
+            return DisplayText::Cut(m_waitingText, DisplayText::kCellCharacters);
         if (role == Qt::ForegroundRole && selected)
             return QBrush(Qt::white);
         if (role == Qt::TextAlignmentRole)
@@ -103,7 +105,10 @@ QVariant ChatsListModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return column == ChatsListRow::Invited ? QVariant() : QVariant(row.Cells[column]);
+        // The view lays out the whole text on every paint: a name of megabytes froze the list.
+        return column == ChatsListRow::Invited
+                   ? QVariant()
+                   : QVariant(DisplayText::Cut(row.Cells[column], DisplayText::kCellCharacters));
     case Qt::CheckStateRole:
         if (column == ChatsListRow::Invited)
             return row.InvitedTicked ? Qt::Checked : Qt::Unchecked;

@@ -62,6 +62,9 @@ ChatsListView::ChatsListView(QWidget *parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
+    // A heading wider than its column (a larger font) is shortened at its end; unelided, a
+    // centred heading lost its first letters ("inish Time").
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
 }
 
 int ChatsListView::ListIndex() const

@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
@@ -22,6 +25,8 @@ QPointer<WindowChatsList> theWindow;
 
 const QSize kContent(1168, 638);
 
+int answerTimeLimitMs = 30000;
+
 } // namespace
 
 WindowChatsList *WindowChatsList::Instance(const Send &send)
@@ -34,6 +39,16 @@ WindowChatsList *WindowChatsList::Instance(const Send &send)
 WindowChatsList *WindowChatsList::Existing()
 {
     return theWindow;
+}
+
+void WindowChatsList::SetAnswerTimeLimit(int ms)
+{
+    answerTimeLimitMs = ms;
+}
+
+int WindowChatsList::AnswerTimeLimit()
+{
+    return answerTimeLimitMs;
 }
 
 WindowChatsList::WindowChatsList(Send send)
@@ -85,6 +100,10 @@ WindowChatsList::WindowChatsList(Send send)
             [this] { m_model->SetSelectedRow(ListChats->ListIndex()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_model->SetSelectedRow(-1); });
     connect(ListChats, &QAbstractItemView::doubleClicked, this, &WindowChatsList::ListChats_DoubleClick);
+
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, &WindowChatsList::NoAnswer);
 
     resize(kContent.width(), kContent.height() + ToolbarChatsList->sizeHint().height());
     SetupWindow();
@@ -152,6 +171,8 @@ void WindowChatsList::RequestData()
     ListChats->viewport()->update();
     for (const char *name : {"miPrev", "miNext", "miView"})
         EnableButton(name, false);
+    m_noAnswer = false;
+    m_answerTimer->start(answerTimeLimitMs);
     m_send(m_day.RequestCommand());
     show();
     raise();
@@ -169,6 +190,8 @@ void WindowChatsList::DataReceived(const QString &header, const QString &data)
 {
     if (!m_day.DataReceived(header, data))
         return;
+    m_answerTimer->stop();
+    m_noAnswer = false;
     SetupWindow();
     FillGrid();
 }
@@ -176,7 +199,8 @@ void WindowChatsList::DataReceived(const QString &header, const QString &data)
 void WindowChatsList::FillGrid()
 {
     const QDateTime now = HistoryDates::Now();
-    m_model->SetRows(m_day.Rows([this](const QString &key) { return m_store.IsRead(key); }));
+    const QSet<QString> read = m_store.ReadKeys();
+    m_model->SetRows(m_day.Rows([&read](const QString &key) { return read.contains(key); }));
     // Only ever enables: a refill that leaves no row keeps "View Chat" as it was.
     if (m_model->rowCount() > 0) {
         ListChats->SetListIndex(0);
@@ -185,7 +209,22 @@ void WindowChatsList::FillGrid()
     EnableButton("miPrev", true);
     if (m_day.NextDayEnabled(now))
         EnableButton("miNext", true);
-    setWindowTitle(m_day.Title());
+    const QString title = m_noAnswer ? QStringLiteral("No Answer From The Server For ") + m_day.SiteName() +
+                                           QStringLiteral(" On ") + HistoryDates::LongDate(m_day.ForDate)
+                                     : m_day.Title();
+    setWindowTitle(DisplayText::Cut(title, DisplayText::kCellCharacters));
+}
+
+void WindowChatsList::NoAnswer()
+{
+    DebugNotes::Record(QStringLiteral("Chats list: no answer to %1 within %2 s; the request is given up.")
+                           .arg(m_day.RequestCommand())
+                           .arg(answerTimeLimitMs / 1000.0));
+    // The rows held belong to another day: none is listed for the day that was asked for.
+    m_day.ServerData.clear();
+    m_noAnswer = true;
+    SetupWindow();
+    FillGrid();
 }
 
 void WindowChatsList::RequestChat()

@@ -16,6 +16,7 @@ class ChatsListView;
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class toolChatsList;
 
 class WindowChatsList : public QMainWindow, public ChatsListWindow
@@ -56,6 +57,9 @@ public:
     const ChatsListDay &Day() const { return m_day; }
     const ReadMarksStore &ReadMarks() const { return m_store; }
     ChatsListModel *Rows() const { return m_model; }
+    // How long a request waits for its reply before the window gives up (30 s; tests shorten it).
+    static void SetAnswerTimeLimit(int ms);
+    static int AnswerTimeLimit();
 
     toolChatsList *ToolbarChatsList;
     QLineEdit *txtSearch;
@@ -71,6 +75,10 @@ private:
     // Opens the read marks; a table that cannot be made is said in a message box.
     void OpenReadDB();
     void EnableButton(const char *name, bool enabled);
+    // No reply came in time: the day buttons come back and the title says so.
+    void NoAnswer();
+    QTimer *m_answerTimer;
+    bool m_noAnswer = false;
 
     Send m_send;
     ChatsListDay m_day;

@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "model/chats.h"
 #include "model/previouschat.h"
 #include "platform/urlopener.h"
@@ -120,7 +121,7 @@ void WindowPreviousChat::Update(const QString &header, const QString &data)
     // Read aside into a new chat: a form given the chat shown before keeps that one.
     ThisChattingVisitor = PreviousChat::Read(header, data);
     HTMLChat->LoadPage(ThisChattingVisitor->ChatHTMLForPrevious());
-    setWindowTitle(PreviousChat::Title(*ThisChattingVisitor));
+    setWindowTitle(DisplayText::Cut(PreviousChat::Title(*ThisChattingVisitor), DisplayText::kCellCharacters));
 }
 
 void WindowPreviousChat::SearchChat()

@@ -771,7 +771,10 @@ void WindowPreferences::Event_Close()
     if (!g.SaveSettings()) {
         DebugNotes::Record(QStringLiteral("Preferences: the settings file could not be written; the settings "
                                           "last until the client quits"));
-        ShowMessage(QStringLiteral("The settings could not be saved."));
+        // A failed write has its own notice, with the reason, once per run; a file kept because it
+        // could not be read is said here, at each confirmation.
+        if (g.SettingsFileUnreadable())
+            ShowMessage(QStringLiteral("The settings could not be saved."));
     }
 
     const bool shuttingDown = neighbours.shuttingDown && neighbours.shuttingDown();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWebEnginePage>
 
+#include "core/displaytext.h"
 #include "core/tickettext.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
@@ -42,6 +43,9 @@ const LabelPlace kLabels[] = {
     {"Topic:", 20, 142, 100, false},      {"Subject:", 20, 166, 100, false},
     {"Department:", 20, 189, 100, false}, {"Category:", 448, 189, 82, true},
 };
+
+// A category row's text as the site gave it; the row shows it cut.
+constexpr int kWholeTextRole = Qt::UserRole + 1;
 
 QComboBox *listBox(QWidget *parent, bool editable)
 {
@@ -239,8 +243,12 @@ void WindowAddTicket::CreateCategoryDropdown()
     // category number the server knows.
     if (!ThisSite->TicketCategories.isEmpty()) {
         const QStringList parts = ThisSite->TicketCategories.split(QLatin1Char(';'));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            cmboCat->addItem(parts.at(i), QString::number(i));
+        // The rows show a cut text (a box sizes itself to its longest row, and a category of a
+        // megabyte froze the form); the ticket carries the whole one.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            cmboCat->addItem(DisplayText::Cut(parts.at(i), DisplayText::kCellCharacters), QString::number(i));
+            cmboCat->setItemData(int(cmboCat->count() - 1), parts.at(i), kWholeTextRole);
+        }
     }
     unselect(cmboCat, QString());
 }
@@ -273,7 +281,8 @@ TicketText::Fields WindowAddTicket::FormFields() const
     f.siteKey = ThisSite ? ThisSite->SiteKey : QString();
     f.createdBy = g.ServerUserName;
     if (cmboCat->currentIndex() != -1)
-        f.category = TicketText::Fields::Category{cmboCat->currentData().toString(), cmboCat->currentText()};
+        f.category = TicketText::Fields::Category{cmboCat->currentData().toString(),
+                                                  cmboCat->currentData(kWholeTextRole).toString()};
     f.topic = txtTopic->text();
     f.requestedDept = cmboDept->currentText();
     f.name = txtName->text();

@@ -149,15 +149,19 @@ void WindowEmailChat::SendEmail()
         return;
     clsChattingVisitor &chat = *ThisChattingVisitor;
 
-    if (g.Server2018) {
-        const std::shared_ptr<clsSite> site = chat.Site();
-        if (!site) {
-            ShowMessage(QStringLiteral("No Site For This Transcript"));
-            return;
-        }
+    // Disconnected, the server of the last session decides: a server that mails transcripts
+    // itself must not have them sent through the client's mail server instead.
+    if (g.Server2018 || (!g.ServerConnected && g.LastSessionServer2018)) {
+        // The connection first: a session's end also empties the sites list, and the operator
+        // needs to hear of the cause, not of the site it took away.
         static const QString notConnected = QStringLiteral("Not Connected: Transcript Not Sent");
         if (!g.ServerConnected) {
             ShowMessage(notConnected);
+            return;
+        }
+        const std::shared_ptr<clsSite> site = chat.Site();
+        if (!site) {
+            ShowMessage(QStringLiteral("No Site For This Transcript"));
             return;
         }
         const QString command = TranscriptCommand(site->SiteKey, chat.ChatSession.ChatUID, to, from, subject);
