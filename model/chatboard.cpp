@@ -150,6 +150,18 @@ QString clsChattingVisitors::HTML() const
     return page;
 }
 
+QHash<const clsChattingVisitor *, QString> clsChattingVisitors::BoardIds() const
+{
+    QHash<const clsChattingVisitor *, QString> ids;
+    QHash<qint64, int> boxes;
+    for (const Entry &e : m_list) {
+        if (e->ChatSession.IsOtherOperator)
+            continue;
+        ids.insert(e.get(), boardId(e->Connection, ++boxes[e->Connection]));
+    }
+    return ids;
+}
+
 QString clsChattingVisitors::BoardId(const clsChattingVisitor &chat) const
 {
     if (chat.ChatSession.IsOtherOperator)

@@ -200,7 +200,8 @@ public:
     qint64 WaitedForSeconds() const;
     // WaitedForSeconds in words ("1 Minute 5 Seconds"); "" for 0.
     QString WaitedFor() const;
-    // The visitor's name with " (Finished)", " (Typing)" and " (Waiting)" marks.
+    // The visitor's name, cut as list cells are, with " (Finished)", " (Typing)" and " (Waiting)"
+    // marks.
     QString ListName() const;
     // The chat window's line about the chat.
     QString ListFullName() const;
@@ -299,6 +300,8 @@ public:
     // for a later box of the same connection (a visitor who left and came back), so that every box
     // has an id of its own. Empty for a chat the board does not show.
     QString BoardId(const clsChattingVisitor &chat) const;
+    // BoardId of every chat the board shows, found in one walk of the list.
+    QHash<const clsChattingVisitor *, QString> BoardIds() const;
 
 private:
     struct Indexed

@@ -1,4 +1,5 @@
 // The texts by which lists and windows show a chat: operator, waiting time, list names.
+#include "core/displaytext.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -83,7 +84,8 @@ QString clsChattingVisitor::WaitedFor() const
 
 QString clsChattingVisitor::ListName() const
 {
-    QString name = Name;
+    // A list row is laid out whole on every paint; the marks still show behind a cut name.
+    QString name = DisplayText::Cut(Name, DisplayText::kCellCharacters);
     if (ChatSession.IsFinishedByVisitor)
         return name + QStringLiteral(" (Finished)");
     if (ChatSession.IsTyping)

@@ -43,15 +43,43 @@ void clsSite::AlertAdd(qint64 alertNo, const QString &name, qint64 color, qint64
     alert->AlertColor = color;
     alert->Icon = icon;
     Alerts.push_back(std::move(alert));
+    // Appending keeps every earlier first match; only a new number needs an entry.
+    if (m_alertIndexValid && m_alertsIndexed + 1 == Alerts.size()) {
+        if (!m_alertIndex.contains(alertNo))
+            m_alertIndex.insert(alertNo, Alerts.size() - 1);
+        m_alertsIndexed = Alerts.size();
+    } else {
+        m_alertIndexValid = false;
+    }
+}
+
+void clsSite::IndexAlerts() const
+{
+    m_alertIndex.clear();
+    m_alertIndex.reserve(qsizetype(Alerts.size()));
+    for (size_t i = 0; i < Alerts.size(); ++i) {
+        if (Alerts[i] && !m_alertIndex.contains(Alerts[i]->AlertNo))
+            m_alertIndex.insert(Alerts[i]->AlertNo, i);
+    }
+    m_alertsIndexed = Alerts.size();
+    m_alertIndexValid = true;
 }
 
 qint64 clsSite::AlertIndex(qint64 alertNo) const
 {
-    for (size_t i = 0; i < Alerts.size(); ++i) {
-        if (Alerts[i] && Alerts[i]->AlertNo == alertNo)
-            return qint64(i) + 1;
+    if (!m_alertIndexValid || m_alertsIndexed != Alerts.size())
+        IndexAlerts();
+    auto found = m_alertIndex.constFind(alertNo);
+    const auto matches = [&] {
+        return found == m_alertIndex.cend() ||
+               (*found < Alerts.size() && Alerts[*found] && Alerts[*found]->AlertNo == alertNo);
+    };
+    if (!matches()) {
+        // The list was changed in place since it was indexed.
+        IndexAlerts();
+        found = m_alertIndex.constFind(alertNo);
     }
-    return 0;
+    return found == m_alertIndex.cend() ? 0 : qint64(*found) + 1;
 }
 
 std::shared_ptr<clsSiteAlert> clsSite::Alert(qint64 alertNo) const
@@ -63,6 +91,9 @@ std::shared_ptr<clsSiteAlert> clsSite::Alert(qint64 alertNo) const
 void clsSite::SetAlertsFromText(const QString &alertList)
 {
     Alerts.clear();
+    m_alertIndex.clear();
+    m_alertsIndexed = 0;
+    m_alertIndexValid = true;
     int shortItems = 0;
     for (const QString &item : alertList.split(modGlobals::vbEscape)) {
         if (item.isEmpty())

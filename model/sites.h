@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -166,9 +168,19 @@ public:
     // Null until a summary arrives; invalid when the server's date could not be read.
     QDateTime ForDate;
 
-    qint64 HumanVisitors() const { return Visitors - Spiders; }
+    // The server's counts may hold anything 64 bits can: a difference beyond them stops at the
+    // limit rather than wrapping round.
+    qint64 HumanVisitors() const { return Held(__int128(Visitors) - Spiders); }
     // May be negative when the server's counts disagree.
-    qint64 HumanVisitorsReturning() const { return Visitors - Spiders - NewVisitors; }
+    qint64 HumanVisitorsReturning() const { return Held(__int128(Visitors) - Spiders - NewVisitors); }
+
+private:
+    // Worked out exactly in 128 bits, then held at the qint64 limits.
+    static qint64 Held(__int128 value)
+    {
+        return qint64(std::clamp<__int128>(value, std::numeric_limits<qint64>::min(),
+                                           std::numeric_limits<qint64>::max()));
+    }
 };
 
 // One alert definition of a site, with that alert's statistics for one day.
@@ -269,6 +281,16 @@ public:
 
     // Replaces the alert definitions from the alert list text of a site record.
     void SetAlertsFromText(const QString &alertList);
+
+private:
+    void IndexAlerts() const;
+
+    // Alert number -> index in Alerts of the first alert with it. A site may define hundreds of
+    // thousands of alerts and every "@DS" looks each of its statistics up. Rebuilt when Alerts
+    // changed size or a hit no longer matches; AlertAdd and SetAlertsFromText drop it.
+    mutable QHash<qint64, size_t> m_alertIndex;
+    mutable size_t m_alertsIndexed = 0;
+    mutable bool m_alertIndexValid = false;
 };
 
 class clsSites

@@ -111,14 +111,23 @@ void Handshake::ShowMessage(const QString &message, const QString &explanation, 
 
 // ---------------------------------------------------------------- "@TLSHELLO" and the watchdog
 
+void Handshake::ArmWatchdog(int ms)
+{
+    // A stray word of the opening in a session that stands must not end it.
+    if (!loggedIn)
+        TLSHelloTimer.start(ms);
+}
+
 void Handshake::SocketConnected()
 {
-    TLSHelloTimer.start(timings.connectWatchdogMs);
+    loggedIn = false;
+    connectedStatus.clear();
+    ArmWatchdog(timings.connectWatchdogMs);
 }
 
 void Handshake::TLSHello()
 {
-    TLSHelloTimer.start(timings.helloWatchdogMs);
+    ArmWatchdog(timings.helloWatchdogMs);
 }
 
 void Handshake::TLSHelloTimer_Action()
@@ -156,14 +165,14 @@ void Handshake::Hello(const QString &data)
 {
     clsGlobals &g = G();
     ServerBuild = BuildFromHello(data);
-    QString status = QStringLiteral("Connected To ") + g.AppName + QLatin1Char(' ') + ServerBuild;
+    // Said only once the server has accepted the login: a server that stalls on the way must not
+    // look connected over empty lists.
+    connectedStatus = QStringLiteral("Connected To ") + g.AppName + QLatin1Char(' ') + ServerBuild;
     if (g.ServerUseSSL)
-        status += QStringLiteral(" (Secure)");
-    if (SessionWindow *shell = control.Shell())
-        shell->SetConnectionStatus(status);
+        connectedStatus += QStringLiteral(" (Secure)");
 
-    TLSHelloTimer.stop();
     if (MajorVersion(ServerBuild) < 18) {
+        TLSHelloTimer.stop();
         // The session ends here: a "@SESSION" behind the refused hello must never draw the login
         // line out of the client, and a server that then drops the connection must not set off
         // silent reconnects (and more refusals) while the program is on its way out.
@@ -178,6 +187,7 @@ void Handshake::Hello(const QString &data)
             dispatcher.Ports().status->ShowMessageBox(text, quit);
         return;
     }
+    ArmWatchdog(timings.connectWatchdogMs);
     Send(QStringLiteral("@NOENCRYPTION"));
     Send(QStringLiteral("@ENCODING:BASE64UTF8"));
 }
@@ -245,6 +255,8 @@ QString Handshake::LoginLine()
 
 void Handshake::SendLogin()
 {
+    // The server answers the login line with "@CONNECTED"; one that never does is not running.
+    ArmWatchdog(timings.connectWatchdogMs);
     Send(LoginLine());
     if (loginSent)
         loginSent();
@@ -255,6 +267,10 @@ void Handshake::SendLogin()
 void Handshake::Connected()
 {
     clsGlobals &g = G();
+    TLSHelloTimer.stop();
+    loggedIn = true;
+    if (SessionWindow *shell = control.Shell(); shell && !connectedStatus.isEmpty())
+        shell->SetConnectionStatus(connectedStatus);
     if (g.AutoInitialStatus > 0)
         dispatcher.Ports().status->SetStatus(g.AutoInitialStatus, false);
     Send(QStringLiteral("@GETSITES"));
@@ -296,5 +312,7 @@ void Handshake::SessionEnded()
     TLSHelloTimer.stop();
     StartupTimer.stop();
     refused = false;
+    loggedIn = false;
+    connectedStatus.clear();
     sessionToken = std::make_shared<int>(0);
 }

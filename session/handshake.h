@@ -18,10 +18,13 @@ class Handshake : public HandshakeSteps
 public:
     struct Timings
     {
+        // From "@TLSHELLO" until "@HELLO".
         int helloWatchdogMs = 2000;
         int startupPeriodMs = 1000;
-        // From the moment the socket connects until "@HELLO": a peer that accepts and never speaks
-        // ends the same way as one that stops after "@TLSHELLO".
+        // From the moment the socket connects until "@HELLO", and again from each later step
+        // (the accepted hello, the login line) until the next: a peer that accepts and never
+        // speaks, or stops after any step short of "@CONNECTED", ends the same way as one that
+        // stops after "@TLSHELLO".
         int connectWatchdogMs = 15000;
     };
 
@@ -66,6 +69,8 @@ public:
 private:
     void Init();
     void Send(const QString &command);
+    // The next step of the opening must come within the watchdog's time.
+    void ArmWatchdog(int ms);
     void ShowMessage(const QString &message, const QString &explanation, std::function<void()> then);
 
     Timings timings;
@@ -73,6 +78,10 @@ private:
     SessionControl &control;
     ServerDispatcher &dispatcher;
     bool refused = false;
+    // From "@CONNECTED" until the session ends: the watchdog no longer runs.
+    bool loggedIn = false;
+    // "Connected To …" as the accepted hello names the server, shown once the login is accepted.
+    QString connectedStatus;
     std::function<void()> loginSent;
     // Replaced when a session ends, so that a reply arriving later knows its session is gone.
     std::shared_ptr<int> sessionToken = std::make_shared<int>(0);

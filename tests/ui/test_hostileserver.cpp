@@ -4,8 +4,10 @@
 // hostile frames of every kind. Each ends in the usual message and reconnect, or is shown cut or
 // skipped, and the session goes on.
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -187,6 +189,63 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
         QCOMPARE(openBoxes(w.get()).first()->text(), message);
+        QVERIFY(!modGlobals::Globals->ServerConnected);
+        QVERIFY(!modGlobals::Globals->AutoLogin);
+        openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(loginDialogOpen(), 5000);
+    }
+
+    // A server that stops anywhere in its opening short of "@CONNECTED" is taken down when the
+    // watchdog runs out, and the status line never claims a connection meanwhile; a login that is
+    // accepted says so and stands past the watchdog's time.
+    void handshakeStalls_data()
+    {
+        QTest::addColumn<FakeScript>("script");
+        QTest::addColumn<QString>("lastSent");
+        QTest::addColumn<bool>("stalls");
+        FakeScript greeting;
+        greeting.Send(QStringLiteral("@TLSHELLO")).Send(QStringLiteral("@HELLO:0\t18.0.5")).Pause(60000);
+        QStringList session(25);
+        session[1] = QStringLiteral("18.0.5");
+        FakeScript login;
+        login.Send(QStringLiteral("@TLSHELLO"))
+            .Send(QStringLiteral("@HELLO:0\t18.0.5"))
+            .Expect(QStringLiteral("@ENCODING"))
+            .Send(QStringLiteral("@SESSION:") + session.join(QLatin1Char('\t')))
+            .Expect(QStringLiteral("@LOGIN:"))
+            .Pause(60000);
+        QTest::newRow("after the greeting") << greeting << "@ENCODING:BASE64UTF8" << true;
+        QTest::newRow("after the login line") << login << "@LOGIN:" << true;
+        QTest::newRow("login accepted") << loggedIn().Pause(60000) << "@STARTEVENTS" << false;
+    }
+    void handshakeStalls()
+    {
+        QFETCH(FakeScript, script);
+        QFETCH(QString, lastSent);
+        QFETCH(bool, stalls);
+        start({script, loggedIn()});
+        Handshake::Timings hello;
+        hello.helloWatchdogMs = 1000;
+        hello.connectWatchdogMs = 1000;
+        w->SessionHandshake().SetTimings(hello);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !server->AllReceived()
+                 .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(lastSent)))
+                 .isEmpty(),
+            10000);
+        const QString connected = QStringLiteral("Connected To Brelvo 18.0.5");
+        if (!stalls) {
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), connected, 5000);
+            QTest::qWait(1500);
+            QVERIFY(openBoxes(w.get()).isEmpty());
+            QCOMPARE(server->ConnectionCount(), 1);
+            QCOMPARE(w->lblStatus->text(), connected);
+            return;
+        }
+        QVERIFY(w->lblStatus->text() != connected);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
+        QCOMPARE(openBoxes(w.get()).first()->text(), QStringLiteral("The Brelvo Server Is Not Running"));
+        QCOMPARE(w->lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QVERIFY(!modGlobals::Globals->AutoLogin);
         openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();

@@ -449,6 +449,41 @@ private Q_SLOTS:
         QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
     }
 
+    // Fields of megabytes show cut, with the chat's marks still behind the name, and the notice at
+    // 30 seconds names the visitor cut too; the chats model keeps them whole. The tick changes no
+    // cell: the waiting cells read their chat when painted, so they show the time all the same.
+    void longFieldsShownCutAndTheTickRewritesNothing()
+    {
+        const chatfixtures::FixedClock reset;
+        QDateTime now = chatfixtures::T0;
+        clsChattingVisitor::SetClock([&now] { return now; });
+        g().NotificationChat30 = true;
+        const QString name(10 << 20, QLatin1Char('n'));
+        const QString domain(1 << 20, QLatin1Char('d'));
+        Chat alice;
+        alice.name = name;
+        alice.domain = domain;
+        alice.seconds = 20;
+        feed(cev(alice));
+        feed(QStringLiteral("@1:17"));
+        const QString cutName = name.left(1000) + QChar(0x2026);
+        QCOMPARE(w->ListChats->Cell(0, 0), cutName + QStringLiteral(" (Typing) (Waiting)"));
+        QCOMPARE(w->ListChats->Cell(0, 1), domain.left(1000) + QChar(0x2026));
+        QCOMPARE(chat("UID-17")->Name, name);
+        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("20 Seconds"));
+
+        QSignalSpy changed(w->ListChats->model(), &QAbstractItemModel::dataChanged);
+        now = now.addSecs(15);
+        w->Chats->UpdateChatsWaiting();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("35 Seconds"));
+        QCOMPARE(w->ListChats->model()->index(0, 2).data(MainChats::CellTagRole).toString(),
+                 QStringLiteral("35"));
+        bench.Settle(1);
+        QCOMPARE(server->notifications.size(), 1);
+        QCOMPARE(server->notifications.first().body, cutName + QStringLiteral(" Is Waiting"));
+    }
+
     void theBoard()
     {
         g().FocusOnChats = true;

@@ -93,20 +93,25 @@ private slots:
         feed(QStringLiteral("@TLSHELLO"));
         feed(QStringLiteral("@HELLO:") + data);
         QCOMPARE(hs->ServerBuild, build);
-        QCOMPARE(n->calls.first(), QStringLiteral("SetConnectionStatus(Connected To Brelvo ") + build +
-                                       (tls ? QStringLiteral(" (Secure)") : QString()) + QLatin1Char(')'));
-        QVERIFY(!hs->TLSHelloTimer.isActive());
+        // Nobody is logged in yet: the status line says so only after "@CONNECTED".
+        QVERIFY(!n->calls.join(QLatin1Char('\n')).contains(QStringLiteral("Connected To")));
         QCOMPARE(hs->Refused(), !accepted);
         if (accepted) {
             QCOMPARE(n->sent, (QStringList{"@NOENCRYPTION", "@ENCODING:BASE64UTF8"}));
+            // The watchdog now waits for the rest of the opening.
+            QVERIFY(hs->TLSHelloTimer.isActive());
+            feed(QStringLiteral("@CONNECTED"));
+            QVERIFY(!hs->TLSHelloTimer.isActive());
+            QVERIFY(n->calls.contains(QStringLiteral("SetConnectionStatus(Connected To Brelvo ") + build +
+                                      (tls ? QStringLiteral(" (Secure)") : QString()) + QLatin1Char(')')));
             return;
         }
+        QVERIFY(!hs->TLSHelloTimer.isActive());
         QVERIFY(n->sent.isEmpty());
         // The refused session is taken down at once; the message follows.
-        QCOMPARE(n->calls.mid(1),
-                 (QStringList{"ServerDisconnect()",
-                              "ShowMessageBox(This version of the Client operates with Brelvo "
-                              "Server version 2018 or higher only.)"}));
+        QCOMPARE(n->calls, (QStringList{"ServerDisconnect()",
+                                        "ShowMessageBox(This version of the Client operates with Brelvo "
+                                        "Server version 2018 or higher only.)"}));
         QVERIFY(!n->calls.contains("EnableShutdownTimer()"));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableShutdownTimer()"));
@@ -155,23 +160,60 @@ private slots:
         QCOMPARE(n->calls.last(), QStringLiteral("EnableStartTimer()"));
     }
 
+    // Every step short of "@CONNECTED" arms the watchdog anew: a server that stops after any of
+    // them is taken down like a silent one, and nobody is told it is connected.
+    void watchdogFiresAtEachStep_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::newRow("connected, nothing said") << QStringList{};
+        QTest::newRow("after the greeting") << QStringList{"@TLSHELLO", "@HELLO:x\t18.0.5"};
+        QTest::newRow("after the login line")
+            << QStringList{"@TLSHELLO", "@HELLO:x\t18.0.5", "@SESSION:" + sessionLine("18.0.5")};
+        QTest::newRow("hello without greeting") << QStringList{"@HELLO:x\t19.1"};
+    }
+
+    void watchdogFiresAtEachStep()
+    {
+        QFETCH(QStringList, frames);
+        g().AutoLogin = true;
+        hs->SetTimings({40, 20, 60});
+        d->SessionStarted();
+        for (const QString &frame : frames)
+            feed(frame);
+        QVERIFY(hs->TLSHelloTimer.isActive());
+        QTRY_VERIFY(n->calls.contains("ServerDisconnect()"));
+        QVERIFY(!g().AutoLogin);
+        const qsizetype from = n->calls.indexOf("ServerDisconnect()");
+        QCOMPARE(
+            n->calls.mid(from),
+            (QStringList{"ServerDisconnect()", "DisplayServerMessage(The Brelvo Server Is Not Running|)"}));
+        QVERIFY(!n->calls.join(QLatin1Char('\n')).contains(QStringLiteral("Connected To")));
+        n->DismissDialogs();
+        QCOMPARE(n->calls.last(), QStringLiteral("EnableStartTimer()"));
+    }
+
     void watchdogDisarmed_data()
     {
-        QTest::addColumn<QString>("frame");
-        QTest::newRow("accepted hello") << "@HELLO:x\t18.0.5";
-        QTest::newRow("refused hello") << "@HELLO:x\t17.3";
-        QTest::newRow("session ended") << "";
+        QTest::addColumn<QStringList>("frames");
+        QTest::newRow("login accepted") << QStringList{"@TLSHELLO", "@HELLO:x\t18.0.5", "@CONNECTED"};
+        QTest::newRow("refused hello") << QStringList{"@TLSHELLO", "@HELLO:x\t17.3"};
+        QTest::newRow("session ended") << QStringList{"@TLSHELLO", ""};
+        // A word of the opening that comes again in a session that stands does not end it.
+        QTest::newRow("greeting after the login")
+            << QStringList{"@TLSHELLO", "@HELLO:x\t18.0.5", "@CONNECTED", "@TLSHELLO", "@HELLO:x\t18.0.5"};
     }
 
     void watchdogDisarmed()
     {
-        QFETCH(QString, frame);
-        feed(QStringLiteral("@TLSHELLO"));
-        if (frame.isEmpty())
-            d->SessionEnded();
-        else
-            feed(frame);
-        QTest::qWait(100);
+        QFETCH(QStringList, frames);
+        hs->SetTimings({40, 20, 40});
+        for (const QString &frame : frames) {
+            if (frame.isEmpty())
+                d->SessionEnded();
+            else
+                feed(frame);
+        }
+        QTest::qWait(150);
         QVERIFY(!n->calls.contains("DisplayServerMessage(The Brelvo Server Is Not Running|)"));
     }
 

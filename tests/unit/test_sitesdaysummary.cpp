@@ -1,4 +1,5 @@
 #include "core/debugnotes.h"
+#include "model/daysummarypage.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"
@@ -337,6 +338,102 @@ private slots:
         customers.NewVisitors = newVisitors;
         customers.Customers = part;
         QCOMPARE(customers.CustomersPercentOfNew(), percent);
+    }
+
+    // Counts anywhere in 64 bits, or beyond them, read and combined without wrapping round: the
+    // differences stop at the limits, and the page shows them.
+    void extremeCounts_data()
+    {
+        QTest::addColumn<QString>("visitors");
+        QTest::addColumn<QString>("spiders");
+        QTest::addColumn<QString>("newVisitors");
+        QTest::addColumn<qint64>("humans");
+        QTest::addColumn<qint64>("returning");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("ordinary") << "10"
+                                  << "2"
+                                  << "9" << qint64(8) << qint64(-1);
+        QTest::newRow("-2^63 visitors, spiders") << "-9223372036854775808"
+                                                 << "1"
+                                                 << "0" << min << min;
+        QTest::newRow("most visitors, fewer than no spiders") << "9223372036854775807"
+                                                              << "-1"
+                                                              << "-1" << max << max;
+        QTest::newRow("fewest visitors, most spiders") << "-9223372036854775808"
+                                                       << "9223372036854775807"
+                                                       << "9223372036854775807" << min << min;
+        QTest::newRow("beyond 64 bits") << "1e30"
+                                        << "-1e30"
+                                        << "-5" << max << max;
+        QTest::newRow("both differences beyond 64 bits") << "9223372036854775807"
+                                                         << "-9223372036854775808"
+                                                         << "9223372036854775807" << max << max;
+        QTest::newRow("humans beyond 64 bits, returning within") << "9223372036854775807"
+                                                                 << "-2"
+                                                                 << "9223372036854775807" << max << qint64(2);
+    }
+    void extremeCounts()
+    {
+        QFETCH(QString, visitors);
+        QFETCH(QString, spiders);
+        QFETCH(QString, newVisitors);
+        auto sites = twoSites();
+        QStringList f = summaryFields("1", "5|" + visitors + "|" + newVisitors + "|" + spiders + "|" +
+                                               visitors + "|" + spiders + "|1e308|-1e308");
+        f[3] = visitors;
+        f[6] = newVisitors;
+        f[7] = spiders;
+        const auto site = sites->UpdateDaySummary(f.join(QLatin1Char('\t')));
+        QVERIFY(site);
+        QTEST(site->DaySummary.HumanVisitors(), "humans");
+        QTEST(site->DaySummary.HumanVisitorsReturning(), "returning");
+        const QString page = DaySummaryPage::HTML(*site);
+        QVERIFY(page.contains(QString::number(site->DaySummary.HumanVisitorsReturning())));
+    }
+
+    // A site of 617,000 alerts and a summary with statistics for 100,000 of them, the last ones of
+    // the list: each lands on its alert, and of two alerts with one number the first takes them.
+    // Alerts added later are found too.
+    void manyAlerts()
+    {
+        constexpr int kAlerts = 617000;
+        constexpr int kStatistics = 100000;
+        QStringList definitions;
+        definitions.reserve(kAlerts);
+        for (int i = 0; i < kAlerts; ++i)
+            definitions
+                << QStringLiteral("%1|A%2|0|0").arg(i == kAlerts - 1 ? kAlerts - kStatistics : i).arg(i);
+        QStringList record(30);
+        record[0] = QStringLiteral("1");
+        record[6] = definitions.join(ESC);
+        clsSites sites;
+        const auto site = sites.Update(record.join(QLatin1Char('\t')));
+        QCOMPARE(site->AlertsCount(), qint64(kAlerts));
+
+        QStringList items;
+        items.reserve(kStatistics);
+        for (int n = kAlerts - kStatistics; n < kAlerts; ++n)
+            items << QStringLiteral("%1|%2|0|0|0|0|0|0").arg(n).arg(n + 1);
+        QVERIFY(sites.UpdateDaySummary(summary("1", items.join(QLatin1Char('~')))));
+
+        for (const int n : {kAlerts - kStatistics, kAlerts - kStatistics + 1, kAlerts - 2}) {
+            QCOMPARE(site->AlertIndex(n), qint64(n) + 1);
+            QCOMPARE(site->Alerts[size_t(n)]->Visitors, qint64(n) + 1);
+        }
+        // The later alert with the first one's number got nothing.
+        QCOMPARE(site->Alerts.back()->Visitors, qint64(0));
+        QCOMPARE(site->AlertIndex(kAlerts), qint64(0));
+        QCOMPARE(site->Alerts[0]->Visitors, qint64(0));
+
+        site->AlertAdd(kAlerts + 5, QStringLiteral("late"), 0, 0);
+        site->AlertAdd(1, QStringLiteral("again"), 0, 0);
+        QCOMPARE(site->AlertIndex(kAlerts + 5), qint64(kAlerts) + 1);
+        QCOMPARE(site->AlertIndex(1), qint64(2));
+        // A new list replaces the old one whole.
+        site->SetAlertsFromText("7|Only|0|0" + ESC);
+        QCOMPARE(site->AlertIndex(7), qint64(1));
+        QCOMPARE(site->AlertIndex(1), qint64(0));
     }
 
     void humanVisitors()

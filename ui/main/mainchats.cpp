@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "core/numbers.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
@@ -93,6 +94,50 @@ private:
     MainChats &chats;
 };
 
+// A cell of ListChats whose text follows its chat: the name with its marks, and for a waiting chat
+// the waiting time and the last operator. The waiting-times tick then only repaints what is on
+// screen, however many chats wait; what the rebuild stored stands for a chat that has gone or no
+// longer waits. A cell tag set on the cell wins over the live count.
+class LiveChatCell : public QStandardItem
+{
+public:
+    enum class Kind { Name, WaitedFor, Operator };
+
+    LiveChatCell(const std::shared_ptr<clsChattingVisitor> &chat, Kind kind, const QString &text)
+        : QStandardItem(text)
+        , chat(chat)
+        , kind(kind)
+    {
+        setEditable(false);
+    }
+
+    QVariant data(int role) const override
+    {
+        const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+        const bool tag = role == MainChats::CellTagRole && kind == Kind::WaitedFor;
+        if (!text && !tag)
+            return QStandardItem::data(role);
+        const auto live = chat.lock();
+        if (!live)
+            return QStandardItem::data(role);
+        if (kind == Kind::Name)
+            return text ? QVariant(live->ListName()) : QStandardItem::data(role);
+        if (live->TalkingToConnection != 0)
+            return QStandardItem::data(role);
+        if (tag) {
+            const QVariant stored = QStandardItem::data(role);
+            return stored.isValid() ? stored : QVariant(QString::number(live->WaitedForSeconds()));
+        }
+        return kind == Kind::WaitedFor
+                   ? live->WaitedFor()
+                   : DisplayText::Cut(live->TalkingToOperatorName(), DisplayText::kCellCharacters);
+    }
+
+private:
+    std::weak_ptr<clsChattingVisitor> chat;
+    Kind kind;
+};
+
 } // namespace
 
 MainChats::MainChats(MainWindow &window)
@@ -169,22 +214,25 @@ void MainChats::RebuildList()
     static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
     bool aChatWaits = false;
     int reselect = -1;
+    // Texts from the server are shown cut; the chats model keeps them whole.
+    const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
+    using Kind = LiveChatCell::Kind;
     for (const auto &chat : modGlobals::ChattingVisitors->List()) {
         if (chat->ChatSession.IsOtherOperator)
             continue;
-        const QStringList cells{chat->ListName(),  chat->Domain,
-                                chat->WaitedFor(), chat->TalkingToOperatorName(),
-                                chat->Language,    chat->Translating ? QStringLiteral("Yes") : QString(),
-                                chat->Department,  chat->MonitoredBy,
-                                chat->WantsSkills};
-        QList<QStandardItem *> row;
-        for (const QString &text : cells) {
-            auto *item = new QStandardItem(text);
+        QList<QStandardItem *> row{new LiveChatCell(chat, Kind::Name, chat->ListName())};
+        row << new QStandardItem(cut(chat->Domain))
+            << new LiveChatCell(chat, Kind::WaitedFor, chat->WaitedFor())
+            << new LiveChatCell(chat, Kind::Operator, cut(chat->TalkingToOperatorName()));
+        for (const QString &text :
+             {cut(chat->Language), chat->Translating ? QStringLiteral("Yes") : QString(),
+              cut(chat->Department), cut(chat->MonitoredBy), cut(chat->WantsSkills)})
+            row << new QStandardItem(text);
+        for (QStandardItem *item : row)
             item->setEditable(false);
-            row << item;
-        }
         row.at(0)->setData(chat->ChatSession.ChatUID, RowTagRole);
-        row.at(2)->setData(QString::number(chat->WaitedForSeconds()), CellTagRole);
+        if (chat->TalkingToConnection != 0)
+            row.at(2)->setData(QString::number(chat->WaitedForSeconds()), CellTagRole);
         if (chat->TalkingToConnection > 0) {
             row.at(0)->setIcon(chatting);
         } else {
@@ -200,6 +248,8 @@ void MainChats::RebuildList()
         selection->select(model->index(reselect, 0),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
+    // The chats have changed: the next tick looks at every one for its 30-second notice.
+    noticeDueMs = 0;
     // Started only when off: restarting it on every change would starve its tick.
     if (aChatWaits && !w.WaitingTimer.isActive())
         w.WaitingTimer.start();
@@ -234,6 +284,7 @@ void MainChats::RebuildBoard()
     }
     const auto &chats = *modGlobals::ChattingVisitors;
     w.HTMLChatsList->LoadPage(chats.HTML());
+    noticeDueMs = 0;
     if (chats.MyTotalPendingChats() > 0 && !w.WaitingTimer.isActive())
         w.WaitingTimer.start();
     if (chats.ListCount() == 0)
@@ -288,7 +339,7 @@ void MainChats::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat
     n.title = QStringLiteral("Chat Waiting");
     if (const auto site = chat->Site())
         n.subtitle = site->SiteName;
-    n.text = chat->Name + QStringLiteral(" Is Waiting");
+    n.text = DisplayText::Cut(chat->Name, DisplayText::kCellCharacters) + QStringLiteral(" Is Waiting");
     n.button = takeButton();
     n.key = chatKey("@CHAT:", chat->Connection);
     Deliver(n, SoundPlayer::Sound::ChatRequest);
@@ -297,7 +348,7 @@ void MainChats::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat
 void MainChats::NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text)
 {
     Notifier::Notification n;
-    n.title = chat->Name + QStringLiteral(" Says:");
+    n.title = DisplayText::Cut(chat->Name, DisplayText::kCellCharacters) + QStringLiteral(" Says:");
     n.text = text;
     n.key = chatKey("@CHAT:", chat->Connection);
     Deliver(n, SoundPlayer::Sound::ChatLine);

@@ -53,6 +53,8 @@ public:
     void UpdateChatsWaiting();
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
+    // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
+    static QString WaitingScript(const clsChattingVisitor &chat, const QString &boardId);
     // The waiting chats on the badge and in the window title.
     void UpdateBadge();
     // The colours of a cell of ListChats.
@@ -158,4 +160,7 @@ private:
     SoundPlayer *sounds = nullptr;
     QSet<qint64> pendingTakes;
     MonitorQuestion monitorQuestion;
+    // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
+    // notice before then; 0 when the chats have changed since the last look.
+    qint64 noticeDueMs = 0;
 };

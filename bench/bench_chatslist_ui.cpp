@@ -1,0 +1,220 @@
+// The one-second tick of the main window's chats list while chats wait: one visitor with a name of
+// 10 MB, and 100,000 waiting chats (short names, and one of them 10 MB). The list is built first,
+// untimed; each iteration is one tick with the repaint of what is on screen.
+//
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_chatslist_ui
+//
+// Target: a tick in under 5 ms, whatever the names hold. BM_IdleWithWaitingChats lets the event
+// loop run for two windows of five seconds with the timer ticking and reports the share of one
+// core the process used in the second ("cpu_percent", from /proc/self/stat); the target is under
+// 1 %. Its row without chats is the window's own idle cost, for comparison; on a busy machine
+// both figures rise.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "model/visitors.h"
+#include "session/dispatcher.h"
+#include "session/serversession.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainchats.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+std::unique_ptr<MainWindow> shared;
+
+MainWindow *window()
+{
+    if (!shared) {
+        modGlobals::CreateObjects();
+        shared = std::make_unique<MainWindow>();
+        shared->Session().StartTimer.stop();
+        shared->SetupWindow();
+        shared->show();
+        QCoreApplication::processEvents();
+    }
+    return shared.get();
+}
+
+// chats waiting chats, the first one named with hugeName characters (short names otherwise), all
+// past their 30-second notice.
+void fill(int chats, qsizetype hugeName)
+{
+    MainWindow *w = window();
+    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-45);
+    for (int i = 0; i < chats; ++i) {
+        auto chat = std::make_shared<clsChattingVisitor>();
+        chat->ChatSession.ChatUID = QStringLiteral("UID-%1").arg(i);
+        chat->Connection = 1000 + i;
+        chat->Name = i == 0 && hugeName > 0 ? QString(hugeName, QLatin1Char('n'))
+                                            : QStringLiteral("Visitor %1").arg(i);
+        chat->Domain = QStringLiteral("shop.example");
+        chat->ConnectedDate = since;
+        modGlobals::ChattingVisitors->Append(chat);
+    }
+    w->Chats->UpdateChatsList();
+    // The first tick looks at every chat for its notice; the ticks measured are the later ones.
+    w->Chats->UpdateChatsWaiting();
+    QCoreApplication::processEvents();
+}
+
+void BM_WaitingTick(benchmark::State &state)
+{
+    MainWindow *w = window();
+    fill(int(state.range(0)), qsizetype(state.range(1)));
+    w->WaitingTimer.stop();
+    for (auto _ : state) {
+        w->Chats->UpdateChatsWaiting();
+        w->ListChats->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    if (w->ListChats->model()->rowCount() != state.range(0))
+        state.SkipWithError("the list does not hold every chat");
+}
+BENCHMARK(BM_WaitingTick)
+    ->ArgNames({"chats", "name"})
+    ->Args({1, 10 << 20})
+    ->Args({100000, 0})
+    ->Args({100000, 10 << 20})
+    ->Unit(benchmark::kMillisecond);
+
+// User and system time of this process in clock ticks.
+qint64 cpuTicks()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+// The share of one core the process uses while the event loop runs for ms milliseconds.
+double idleCpuPercent(int ms)
+{
+    const qint64 before = cpuTicks();
+    QElapsedTimer clock;
+    clock.start();
+    // The loop sleeps between events as the program's own does.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 used = cpuTicks() - before;
+    return 100.0 * double(used) / double(sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
+}
+
+void BM_IdleWithWaitingChats(benchmark::State &state)
+{
+    MainWindow *w = window();
+    fill(int(state.range(0)), qsizetype(state.range(1)));
+    double percent = 0;
+    for (auto _ : state)
+        percent = idleCpuPercent(5000);
+    if (state.range(0) > 0 && !w->WaitingTimer.isActive())
+        state.SkipWithError("the waiting timer did not run");
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(BM_IdleWithWaitingChats)
+    ->ArgNames({"chats", "name"})
+    ->Args({0, 0})
+    ->Args({100000, 10 << 20})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The hostile server's frames of the window tests, through the dispatcher, before the same idle
+// measurement: fields of megabytes in the grid and the operators list, 20,000 visitors, a megabyte
+// message, broken and unknown frames, and 100,000 waiting chats, one with a name of 10 MB.
+const QChar ESC(27);
+
+QString visitorRecord(const QString &key, const QString &page = QStringLiteral("/a"),
+                      const QString &referrer = QString())
+{
+    QStringList f(23);
+    f[0] = key;
+    f[1] = QStringLiteral("1");
+    f[2] = QStringLiteral("1");
+    f[6] = key.section(QLatin1Char(':'), 1) + QStringLiteral(".isp.example");
+    f[9] = page;
+    f[14] = QString(15, QLatin1Char('n'));
+    f[18] = referrer;
+    return f.join(QLatin1Char('\t'));
+}
+
+QStringList hostileFrames()
+{
+    QStringList site(30);
+    site[0] = QStringLiteral("1");
+    site[1] = QStringLiteral("Shop");
+    site[2] = QStringLiteral("shop.example");
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << visitorRecord(QStringLiteral("1:10.1.%1.%2").arg(i / 250).arg(i % 250));
+    QStringList op(12);
+    op[0] = QStringLiteral("7");
+    op[2] = QString(10 << 20, QLatin1Char('o'));
+    op[4] = QStringLiteral("1");
+    return {QStringLiteral("@SD:") + site.join(QLatin1Char('\t')),
+            QStringLiteral("@CV:1:10.0.0.9\t1"),
+            QStringLiteral("@SD:1"),
+            QStringLiteral("@EV:") +
+                visitorRecord(QStringLiteral("1:10.0.0.8"), QStringLiteral("/") + QString(10 << 20, 'x')),
+            QStringLiteral("@EV:") +
+                visitorRecord(QStringLiteral("1:10.0.0.7"), QStringLiteral("/a"), QString(10 << 20, 'r')),
+            QStringLiteral("@CLIENTS:") + op.join(QLatin1Char('\t')),
+            QStringLiteral("@MSG:") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDFFF) +
+                QStringLiteral("\x01\x02"),
+            QStringLiteral("@MSG:<img src=x onerror=alert(1)><b>x</b>"),
+            QStringLiteral("@ERROR:") + QString(1 << 20, QChar(0x6771)),
+            QStringLiteral("@NOSUCHWORD:x"),
+            QStringLiteral("@"),
+            QStringLiteral("@:"),
+            QStringLiteral("@CV:") + many.join(ESC)};
+}
+
+void BM_IdleAfterHostileFrames(benchmark::State &state)
+{
+    MainWindow *w = window();
+    for (const QString &frame : hostileFrames())
+        w->Dispatcher().ProcessServerData(frame.toUtf8());
+    fill(100000, 10 << 20);
+    QCoreApplication::processEvents();
+    double percent = 0;
+    for (auto _ : state)
+        percent = idleCpuPercent(5000);
+    if (modGlobals::Visitors->ListCount() < 20000)
+        state.SkipWithError("the visitor list was not answered");
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(BM_IdleAfterHostileFrames)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset();
+    return 0;
+}
