@@ -1,12 +1,25 @@
 // The visitor grid's rows: a refill for one site after a full visitor list, and single visitor
-// updates into a full grid, alone and through the visitors model as the server sends them.
-// Target: "@CV" of 20,000 visitors into the grid in at most 200 ms.
+// updates into a full grid, alone and through the visitors model as the server sends them; a burst
+// of 10,000 visitor events applied and painted in a grid of 20,000 shown offscreen; and the memory
+// that 20,000 and 100,000 visitors take, received and shown.
+// Targets: "@CV" of 20,000 visitors into the grid in at most 200 ms; 10,000 events on 20,000
+// visitors applied and painted in under 50 ms; 20,000 visitors add at most 15 MB resident,
+// 100,000 at most 75 MB.
+//
+//   build/bench/bench_visitorgrid
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTableView>
+
+#include <malloc.h>
 
 #include "model/modglobals.h"
 #include "model/visitorgrid.h"
+#include "ui/main/visitorgridmodel.h"
 
 namespace {
 
@@ -166,6 +179,95 @@ void BM_VisitorRecordsIntoGrid(benchmark::State &state)
 }
 BENCHMARK(BM_VisitorRecordsIntoGrid)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// What the process holds, after freed memory kept by the allocator has been handed back.
+double residentMB()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The resident memory that the visitors of a full list add once received (the visitors list) and
+// shown (the grid's rows), the list's text itself not counted; a second list replaces the first,
+// as at every restart of events.
+void BM_VisitorsMemory(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(count);
+        modGlobals::Visitors->UpDate(QString());
+        VisitorGrid grid;
+        const double before = residentMB();
+        state.ResumeTiming();
+        for (int round = 0; round < 2; ++round) {
+            modGlobals::Visitors->UpDate(s.fullList);
+            grid.Fill(s.site, modGlobals::Visitors->List());
+        }
+        state.PauseTiming();
+        added = residentMB() - before;
+        grid.Clear();
+        modGlobals::Visitors->UpDate(QString());
+        state.ResumeTiming();
+    }
+    state.counters["added_MB"] = added;
+    state.counters["bytes_per_visitor"] = added * 1024 * 1024 / count;
+}
+BENCHMARK(BM_VisitorsMemory)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The grid as the operator sees it: 20,000 visitors of one site in a table view shown offscreen;
+// then a burst of 10,000 visitor events as the dispatcher applies them (the visitors list, then the
+// visitor's row), and the one paint that follows the burst. Every event takes its visitor to
+// another page, so that its row moves to another group.
+void BM_EventsPainted(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    constexpr int kEvents = 10000;
+    Session s(count);
+    modGlobals::Visitors->UpDate(s.fullList);
+    VisitorGridModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1200, 800);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.show();
+    model.Grid().Fill(s.site, modGlobals::Visitors->List());
+    view.viewport()->repaint();
+    QStringList records;
+    int move = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        records.clear();
+        for (int i = 0; i < kEvents; ++i)
+            records << serverRecord((i * 7919) % count, move++);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (const QString &record : records) {
+            if (const auto visitor = modGlobals::Visitors->UpdateVisitor(record))
+                model.Grid().Update(*visitor);
+        }
+        view.viewport()->repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_EventsPainted)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,15 +4,20 @@
 //   build/bench/bench_visitors
 //
 // Targets: "@CV" of 20,000 in 50 ms at most and at most 12 times the cost of 2,000; 10,000 "@EV"
-// at 20,000 visitors in 100 ms at most, per change within 1.5 times the cost at 1,000.
+// at 20,000 visitors in 100 ms at most, per change within 1.5 times the cost at 1,000. The resident
+// memory that the list of 20,000 and 100,000 visitors adds is reported beside (the grid's share is
+// in bench_visitorgrid).
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -134,8 +139,41 @@ void BM_VisitorChanges(benchmark::State &state)
         double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// What the process holds, after freed memory kept by the allocator has been handed back.
+double residentMB()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The resident memory the visitors list adds, the list's text itself not counted.
+void BM_ListMemory(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    makeSites();
+    const QString data = fullList(count);
+    double added = 0;
+    for (auto _ : state) {
+        modGlobals::Visitors->UpDate(QString());
+        const double before = residentMB();
+        modGlobals::Visitors->UpDate(data);
+        added = residentMB() - before;
+    }
+    modGlobals::Visitors->UpDate(QString());
+    state.counters["added_MB"] = added;
+    state.counters["bytes_per_visitor"] = added * 1024 * 1024 / count;
+}
+
 } // namespace
 
+BENCHMARK(BM_ListMemory)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullList)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitorChanges)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,7 @@ QString visitorTypeHeading(const clsVisitor &v)
     // Later tests override earlier ones: the last that holds names the group.
     if (v.Prospect)
         heading = (v.ProspectNew ? QStringLiteral("New Prospects ") : QStringLiteral("Prospects ")) +
-                  v.ProspectHeadings;
+                  v.ProspectHeadings.toString();
     if (v.Customer)
         heading = v.CustomerNew ? QStringLiteral("New Customers") : QStringLiteral("Customers");
     if (v.Spider)
@@ -77,11 +77,26 @@ QString timeHeading(qint64 seconds)
 
 } // namespace
 
-QString clsVisitor::PageAddress() const
+const clsVisitorMore &clsVisitor::More() const
+{
+    static const clsVisitorMore none;
+    return m_more.block ? *m_more.block : none;
+}
+
+clsVisitorMore &clsVisitor::MoreForWrite()
+{
+    if (!m_more.block)
+        m_more.block = std::make_unique<clsVisitorMore>();
+    return *m_more.block;
+}
+
+QString clsVisitor::PageAddressOf(const VisitorText &page)
 {
     // Cut at the title's opening tag, also when the title is never closed.
-    const qsizetype title = LastPage.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
-    return title < 0 ? LastPage : LastPage.left(title);
+    return page.visit([](auto page) {
+        const qsizetype title = page.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
+        return title < 0 ? page.toString() : page.left(title).toString();
+    });
 }
 
 QString clsVisitor::GroupHeader() const
@@ -89,7 +104,7 @@ QString clsVisitor::GroupHeader() const
     const int groupBy = modGlobals::Globals ? modGlobals::Globals->CurrentGroupBy : 0;
     switch (groupBy) {
     case 1:
-        return ContentGroup.isEmpty() ? QStringLiteral("No Content Group") : ContentGroup;
+        return ContentGroup.isEmpty() ? QStringLiteral("No Content Group") : ContentGroup.toString();
     case 2:
         return alertHeading(*this);
     case 3:
@@ -97,12 +112,13 @@ QString clsVisitor::GroupHeader() const
     case 4:
         return PageAddress().section(QLatin1Char('?'), 0, 0);
     case 5:
-        return browserHeading(Browser);
+        return browserHeading(Browser.toString());
     case 6:
-        return OpSys.isEmpty() ? QStringLiteral("No Operating System") : OpSys;
+        return OpSys.isEmpty() ? QStringLiteral("No Operating System") : OpSys.toString();
     case 7: {
-        const qsizetype dash = CountryName.indexOf(QLatin1StringView(" -"));
-        return dash < 0 ? CountryName : CountryName.left(dash);
+        const QString country = CountryName;
+        const qsizetype dash = country.indexOf(QLatin1StringView(" -"));
+        return dash < 0 ? country : country.left(dash);
     }
     case 8:
         return QString::number(Pages) + QStringLiteral(" Pages Viewed");
@@ -119,7 +135,8 @@ qint64 clsVisitor::TimeOnSite() const
     // record for the visitor arrives, so the heading moves in step with the row. The server writes
     // the start as an SQL date-time in local time, as it does in the visit detail; anything else
     // leaves the time unknown.
-    const QDateTime started = QDateTime::fromString(SessionStarted, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime started =
+        QDateTime::fromString(SessionStarted.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!started.isValid() || !LastDateTime.isValid())
         return 0;
     return std::max<qint64>(0, started.secsTo(LastDateTime));

@@ -3,6 +3,8 @@
 #include "core/displaytext.h"
 #include "model/visitors.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 QString VisitorGrid::Row::Tag() const
@@ -37,50 +39,100 @@ QString countText(qint64 n)
 
 } // namespace
 
-std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &v)
+VisitorGrid::CellTexts VisitorGrid::cellTexts(const clsVisitor &v)
+{
+    CellTexts c;
+    c.dns = v.DNS;
+    c.friendly = v.FriendlyName;
+    c.page = v.LastPage;
+    c.started = v.SessionStarted;
+    c.lastTime = v.LastPageDateTime;
+    c.browser = v.Browser;
+    c.system = v.OpSys;
+    c.country = v.CountryName;
+    c.referer = v.Referer;
+    c.visit = v.VisitNumber;
+    c.views = v.Pages;
+    return c;
+}
+
+QString VisitorGrid::CellTexts::operator[](size_t column) const
 {
     // The cells are what the grid shows, cut; the visitor keeps every text whole.
     const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
-    return {cut(v.FriendlyName.isEmpty()
-                    ? v.DNS
-                    : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS),
-            countText(v.VisitNumber),
-            cut(v.PageAddress()),
-            countText(v.Pages),
-            cut(v.SessionStarted),
-            cut(v.LastPageDateTime),
-            cut(v.Browser + QLatin1Char(' ') + v.OpSys),
-            cut(v.CountryName),
-            cut(v.Referer)};
+    if (group)
+        return column == 0 ? cut(dns) : QString();
+    switch (column) {
+    case 0:
+        return cut(friendly.isEmpty() ? dns.toString()
+                                      : QStringLiteral("(") + friendly + QStringLiteral(") ") + dns);
+    case 1:
+        return countText(visit);
+    case 2:
+        return cut(clsVisitor::PageAddressOf(page));
+    case 3:
+        return countText(views);
+    case 4:
+        return cut(started);
+    case 5:
+        return cut(lastTime);
+    case 6:
+        return cut(browser + QLatin1Char(' ') + system);
+    case 7:
+        return cut(country);
+    case 8:
+        return cut(referer);
+    default:
+        return QString();
+    }
+}
+
+std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::CellTexts::All() const
+{
+    std::array<QString, ColumnCount> cells;
+    for (size_t column = 0; column < cells.size(); ++column)
+        cells[column] = (*this)[column];
+    return cells;
+}
+
+char *toString(const VisitorGrid::CellTexts &cells)
+{
+    const auto all = cells.All();
+    return qstrdup(QStringList(all.begin(), all.end()).join(QLatin1Char('|')).toUtf8().constData());
+}
+
+std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &visitor)
+{
+    return cellTexts(visitor).All();
 }
 
 QString VisitorGrid::StatePicture(const clsVisitor &v)
 {
+    // Literals, so that a row's picture name costs no text of its own.
     if (v.Spider)
         return QStringLiteral("spider.png");
     // Later flags outrank earlier ones.
-    const char *picture = "internet-user_symbol_green.png";
-    if (v.NotMoving)
-        picture = "internet-user_symbol_grey.png";
-    if (v.ProspectNew)
-        picture = "prospect-new.png";
-    if (v.Prospect)
-        picture = v.ProspectNew ? "prospect-new.png" : "prospect.png";
-    if (v.Customer)
-        picture = v.CustomerNew ? "customer-new.png" : "customer.png";
-    if (v.Invited)
-        picture = "invite.png";
-    if (v.Chatting)
-        picture = "chatting.png";
     if (v.WaitingForCallBack)
-        picture = "callback.png";
-    return QString::fromLatin1(picture);
+        return QStringLiteral("callback.png");
+    if (v.Chatting)
+        return QStringLiteral("chatting.png");
+    if (v.Invited)
+        return QStringLiteral("invite.png");
+    if (v.Customer)
+        return v.CustomerNew ? QStringLiteral("customer-new.png") : QStringLiteral("customer.png");
+    if (v.Prospect)
+        return v.ProspectNew ? QStringLiteral("prospect-new.png") : QStringLiteral("prospect.png");
+    if (v.ProspectNew)
+        return QStringLiteral("prospect-new.png");
+    if (v.NotMoving)
+        return QStringLiteral("internet-user_symbol_grey.png");
+    return QStringLiteral("internet-user_symbol_green.png");
 }
 
-void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &header)
+void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &key, const QString &header)
 {
-    row.Key = visitor.GridKey;
-    row.Cells = Cells(visitor);
+    row.Key = key;
+    row.Cells = cellTexts(visitor);
     row.Bold = !visitor.FriendlyName.isEmpty();
     row.Header = header;
     row.Picture = StatePicture(visitor);
@@ -98,7 +150,8 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
     auto row = std::make_unique<Row>();
     row->Kind = RowKind::Group;
     row->Header = header;
-    row->Cells[0] = DisplayText::Cut(header, DisplayText::kCellCharacters);
+    row->Cells.group = true;
+    row->Cells.dns = header;
     row->Bold = true;
     m_groups.insert(fold(header), row.get());
     return row;
@@ -169,15 +222,22 @@ void VisitorGrid::setRows(std::vector<std::unique_ptr<Row>> rows)
 
 int VisitorGrid::IndexOfKey(const QString &key) const
 {
-    const Row *row = m_byKey.value(fold(key));
+    const Row *row = m_byKey.find(key);
     return row ? indexOf(row) : -1;
 }
 
 void VisitorGrid::insertRows(int at, std::vector<std::unique_ptr<Row>> rows)
 {
-    const int count = int(rows.size());
     if (m_listener)
-        m_listener->RowsAboutToBeInserted(at, at + count - 1);
+        m_listener->RowsAboutToBeInserted(at, at + int(rows.size()) - 1);
+    putRows(at, std::move(rows));
+    if (m_listener)
+        m_listener->RowsInserted();
+}
+
+void VisitorGrid::putRows(int at, std::vector<std::unique_ptr<Row>> rows)
+{
+    const int count = int(rows.size());
     if (m_blocks.empty()) {
         m_blocks.push_back(std::make_unique<Block>());
         renumberBlocks(0);
@@ -199,19 +259,29 @@ void VisitorGrid::insertRows(int at, std::vector<std::unique_ptr<Row>> rows)
         m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
         renumberBlocks(size_t(block.index) + 1);
     }
-    if (m_listener)
-        m_listener->RowsInserted();
 }
 
 void VisitorGrid::removeRows(int first, int last)
 {
     if (m_listener)
         m_listener->RowsAboutToBeRemoved(first, last);
+    takeRows(first, last);
+    if (m_listener)
+        m_listener->RowsRemoved();
+}
+
+std::vector<std::unique_ptr<VisitorGrid::Row>> VisitorGrid::takeRows(int first, int last)
+{
+    std::vector<std::unique_ptr<Row>> taken;
+    taken.reserve(size_t(last - first + 1));
     for (int left = last - first + 1; left > 0;) {
         Block &block = blockAt(first);
         const size_t slot = size_t(first - block.start);
         const size_t n = std::min(size_t(left), block.rows.size() - slot);
-        block.rows.erase(block.rows.begin() + ptrdiff_t(slot), block.rows.begin() + ptrdiff_t(slot + n));
+        const auto from = block.rows.begin() + ptrdiff_t(slot);
+        taken.insert(taken.end(), std::make_move_iterator(from),
+                     std::make_move_iterator(from + ptrdiff_t(n)));
+        block.rows.erase(from, from + ptrdiff_t(n));
         left -= int(n);
         m_count -= int(n);
         const size_t index = size_t(block.index);
@@ -223,8 +293,7 @@ void VisitorGrid::removeRows(int first, int last)
             m_startsValid = std::min(m_startsValid, index + 1);
         }
     }
-    if (m_listener)
-        m_listener->RowsRemoved();
+    return taken;
 }
 
 void VisitorGrid::Clear()
@@ -248,7 +317,7 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
     std::vector<std::vector<std::unique_ptr<Row>>> groups;
     QHash<QString, size_t> groupOf;
     if (site) {
-        m_byKey.reserve(qsizetype(visitors.size()));
+        m_byKey.reserve(visitors.size());
         for (const auto &visitor : visitors) {
             if (visitor->Site != site)
                 continue;
@@ -261,17 +330,17 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
                 groups.back().push_back(newGroupRow(header));
             }
             auto &members = groups[group];
-            const QString key = fold(visitor->GridKey);
-            if (Row *known = m_byKey.value(key)) {
+            const QString key = visitor->GridKey;
+            if (Row *known = m_byKey.find(key)) {
                 // One row per key, as an update of the row would do; keys in the list are unique.
                 if (known->group == members.front().get()) {
-                    fillRow(*known, *visitor, header);
+                    fillRow(*known, *visitor, key, header);
                     shareHeader(*known);
                 }
                 continue;
             }
             auto row = std::make_unique<Row>();
-            fillRow(*row, *visitor, header);
+            fillRow(*row, *visitor, key, header);
             row->group = members.front().get();
             shareHeader(*row);
             ++row->group->members;
@@ -297,52 +366,70 @@ int VisitorGrid::Update(const clsVisitor &visitor)
 {
     const QString header = visitor.GroupHeader();
     const QString folded = fold(header);
-    const QString key = fold(visitor.GridKey);
+    const QString key = visitor.GridKey;
 
-    if (Row *row = m_byKey.value(key)) {
-        if (fold(row->Header) == folded) {
-            fillRow(*row, visitor, header);
-            shareHeader(*row);
-            const int at = indexOf(row);
-            if (m_listener)
-                m_listener->RowChanged(at);
-            return at;
-        }
-        // The visitor's group changed: the row leaves the old group, whose row stays.
-        --row->group->members;
-        m_byKey.remove(key);
+    Row *row = m_byKey.find(key);
+    if (row && fold(row->Header) == folded) {
+        fillRow(*row, visitor, key, header);
+        shareHeader(*row);
         const int at = indexOf(row);
-        removeRows(at, at);
+        if (m_listener)
+            m_listener->RowChanged(at);
+        return at;
     }
 
-    auto row = std::make_unique<Row>();
-    fillRow(*row, visitor, header);
-    Row *added = row.get();
     Row *group = m_groups.value(folded);
-    std::vector<std::unique_ptr<Row>> rows;
-    int at = 0;
     if (!group) {
-        auto groupRow = newGroupRow(header);
-        group = groupRow.get();
-        rows.push_back(std::move(groupRow));
-        at = RowCount();
-    } else {
-        // Members follow their group row directly and without gaps, so the end of the group is
-        // counted, not walked. A group row is never a member, whatever its text.
-        at = indexOf(group) + 1 + group->members;
+        // A new group starts at the bottom of the grid.
+        std::vector<std::unique_ptr<Row>> rows;
+        rows.push_back(newGroupRow(header));
+        group = rows.back().get();
+        insertRows(RowCount(), std::move(rows));
     }
+
+    if (row) {
+        // The visitor's group changed: the row leaves the old group, whose row stays, for the
+        // end of the new one. Members follow their group row directly and without gaps, so the
+        // end of the group is counted, not walked; the row is in another group, so it is never
+        // among those members.
+        --row->group->members;
+        const int from = indexOf(row);
+        const int end = indexOf(group) + 1 + group->members;
+        const int to = from < end ? end - 1 : end;
+        fillRow(*row, visitor, key, header);
+        row->group = group;
+        shareHeader(*row);
+        ++group->members;
+        if (from != to) {
+            if (m_listener)
+                m_listener->RowAboutToBeMoved(from, to);
+            putRows(to, takeRows(from, from));
+            if (m_listener)
+                m_listener->RowMoved(from, to);
+        }
+        if (m_listener)
+            m_listener->RowChanged(to);
+        return to;
+    }
+
+    auto added = std::make_unique<Row>();
+    fillRow(*added, visitor, key, header);
     added->group = group;
     shareHeader(*added);
     ++group->members;
-    rows.push_back(std::move(row));
-    m_byKey.insert(key, added);
+    Row *made = added.get();
+    m_byKey.insert(key, made);
+    // A group row is never a member, whatever its text.
+    const int at = indexOf(group) + group->members;
+    std::vector<std::unique_ptr<Row>> rows;
+    rows.push_back(std::move(added));
     insertRows(at, std::move(rows));
-    return indexOf(added);
+    return at;
 }
 
 bool VisitorGrid::Remove(const QString &key)
 {
-    Row *row = m_byKey.take(fold(key));
+    Row *row = m_byKey.take(key);
     if (!row)
         return false;
     row->Kind = RowKind::Departing;

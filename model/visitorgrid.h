@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "model/foldedkeyindex.h"
+#include "model/visitortext.h"
+
 class clsSite;
 class clsVisitor;
 
@@ -25,6 +28,34 @@ public:
 
     enum class RowKind { Group, Visitor, Departing };
 
+    // The texts of a row's cells, made when asked for: a row keeps the visitor's texts (shared
+    // with the visitor, not copied) instead of nine finished strings, and only the rows a view
+    // shows ever have theirs made.
+    class CellTexts
+    {
+    public:
+        QString operator[](size_t column) const;
+        std::array<QString, ColumnCount> All() const;
+        friend bool operator==(const CellTexts &a, const CellTexts &b) { return a.All() == b.All(); }
+        friend bool operator!=(const CellTexts &a, const CellTexts &b) { return !(a == b); }
+
+    private:
+        friend class VisitorGrid;
+        bool group = false;
+        // A group row's header, or the visitor's DNS name.
+        VisitorText dns;
+        VisitorText friendly;
+        VisitorText page;
+        VisitorText started;
+        VisitorText lastTime;
+        VisitorText browser;
+        VisitorText system;
+        VisitorText country;
+        VisitorText referer;
+        qint64 visit = 0;
+        qint64 views = 0;
+    };
+
     struct Row
     {
         RowKind Kind = RowKind::Visitor;
@@ -32,7 +63,7 @@ public:
         QString Key;
         // A group row's text; a member's column-0 cell tag: its group header as at its last update.
         QString Header;
-        std::array<QString, ColumnCount> Cells;
+        CellTexts Cells;
         bool Bold = false;
         // The state picture's file name; empty for group rows.
         QString Picture;
@@ -58,6 +89,20 @@ public:
         virtual void RowsAboutToBeRemoved(int first, int last) = 0;
         virtual void RowsRemoved() = 0;
         virtual void RowChanged(int row) = 0;
+        // One row moves from one index to another (to: its index after the move). A listener that
+        // does not follow moves hears a removal and then an insertion.
+        virtual void RowAboutToBeMoved(int from, int to)
+        {
+            Q_UNUSED(to);
+            RowsAboutToBeRemoved(from, from);
+            RowsRemoved();
+        }
+        virtual void RowMoved(int from, int to)
+        {
+            Q_UNUSED(from);
+            RowsAboutToBeInserted(to, to);
+            RowsInserted();
+        }
         virtual void AboutToReset() = 0;
         virtual void Reset() = 0;
     };
@@ -82,7 +127,8 @@ public:
 
     // Brings the visitor's row up to date and answers its index. A visitor without a row gets one
     // at the end of its group; a new group goes to the bottom of the grid. A visitor whose group
-    // changed leaves the old group (whose row stays, even when empty) for the end of the new one.
+    // changed leaves the old group (whose row stays, even when empty) for the end of the new one:
+    // the row moves, with one notice.
     int Update(const clsVisitor &visitor);
     // Marks the live row of the visitor with that key as departing; false when it has none.
     bool Remove(const QString &key);
@@ -113,14 +159,22 @@ private:
     void setRows(std::vector<std::unique_ptr<Row>> rows);
     void insertRows(int at, std::vector<std::unique_ptr<Row>> rows);
     void removeRows(int first, int last);
-    static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
+    // The same without notices; takeRows answers the rows it took out.
+    void putRows(int at, std::vector<std::unique_ptr<Row>> rows);
+    std::vector<std::unique_ptr<Row>> takeRows(int first, int last);
+    static CellTexts cellTexts(const clsVisitor &visitor);
+    static void fillRow(Row &row, const clsVisitor &visitor, const QString &key, const QString &header);
     static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);
 
     std::vector<std::unique_ptr<Block>> m_blocks;
     int m_count = 0;
-    // Case-folded visitor key to its live row.
-    QHash<QString, Row *> m_byKey;
+    struct KeyOfRow
+    {
+        const QString &operator()(const Row *row) const { return row->Key; }
+    };
+    // Visitor key (letter case ignored) to its live row.
+    FoldedKeyIndex<Row *, KeyOfRow> m_byKey;
     // Case-folded header to its group row: a group row is made only when none has its text.
     QHash<QString, Row *> m_groups;
     int m_departing = 0;
@@ -128,3 +182,6 @@ private:
     mutable size_t m_startsValid = 0;
     Listener *m_listener = nullptr;
 };
+
+// For test failure messages.
+char *toString(const VisitorGrid::CellTexts &cells);

@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -21,6 +22,22 @@ constexpr QChar kTab(9);
 constexpr QChar kCr(13);
 
 ChatVisitDetailListener *chatListener = nullptr;
+
+// The local time, read at most once a millisecond: the events of a burst share one reading, since
+// each reading converts to local time at a cost of microseconds.
+QDateTime eventTime()
+{
+    static qint64 readAt = -1;
+    static QDateTime reading;
+    const qint64 tick = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (tick != readAt) {
+        readAt = tick;
+        reading = QDateTime::currentDateTime();
+    }
+    return reading;
+}
 
 // Position 9 of the flag string carries nothing the client reads.
 struct FlagSlot
@@ -86,23 +103,6 @@ void appendLivePage(clsVisitDetail &detail, const QString &line, const QString &
 
 } // namespace
 
-QString clsVisitors::SharedTexts::get(QStringView text)
-{
-    if (text.isEmpty())
-        return QString();
-    if (const auto found = texts.find(text); found != texts.end())
-        return *found;
-    if (texts.size() >= 2 * prunedAt + 4096)
-        prune();
-    return *texts.insert(text.toString()).first;
-}
-
-void clsVisitors::SharedTexts::prune()
-{
-    std::erase_if(texts, [](const QString &text) { return text.isDetached(); });
-    prunedAt = texts.size();
-}
-
 void clsVisitors::Constructor()
 {
     m_list.clear();
@@ -126,13 +126,11 @@ QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
     return (siteKey + QLatin1Char(':') + ipAddress).toCaseFolded();
 }
 
-bool clsVisitors::isRegular(const clsVisitor &visitor, const QString &foldedKey)
+bool clsVisitors::isRegular(const clsVisitor &visitor)
 {
-    const qsizetype colon = visitor.SiteKey.size();
-    return foldedKey.size() == colon + 1 + visitor.IPAddress.size() &&
-           foldedKey.at(colon) == QLatin1Char(':') &&
-           QStringView(foldedKey).left(colon).compare(visitor.SiteKey, Qt::CaseInsensitive) == 0 &&
-           QStringView(foldedKey).mid(colon + 1).compare(visitor.IPAddress, Qt::CaseInsensitive) == 0;
+    return visitor.GridKey.size() == visitor.SiteKey.size() + 1 + visitor.IPAddress.size() &&
+           visitor.GridKey.compare(visitor.SiteKey + QLatin1Char(':') + visitor.IPAddress,
+                                   Qt::CaseInsensitive) == 0;
 }
 
 void clsVisitors::UpDate(const QString &data)
@@ -153,10 +151,10 @@ void clsVisitors::UpDate(const QString &data)
     // A new full list is usually about as long as the one it replaces.
     m_list.reserve(dropped.size());
     m_seqs.reserve(dropped.size());
-    m_byKey.reserve(qsizetype(dropped.size()));
+    m_byKey.reserve(dropped.size());
 
     // One moment for the whole list: it arrived at once.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = eventTime();
     size_t released = 0;
     for (const QStringView record : QStringTokenizer(data, kEscape, Qt::SkipEmptyParts)) {
         // A visitor about to go is fetched ahead: on a long list its memory is no longer cached.
@@ -173,7 +171,7 @@ void clsVisitors::UpDate(const QString &data)
 
 std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record)
 {
-    return apply(record, QDateTime::currentDateTime());
+    return apply(record, eventTime());
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTime &now)
@@ -195,15 +193,13 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         return nullptr;
     }
 
-    const QString keyText = key.toString();
-    const QString folded = keyText.toCaseFolded();
-    const auto found = m_byKey.constFind(folded);
-    std::shared_ptr<clsVisitor> visitor = found == m_byKey.cend() ? nullptr : found->visitor;
+    const IndexEntry found = m_byKey.find(key);
+    std::shared_ptr<clsVisitor> visitor = found ? m_list[size_t(positionOf(found.seq) - 1)] : nullptr;
     // A known visitor keeps the site key it arrived with: the same text, so the same site.
     VisitorKeyParts parts;
     if (!visitor)
-        parts = splitVisitorKey(keyText, 0);
-    const QString &siteKey = visitor ? visitor->SiteKey : parts.SiteKey;
+        parts = splitVisitorKey(key.toString(), 0);
+    const QString siteKey = visitor ? visitor->SiteKey.toString() : parts.SiteKey;
     const std::shared_ptr<clsSite> site =
         modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
     if (!site)
@@ -212,27 +208,27 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     if (!visitor) {
         visitor = std::make_shared<clsVisitor>();
         ++site->CurrentVisitors;
-        visitor->GridKey = keyText;
+        visitor->GridKey = key;
         visitor->SiteKey = m_shared.get(parts.SiteKey);
         visitor->CountryName = m_shared.get(f.at(19));
-        visitor->Referer = f.at(20).toString();
+        visitor->Referer = f.at(20);
         visitor->Site = site;
         visitor->IPAddress = parts.IPAddress;
-        visitor->SessionStarted = f.at(21).toString();
+        visitor->SessionStarted = f.at(21);
         visitor->Number = leadingInt(f.at(1));
         visitor->VisitNumber = leadingInt(f.at(2));
         visitor->AlertNumber = leadingInt(f.at(3));
         if (visitor->AlertNumber >= 1)
             visitor->Alert = site->Alert(visitor->AlertNumber);
-        append(visitor, folded);
+        append(visitor);
     }
 
     // Most of a known visitor's fields come again unchanged; keeping the held text saves a copy.
-    const auto set = [](QString &property, QStringView value) {
+    const auto set = [](VisitorText &property, QStringView value) {
         if (property != value)
-            property = value.toString();
+            property = value;
     };
-    const auto setShared = [this](QString &property, QStringView value) {
+    const auto setShared = [this](VisitorText &property, QStringView value) {
         if (property != value)
             property = m_shared.get(value);
     };
@@ -244,7 +240,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     set(v.UserName, f.at(8));
     if (v.LastPage != f.at(9)) {
         v.LastPage = m_shared.get(f.at(9));
-        v.LastPageTitle = m_shared.get(titleOf(v.LastPage));
+        v.LastPageTitle = m_shared.get(titleOf(f.at(9)));
     }
     setShared(v.ContentGroup, f.at(10));
     set(v.LastPageDateTime, f.at(11));
@@ -256,7 +252,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     set(v.Telephone, f.at(18));
     v.ProspectTypes = leadingInt(f.at(22));
     if (v.ProspectTypes != v.ProspectTypesPrev) {
-        v.ProspectHeadings = site->ProspectTypeHeadings(v.ProspectTypes);
+        v.ProspectHeadings = m_shared.get(site->ProspectTypeHeadings(v.ProspectTypes));
         v.ProspectTypesPrev = v.ProspectTypes;
     }
     setFlags(v, f.at(14));
@@ -265,16 +261,15 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     return visitor;
 }
 
-void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, const QString &foldedKey)
+void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor)
 {
-    const Entry entry{m_nextSeq++, visitor};
+    const quint64 seq = m_nextSeq++;
     m_list.push_back(visitor);
-    m_seqs.push_back(entry.seq);
-    m_byKey.insert(foldedKey, entry);
-    if (!isRegular(*visitor, foldedKey))
-        m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(entry);
+    m_seqs.push_back(seq);
+    m_byKey.insert(visitor->GridKey.toString(), IndexEntry{seq, visitor.get()});
+    if (!isRegular(*visitor))
+        m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(Entry{seq, visitor});
 }
-
 void clsVisitors::trackPage(clsVisitor &v)
 {
     if (v.LastPage.compare(v.PrevPage, Qt::CaseInsensitive) == 0)
@@ -287,7 +282,8 @@ void clsVisitors::trackPage(clsVisitor &v)
     if (!v.NewPage)
         return;
 
-    const QString line = v.LastPageDateTime + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
+    const QString line =
+        v.LastPageDateTime.toString() + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
     if (v.VisitDetail && v.VisitDetail->Received)
         appendLivePage(*v.VisitDetail, line, v.LastPage);
 
@@ -312,40 +308,37 @@ qint64 clsVisitors::positionOf(quint64 seq) const
 
 qint64 clsVisitors::IndexFromKey(const QString &key) const
 {
-    const auto found = m_byKey.constFind(key.toCaseFolded());
-    return found == m_byKey.cend() ? 0 : positionOf(found->seq);
+    const IndexEntry found = m_byKey.find(key);
+    return found ? positionOf(found.seq) : 0;
 }
 
 void clsVisitors::RemoveVisitor(const QString &key)
 {
-    const QString folded = key.toCaseFolded();
-    const auto found = m_byKey.find(folded);
-    if (found == m_byKey.end())
+    const IndexEntry entry = m_byKey.take(key);
+    if (!entry)
         return;
-    const Entry entry = *found;
-    m_byKey.erase(found);
-
     const qint64 position = positionOf(entry.seq);
+    const std::shared_ptr<clsVisitor> visitor = m_list[size_t(position - 1)];
     m_list.erase(m_list.begin() + (position - 1));
     m_seqs.erase(m_seqs.begin() + (position - 1));
 
-    if (!isRegular(*entry.visitor, folded)) {
-        const QString place = placeKey(entry.visitor->SiteKey, entry.visitor->IPAddress);
+    if (!isRegular(*visitor)) {
+        const QString place = placeKey(visitor->SiteKey, visitor->IPAddress);
         QList<Entry> &there = m_irregular[place];
         there.removeIf([&](const Entry &e) { return e.seq == entry.seq; });
         if (there.isEmpty())
             m_irregular.remove(place);
     }
 
-    const std::shared_ptr<clsSite> &site = entry.visitor->Site;
+    const std::shared_ptr<clsSite> &site = visitor->Site;
     if (site && site->CurrentVisitors >= 1)
         --site->CurrentVisitors;
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::VisitorFromKey(const QString &key) const
 {
-    const auto found = m_byKey.constFind(key.toCaseFolded());
-    return found == m_byKey.cend() ? nullptr : found->visitor;
+    const IndexEntry found = m_byKey.find(key);
+    return found ? m_list[size_t(positionOf(found.seq) - 1)] : nullptr;
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &siteKey,
@@ -359,21 +352,21 @@ std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &si
     };
     // The first in list order is the one that arrived first.
     const QString place = placeKey(siteKey, ipAddress);
-    const Entry *first = nullptr;
-    if (const auto regular = m_byKey.constFind(place);
-        regular != m_byKey.cend() && matches(*regular->visitor))
-        first = &*regular;
+    quint64 firstSeq = 0;
+    std::shared_ptr<clsVisitor> first;
+    if (const IndexEntry regular = m_byKey.find(place); regular && matches(*regular.visitor)) {
+        firstSeq = regular.seq;
+        first = m_list[size_t(positionOf(regular.seq) - 1)];
+    }
     if (const auto irregular = m_irregular.constFind(place); irregular != m_irregular.cend()) {
         for (const Entry &e : *irregular) {
-            if (first && first->seq < e.seq)
+            if (first && firstSeq < e.seq)
                 break;
-            if (matches(*e.visitor)) {
-                first = &e;
-                break;
-            }
+            if (matches(*e.visitor))
+                return e.visitor;
         }
     }
-    return first ? first->visitor : nullptr;
+    return first;
 }
 
 QString clsVisitors::ExtractTitleTag(const QString &text)

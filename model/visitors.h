@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "model/foldedkeyindex.h"
+#include "model/visitortext.h"
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class clsSite;
@@ -63,100 +65,132 @@ private:
     QString field(int index) const;
 };
 
-// One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
-// may keep it after the list has dropped it.
-class clsVisitor
+// The properties of a visitor that the visitor records never fill; most visitors never have them,
+// so they live apart, made on the first write.
+struct clsVisitorMore
 {
-public:
-    QString SiteKey;
-    std::shared_ptr<clsSite> Site;
-    QString IPAddress;
-    QString DNS;
-    QString DNSGroup;
-    QString FriendlyName;
-    QString Email;
-    QString Company;
-    QString Telephone;
     QString Notes;
-    QString Referer;
     QString RefererQuery;
     QString Keywords;
-    QString Browser;
-    QString OpSys;
     QString UserAgent;
     QString FirstPage;
     float Cost = 0;
     float Revenue = 0;
-    QString PrevPage;
-    qint64 LastStatus = 0;
     qint64 LastSubStatus = 0;
     QString LastMethod;
-    QDateTime LastDateTime;
-    QString LastPageDateTime;
     qint64 LastTimeTaken = 0;
     qint64 LastBytes = 0;
     QString LastFormFrmName;
     QString LastFormVarName;
     QString LastFormVarData;
-    QString ContentGroup;
-    QString SessionStarted;
-    bool NotMoving = false;
     bool Inactive = false;
-    qint64 Number = 0;
+    bool ChattedBefore = false;
     qint64 BytesSent = 0;
     qint64 BytesReceived = 0;
-    qint64 AlertNumber = 0;
     qint64 AlertsBefore = 0;
-    qint64 Pages = 0;
-    QString GridKey;
-    bool Changed = false;
-    bool Spider = false;
-    bool ProxyServer = false;
     QString SearchEngine;
-    bool Hacker = false;
     qint64 HackCount = 0;
-    bool Prospect = false;
-    bool ProspectNew = false;
-    bool Customer = false;
-    bool CustomerNew = false;
-    qint64 ProspectTypes = 0;
-    qint64 ProspectTypesPrev = 0;
-    QString ProspectHeadings;
-    QString UserName;
     QString UserNameOrig;
-    qint64 VisitNumber = 0;
     QDateTime FirstVisit;
     QString FirstReferrer;
     qint64 FirstAlert = 0;
     QString CountryCode;
-    QString CountryName;
     QString Organization;
-    bool OrganizationIsOwn = false;
-    bool Invited = false;
-    bool Chatting = false;
-    bool ChattedBefore = false;
     QString PrevPages;
     QString PrevVisitPages;
-    bool WaitingForCallBack = false;
-    bool Polling = false;
-    QString LastPage;
-    bool LastPageSSL = false;
+};
+
+// One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
+// may keep it after the list has dropped it. The texts are VisitorTexts (eight bytes each, shared
+// where many visitors have the same), so that a site of a hundred thousand visitors fits in memory.
+class clsVisitor
+{
+public:
+    VisitorText SiteKey;
+    std::shared_ptr<clsSite> Site;
+    VisitorText IPAddress;
+    VisitorText DNS;
+    VisitorText DNSGroup;
+    VisitorText FriendlyName;
+    VisitorText Email;
+    VisitorText Company;
+    VisitorText Telephone;
+    VisitorText Referer;
+    VisitorText Browser;
+    VisitorText OpSys;
+    VisitorText PrevPage;
+    VisitorText LastPageDateTime;
+    VisitorText ContentGroup;
+    VisitorText SessionStarted;
+    VisitorText GridKey;
+    VisitorText ProspectHeadings;
+    VisitorText UserName;
+    VisitorText CountryName;
+    VisitorText LastPage;
+    VisitorText LastPageTitle;
     std::shared_ptr<clsSiteAlert> Alert;
     // Nil until the first visit-detail record for this visitor arrives.
     std::shared_ptr<clsVisitDetail> VisitDetail;
-    QString LastPageTitle;
-    bool NewPage = false;
+    // The moment of the latest record (local time).
+    QDateTime LastDateTime;
+    qint64 LastStatus = 0;
+    qint64 Number = 0;
+    qint64 AlertNumber = 0;
+    qint64 Pages = 0;
+    qint64 ProspectTypes = 0;
+    qint64 ProspectTypesPrev = 0;
+    qint64 VisitNumber = 0;
     qint64 NewPages = 0;
+    bool NotMoving = false;
+    bool Changed = false;
+    bool Spider = false;
+    bool ProxyServer = false;
+    bool Hacker = false;
+    bool Prospect = false;
+    bool ProspectNew = false;
+    bool Customer = false;
+    bool CustomerNew = false;
+    bool OrganizationIsOwn = false;
+    bool Invited = false;
+    bool Chatting = false;
+    bool WaitingForCallBack = false;
+    bool Polling = false;
+    bool LastPageSSL = false;
+    bool NewPage = false;
+
+    // The rarely filled properties: empty ones until the first write through MoreForWrite.
+    const clsVisitorMore &More() const;
+    clsVisitorMore &MoreForWrite();
 
     // The current page's address alone: the server's page field carries the page's title after
     // it ("/index.html<title>Home</title>"), which is not part of the address. The grid shows,
     // groups and opens pages by this; LastPage keeps the whole field.
-    QString PageAddress() const;
+    QString PageAddress() const { return PageAddressOf(LastPage); }
+    static QString PageAddressOf(const VisitorText &page);
     // The heading of the visitor's group in the visitor grid for Globals' current grouping.
     QString GroupHeader() const;
     // Seconds from the start of the visit (SessionStarted, when it reads as a date) to the latest
     // record (LastDateTime); 0 when either is unknown.
     qint64 TimeOnSite() const;
+
+private:
+    // A copy of a visitor copies the block too.
+    struct MoreBlock
+    {
+        std::unique_ptr<clsVisitorMore> block;
+        MoreBlock() = default;
+        MoreBlock(const MoreBlock &other)
+            : block(other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr)
+        {}
+        MoreBlock(MoreBlock &&) noexcept = default;
+        MoreBlock &operator=(const MoreBlock &other)
+        {
+            block = other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr;
+            return *this;
+        }
+        MoreBlock &operator=(MoreBlock &&) noexcept = default;
+    };
+    MoreBlock m_more;
 };
 
 // The window that shows chats hears through this when a chat's visit detail grew by a page.
@@ -204,45 +238,35 @@ private:
         quint64 seq = 0;
         std::shared_ptr<clsVisitor> visitor;
     };
-
-    // Texts that many visitors share (site keys, browsers, pages, countries) are held once: a list
-    // of tens of thousands then costs far fewer allocations to build and to drop.
-    struct SharedTexts
+    // The key index holds no key of its own: it reads the visitor's GridKey back.
+    struct IndexEntry
     {
-        struct Hash
-        {
-            using is_transparent = void;
-            size_t operator()(QStringView text) const { return qHash(text); }
-        };
-        struct Equal
-        {
-            using is_transparent = void;
-            bool operator()(QStringView a, QStringView b) const { return a == b; }
-        };
-        std::unordered_set<QString, Hash, Equal> texts;
-        size_t prunedAt = 0;
-
-        QString get(QStringView text);
-        // Forgets the texts that no visitor holds any more.
-        void prune();
+        quint64 seq = 0;
+        clsVisitor *visitor = nullptr;
+        explicit operator bool() const { return visitor != nullptr; }
+    };
+    struct KeyOfEntry
+    {
+        const VisitorText &operator()(const IndexEntry &e) const { return e.visitor->GridKey; }
     };
 
     std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now);
     void trackPage(clsVisitor &visitor);
-    void append(const std::shared_ptr<clsVisitor> &visitor, const QString &foldedKey);
+    void append(const std::shared_ptr<clsVisitor> &visitor);
     qint64 positionOf(quint64 seq) const;
     static QString placeKey(const QString &siteKey, const QString &ipAddress);
-    static bool isRegular(const clsVisitor &visitor, const QString &foldedKey);
+    static bool isRegular(const clsVisitor &visitor);
 
     // m_seqs runs parallel to m_list and only grows along it, so a position is a binary search.
     std::vector<std::shared_ptr<clsVisitor>> m_list;
     std::vector<quint64> m_seqs;
     quint64 m_nextSeq = 1;
-    // Case-folded GridKey to the visitor.
-    QHash<QString, Entry> m_byKey;
+    // GridKey, letter case ignored, to the visitor.
+    FoldedKeyIndex<IndexEntry, KeyOfEntry> m_byKey;
     // A key is nearly always exactly site key ":" IP address, so m_byKey finds the visitor of a
     // site and address too. The few whose key carries more are also filed here, by site key and
-    // address, in order of arrival.
+    // address (case-folded), in order of arrival.
     QHash<QString, QList<Entry>> m_irregular;
-    SharedTexts m_shared;
+    // Texts that many visitors share (site keys, browsers, pages, countries) are held once.
+    VisitorTextPool m_shared;
 };

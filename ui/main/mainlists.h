@@ -92,4 +92,7 @@ private:
     Neighbours m_neighbours;
     // Case-folded site key to its row of the sites list, which only ever grows or is emptied whole.
     QHash<QString, int> m_siteRows;
+    // The visitor count each site's row shows, so that a visitor event touches only the row of
+    // the visitor's site.
+    QHash<const clsSite *, qint64> m_shownCounts;
 };

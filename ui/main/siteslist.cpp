@@ -46,12 +46,23 @@ void MainLists::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
     QStandardItem *count = model->item(row, 1);
     if (leadingInt(count->text()) != site->CurrentVisitors)
         count->setText(ExtensionMethods::ToStringBlankIfZero(site->CurrentVisitors));
+    m_shownCounts.insert(site.get(), site->CurrentVisitors);
 }
 
 void MainLists::UpdateSitesInList()
 {
-    for (const auto &site : modGlobals::Sites->List())
-        UpdateSiteInList(site);
+    // Called after every visitor event: only the rows whose count moved are touched, which after
+    // one event is the row of the visitor's site alone. A name changes only with a site record,
+    // which updates its row itself.
+    if (m_siteRows.size() != w.ListSites->Model()->rowCount())
+        m_shownCounts.clear();
+    for (const auto &site : modGlobals::Sites->List()) {
+        if (!site)
+            continue;
+        const auto shown = m_shownCounts.constFind(site.get());
+        if (shown == m_shownCounts.cend() || *shown != site->CurrentVisitors)
+            UpdateSiteInList(site);
+    }
 }
 
 int MainLists::SitesListRowCount() const

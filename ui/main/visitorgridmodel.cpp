@@ -144,6 +144,18 @@ void VisitorGridModel::RowChanged(int row)
     emit dataChanged(index(row, 0), index(row, VisitorGrid::ColumnCount - 1));
 }
 
+void VisitorGridModel::RowAboutToBeMoved(int from, int to)
+{
+    // The view keeps the moved row's selection and current index, and the rows in between are
+    // not laid out again twice as after a removal and an insertion.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+}
+
+void VisitorGridModel::RowMoved(int, int)
+{
+    endMoveRows();
+}
+
 void VisitorGridModel::AboutToReset()
 {
     beginResetModel();

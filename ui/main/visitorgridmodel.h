@@ -35,6 +35,8 @@ private:
     void RowsAboutToBeRemoved(int first, int last) override;
     void RowsRemoved() override;
     void RowChanged(int row) override;
+    void RowAboutToBeMoved(int from, int to) override;
+    void RowMoved(int from, int to) override;
     void AboutToReset() override;
     void Reset() override;
 

@@ -1,0 +1,129 @@
+#pragma once
+// Values found by a key with letter case ignored, without a folded copy of every key: each slot
+// holds the value and its key's folded hash, and the key itself is read back from the value when
+// two hashes meet. For tens of thousands of visitors that is 16 to 24 bytes a key instead of a
+// hash node and a string of its own.
+#include <QStringView>
+
+#include <utility>
+#include <vector>
+
+#include "model/visitortext.h"
+
+// Value: cheap to copy, false when empty. KeyOf: a callable giving a value's key, anything with
+// compare(QStringView, Qt::CaseSensitivity).
+template<typename Value, typename KeyOf> class FoldedKeyIndex
+{
+public:
+    size_t size() const { return m_count; }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_count = 0;
+    }
+
+    void reserve(size_t count)
+    {
+        size_t wanted = 16;
+        while (wanted < count * 2)
+            wanted *= 2;
+        if (wanted > m_slots.size())
+            rehash(wanted);
+    }
+
+    Value find(QStringView key) const
+    {
+        if (m_slots.empty())
+            return Value{};
+        const size_t hash = VisitorText::foldedHash(key);
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const Slot &slot = m_slots[at];
+            if (!slot.value)
+                return Value{};
+            if (slot.hash == hash && matches(slot.value, key))
+                return slot.value;
+        }
+    }
+
+    // Files the value under the key, in place of any value with the same key.
+    void insert(QStringView key, Value value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<size_t>(16, m_slots.size() * 2));
+        const size_t hash = VisitorText::foldedHash(key);
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            Slot &slot = m_slots[at];
+            if (!slot.value) {
+                slot = {hash, std::move(value)};
+                ++m_count;
+                return;
+            }
+            if (slot.hash == hash && matches(slot.value, key)) {
+                slot.value = std::move(value);
+                return;
+            }
+        }
+    }
+
+    // Takes the value filed under the key out; an empty value when there is none.
+    Value take(QStringView key)
+    {
+        if (m_slots.empty())
+            return Value{};
+        const size_t hash = VisitorText::foldedHash(key);
+        size_t at = hash & mask();
+        for (;; at = (at + 1) & mask()) {
+            const Slot &slot = m_slots[at];
+            if (!slot.value)
+                return Value{};
+            if (slot.hash == hash && matches(slot.value, key))
+                break;
+        }
+        Value taken = std::move(m_slots[at].value);
+        m_slots[at] = Slot{};
+        --m_count;
+        // The slots after it that probed past it move back, so that no search stops short.
+        for (size_t next = (at + 1) & mask(); m_slots[next].value; next = (next + 1) & mask()) {
+            const size_t home = m_slots[next].hash & mask();
+            const bool between = at <= next ? (home > at && home <= next) : (home > at || home <= next);
+            if (between)
+                continue;
+            m_slots[at] = std::move(m_slots[next]);
+            m_slots[next] = Slot{};
+            at = next;
+        }
+        return taken;
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        Value value{};
+    };
+
+    size_t mask() const { return m_slots.size() - 1; }
+    static bool matches(const Value &value, QStringView key)
+    {
+        return KeyOf{}(value).compare(key, Qt::CaseInsensitive) == 0;
+    }
+
+    void rehash(size_t count)
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(count));
+        for (Slot &slot : old) {
+            if (!slot.value)
+                continue;
+            for (size_t at = slot.hash & mask();; at = (at + 1) & mask()) {
+                if (!m_slots[at].value) {
+                    m_slots[at] = std::move(slot);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};

@@ -1,0 +1,276 @@
+#include "model/visitortext.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr char16_t kDigits[] = u"0123456789.:- /";
+constexpr quint64 kEnd = 15;
+constexpr qsizetype kDigitsMax = 15;
+constexpr qsizetype kLatin1Max = 7;
+// "yyyy-MM-dd HH:mm:ss": the separators stand where these say, digits everywhere else.
+constexpr char16_t kTimeShape[] = u"0000-00-00 00:00:00";
+constexpr qsizetype kTimeSize = 19;
+
+int digitCode(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    switch (c) {
+    case u'.':
+        return 10;
+    case u':':
+        return 11;
+    case u'-':
+        return 12;
+    case u' ':
+        return 13;
+    case u'/':
+        return 14;
+    default:
+        return -1;
+    }
+}
+
+bool isTime(QStringView text)
+{
+    if (text.size() != kTimeSize)
+        return false;
+    for (qsizetype i = 0; i < kTimeSize; ++i) {
+        const char16_t c = text[i].unicode();
+        if (kTimeShape[i] == u'0' ? (c < u'0' || c > u'9') : c != kTimeShape[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr quint64 kFnvOffset = 14695981039346656037ull;
+constexpr quint64 kFnvPrime = 1099511628211ull;
+
+template<typename View> size_t unitsHash(View text)
+{
+    quint64 h = kFnvOffset;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        h ^= quint64(text[i].unicode());
+        h *= kFnvPrime;
+    }
+    return size_t(h);
+}
+
+} // namespace
+
+bool VisitorText::assignInline(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n <= kDigitsMax) {
+        quint64 bits = quint64(Kind::Digits);
+        bool digits = true;
+        for (qsizetype i = 0; i < n && digits; ++i) {
+            const int code = digitCode(text[i].unicode());
+            digits = code >= 0;
+            bits |= quint64(code) << (2 + 4 * i);
+        }
+        if (digits) {
+            if (n < kDigitsMax)
+                bits |= kEnd << (2 + 4 * n);
+            m_bits = bits;
+            return true;
+        }
+    }
+    if (isTime(text)) {
+        quint64 bits = quint64(Kind::Time);
+        int shift = 2;
+        for (qsizetype i = 0; i < kTimeSize; ++i) {
+            if (kTimeShape[i] != u'0')
+                continue;
+            bits |= quint64(text[i].unicode() - u'0') << shift;
+            shift += 4;
+        }
+        m_bits = bits;
+        return true;
+    }
+    if (n <= kLatin1Max) {
+        quint64 bits = quint64(Kind::Latin1) | quint64(n) << 2;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c > 0xFF)
+                return false;
+            bits |= quint64(c) << (8 + 8 * i);
+        }
+        m_bits = bits;
+        return true;
+    }
+    return false;
+}
+
+void VisitorText::assign(QStringView text)
+{
+    release();
+    m_bits = 0;
+    if (text.isEmpty() || assignInline(text))
+        return;
+    bool wide = false;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            wide = true;
+            break;
+        }
+    }
+    const size_t n = size_t(text.size());
+    void *memory = std::malloc(sizeof(Block) + n * (wide ? 2 : 1));
+    if (!memory)
+        throw std::bad_alloc();
+    Block *b = new (memory) Block{};
+    b->refs.store(1, std::memory_order_relaxed);
+    b->size = quint32(n);
+    b->wide = wide;
+    if (wide) {
+        std::copy(text.utf16(), text.utf16() + n, reinterpret_cast<char16_t *>(b + 1));
+    } else {
+        char *out = reinterpret_cast<char *>(b + 1);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = char(text[qsizetype(i)].unicode());
+    }
+    m_bits = reinterpret_cast<quint64>(b);
+}
+
+void VisitorText::release()
+{
+    if (!m_bits || kind() != Kind::Heap)
+        return;
+    Block *b = block();
+    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        b->~Block();
+        std::free(b);
+    }
+    m_bits = 0;
+}
+
+qsizetype VisitorText::decodeInline(char16_t *buffer) const
+{
+    switch (kind()) {
+    case Kind::Digits: {
+        qsizetype n = 0;
+        for (; n < kDigitsMax; ++n) {
+            const quint64 code = (m_bits >> (2 + 4 * n)) & 15;
+            if (code == kEnd)
+                break;
+            buffer[n] = kDigits[code];
+        }
+        return n;
+    }
+    case Kind::Time: {
+        int shift = 2;
+        for (qsizetype i = 0; i < kTimeSize; ++i) {
+            if (kTimeShape[i] != u'0') {
+                buffer[i] = kTimeShape[i];
+                continue;
+            }
+            buffer[i] = char16_t(u'0' + ((m_bits >> shift) & 15));
+            shift += 4;
+        }
+        return kTimeSize;
+    }
+    case Kind::Latin1: {
+        const qsizetype n = qsizetype((m_bits >> 2) & 7);
+        for (qsizetype i = 0; i < n; ++i)
+            buffer[i] = char16_t((m_bits >> (8 + 8 * i)) & 0xFF);
+        return n;
+    }
+    case Kind::Heap:
+        break;
+    }
+    return 0;
+}
+
+qsizetype VisitorText::size() const
+{
+    if (!m_bits)
+        return 0;
+    if (kind() == Kind::Heap)
+        return qsizetype(block()->size);
+    return visit([](auto view) { return view.size(); });
+}
+
+QString VisitorText::toString() const
+{
+    if (!m_bits)
+        return QString();
+    return visit([](auto view) { return view.toString(); });
+}
+
+int VisitorText::compare(QStringView other, Qt::CaseSensitivity cs) const
+{
+    return visit([&](auto view) { return view.compare(other, cs); });
+}
+
+int VisitorText::compare(const VisitorText &other, Qt::CaseSensitivity cs) const
+{
+    if (m_bits == other.m_bits)
+        return 0;
+    return visit(
+        [&](auto mine) { return other.visit([&](auto theirs) { return mine.compare(theirs, cs); }); });
+}
+
+size_t VisitorText::hash(QStringView text)
+{
+    return unitsHash(text);
+}
+
+size_t VisitorText::hash() const
+{
+    return visit([](auto view) { return unitsHash(view); });
+}
+
+namespace {
+
+template<typename View> size_t foldedUnitsHash(View text)
+{
+    quint64 h = kFnvOffset;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar(text[i + 1]).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), QChar(text[++i]).unicode());
+        h ^= quint64(QChar::toCaseFolded(c));
+        h *= kFnvPrime;
+    }
+    return size_t(h);
+}
+
+} // namespace
+
+size_t VisitorText::foldedHash(QStringView text)
+{
+    return foldedUnitsHash(text);
+}
+
+size_t VisitorText::foldedHash() const
+{
+    return visit([](auto view) { return foldedUnitsHash(view); });
+}
+
+char *toString(const VisitorText &text)
+{
+    return qstrdup(('"' + text.toString() + '"').toUtf8().constData());
+}
+
+VisitorText VisitorTextPool::get(QStringView text)
+{
+    VisitorText made;
+    if (text.isEmpty() || made.assignInline(text))
+        return made;
+    if (const auto found = m_texts.find(text); found != m_texts.end())
+        return *found;
+    if (m_texts.size() >= 2 * m_prunedAt + 4096)
+        prune();
+    return *m_texts.insert(VisitorText(text)).first;
+}
+
+void VisitorTextPool::prune()
+{
+    std::erase_if(m_texts, [](const VisitorText &text) { return text.refs() == 1; });
+    m_prunedAt = m_texts.size();
+}
