@@ -33,6 +33,9 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include "benchapp.h"
+#include "benchsupport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -79,21 +82,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// What the process holds: freed memory that the allocator keeps for reuse (the transient buffers of
-// a frame of many megabytes on both ends of the connection) is handed back first.
-double residentMB()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 // Runs the event loop until the condition holds or the time is up.
@@ -500,14 +488,14 @@ void BM_Memory(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Client client(false);
-    const double idle = residentMB();
+    const double idle = bench::ResidentMB();
     const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
     double added = 0;
     for (auto _ : state) {
-        const double before = residentMB();
+        const double before = bench::ResidentMB();
         const auto [reply, paint] = client.FullList(wire);
         spinFor(300);
-        added = residentMB() - before;
+        added = bench::ResidentMB() - before;
         state.SetIterationTime(reply / 1000.0);
     }
     state.counters["rss_idle_MB"] = idle;
@@ -756,61 +744,53 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "--start-client") == 0)
         return startClient(argc, argv);
 
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // The figures against their targets, medians of the runs above.
-    std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
-    const auto ratio = [](const std::string &figure, const std::string &floor) {
-        const double f = median(samples()[floor]);
-        return f > 0 ? median(samples()[figure]) / f : -1;
-    };
-    const auto row = [](const char *label, const std::string &plain, const std::string &tls,
-                        const char *unit) {
-        std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
-                    unit);
-    };
-    for (const int count : {2000, 20000, 100000}) {
-        const std::string n = std::to_string(count);
-        const std::string label = "@CV " + QLocale(QLocale::English).toString(count).toStdString();
-        row((label + " -> @STARTEVENTS").c_str(), "FullList/" + n + "/plain", "FullList/" + n + "/tls",
-            count == 20000 ? "ms (target 2x floor, 50 plain)" : "ms");
-        row("  of which received and decoded", "FullListReceived/" + n + "/plain",
-            "FullListReceived/" + n + "/tls", "ms");
-        row(("  floor: loopback + decode"), "Floor/" + n + "/plain", "Floor/" + n + "/tls", "ms");
-        row(("  of which decode alone"), "FloorDecode/" + n + "/plain", "FloorDecode/" + n + "/tls", "ms");
-        std::printf("%-34s %10.2f %10.2f  x floor\n", "  ratio to the floor",
-                    ratio("FullList/" + n + "/plain", "Floor/" + n + "/plain"),
-                    ratio("FullList/" + n + "/tls", "Floor/" + n + "/tls"));
-        std::printf("%-34s %10.2f %10.2f  x floor\n", "  received and decoded, to the floor",
-                    ratio("FullListReceived/" + n + "/plain", "Floor/" + n + "/plain"),
-                    ratio("FullListReceived/" + n + "/tls", "Floor/" + n + "/tls"));
-    }
-    for (const char *mode : {"plain", "tls"}) {
-        const double small = median(samples()[std::string("FullList/2000/") + mode]);
-        const double big = median(samples()[std::string("FullList/20000/") + mode]);
-        std::printf("%-34s %10s %10.1f  (target 12)\n",
-                    (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "", small > 0 ? big / small : -1);
-    }
-    row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
-    row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls", "ms (target 50)");
-    std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
-    std::printf("%-34s %10.1f %10s  MB (target 15)\n", "resident added by 20,000",
-                median(samples()["RssAdded/20000"]), "");
-    std::printf("%-34s %10.1f %10s  MB (target 75)\n", "resident added by 100,000",
-                median(samples()["RssAdded/100000"]), "");
-    row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
-    row("  of which start -> main()", "StartSplit/main/plain", "StartSplit/main/tls", "ms");
-    row("  start -> application made", "StartSplit/app/plain", "StartSplit/app/tls", "ms");
-    row("  start -> main window shown", "StartSplit/shown/plain", "StartSplit/shown/tls", "ms");
-    return 0;
+    return bench::RunWithApplication(argc, argv, {}, [] {
+        // The figures against their targets, medians of the runs above.
+        std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
+        const auto ratio = [](const std::string &figure, const std::string &floor) {
+            const double f = median(samples()[floor]);
+            return f > 0 ? median(samples()[figure]) / f : -1;
+        };
+        const auto row = [](const char *label, const std::string &plain, const std::string &tls,
+                            const char *unit) {
+            std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
+                        unit);
+        };
+        for (const int count : {2000, 20000, 100000}) {
+            const std::string n = std::to_string(count);
+            const std::string label = "@CV " + QLocale(QLocale::English).toString(count).toStdString();
+            row((label + " -> @STARTEVENTS").c_str(), "FullList/" + n + "/plain", "FullList/" + n + "/tls",
+                count == 20000 ? "ms (target 2x floor, 50 plain)" : "ms");
+            row("  of which received and decoded", "FullListReceived/" + n + "/plain",
+                "FullListReceived/" + n + "/tls", "ms");
+            row(("  floor: loopback + decode"), "Floor/" + n + "/plain", "Floor/" + n + "/tls", "ms");
+            row(("  of which decode alone"), "FloorDecode/" + n + "/plain", "FloorDecode/" + n + "/tls",
+                "ms");
+            std::printf("%-34s %10.2f %10.2f  x floor\n", "  ratio to the floor",
+                        ratio("FullList/" + n + "/plain", "Floor/" + n + "/plain"),
+                        ratio("FullList/" + n + "/tls", "Floor/" + n + "/tls"));
+            std::printf("%-34s %10.2f %10.2f  x floor\n", "  received and decoded, to the floor",
+                        ratio("FullListReceived/" + n + "/plain", "Floor/" + n + "/plain"),
+                        ratio("FullListReceived/" + n + "/tls", "Floor/" + n + "/tls"));
+        }
+        for (const char *mode : {"plain", "tls"}) {
+            const double small = median(samples()[std::string("FullList/2000/") + mode]);
+            const double big = median(samples()[std::string("FullList/20000/") + mode]);
+            std::printf("%-34s %10s %10.1f  (target 12)\n",
+                        (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "",
+                        small > 0 ? big / small : -1);
+        }
+        row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
+        row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
+            "ms (target 50)");
+        std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
+        std::printf("%-34s %10.1f %10s  MB (target 15)\n", "resident added by 20,000",
+                    median(samples()["RssAdded/20000"]), "");
+        std::printf("%-34s %10.1f %10s  MB (target 75)\n", "resident added by 100,000",
+                    median(samples()["RssAdded/100000"]), "");
+        row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
+        row("  of which start -> main()", "StartSplit/main/plain", "StartSplit/main/tls", "ms");
+        row("  start -> application made", "StartSplit/app/plain", "StartSplit/app/tls", "ms");
+        row("  start -> main window shown", "StartSplit/shown/plain", "StartSplit/shown/tls", "ms");
+    });
 }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "benchapp.h"
+
 #include "model/chats.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
@@ -135,17 +137,6 @@ BENCHMARK(BM_TicketFormWithAMegabyteCategory)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, (home.path() + QLatin1Char('/') + QLatin1String(name)).toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    HistoryDates::SetLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithApplication(
+        argc, argv, [] { HistoryDates::SetLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); });
 }

@@ -9,6 +9,8 @@
 //   build/bench/bench_visitorgrid
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -179,20 +181,6 @@ void BM_VisitorRecordsIntoGrid(benchmark::State &state)
 }
 BENCHMARK(BM_VisitorRecordsIntoGrid)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// What the process holds, after freed memory kept by the allocator has been handed back.
-double residentMB()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // The resident memory that the visitors of a full list add once received (the visitors list) and
 // shown (the grid's rows), the list's text itself not counted; a second list replaces the first,
 // as at every restart of events.
@@ -205,14 +193,14 @@ void BM_VisitorsMemory(benchmark::State &state)
         Session s(count);
         modGlobals::Visitors->UpDate(QString());
         VisitorGrid grid;
-        const double before = residentMB();
+        const double before = bench::ResidentMB();
         state.ResumeTiming();
         for (int round = 0; round < 2; ++round) {
             modGlobals::Visitors->UpDate(s.fullList);
             grid.Fill(s.site, modGlobals::Visitors->List());
         }
         state.PauseTiming();
-        added = residentMB() - before;
+        added = bench::ResidentMB() - before;
         grid.Clear();
         modGlobals::Visitors->UpDate(QString());
         state.ResumeTiming();

@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include "benchsupport.h"
+
 #include <malloc.h>
 
 namespace {
@@ -139,20 +141,6 @@ void BM_VisitorChanges(benchmark::State &state)
         double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// What the process holds, after freed memory kept by the allocator has been handed back.
-double residentMB()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // The resident memory the visitors list adds, the list's text itself not counted.
 void BM_ListMemory(benchmark::State &state)
 {
@@ -162,9 +150,9 @@ void BM_ListMemory(benchmark::State &state)
     double added = 0;
     for (auto _ : state) {
         modGlobals::Visitors->UpDate(QString());
-        const double before = residentMB();
+        const double before = bench::ResidentMB();
         modGlobals::Visitors->UpDate(data);
-        added = residentMB() - before;
+        added = bench::ResidentMB() - before;
     }
     modGlobals::Visitors->UpDate(QString());
     state.counters["added_MB"] = added;
