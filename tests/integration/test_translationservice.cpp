@@ -309,7 +309,9 @@ private Q_SLOTS:
         QFETCH(HttpResponder::Reply, reply);
         QFETCH(QString, reason);
         http->SetReply(kPath, reply);
-        service->SetTimeoutMs(1000);
+        // Only the silent server is meant to run into the time limit; the others must be told
+        // apart from it even when their TLS handshake alone takes a second on a busy machine.
+        service->SetTimeoutMs(reply.silent ? 1000 : 10000);
         const Outcome out = Translate(QStringLiteral("Secret words"));
         QCOMPARE(out.calls, 1);
         QVERIFY(!out.ok);
