@@ -160,7 +160,12 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         qCDebug(lcHtmlView) << m_pageId << "engine" << info.status() << info.url() << "expecting"
                             << m_expected << m_loading;
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || !m_loading)
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            if (m_loading && info.url() == m_expected)
+                m_engineStarted = true;
+            return;
+        }
+        if (!m_loading)
             return;
         if (!OwnPageLoading()) {
             OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
@@ -177,9 +182,14 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         if (!m_loading)
             return;
-        if (OwnPageLoading())
+        // A page the engine is working on (a large one on a slow machine) is given more time
+        // rather than started again.
+        if (OwnPageLoading() && m_engineStarted && m_waitedMs < kLongestLoadMs) {
+            m_waitedMs += m_watchdog.interval();
+            m_watchdog.start();
+        } else if (OwnPageLoading()) {
             LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));
-        else
+        } else
             m_watchdog.stop();
     });
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
@@ -259,6 +269,8 @@ void HtmlView::ServePage(const QByteArray &html)
     PageStore::Put(path, m_html);
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
     ++m_attempts;
+    m_engineStarted = false;
+    m_waitedMs = 0;
     m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
     page()->load(m_expected);
 }

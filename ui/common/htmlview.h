@@ -70,6 +70,8 @@ public:
     // again (once), and how long the second load may take before the view stops waiting.
     static constexpr int kReadyWithinMs = 5000;
     static constexpr int kReadyAgainWithinMs = 15000;
+    // How long a load the engine has started may take in all before the view stops waiting.
+    static constexpr int kLongestLoadMs = 120000;
     void SetReadyTimeouts(int firstMs, int againMs)
     {
         m_readyWithinMs = firstMs;
@@ -100,6 +102,8 @@ private:
     QByteArray m_html; // the page given as text that m_expected serves
     bool m_loading = false;
     int m_attempts = 0;
+    bool m_engineStarted = false; // the engine has reported the start of the newest load
+    int m_waitedMs = 0;
     QTimer m_watchdog;
     int m_readyWithinMs = kReadyWithinMs;
     int m_readyAgainWithinMs = kReadyAgainWithinMs;
