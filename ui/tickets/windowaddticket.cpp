@@ -335,8 +335,9 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
     QAction *submit = ToolBarTicket->miSend;
     submit->setEnabled(false);
     const QPointer<WindowAddTicket> self(this);
-    auto submitted = [self, fields, done](const QString &html) mutable {
-        if (!self || self->m_closing)
+    const std::weak_ptr<const bool> alive = m_alive;
+    auto submitted = [self, alive, fields, done](const QString &html) mutable {
+        if (alive.expired() || !self || self->m_closing)
             return;
         self->ToolBarTicket->miSend->setEnabled(true);
         fields.body = html;

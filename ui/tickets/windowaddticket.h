@@ -86,4 +86,7 @@ private:
     QWidget *m_content = nullptr;
     QList<QLabel *> m_labels;
     bool m_closing = false;
+    // Gone before the base classes delete the body view: the page answers a pending read of its
+    // body while it is destroyed, and by then this window is no longer one.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
