@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -365,6 +367,34 @@ private Q_SLOTS:
         QFile out(printer.outputFileName());
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.read(4) == "%PDF");
+    }
+
+    // The window of a transcript closed while its print is being written: the engine's print
+    // thread goes on writing through the printer, which must still be there.
+    void printOutlivesItsView()
+    {
+        QString body;
+        for (int i = 0; i < 100; ++i)
+            body += QStringLiteral("<p>Line %1 of a long transcript, printed over many pages.</p>").arg(i);
+        QVERIFY(
+            LoadAndWait(*m_view, QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.pdf"));
+        m_view->Print(true);
+        QPrintDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_view->findChild<QPrintDialog *>()));
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(file);
+        dialog->done(QDialog::Accepted);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 90000);
+        m_view.reset();
+        // Whole: the file ends as a PDF does, however long the thread took after the view went.
+        const auto ends = [&file] {
+            QFile out(file);
+            return out.open(QIODevice::ReadOnly) && out.seek(std::max<qint64>(0, out.size() - 16)) &&
+                   out.readAll().trimmed().endsWith("%%EOF");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ends(), 90000);
     }
 
 private:

@@ -15,6 +15,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <utility>
+#include <vector>
 
 #include "core/debugnotes.h"
 #include "ui/common/pagestore.h"
@@ -205,6 +206,13 @@ QString HtmlView::SansSerifFamily()
 HtmlView::~HtmlView()
 {
     PageStore::Remove(m_expected.path());
+    // The engine prints on a thread of its own that nothing can stop or wait for from here, and it
+    // writes through the printer to the end. A printer whose view goes first (the window closed
+    // while it printed) is therefore kept for the rest of the run, past the exit's destructors.
+    if (m_printer) {
+        static auto *outlived = new std::vector<std::unique_ptr<QPrinter>>;
+        outlived->push_back(std::move(m_printer));
+    }
 }
 
 QWebEngineProfile *HtmlView::PrivateProfile()
