@@ -99,13 +99,14 @@ int chatRow(ListBox *list, const QString &uid)
 // Types the server, user and password into the login dialog and presses OK.
 void logIn(WindowConnect *login, quint16 port)
 {
-    login->txtServerName->clear();
-    QTest::keyClicks(login->txtServerName, QStringLiteral("127.0.0.1:%1").arg(port));
-    login->txtUserName->clear();
-    QTest::keyClicks(login->txtUserName, QStringLiteral("op"));
-    login->txtPassword->clear();
-    QTest::keyClicks(login->txtPassword, QStringLiteral("secret"));
-    QTest::mouseClick(login->btnOK, Qt::LeftButton);
+    login->findChild<QLineEdit *>("txtServerName")->clear();
+    QTest::keyClicks(login->findChild<QLineEdit *>("txtServerName"),
+                     QStringLiteral("127.0.0.1:%1").arg(port));
+    login->findChild<QLineEdit *>("txtUserName")->clear();
+    QTest::keyClicks(login->findChild<QLineEdit *>("txtUserName"), QStringLiteral("op"));
+    login->findChild<QLineEdit *>("txtPassword")->clear();
+    QTest::keyClicks(login->findChild<QLineEdit *>("txtPassword"), QStringLiteral("secret"));
+    QTest::mouseClick(login->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
 }
 
 QStringList column(QAbstractItemModel *model, int column, int role = Qt::DisplayRole)
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QTest::mouseClick(trustButton, Qt::LeftButton);
         // The login dialog again, then the session.
         QTRY_VERIFY_WITH_TIMEOUT((login = shown<WindowConnect>()) != nullptr, 20000);
-        QTest::mouseClick(login->btnOK, Qt::LeftButton);
+        QTest::mouseClick(login->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"),
                                   20000);
         QCOMPARE(bench.server.ConnectionCount(), 1);

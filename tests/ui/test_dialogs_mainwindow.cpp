@@ -239,9 +239,9 @@ private Q_SLOTS:
         Start(w);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtName->setText("Ann typed");
+        prefs->findChild<QLineEdit *>("txtName")->setText("Ann typed");
         QCOMPARE(OpenPreferences(w), prefs);
-        QCOMPARE(prefs->txtName->text(), QString("Ann typed"));
+        QCOMPARE(prefs->findChild<QLineEdit *>("txtName")->text(), QString("Ann typed"));
         w.close();
     }
 
@@ -263,15 +263,15 @@ private Q_SLOTS:
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
         const quint16 port = server->Port();
-        QCOMPARE(prefs->txtServerName->text(), QString("127.0.0.1:%1").arg(port));
+        QCOMPARE(prefs->findChild<QLineEdit *>("txtServerName")->text(), QString("127.0.0.1:%1").arg(port));
         if (edit == "greeting")
-            prefs->txtnewChat->setPlainText("Hello there");
+            prefs->findChild<QPlainTextEdit *>("txtnewChat")->setPlainText("Hello there");
         else if (edit == "password")
-            prefs->txtPassword->setText("changed");
+            prefs->findChild<QLineEdit *>("txtPassword")->setText("changed");
         else if (edit == "port0")
-            prefs->txtServerName->setText(QString("127.0.0.1:0%1").arg(port));
+            prefs->findChild<QLineEdit *>("txtServerName")->setText(QString("127.0.0.1:0%1").arg(port));
         else if (edit == "department")
-            prefs->txtDepartment->setText("Sales");
+            prefs->findChild<QLineEdit *>("txtDepartment")->setText("Sales");
         const int before = logins(*server);
         const QByteArray fileBefore = SettingsFile();
         prefs->close();
@@ -307,7 +307,7 @@ private Q_SLOTS:
         Start(w);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtServerName->setText("127.0.0.1");
+        prefs->findChild<QLineEdit *>("txtServerName")->setText("127.0.0.1");
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPort, 8011);
         QTRY_VERIFY_WITH_TIMEOUT(standard.AllReceived().contains("@STARTEVENTS"), 10000);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         Start(w);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtServerName->setText("127.0.0.1:70000");
+        prefs->findChild<QLineEdit *>("txtServerName")->setText("127.0.0.1:70000");
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPort, 70000);
         QVERIFY(!modGlobals::Globals->ServerConnected);
@@ -358,11 +358,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(tls.AllReceived().contains("@STARTEVENTS"), 10000);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        QVERIFY(prefs->chkSSL->isChecked());
-        QCOMPARE(prefs->txtServerName->text(), QString("127.0.0.1:%1").arg(tls.Port()));
+        QVERIFY(prefs->findChild<QCheckBox *>("chkSSL")->isChecked());
+        QCOMPARE(prefs->findChild<QLineEdit *>("txtServerName")->text(),
+                 QString("127.0.0.1:%1").arg(tls.Port()));
         // Unticked, the port typed is the plain connection's.
-        prefs->chkSSL->setChecked(false);
-        prefs->txtServerName->setText(QString("127.0.0.1:%1").arg(server->Port()));
+        prefs->findChild<QCheckBox *>("chkSSL")->setChecked(false);
+        prefs->findChild<QLineEdit *>("txtServerName")->setText(QString("127.0.0.1:%1").arg(server->Port()));
         prefs->close();
         QVERIFY(!g.ServerUseSSL);
         QCOMPARE(g.ServerPort, int(server->Port()));
@@ -379,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtPassword->setText("changed");
+        prefs->findChild<QLineEdit *>("txtPassword")->setText("changed");
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPassword, QString("changed"));
         QVERIFY(!SettingsFile().isEmpty());
@@ -415,7 +416,7 @@ private Q_SLOTS:
         Start(w);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtPassword->setText("changed");
+        prefs->findChild<QLineEdit *>("txtPassword")->setText("changed");
         const int before = logins(*server);
         w.close();
         QTRY_VERIFY(!prefs);
@@ -446,7 +447,7 @@ private Q_SLOTS:
         QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
-        prefs->txtnewChat->setPlainText("Not kept");
+        prefs->findChild<QPlainTextEdit *>("txtnewChat")->setPlainText("Not kept");
         login->reject();
         QTRY_VERIFY(!prefs);
         QVERIFY(w.Session().LastLoginCancelled());

@@ -75,10 +75,11 @@ private slots:
         WindowConnect *login = nullptr;
         QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
         QCOMPARE(login->windowModality(), Qt::ApplicationModal);
-        login->txtServerName->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
-        login->txtUserName->setText(QStringLiteral("op"));
-        login->txtPassword->setText(QStringLiteral("secret"));
-        login->btnOK->click();
+        login->findChild<QLineEdit *>("txtServerName")
+            ->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+        login->findChild<QLineEdit *>("txtUserName")->setText(QStringLiteral("op"));
+        login->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("secret"));
+        login->findChild<QPushButton *>("btnOK")->click();
 
         QTRY_VERIFY(w.Session().IsConnected() && !w.Session().TCPInitialConnecting);
         QCOMPARE(server.ConnectionCount(), 1);
@@ -115,7 +116,7 @@ private slots:
 
         WindowConnect *login = nullptr;
         QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
-        login->btnCancel->click();
+        login->findChild<QPushButton *>("btnCancel")->click();
         QTRY_VERIFY(!w.isVisible());
     }
 };

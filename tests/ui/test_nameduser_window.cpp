@@ -54,12 +54,12 @@ private Q_SLOTS:
         w->Dispatcher().ProcessServerData(profile);
         QTRY_VERIFY_WITH_TIMEOUT(Sheet() && Sheet()->isVisible(), 3000);
         WindowChangePassword *first = Sheet();
-        first->txtNew->setText(QStringLiteral("typed"));
+        first->findChild<QLineEdit *>("txtNew")->setText(QStringLiteral("typed"));
         w->Dispatcher().ProcessServerData(profile);
         QTest::qWait(1300);
         QCOMPARE(w->findChildren<WindowChangePassword *>().size(), 1);
         QCOMPARE(Sheet(), first);
-        QCOMPARE(first->txtNew->text(), QStringLiteral("typed"));
+        QCOMPARE(first->findChild<QLineEdit *>("txtNew")->text(), QStringLiteral("typed"));
     }
 
     void serverSettingsReachTheSession()

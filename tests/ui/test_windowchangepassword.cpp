@@ -85,11 +85,11 @@ private slots:
         QStringList commands;
         QStringList messages;
         WindowChangePassword sheet([&](const QString &c) { commands.append(c); });
-        sheet.ShowMessage = [&](const QString &m) { messages.append(m); };
-        sheet.txtCurrent->setText(current);
-        sheet.txtNew->setText(newPassword);
-        sheet.txtNewRepeat->setText(repeat);
-        sheet.btnOK->click();
+        sheet.SetShowMessage([&](const QString &m) { messages.append(m); });
+        sheet.findChild<QLineEdit *>("txtCurrent")->setText(current);
+        sheet.findChild<QLineEdit *>("txtNew")->setText(newPassword);
+        sheet.findChild<QLineEdit *>("txtNewRepeat")->setText(repeat);
+        sheet.findChild<QPushButton *>("btnOK")->click();
 
         QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(commands, sent.isEmpty() ? QStringList{} : QStringList{sent});
@@ -102,10 +102,10 @@ private slots:
     {
         QStringList commands;
         WindowChangePassword sheet([&](const QString &c) { commands.append(c); });
-        sheet.txtCurrent->setText(QStringLiteral("Secret"));
-        sheet.txtNew->setText(QStringLiteral("Fresh1"));
-        sheet.txtNewRepeat->setText(QStringLiteral("Fresh1"));
-        sheet.btnCancel->click();
+        sheet.findChild<QLineEdit *>("txtCurrent")->setText(QStringLiteral("Secret"));
+        sheet.findChild<QLineEdit *>("txtNew")->setText(QStringLiteral("Fresh1"));
+        sheet.findChild<QLineEdit *>("txtNewRepeat")->setText(QStringLiteral("Fresh1"));
+        sheet.findChild<QPushButton *>("btnCancel")->click();
         QVERIFY(commands.isEmpty());
         QCOMPARE(sheet.result(), int(QDialog::Rejected));
     }

@@ -64,27 +64,27 @@ private slots:
 
         g().ServerPortSSL = 8443; // a port set before does not survive a field without one
         WindowConnect dialog;
-        dialog.txtServerName->setText(typed);
-        dialog.btnOK->click();
+        dialog.findChild<QLineEdit *>("txtServerName")->setText(typed);
+        dialog.findChild<QPushButton *>("btnOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(g().ServerName, name);
         QCOMPARE(g().ServerPortSSL, port);
         QVERIFY(g().ServerUseSSL);
 
         WindowConnect next;
-        QCOMPARE(next.txtServerName->text(), shownNext);
+        QCOMPARE(next.findChild<QLineEdit *>("txtServerName")->text(), shownNext);
     }
 
     void okStoresTheFieldsAsTyped()
     {
         g().Escape = true;
         WindowConnect dialog;
-        dialog.txtUserName->setText(QStringLiteral(" user "));
-        dialog.txtPassword->setText(QStringLiteral("Pass word "));
-        dialog.txtAuthString->setText(QStringLiteral("AUTH"));
-        dialog.txtName->setText(QStringLiteral("Ann"));
-        dialog.txtDepartment->setText(QString());
-        dialog.btnOK->click();
+        dialog.findChild<QLineEdit *>("txtUserName")->setText(QStringLiteral(" user "));
+        dialog.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("Pass word "));
+        dialog.findChild<QLineEdit *>("txtAuthString")->setText(QStringLiteral("AUTH"));
+        dialog.findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Ann"));
+        dialog.findChild<QLineEdit *>("txtDepartment")->setText(QString());
+        dialog.findChild<QPushButton *>("btnOK")->click();
 
         QCOMPARE(g().ServerUserName, QStringLiteral(" user "));
         QCOMPARE(g().ServerPassword, QStringLiteral("Pass word "));
@@ -108,10 +108,11 @@ private slots:
         QVERIFY(folder.isValid());
         g().SettingsFolder = folder.path();
         WindowConnect dialog;
-        dialog.txtServerName->setText(QStringLiteral("chat.example:443"));
-        dialog.txtUserName->setText(QStringLiteral("ann"));
-        dialog.txtName->setText(QStringLiteral("Ann"));
-        (ok ? dialog.btnOK : dialog.btnCancel)->click();
+        dialog.findChild<QLineEdit *>("txtServerName")->setText(QStringLiteral("chat.example:443"));
+        dialog.findChild<QLineEdit *>("txtUserName")->setText(QStringLiteral("ann"));
+        dialog.findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Ann"));
+        (ok ? dialog.findChild<QPushButton *>("btnOK") : dialog.findChild<QPushButton *>("btnCancel"))
+            ->click();
 
         // What the next start of the program reads.
         clsGlobals next;
@@ -127,9 +128,9 @@ private slots:
     void cancelChangesNothing()
     {
         WindowConnect dialog;
-        dialog.txtServerName->setText(QStringLiteral("new.example:1"));
-        dialog.txtPassword->setText(QStringLiteral("typed"));
-        dialog.btnCancel->click();
+        dialog.findChild<QLineEdit *>("txtServerName")->setText(QStringLiteral("new.example:1"));
+        dialog.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("typed"));
+        dialog.findChild<QPushButton *>("btnCancel")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(g().Escape);
         QCOMPARE(g().ServerName, QStringLiteral("old.example"));
@@ -141,12 +142,12 @@ private slots:
     {
         RecordingOpener opener;
         WindowConnect dialog;
-        dialog.txtPassword->setText(QStringLiteral("typed"));
-        QTest::mouseClick(dialog.lblLink, Qt::LeftButton);
+        dialog.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("typed"));
+        QTest::mouseClick(dialog.findChild<QLabel *>("lblLink"), Qt::LeftButton);
         QCOMPARE(opener.opened, QStringList{WindowConnect::MakerSiteUrl});
         // Opening the site leaves the dialog as it was.
         QCOMPARE(dialog.result(), 0);
-        QCOMPARE(dialog.txtPassword->text(), QStringLiteral("typed"));
+        QCOMPARE(dialog.findChild<QLineEdit *>("txtPassword")->text(), QStringLiteral("typed"));
     }
 
     void opening_data()
@@ -179,13 +180,13 @@ private slots:
         g().Escape = true;
 
         WindowConnect dialog;
-        QCOMPARE(dialog.txtPassword->text(), password);
-        QCOMPARE(dialog.focusWidget() == dialog.txtPassword, focusOnPassword);
-        QCOMPARE(dialog.lblServerName->text(), QStringLiteral("Brelvo Server:"));
+        QCOMPARE(dialog.findChild<QLineEdit *>("txtPassword")->text(), password);
+        QCOMPARE(dialog.focusWidget() == dialog.findChild<QLineEdit *>("txtPassword"), focusOnPassword);
+        QCOMPARE(dialog.findChild<QLabel *>("lblServerName")->text(), QStringLiteral("Brelvo Server:"));
         // The title bar shows on this desktop: the product's name, never a placeholder.
         QCOMPARE(dialog.windowTitle(), QStringLiteral("BrelvoClient"));
-        QCOMPARE(dialog.txtPassword->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog.txtAuthString->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.findChild<QLineEdit *>("txtPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.findChild<QLineEdit *>("txtAuthString")->echoMode(), QLineEdit::Password);
         QVERIFY(!g().Escape);
     }
 };

@@ -22,9 +22,19 @@
 #include "support/testmain.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/dialogs/windowentertext.h"
+#include "ui/settings/preferencesresponsespage.h"
 #include "ui/settings/windowpreferences.h"
 
 namespace {
+
+// A control of the window, by the object name it carries.
+template<class T> T *child(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("The preferences have no %s", name);
+    return found;
+}
 
 const char *const kButtons[] = {"miConnection",    "miDefaults", "miOptions",
                                 "miNotifications", "miCanned",   "miEmail"};
@@ -36,6 +46,22 @@ QStringList rows(const QListWidget *list)
         out << (list->item(i)->isSelected() ? "*" : "") + list->item(i)->text();
     return out;
 }
+
+// Values a page shows otherwise than they are stored (a hand-edited or older file). A window
+// closed without a change must leave them as stored, whichever page shows them.
+struct StoredOddly
+{
+    const char *name;
+    void (*store)(clsGlobals &g);
+};
+const StoredOddly kStoredOddly[] = {
+    {"as set up", [](clsGlobals &) {}},
+    {"a language no row stands for", [](clsGlobals &g) { g.MyLanguage = "zh-CHT"; }},
+    {"a server name with a colon", [](clsGlobals &g) { g.ServerName = "chat.example:1"; }},
+    {"a greeting over the limit", [](clsGlobals &g) { g.Greeting = QString(600, 'g'); }},
+    {"a status no row stands for", [](clsGlobals &g) { g.AutoInitialStatus = 7; }},
+    {"an empty certificate entry", [](clsGlobals &g) { g.TrustedCertificates = "a=AA;;b=BB"; }},
+};
 
 QStringList mine()
 {
@@ -70,7 +96,7 @@ class TestWindowPreferences : public QObject
         n.shuttingDown = [this] { return shuttingDown; };
         n.reconnect = [this] { ++reconnects; };
         WindowPreferences *w = WindowPreferences::ShowWithin(parent.get(), n);
-        w->ShowMessage = [this](const QString &m) { messages << m; };
+        w->SetShowMessage([this](const QString &m) { messages << m; });
         return w;
     }
 
@@ -131,61 +157,62 @@ private Q_SLOTS:
     void toolbarPicksThePage()
     {
         QPointer<WindowPreferences> w = Open();
-        QCOMPARE(w->PagePanel1->currentIndex(), 0);
+        QCOMPARE(child<QStackedWidget>(w, "PagePanel1")->currentIndex(), 0);
         for (int page = 5; page >= 0; --page) {
             for (int click = 0; click < 2; ++click) {
-                QAction *button = modGlobals::ButtonName(w->ToolbarPrefs, kButtons[page]);
+                QAction *button = modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), kButtons[page]);
                 QVERIFY(button && button->isCheckable());
                 button->trigger();
-                QCOMPARE(w->PagePanel1->currentIndex(), page);
+                QCOMPARE(child<QStackedWidget>(w, "PagePanel1")->currentIndex(), page);
                 for (int other = 0; other < 6; ++other)
-                    QCOMPARE(modGlobals::ButtonName(w->ToolbarPrefs, kButtons[other])->isChecked(),
+                    QCOMPARE(modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), kButtons[other])
+                                 ->isChecked(),
                              other == page);
             }
         }
-        QCOMPARE(w->ToolbarPrefs->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        for (QAction *a : w->ToolbarPrefs->actions())
+        QCOMPARE(child<QToolBar>(w, "ToolbarPrefs")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        for (QAction *a : child<QToolBar>(w, "ToolbarPrefs")->actions())
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 
-        modGlobals::ButtonName(w->ToolbarPrefs, "miEmail")->trigger();
+        modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), "miEmail")->trigger();
         w->close();
         QTRY_VERIFY(!w);
         w = Open();
-        QCOMPARE(w->PagePanel1->currentIndex(), 0);
-        QVERIFY(modGlobals::ButtonName(w->ToolbarPrefs, "miConnection")->isChecked());
+        QCOMPARE(child<QStackedWidget>(w, "PagePanel1")->currentIndex(), 0);
+        QVERIFY(modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), "miConnection")->isChecked());
     }
 
     void openAgainKeepsTheEdits()
     {
         QPointer<WindowPreferences> w = Open();
-        modGlobals::ButtonName(w->ToolbarPrefs, "miDefaults")->trigger();
-        w->txtName->setText("typed");
+        modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), "miDefaults")->trigger();
+        child<QLineEdit>(w, "txtName")->setText("typed");
         QCOMPARE(Open(), w);
-        QCOMPARE(w->txtName->text(), QString("typed"));
-        QCOMPARE(w->PagePanel1->currentIndex(), 1);
+        QCOMPARE(child<QLineEdit>(w, "txtName")->text(), QString("typed"));
+        QCOMPARE(child<QStackedWidget>(w, "PagePanel1")->currentIndex(), 1);
     }
 
     void limitsAndTabOrder()
     {
         QPointer<WindowPreferences> w = Open();
-        QCOMPARE(w->txtServerName->maxLength(), 255);
-        QCOMPARE(w->txtUserName->maxLength(), 100);
-        QCOMPARE(w->txtPassword->maxLength(), 100);
-        QCOMPARE(w->txtPassword->echoMode(), QLineEdit::Password);
-        QCOMPARE(w->txtAuthString->echoMode(), QLineEdit::Password);
-        QCOMPARE(w->txtSMTPServer->maxLength(), 500);
-        QCOMPARE(w->txtSMTPPort->inputMask(), QString("######"));
-        QCOMPARE(w->txtSMTPPassword->echoMode(), QLineEdit::Password);
-        w->txtnewChat->setPlainText(QString(600, 'g'));
-        QCOMPARE(w->txtnewChat->toPlainText().size(), 500);
-        w->txtnewChat->clear();
-        w->txtnewChat->insertPlainText(QString(499, 'a'));
-        w->txtnewChat->insertPlainText("bc"); // a paste past the limit
-        QCOMPARE(w->txtnewChat->toPlainText(), QString(499, 'a') + "b");
-        QCOMPARE(w->cmboVisitors->itemText(0), QString("2"));
-        QCOMPARE(w->cmboVisitors->itemText(1), QString("2"));
-        QCOMPARE(w->cmboVisitors->count(), 15);
-        QCOMPARE(tabchain::After(w->txtServerName, 7),
+        QCOMPARE(child<QLineEdit>(w, "txtServerName")->maxLength(), 255);
+        QCOMPARE(child<QLineEdit>(w, "txtUserName")->maxLength(), 100);
+        QCOMPARE(child<QLineEdit>(w, "txtPassword")->maxLength(), 100);
+        QCOMPARE(child<QLineEdit>(w, "txtPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QLineEdit>(w, "txtAuthString")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QLineEdit>(w, "txtSMTPServer")->maxLength(), 500);
+        QCOMPARE(child<QLineEdit>(w, "txtSMTPPort")->inputMask(), QString("######"));
+        QCOMPARE(child<QLineEdit>(w, "txtSMTPPassword")->echoMode(), QLineEdit::Password);
+        child<QPlainTextEdit>(w, "txtnewChat")->setPlainText(QString(600, 'g'));
+        QCOMPARE(child<QPlainTextEdit>(w, "txtnewChat")->toPlainText().size(), 500);
+        child<QPlainTextEdit>(w, "txtnewChat")->clear();
+        child<QPlainTextEdit>(w, "txtnewChat")->insertPlainText(QString(499, 'a'));
+        child<QPlainTextEdit>(w, "txtnewChat")->insertPlainText("bc"); // a paste past the limit
+        QCOMPARE(child<QPlainTextEdit>(w, "txtnewChat")->toPlainText(), QString(499, 'a') + "b");
+        QCOMPARE(child<QComboBox>(w, "cmboVisitors")->itemText(0), QString("2"));
+        QCOMPARE(child<QComboBox>(w, "cmboVisitors")->itemText(1), QString("2"));
+        QCOMPARE(child<QComboBox>(w, "cmboVisitors")->count(), 15);
+        QCOMPARE(tabchain::After(child<QLineEdit>(w, "txtServerName"), 7),
                  (QStringList{"txtUserName", "txtPassword", "txtName", "txtDepartment", "txtAuthString",
                               "chkSSL", "cmboLang"}));
     }
@@ -214,7 +241,7 @@ private Q_SLOTS:
         g.ServerUseSSL = ssl;
         g.ServerPortSSL = portSSL;
         g.ServerPort = port;
-        QTEST(Open()->txtServerName->text(), "shown");
+        QTEST(child<QLineEdit>(Open(), "txtServerName")->text(), "shown");
     }
 
     void languageLoaded_data()
@@ -239,8 +266,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         modGlobals::Globals->MyLanguage = language;
         QPointer<WindowPreferences> w = Open();
-        QTEST(w->cmboLang->currentText(), "row");
-        QCOMPARE(w->cmboLang->count(), 39);
+        QTEST(child<QComboBox>(w, "cmboLang")->currentText(), "row");
+        QCOMPARE(child<QComboBox>(w, "cmboLang")->count(), 39);
     }
 
     void otherValuesLoaded()
@@ -252,24 +279,49 @@ private Q_SLOTS:
         g.SMTPPort = 0;
         g.AppName = "Acme";
         QPointer<WindowPreferences> w = Open();
-        QCOMPARE(w->cmboInitialStatus->currentText(), QString("Be Right Back"));
-        QCOMPARE(w->cmboMinutes->currentText(), QString("15"));
-        QCOMPARE(w->cmboVisitors->currentText(), QString("3"));
-        QCOMPARE(w->txtSMTPPort->text(), QString("0"));
+        QCOMPARE(child<QComboBox>(w, "cmboInitialStatus")->currentText(), QString("Be Right Back"));
+        QCOMPARE(child<QComboBox>(w, "cmboMinutes")->currentText(), QString("15"));
+        QCOMPARE(child<QComboBox>(w, "cmboVisitors")->currentText(), QString("3"));
+        QCOMPARE(child<QLineEdit>(w, "txtSMTPPort")->text(), QString("0"));
         QCOMPARE(w->windowTitle(), QString("Acme Preferences"));
-        QCOMPARE(w->lblServerName->text(), QString("Acme Server:"));
+        QCOMPARE(child<QLabel>(w, "lblServerName")->text(), QString("Acme Server:"));
         w->close();
         QTRY_VERIFY(!w);
 
         g.AutoInitialStatus = 7;
         w = Open();
-        QCOMPARE(w->cmboInitialStatus->currentText(), QString("On Line"));
+        QCOMPARE(child<QComboBox>(w, "cmboInitialStatus")->currentText(), QString("On Line"));
         w->close();
         // Not touched: a stored value no row stands for is kept.
         QCOMPARE(g.AutoInitialStatus, 7);
     }
 
     // ---- Saving
+
+    void unchangedWindowLeavesEverySettingAsItWas_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kStoredOddly)); ++row)
+            QTest::newRow(kStoredOddly[row].name) << row;
+    }
+    void unchangedWindowLeavesEverySettingAsItWas()
+    {
+        QFETCH(int, row);
+        auto &g = *modGlobals::Globals;
+        kStoredOddly[row].store(g);
+        QVERIFY(g.SaveSettings());
+        // By line, so that a failure names the setting that changed.
+        auto lines = [this] { return QString::fromUtf8(SettingsFile()).split(QLatin1Char('\n')); };
+        const QStringList file = lines();
+        const QHash<QString, QString> secrets = store->Entries();
+        QPointer<WindowPreferences> w = Open();
+        for (const char *button : kButtons)
+            modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), button)->trigger();
+        w->close();
+        QCOMPARE(lines(), file);
+        QCOMPARE(store->Entries(), secrets);
+        QCOMPARE(reconnects, 0);
+    }
 
     void serverFieldSaved_data()
     {
@@ -298,8 +350,8 @@ private Q_SLOTS:
         g.ServerPortSSL = 443;
         g.ServerUseSSL = !ssl;
         QPointer<WindowPreferences> w = Open();
-        w->txtServerName->setText(field);
-        w->chkSSL->setChecked(ssl);
+        child<QLineEdit>(w, "txtServerName")->setText(field);
+        child<QCheckBox>(w, "chkSSL")->setChecked(ssl);
         w->close();
         QTEST(g.ServerName, "name");
         QTEST(g.ServerPortSSL, "portSSL");
@@ -326,8 +378,8 @@ private Q_SLOTS:
         g.AutoAwayMins = 10;
         g.SMTPPort = 99;
         QPointer<WindowPreferences> w = Open();
-        w->cmboMinutes->setEditText(minutes);
-        w->txtSMTPPort->setText(smtpPort);
+        child<QComboBox>(w, "cmboMinutes")->setEditText(minutes);
+        child<QLineEdit>(w, "txtSMTPPort")->setText(smtpPort);
         w->close();
         QTEST(g.AutoAwayMins, "savedMinutes");
         QTEST(g.SMTPPort, "savedPort");
@@ -336,7 +388,7 @@ private Q_SLOTS:
     void traditionalChineseSavesZh()
     {
         QPointer<WindowPreferences> w = Open();
-        w->cmboLang->setCurrentText("(zh-CHT) Chinese (Traditional)");
+        child<QComboBox>(w, "cmboLang")->setCurrentText("(zh-CHT) Chinese (Traditional)");
         w->close();
         QCOMPARE(modGlobals::Globals->MyLanguage, QString("zh"));
     }
@@ -365,19 +417,19 @@ private Q_SLOTS:
             g.ServerPortSSL = 443;
         QPointer<WindowPreferences> w = Open();
         if (change == "greeting")
-            w->txtnewChat->setPlainText("Hi there");
+            child<QPlainTextEdit>(w, "txtnewChat")->setPlainText("Hi there");
         else if (change == "language")
-            w->cmboLang->setCurrentIndex(3);
+            child<QComboBox>(w, "cmboLang")->setCurrentIndex(3);
         else if (change == "password")
-            w->txtPassword->setText("new pw");
+            child<QLineEdit>(w, "txtPassword")->setText("new pw");
         else if (change == ":443 removed")
-            w->txtServerName->setText("chat.example");
+            child<QLineEdit>(w, "txtServerName")->setText("chat.example");
         else if (change == "explicit default")
-            w->txtServerName->setText("chat.example:9011");
+            child<QLineEdit>(w, "txtServerName")->setText("chat.example:9011");
         else if (change == "case")
-            w->txtServerName->setText("CHAT.example");
+            child<QLineEdit>(w, "txtServerName")->setText("CHAT.example");
         else if (change == "ssl")
-            w->chkSSL->setChecked(false);
+            child<QCheckBox>(w, "chkSSL")->setChecked(false);
         w->close();
         QTEST(reconnects, "reconnects");
         QVERIFY(SettingsFile().contains("<ServerName>"));
@@ -392,7 +444,7 @@ private Q_SLOTS:
     void shutDownSavesWithoutReconnecting()
     {
         QPointer<WindowPreferences> w = Open();
-        w->txtPassword->setText("new pw");
+        child<QLineEdit>(w, "txtPassword")->setText("new pw");
         shuttingDown = true;
         w->close();
         QCOMPARE(reconnects, 0);
@@ -403,8 +455,8 @@ private Q_SLOTS:
     void cancelledLoginSavesNothing()
     {
         QPointer<WindowPreferences> w = Open();
-        w->txtPassword->setText("new pw");
-        w->txtnewChat->setPlainText("Hi");
+        child<QLineEdit>(w, "txtPassword")->setText("new pw");
+        child<QPlainTextEdit>(w, "txtnewChat")->setPlainText("Hi");
         loginCancelled = true;
         w->close();
         QCOMPARE(modGlobals::Globals->ServerPassword, QString("pw"));
@@ -427,19 +479,19 @@ private Q_SLOTS:
         auto &g = *modGlobals::Globals;
         g.TrustedCertificates = "a=AA;b=BB;junk";
         QPointer<WindowPreferences> w = Open();
-        QCOMPARE(w->listPins->topLevelItemCount(), 3);
-        QCOMPARE(w->listPins->topLevelItem(1)->text(0), QString("b"));
-        QCOMPARE(w->listPins->topLevelItem(1)->text(1), QString("BB"));
-        QCOMPARE(w->listPins->topLevelItem(2)->text(0), QString("junk"));
+        QCOMPARE(child<QTreeWidget>(w, "listPins")->topLevelItemCount(), 3);
+        QCOMPARE(child<QTreeWidget>(w, "listPins")->topLevelItem(1)->text(0), QString("b"));
+        QCOMPARE(child<QTreeWidget>(w, "listPins")->topLevelItem(1)->text(1), QString("BB"));
+        QCOMPARE(child<QTreeWidget>(w, "listPins")->topLevelItem(2)->text(0), QString("junk"));
         QVERIFY(DebugNotes::Recent().join('\n').contains("trusted certificate"));
-        w->listPins->setCurrentItem(w->listPins->topLevelItem(1));
-        w->btnRemovePin->click();
-        w->txtReportFrom->setText("client@example.org");
-        w->txtReportTo->setText("support@example.org");
-        w->txtReportServer->setText("mail.example.org");
-        w->txtReportPort->setText("2525");
-        w->txtReportUser->setText("reporter");
-        w->txtReportPassword->setText("rpw");
+        child<QTreeWidget>(w, "listPins")->setCurrentItem(child<QTreeWidget>(w, "listPins")->topLevelItem(1));
+        child<QPushButton>(w, "btnRemovePin")->click();
+        child<QLineEdit>(w, "txtReportFrom")->setText("client@example.org");
+        child<QLineEdit>(w, "txtReportTo")->setText("support@example.org");
+        child<QLineEdit>(w, "txtReportServer")->setText("mail.example.org");
+        child<QLineEdit>(w, "txtReportPort")->setText("2525");
+        child<QLineEdit>(w, "txtReportUser")->setText("reporter");
+        child<QLineEdit>(w, "txtReportPassword")->setText("rpw");
         w->close();
         QCOMPARE(g.TrustedCertificates, QString("a=AA;junk"));
         QCOMPARE(reconnects, 0);
@@ -463,7 +515,7 @@ private Q_SLOTS:
     {
         modGlobals::Globals->ErrorReportPort = 587;
         QPointer<WindowPreferences> w = Open();
-        w->txtReportPort->setText("70000");
+        child<QLineEdit>(w, "txtReportPort")->setText("70000");
         w->close();
         QCOMPARE(modGlobals::Globals->ErrorReportPort, 587);
     }
@@ -476,7 +528,7 @@ private Q_SLOTS:
         g.LoadSettings();
         QVERIFY(g.SettingsFileUnreadable());
         QPointer<WindowPreferences> w = Open();
-        w->txtnewChat->setPlainText("changed");
+        child<QPlainTextEdit>(w, "txtnewChat")->setPlainText("changed");
         w->close();
         QCOMPARE(messages, QStringList{"The settings could not be saved."});
         QCOMPARE(g.Greeting, QString("changed"));
@@ -496,8 +548,9 @@ private Q_SLOTS:
         own->Subjects.back()->Responses.push_back(response);
         modGlobals::Globals->MyCannedResponses = own;
         QPointer<WindowPreferences> w = Open();
-        w->listSubjects->setCurrentRow(0);
-        for (QListWidget *list : {w->listSubjects, w->listResponses}) {
+        child<QListWidget>(w, "listSubjects")->setCurrentRow(0);
+        for (QListWidget *list :
+             {child<QListWidget>(w, "listSubjects"), child<QListWidget>(w, "listResponses")}) {
             QCOMPARE(list->count(), 1);
             QCOMPARE(list->visualItemRect(list->item(0)).height(), 30);
         }
@@ -575,17 +628,17 @@ private Q_SLOTS:
         modGlobals::Globals->MyCannedResponses = own;
         QPointer<WindowPreferences> w = Open();
         if (subjectRow < 0) {
-            w->listSubjects->clearSelection();
+            child<QListWidget>(w, "listSubjects")->clearSelection();
         } else {
-            w->listSubjects->setCurrentRow(subjectRow);
+            child<QListWidget>(w, "listSubjects")->setCurrentRow(subjectRow);
             if (responseRow >= 0)
-                w->listResponses->setCurrentRow(responseRow);
+                child<QListWidget>(w, "listResponses")->setCurrentRow(responseRow);
         }
 
         if (operation == "listSubjects")
-            w->listSubjects_DoubleClick();
+            w->findChild<PreferencesResponsesPage *>()->listSubjects_DoubleClick();
         else if (operation == "listResponses")
-            w->listResponses_DoubleClick();
+            w->findChild<PreferencesResponsesPage *>()->listResponses_DoubleClick();
         else
             w->findChild<QPushButton *>(operation)->click();
         for (const QString &answer : answers) {
@@ -594,8 +647,8 @@ private Q_SLOTS:
         }
         QVERIFY(!WindowEnterText::Existing() || !WindowEnterText::Existing()->isVisible());
         QTEST(mine(), "model");
-        QTEST(rows(w->listSubjects), "subjects");
-        QTEST(rows(w->listResponses), "responses");
+        QTEST(rows(child<QListWidget>(w, "listSubjects")), "subjects");
+        QTEST(rows(child<QListWidget>(w, "listResponses")), "responses");
         if (answers.contains("a|b"))
             QCOMPARE(messages, QStringList{"Subjects cannot contain | or tab characters."});
         if (answers.contains("x\ty"))
@@ -606,9 +659,9 @@ private Q_SLOTS:
     void ownResponsesSurviveSaveAndLoad()
     {
         QPointer<WindowPreferences> w = Open();
-        w->btnAddSubject->click();
+        child<QPushButton>(w, "btnAddSubject")->click();
         Answer(QString("Greetings"));
-        w->btnAddResponse->click();
+        child<QPushButton>(w, "btnAddResponse")->click();
         Answer(QString("Hello & <b>welcome</b>"));
         w->close();
         clsGlobals back;
@@ -622,8 +675,8 @@ private Q_SLOTS:
     void closingWithAPromptOpenStillSaves()
     {
         QPointer<WindowPreferences> w = Open();
-        w->txtnewChat->setPlainText("Saved anyway");
-        w->btnAddSubject->click();
+        child<QPlainTextEdit>(w, "txtnewChat")->setPlainText("Saved anyway");
+        child<QPushButton>(w, "btnAddSubject")->click();
         QVERIFY(WindowEnterText::Existing());
         w->close();
         QTRY_VERIFY(!w);

@@ -16,21 +16,25 @@ public:
     explicit WindowChangePassword(std::function<void(const QString &command)> send,
                                   QWidget *parent = nullptr);
 
-    // Shows a refusal; by default a message box over the sheet that does not block.
-    std::function<void(const QString &message)> ShowMessage;
-
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLineEdit *txtCurrent;
-    QLineEdit *txtNew;
-    QLineEdit *txtNewRepeat;
-    QPushButton *btnOK;
-    QPushButton *btnCancel;
+    // Replaces how a refusal is shown (by default a message box over the sheet that does not
+    // block); tests record them.
+    void SetShowMessage(std::function<void(const QString &message)> show);
 
     void btnOK_Action();
 
 private:
-    std::function<void(const QString &)> send;
+    void ShowMessage(const QString &message);
+
+    QLabel *m_label1;
+    QLabel *m_label2;
+    QLabel *m_label3;
+    QLabel *m_label4;
+    QLineEdit *m_txtCurrent;
+    QLineEdit *m_txtNew;
+    QLineEdit *m_txtNewRepeat;
+    QPushButton *m_btnOK;
+    QPushButton *m_btnCancel;
+
+    std::function<void(const QString &)> m_showMessage;
+    std::function<void(const QString &)> m_send;
 };

@@ -14,6 +14,7 @@
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/settings/settingsfields.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,13 +22,9 @@
 namespace {
 constexpr int kDefaultPortSSL = 9011;
 
-QLineEdit *field(QWidget *parent, int maxLength, bool masked = false)
+QLineEdit *field(QWidget *parent, const char *name, int maxLength, bool masked = false)
 {
-    auto *edit = new QLineEdit(parent);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
+    QLineEdit *edit = SettingsFields::LineEdit(parent, name, maxLength, masked);
     edit->setMinimumWidth(310);
     return edit;
 }
@@ -36,56 +33,57 @@ QLineEdit *field(QWidget *parent, int maxLength, bool masked = false)
 WindowConnect::WindowConnect(QWidget *parent)
     : QDialog(parent)
 {
+    using SettingsFields::Named;
     // The title bar shows on every desktop here, so it carries the product's name.
     setWindowTitle(QStringLiteral("BrelvoClient"));
     modGlobals::KeepOnScreen(this);
     resize(515, 245);
     setMinimumSize(64, 64);
 
-    lblServerName = new QLabel(QStringLiteral("Brelvo Server:"), this);
-    lblServerName->setTextFormat(Qt::PlainText);
-    txtServerName = field(this, 255);
-    lblUsername = new QLabel(QStringLiteral("User Name:"), this);
-    txtUserName = field(this, 100);
-    lblPassword = new QLabel(QStringLiteral("Password:"), this);
-    txtPassword = field(this, 100, true);
-    lblAuthString = new QLabel(QStringLiteral("Authentication String:"), this);
-    txtAuthString = field(this, 0, true);
-    lblName = new QLabel(QStringLiteral("Your Name:"), this);
-    txtName = field(this, 0);
-    lblDept = new QLabel(QStringLiteral("Your Department:"), this);
-    txtDepartment = field(this, 0);
+    m_lblServerName = Named<QLabel>("lblServerName", QStringLiteral("Brelvo Server:"), this);
+    m_lblServerName->setTextFormat(Qt::PlainText);
+    m_txtServerName = field(this, "txtServerName", 255);
+    m_lblUsername = Named<QLabel>("lblUsername", QStringLiteral("User Name:"), this);
+    m_txtUserName = field(this, "txtUserName", 100);
+    m_lblPassword = Named<QLabel>("lblPassword", QStringLiteral("Password:"), this);
+    m_txtPassword = field(this, "txtPassword", 100, true);
+    m_lblAuthString = Named<QLabel>("lblAuthString", QStringLiteral("Authentication String:"), this);
+    m_txtAuthString = field(this, "txtAuthString", 0, true);
+    m_lblName = Named<QLabel>("lblName", QStringLiteral("Your Name:"), this);
+    m_txtName = field(this, "txtName", 0);
+    m_lblDept = Named<QLabel>("lblDept", QStringLiteral("Your Department:"), this);
+    m_txtDepartment = field(this, "txtDepartment", 0);
 
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(lblServerName, txtServerName);
-    form->addRow(lblUsername, txtUserName);
-    form->addRow(lblPassword, txtPassword);
-    form->addRow(lblAuthString, txtAuthString);
-    form->addRow(lblName, txtName);
-    form->addRow(lblDept, txtDepartment);
+    form->addRow(m_lblServerName, m_txtServerName);
+    form->addRow(m_lblUsername, m_txtUserName);
+    form->addRow(m_lblPassword, m_txtPassword);
+    form->addRow(m_lblAuthString, m_txtAuthString);
+    form->addRow(m_lblName, m_txtName);
+    form->addRow(m_lblDept, m_txtDepartment);
 
-    lblLink = new QLabel(MakerSiteUrl, this);
-    lblLink->setTextFormat(Qt::PlainText);
-    QFont small = lblLink->font();
+    m_lblLink = Named<QLabel>("lblLink", MakerSiteUrl, this);
+    m_lblLink->setTextFormat(Qt::PlainText);
+    QFont small = m_lblLink->font();
     small.setPointSize(11);
-    lblLink->setFont(small);
-    lblLink->setStyleSheet(QStringLiteral("color: rgb(76, 76, 76);"));
-    lblLink->setCursor(Qt::PointingHandCursor);
-    lblLink->installEventFilter(this);
+    m_lblLink->setFont(small);
+    m_lblLink->setStyleSheet(QStringLiteral("color: rgb(76, 76, 76);"));
+    m_lblLink->setCursor(Qt::PointingHandCursor);
+    m_lblLink->installEventFilter(this);
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    btnOK->setAutoDefault(true);
-    btnCancel->setAutoDefault(false);
+    m_btnCancel = Named<QPushButton>("btnCancel", QStringLiteral("Cancel"), this);
+    m_btnOK = Named<QPushButton>("btnOK", QStringLiteral("OK"), this);
+    m_btnOK->setDefault(true);
+    m_btnOK->setAutoDefault(true);
+    m_btnCancel->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblLink);
+    buttons->addWidget(m_lblLink);
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnOK);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnOK);
 
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
@@ -93,16 +91,16 @@ WindowConnect::WindowConnect(QWidget *parent)
     top->addLayout(buttons);
 
     // The authentication string is filled last although it stands between password and name.
-    setTabOrder(txtServerName, txtUserName);
-    setTabOrder(txtUserName, txtPassword);
-    setTabOrder(txtPassword, txtName);
-    setTabOrder(txtName, txtDepartment);
-    setTabOrder(txtDepartment, txtAuthString);
-    setTabOrder(txtAuthString, btnOK);
-    setTabOrder(btnOK, btnCancel);
+    setTabOrder(m_txtServerName, m_txtUserName);
+    setTabOrder(m_txtUserName, m_txtPassword);
+    setTabOrder(m_txtPassword, m_txtName);
+    setTabOrder(m_txtName, m_txtDepartment);
+    setTabOrder(m_txtDepartment, m_txtAuthString);
+    setTabOrder(m_txtAuthString, m_btnOK);
+    setTabOrder(m_btnOK, m_btnCancel);
 
-    connect(btnOK, &QPushButton::clicked, this, &WindowConnect::btnOK_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &WindowConnect::btnCancel_Action);
+    connect(m_btnOK, &QPushButton::clicked, this, &WindowConnect::btnOK_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &WindowConnect::btnCancel_Action);
 
     Event_Open();
 }
@@ -129,31 +127,31 @@ void WindowConnect::Event_Open()
     QString server = g.ServerName;
     if (g.ServerPortSSL != kDefaultPortSSL)
         server += QLatin1Char(':') + QString::number(g.ServerPortSSL);
-    txtServerName->setText(server);
-    txtUserName->setText(g.ServerUserName);
-    txtPassword->setText(g.AlwaysAskForPassword ? QString() : g.ServerPassword);
-    txtName->setText(g.MyName);
-    txtDepartment->setText(g.MyDepartment);
-    txtAuthString->setText(g.ServerAuthString);
-    lblServerName->setText(g.AppName + QStringLiteral(" Server:"));
+    m_txtServerName->setText(server);
+    m_txtUserName->setText(g.ServerUserName);
+    m_txtPassword->setText(g.AlwaysAskForPassword ? QString() : g.ServerPassword);
+    m_txtName->setText(g.MyName);
+    m_txtDepartment->setText(g.MyDepartment);
+    m_txtAuthString->setText(g.ServerAuthString);
+    m_lblServerName->setText(g.AppName + QStringLiteral(" Server:"));
     if (!g.ServerName.isEmpty() && !g.ServerUserName.isEmpty())
-        txtPassword->setFocus();
+        m_txtPassword->setFocus();
     modGlobals::Globals->Escape = false;
 }
 
 void WindowConnect::btnOK_Action()
 {
-    const ServerField server = ParseServerField(txtServerName->text());
-    txtServerName->setText(server.name);
+    const ServerField server = ParseServerField(m_txtServerName->text());
+    m_txtServerName->setText(server.name);
 
     clsGlobals &g = *modGlobals::Globals;
     g.Escape = false;
     g.ServerName = server.name;
-    g.ServerUserName = txtUserName->text();
-    g.ServerPassword = txtPassword->text();
-    g.ServerAuthString = txtAuthString->text();
-    g.MyName = txtName->text();
-    g.MyDepartment = txtDepartment->text();
+    g.ServerUserName = m_txtUserName->text();
+    g.ServerPassword = m_txtPassword->text();
+    g.ServerAuthString = m_txtAuthString->text();
+    g.MyName = m_txtName->text();
+    g.MyDepartment = m_txtDepartment->text();
     g.ServerPortSSL = server.port;
     g.ServerUseSSL = true;
     g.SaveSettings();
@@ -162,7 +160,7 @@ void WindowConnect::btnOK_Action()
 
 bool WindowConnect::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lblLink && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_lblLink && event->type() == QEvent::MouseButtonPress) {
         if (UrlOpener::System().Open(MakerSiteUrl) != UrlOpener::Result::Opened)
             DebugNotes::Record(QStringLiteral("The login dialog could not open ") + MakerSiteUrl);
         // The click ends here: no release or drag follows for it.

@@ -26,22 +26,6 @@ public:
     };
     static ServerField ParseServerField(const QString &text);
 
-    QLabel *lblServerName;
-    QLineEdit *txtServerName;
-    QLabel *lblUsername;
-    QLineEdit *txtUserName;
-    QLabel *lblPassword;
-    QLineEdit *txtPassword;
-    QLabel *lblAuthString;
-    QLineEdit *txtAuthString;
-    QLabel *lblName;
-    QLineEdit *txtName;
-    QLabel *lblDept;
-    QLineEdit *txtDepartment;
-    QPushButton *btnCancel;
-    QPushButton *btnOK;
-    QLabel *lblLink;
-
     void btnOK_Action();
     void btnCancel_Action();
 
@@ -54,4 +38,20 @@ protected:
 
 private:
     void Event_Open();
+
+    QLabel *m_lblServerName;
+    QLineEdit *m_txtServerName;
+    QLabel *m_lblUsername;
+    QLineEdit *m_txtUserName;
+    QLabel *m_lblPassword;
+    QLineEdit *m_txtPassword;
+    QLabel *m_lblAuthString;
+    QLineEdit *m_txtAuthString;
+    QLabel *m_lblName;
+    QLineEdit *m_txtName;
+    QLabel *m_lblDept;
+    QLineEdit *m_txtDepartment;
+    QPushButton *m_btnCancel;
+    QPushButton *m_btnOK;
+    QLabel *m_lblLink;
 };
