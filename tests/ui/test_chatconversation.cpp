@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QWebEnginePage>
 
+#include "session/chatevents.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow(true);
         feed(chatevents::cev(Chat{}));
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
-        bench.w->Chats->StartChatOperator(9);
+        bench.w->Events().StartChatOperator(9);
         // Both flags start opposite to what the word says; only the word's own flag may change.
         const bool before = frame.section(':', 0, 0).endsWith(QLatin1Char('0'));
         ChatsBench::Chat("UID-17")->ChatSession.IsTyping = before;
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         QVERIFY(bench.sent.isEmpty());
         // The operator chat counts: two chats of mine, more than one.
-        bench.w->Chats->EngageAutoBusy();
+        bench.w->Events().EngageAutoBusy();
         QCOMPARE(bench.sent, QStringList{"@STATUS:1"});
     }
 
@@ -271,7 +272,7 @@ private Q_SLOTS:
         if (state == QLatin1String("operator")) {
             feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(17, QStringLiteral("Bob")));
             RecordingChatWindow chatWindow;
-            bench.w->Chats->StartChatOperator(17);
+            bench.w->Events().StartChatOperator(17);
             uid = QStringLiteral("O17");
             // An operator chat has no row: close it as the list would if it had one.
         } else {

@@ -301,7 +301,7 @@ private Q_SLOTS:
         bench.Settle(6);
 
         if (how == QLatin1String("remove"))
-            w->Chats->NotificationChatRemove(17);
+            w->Chats->RemoveChatNotice(17);
         else if (how == QLatin1String("taken"))
             feed(cev(Chat{"UID-17", 17, "Alice", 9}));
         else

@@ -3,6 +3,7 @@
 // the automatic busy status, the chat record events, and one take end to end on the fake server.
 #include <QMessageBox>
 
+#include "session/chatevents.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -378,7 +379,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             bench.sent.clear();
             modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-%1").arg(21 + i));
-            bench.w->Chats->ReleaseAutoBusy();
+            bench.w->Events().ReleaseAutoBusy();
             QCOMPARE(bench.sent.join(QString()), onRelease.at(i));
         }
     }
@@ -442,7 +443,7 @@ private Q_SLOTS:
                 QVERIFY(!mine.isEmpty());
                 const QString uid = mine.last()->ChatSession.ChatUID;
                 modGlobals::ChattingVisitors->RemoveChatter(uid);
-                bench.w->Chats->ReleaseAutoBusy();
+                bench.w->Events().ReleaseAutoBusy();
             }
             QCOMPARE(bench.sent.filter(QStringLiteral("@STATUS")).join(QString()), sent.at(i));
         }
@@ -490,9 +491,9 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting"));
         bench.SelectRow(QStringLiteral("UID-17"));
         bench.w->Chats->StartChat();
-        QCOMPARE(bench.w->Chats->PendingTakes(), QSet<qint64>{17});
+        QCOMPARE(bench.w->Events().PendingTakes(), QSet<qint64>{17});
         bench.w->Dispatcher().SessionEnded();
-        QVERIFY(bench.w->Chats->PendingTakes().isEmpty());
+        QVERIFY(bench.w->Events().PendingTakes().isEmpty());
     }
 
     void linesAlreadyExchanged_data()

@@ -9,6 +9,7 @@
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
+#include "session/chatevents.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
@@ -65,15 +66,15 @@ bool MainChats::HTMLChatsList_CancelLoad(const QString &url)
     }
     if (chat->TalkingToConnection == 0) {
         if (g.CanChat)
-            SendTake(chat);
+            w.Events().SendTake(chat);
     } else if (chat->TalkingToConnection == g.MyConnection) {
-        OpenInChatWindow(chat);
+        w.Events().OpenInChatWindow(chat);
     } else {
         if (monitoredBySomeoneElse(*chat))
             return true;
         if (g.CanTrain) {
             if (chat->ChatSession.IsMonitoredByMe) {
-                OpenInChatWindow(chat);
+                w.Events().OpenInChatWindow(chat);
             } else {
                 // The question opens after the view has its answer; what it decides is applied to
                 // the chat as it is then.
@@ -92,7 +93,7 @@ bool MainChats::HTMLChatsList_CancelLoad(const QString &url)
             }
         }
     }
-    NotificationChatRemove(chat->Connection);
+    RemoveChatNotice(chat->Connection);
     return true;
 }
 
@@ -107,8 +108,8 @@ void MainChats::MonitorFromBoard(qint64 connection)
         return;
     }
     if (chat->ChatSession.IsMonitoredByMe)
-        OpenInChatWindow(chat);
+        w.Events().OpenInChatWindow(chat);
     else
-        SendMonitor(chat);
-    NotificationChatRemove(chat->Connection);
+        w.Events().SendMonitor(chat);
+    RemoveChatNotice(chat->Connection);
 }

@@ -6,6 +6,7 @@
 
 #include "model/chats.h"
 #include "model/modglobals.h"
+#include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
@@ -147,7 +148,7 @@ void MainChats::CloseChatConfirmed(const QString &chatUID)
     if (window)
         window->UpdateChatsList();
     UpdateChatsList();
-    ReleaseAutoBusy();
+    w.Events().ReleaseAutoBusy();
     if (window && g.ChatWindowActive && modGlobals::ChattingVisitors->MyTotalCurrentChats() == 0)
         window->Close();
 }

@@ -17,57 +17,11 @@
 #include "model/operators.h"
 #include "model/sites.h"
 #include "platform/badge.h"
-#include "ui/chat/chatwindow.h"
+#include "session/chatevents.h"
 #include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
-
-// The fields of a chat payload by position. The server's payloads are not checked for their
-// length; a field that did not come reads as empty and leaves a note.
-class Fields
-{
-public:
-    Fields(const QString &word, const QStringList &fields)
-        : word(word)
-        , fields(fields)
-    {}
-    QString operator[](int i) const
-    {
-        if (i < fields.size())
-            return fields.at(i);
-        DebugNotes::Record(word + QStringLiteral(": field ") + QString::number(i) +
-                           QStringLiteral(" missing, read as empty"));
-        return {};
-    }
-
-private:
-    QString word;
-    QStringList fields;
-};
-
-QImage picture(const char *name)
-{
-    return QImage(QStringLiteral(":/lists/") + QLatin1String(name));
-}
-
-// A button the operator's rights would make do nothing is left out: the notification still tells
-// of the chat, and its body still brings the main window up.
-Notifier::Button takeButton()
-{
-    return modGlobals::Globals->CanChat ? Notifier::Button::Take : Notifier::Button::None;
-}
-
-Notifier::Button monitorButton()
-{
-    return modGlobals::Globals->CanTrain ? Notifier::Button::Monitor : Notifier::Button::None;
-}
-
-QString chatKey(const char *prefix, qint64 connection)
-{
-    // Plain decimal, whatever the server wrote: the removal builds its key the same way.
-    return QLatin1String(prefix) + QString::number(connection);
-}
 
 class ChatsListPainter : public QStyledItemDelegate
 {
@@ -324,130 +278,51 @@ QColor MainChats::ListChats_CellTextPaint(int row) const
 
 // ---------------------------------------------------------------- notifications
 
-void MainChats::Deliver(const Notifier::Notification &notification, SoundPlayer::Sound sound)
+void MainChats::Notify(const ChatNotice &notice)
 {
+    Notifier::Notification n;
+    n.title = notice.title;
+    n.subtitle = notice.subtitle;
+    n.text = notice.text;
+    n.button = notice.button == ChatNotice::Button::Take      ? Notifier::Button::Take
+               : notice.button == ChatNotice::Button::Monitor ? Notifier::Button::Monitor
+                                                              : Notifier::Button::None;
+    n.key = notice.key;
+    if (!notice.picture.isEmpty())
+        n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
+    switch (notice.sound) {
+    case ChatNotice::Sound::Alert:
+    case ChatNotice::Sound::Silent:
+        // A visitor alert: the notification server sounds it, or nothing does.
+        n.sound = notice.sound == ChatNotice::Sound::Alert ? Notifier::Sound::Alert : Notifier::Sound::Silent;
+        if (notifier)
+            notifier->Deliver(n);
+        return;
+    case ChatNotice::Sound::ChatRequest:
+    case ChatNotice::Sound::ChatLine:
+        break;
+    }
     if (notifier)
-        notifier->Deliver(notification);
+        notifier->Deliver(n);
     // Whatever became of the notification, the operator still hears the request.
     if (sounds)
-        sounds->Play(sound);
+        sounds->Play(notice.sound == ChatNotice::Sound::ChatLine ? SoundPlayer::Sound::ChatLine
+                                                                 : SoundPlayer::Sound::ChatRequest);
 }
 
 void MainChats::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    Notifier::Notification n;
-    n.title = QStringLiteral("Chat Waiting");
-    if (const auto site = chat->Site())
-        n.subtitle = site->SiteName;
-    n.text = DisplayText::Cut(chat->Name, DisplayText::kCellCharacters) + QStringLiteral(" Is Waiting");
-    n.button = takeButton();
-    n.key = chatKey("@CHAT:", chat->Connection);
-    Deliver(n, SoundPlayer::Sound::ChatRequest);
+    Notify(ChatEvents::WaitingNotice(*chat));
 }
 
 void MainChats::NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text)
 {
-    Notifier::Notification n;
-    n.title = DisplayText::Cut(chat->Name, DisplayText::kCellCharacters) + QStringLiteral(" Says:");
-    n.text = text;
-    n.key = chatKey("@CHAT:", chat->Connection);
-    Deliver(n, SoundPlayer::Sound::ChatLine);
+    Notify(ChatEvents::MessageNotice(*chat, text));
 }
 
-void MainChats::NotificationChatRemove(qint64 connection)
+void MainChats::RemoveChatNotice(qint64 connection)
 {
+    // Plain decimal, whatever the server wrote, as the notices' keys are built.
     if (notifier)
-        notifier->RemoveByKey(chatKey("@CHAT:", connection));
-}
-
-void MainChats::NotificationShow(const QString &data)
-{
-    const auto &globals = *modGlobals::Globals;
-    if (!globals.NotificationsAvailable || !globals.NotificationNew)
-        return;
-    const Fields fields(QStringLiteral("@POPUP"), data.split(QLatin1Char('\t')));
-    const QString kind = fields[0];
-    Notifier::Notification n;
-    n.sound = Notifier::Sound::Alert;
-    if (kind == QLatin1String("A")) {
-        n.title = globals.AppName + QStringLiteral(" New Visitor");
-        n.picture = picture("user_symbol_blue.png");
-    } else if (kind == QLatin1String("P")) {
-        n.title = globals.AppName + QStringLiteral(" New Prospect");
-        n.picture = picture("user_id.png");
-    } else {
-        n.sound = Notifier::Sound::Silent;
-    }
-    QString text = fields[1].trimmed();
-    const qsizetype close = text.indexOf(QLatin1Char(']'));
-    if (text.startsWith(QLatin1Char('[')) && close >= 1) {
-        n.subtitle = text.mid(1, close - 1);
-        text = text.mid(close + 1).trimmed();
-    }
-    n.text = text;
-    if (notifier)
-        notifier->Deliver(n);
-}
-
-// ---------------------------------------------------------------- chat offers
-
-void MainChats::NewChat(const QString &data, bool autoOpen)
-{
-    const auto &globals = *modGlobals::Globals;
-    const Fields fields(autoOpen ? QStringLiteral("@ACCEPTCHAT") : QStringLiteral("@CHAT"),
-                        data.split(QLatin1Char(':')));
-    const qint64 connection = leadingInt(fields[0]);
-    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(connection);
-    if (globals.NotificationChat) {
-        const QString note = fields[3];
-        Notifier::Notification n;
-        n.title = QStringLiteral("New Chat Request On ");
-        n.subtitle = fields[1];
-        n.text = fields[2] + (note.isEmpty() ? QString() : QStringLiteral(" (") + note + QLatin1Char(')')) +
-                 QStringLiteral(" Wants To Chat");
-        n.button = takeButton();
-        n.key = chatKey("@CHAT:", connection);
-        Deliver(n, SoundPlayer::Sound::ChatRequest);
-    }
-    if (autoOpen && globals.ChatWindowActive && chat) {
-        if (ChatWindow *window = ChatWindows::Existing()) {
-            window->SetCurrentChat(chat);
-            window->StartChat();
-        }
-    }
-}
-
-void MainChats::NewTransfer(const QString &data)
-{
-    const Fields fields(QStringLiteral("@TRANSFER"), data.split(QLatin1Char(':')));
-    const qint64 connection = leadingInt(fields[0]);
-    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(connection);
-    if (!chat)
-        return;
-    Notifier::Notification n;
-    n.title = modGlobals::Globals->AppName + QStringLiteral(" Chat Transfer");
-    n.text = QStringLiteral("Please pick up ") + chat->Name;
-    // An operator who has left the list meanwhile is not named rather than named wrongly.
-    if (const auto from = modGlobals::Operators->OperatorFromConnection(leadingInt(fields[1])))
-        n.text += QStringLiteral(" from ") + from->Name;
-    n.button = takeButton();
-    n.picture = picture("chat-user_symbol_blue.png");
-    n.key = chatKey("@CHAT:", connection);
-    Deliver(n, SoundPlayer::Sound::ChatRequest);
-}
-
-void MainChats::NewMonitorRequest(const QString &data)
-{
-    const qsizetype cr = data.indexOf(QLatin1Char('\r'));
-    const QString head = cr >= 0 ? data.left(cr) : data;
-    const QString message = cr >= 0 ? data.mid(cr + 1) : QString();
-    const Fields fields(QStringLiteral("@REQUESTMONITOR"), head.split(QLatin1Char('\t')));
-    Notifier::Notification n;
-    n.title = QStringLiteral("Chat Monitor Request");
-    n.subtitle = message.isEmpty() ? fields[3] + QStringLiteral(" requests that you montor") : message;
-    n.text = fields[2] + QStringLiteral(" on ") + fields[0];
-    n.button = monitorButton();
-    n.picture = picture("chat-user_symbol_blue.png");
-    n.key = chatKey("@MONITOR:", leadingInt(fields[1]));
-    Deliver(n, SoundPlayer::Sound::ChatRequest);
+        notifier->RemoveByKey(QStringLiteral("@CHAT:") + QString::number(connection));
 }

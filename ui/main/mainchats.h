@@ -1,9 +1,8 @@
 #pragma once
 // The main window's share of the chats: the chats list (docked under the grid) or the chats board
 // (the chats-only view), the user notifications that offer chats, the launcher badge with the
-// number of waiting chats, and the two sounds. It handles the server's chat offers ("@CHAT",
-// "@ACCEPTCHAT", "@TRANSFER", "@REQUESTMONITOR"), visitor alerts ("@POPUP") and every other chat
-// event the dispatcher routes to the main window.
+// number of waiting chats, and the two sounds. The chat events (session/chatevents.h) reach it as
+// their alerts and the list they refresh.
 #include <QColor>
 #include <QObject>
 #include <QSet>
@@ -13,7 +12,7 @@
 
 #include "platform/notifier.h"
 #include "platform/soundplayer.h"
-#include "session/dispatchports.h"
+#include "session/chatports.h"
 #include "session/sessionports.h"
 #include "ui/main/windowports.h"
 
@@ -23,13 +22,7 @@ class QPoint;
 class MainWindow;
 class clsChattingVisitor;
 
-class MainChats : public QObject,
-                  public MainChatsList,
-                  public ChatStarter,
-                  public ChatRequestEvents,
-                  public ChatTakeEvents,
-                  public ChatTextEvents,
-                  public ChatFileEvents
+class MainChats : public QObject, public MainChatsList, public ChatStarter, public ChatAlerts
 {
     Q_OBJECT
 public:
@@ -64,6 +57,9 @@ public:
     // ---- Notifications
     void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
+    // ChatAlerts
+    void Notify(const ChatNotice &notice) override;
+    void RemoveChatNotice(qint64 connection) override;
 
     // ---- Taking and monitoring
     // Takes the chat of the selected ListChats row, or opens it when it is already mine.
@@ -72,16 +68,6 @@ public:
     void StartMonitor();
     // A click on one of the client's notifications: kind "default" (its body), "take" or "monitor".
     void NotificationActivated(const QString &kind, const QString &key);
-    // Automatic busy, in two halves that never stand in for each other: only an accepted chat
-    // engages it (more chats of mine than the set number, operator chats included), and only a
-    // close or leave releases it (fewer than the number). A chat opened otherwise, or the rule
-    // switched on with many chats open, leaves the status alone until the next acceptance.
-    void EngageAutoBusy();
-    void ReleaseAutoBusy();
-    // The release for a caller that sets the status its own way (the chat window's neighbour).
-    static void ReleaseAutoBusy(const std::function<void(int status, bool fromServer)> &setStatus);
-    // Connection numbers "@CHAT:" was sent for and no answer has come yet.
-    QSet<qint64> PendingTakes() const { return pendingTakes; }
 
     // ---- The chats list's row commands
     // The row menu of the selected chat: start (CanChat), monitor (CanTrain), close.
@@ -100,38 +86,8 @@ public:
     void SetMonitorQuestion(MonitorQuestion ask);
 
     // ---- Chats with other operators
-    // The chat with the operator of that connection, made and opened in the chat window; null when
-    // no such operator is listed.
-    std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
     // The operators list's "Start Chatting To:", for operators who may chat with other operators.
     void StartChatToOperator(qint64 connection) override;
-
-    // ---- Chat events from the dispatcher
-    void StartChatAccepted(const QString &data) override;
-    void MonitorAccepted(const QString &data) override;
-    void AlreadyChattingError(const QString &text) override;
-    void UpdateCurrentChatPrevLines(const QString &subKey, const QString &data) override;
-    void EndChat(const QString &chatUID) override;
-    void UpdatePreChatSurvey(const QString &subKey, const QString &data) override;
-    void UpdatePreviousChats(const QString &subKey, const QString &data) override;
-    void UpdateChatWrapUp(const QString &subKey, const QString &data) override;
-    void UpdateChatPreview(const QString &subKey, const QString &data) override;
-    void UpdateChatText(qint64 connection, const QString &text) override;
-    void UpdateChatTyping(const QString &word, const QString &data) override;
-    void UpdateChatMonitoredText(const QString &word, const QString &data) override;
-    void UpdateChatWhisperFromOperator(const QString &subKey, const QString &text) override;
-    void UpdateChatTextFromClient(qint64 connection, const QString &text) override;
-    void UpdateLinkFromClient(qint64 connection, const QString &data) override;
-    void MonitorOperatorClosed(const QString &data) override;
-    void UploadComplete(const QString &data) override;
-    void UpdateChatFileUpload(const QString &subKey, const QString &data) override;
-    // The session has ended: no take is pending any more.
-    void SessionEnded() override;
-    void NewChat(const QString &data, bool autoOpen) override;
-    void NewTransfer(const QString &data) override;
-    void NewMonitorRequest(const QString &data) override;
-    void NotificationShow(const QString &data) override;
-    void NotificationChatRemove(qint64 connection) override;
 
     // Row roles of ListChats: the row tag (chat UID) on column 0, the cell tag on column 2.
     static constexpr int RowTagRole = Qt::UserRole;
@@ -139,26 +95,17 @@ public:
 
 private:
     std::shared_ptr<clsChattingVisitor> SelectedChat() const;
-    // Sends "@CHAT:" for a waiting chat, when the operator may take chats.
-    bool SendTake(const std::shared_ptr<clsChattingVisitor> &chat);
-    bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
-    // Makes chat the chat window's current chat, opening the window when it is closed.
-    void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat);
-    std::shared_ptr<clsChattingVisitor> OperatorChatFor(qint64 connection);
-    void ShowOperatorLine(const std::shared_ptr<clsChattingVisitor> &chat);
     void CloseChatConfirmed(const QString &chatUID);
     void AskMonitor(const QString &message, const QString &button, std::function<void(bool)> answered);
     void MonitorFromBoard(qint64 connection);
     void OpenListMenu(const QPoint &at);
     void RebuildList();
     void RebuildBoard();
-    void Deliver(const Notifier::Notification &notification, SoundPlayer::Sound sound);
 
     MainWindow &w;
     Notifier *notifier = nullptr;
     Badge *badge = nullptr;
     SoundPlayer *sounds = nullptr;
-    QSet<qint64> pendingTakes;
     MonitorQuestion monitorQuestion;
     // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
     // notice before then; 0 when the chats have changed since the last look.

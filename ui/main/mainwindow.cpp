@@ -14,6 +14,7 @@
 #include "platform/sleepwatcher.h"
 #include "program/errorreport.h"
 #include "session/autoaway.h"
+#include "session/chatevents.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/operatorprofile.h"
@@ -25,6 +26,7 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatwindowlink.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
 #include "ui/main/lazyhtmlview.h"
@@ -86,6 +88,10 @@ MainWindow::MainWindow(QWidget *parent)
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
     Chats = new MainChats(*this);
+    m_chatWindowLink = std::make_unique<ChatWindowLink>();
+    m_chatEvents = std::make_unique<ChatEvents>(
+        [this](const QString &command) { return TCPSend(command); },
+        ChatEvents::Ports{*m_chatWindowLink, *Chats, *Chats, *this, *this, *webServices});
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
     m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
@@ -100,10 +106,10 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.visitDetail = m_visitDetail.get();
     n.dispatch.operatorsList = Lists;
     n.dispatch.status = this;
-    n.dispatch.chatRequests = Chats;
-    n.dispatch.chatTaking = Chats;
-    n.dispatch.chatText = Chats;
-    n.dispatch.chatFiles = Chats;
+    n.dispatch.chatRequests = m_chatEvents.get();
+    n.dispatch.chatTaking = m_chatEvents.get();
+    n.dispatch.chatText = m_chatEvents.get();
+    n.dispatch.chatFiles = m_chatEvents.get();
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();

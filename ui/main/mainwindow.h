@@ -15,7 +15,9 @@
 #include "ui/main/windowports.h"
 
 class AutoAway;
+class ChatEvents;
 class ChatFollowUp;
+class ChatWindowLink;
 class MailSender;
 class TranscriptMailer;
 class Handshake;
@@ -76,6 +78,8 @@ public:
     ChatFollowUp &FollowUp() { return *followUp; }
     // The translation web service the chat window sends translated chats' texts through.
     TranslationService &Translation() { return *translation; }
+    // The chat events the dispatcher routes, and the take and monitor requests.
+    ChatEvents &Events() { return *m_chatEvents; }
     // The mail socket of transcript e-mails; its progress shows in lblMessage.
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
@@ -231,6 +235,8 @@ private:
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
+    std::unique_ptr<ChatWindowLink> m_chatWindowLink;
+    std::unique_ptr<ChatEvents> m_chatEvents;
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
