@@ -15,14 +15,16 @@
 #include "ui/main/windowports.h"
 
 class AutoAway;
+class ChatAlertsPanel;
 class ChatEvents;
 class ChatFollowUp;
+class ChatTakingPanel;
 class ChatWindowLink;
+class ChatsListPanel;
 class MailSender;
 class TranscriptMailer;
 class Handshake;
 class LazyHtmlView;
-class MainChats;
 class MainDialogs;
 class MainLists;
 class MainMenuBar;
@@ -170,8 +172,6 @@ public:
     // ---- Controls
     // The lists and the commands on them.
     MainLists *Lists = nullptr;
-    // The chats list or board, the notifications, the badge and the sounds; the chat events.
-    MainChats *Chats = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
@@ -235,6 +235,10 @@ private:
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
+    // The chats list or board, the notifications with the badge and the sounds, and taking chats.
+    ChatAlertsPanel *m_chatAlerts = nullptr;
+    ChatsListPanel *m_chatsList = nullptr;
+    ChatTakingPanel *m_chatTaking = nullptr;
     std::unique_ptr<ChatWindowLink> m_chatWindowLink;
     std::unique_ptr<ChatEvents> m_chatEvents;
     Neighbours m_neighbours;

@@ -1,8 +1,7 @@
 #pragma once
-// The main window's share of the chats: the chats list (docked under the grid) or the chats board
-// (the chats-only view), the user notifications that offer chats, the launcher badge with the
-// number of waiting chats, and the two sounds. The chat events (session/chatevents.h) reach it as
-// their alerts and the list they refresh.
+// The chats list docked under the visitor grid, or the chats board of the chats-only view: their
+// rebuilds from the chats model, the waiting times counted up between them, the rows' commands and
+// the board's links. The chat events refresh it as the list they keep current.
 #include <QColor>
 #include <QObject>
 #include <QSet>
@@ -10,33 +9,20 @@
 #include <functional>
 #include <memory>
 
-#include "platform/notifier.h"
-#include "platform/soundplayer.h"
-#include "session/chatports.h"
 #include "session/sessionports.h"
-#include "ui/main/windowports.h"
 
-class Badge;
+class ChatAlertsPanel;
 class QMenu;
 class QPoint;
 class MainWindow;
 class clsChattingVisitor;
 
-class MainChats : public QObject, public MainChatsList, public ChatStarter, public ChatAlerts
+class ChatsListPanel : public QObject, public MainChatsList
 {
     Q_OBJECT
 public:
-    explicit MainChats(MainWindow &window);
-    ~MainChats() override;
-
-    // The main window's first opening: the notifier, the badge and the sounds, for the window's life.
-    void Event_Open();
-    // The way out: takes every notification away and waits (briefly) until the server has.
-    void RemoveAllNotifications();
-
-    Notifier *NotificationM() const { return notifier; }
-    Badge *DockBadge() const { return badge; }
-    SoundPlayer *Sounds() const { return sounds; }
+    ChatsListPanel(MainWindow &window, ChatAlertsPanel &alerts);
+    ~ChatsListPanel() override;
 
     // ---- The chats list and board
     // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
@@ -48,26 +34,12 @@ public:
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
     static QString WaitingScript(const clsChattingVisitor &chat, const QString &boardId);
-    // The waiting chats on the badge and in the window title.
-    void UpdateBadge();
     // The colours of a cell of ListChats.
     QColor ListChats_CellBackgroundPaint(int row, int column) const;
     QColor ListChats_CellTextPaint(int row) const;
 
-    // ---- Notifications
-    void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
-    void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
-    // ChatAlerts
-    void Notify(const ChatNotice &notice) override;
-    void RemoveChatNotice(qint64 connection) override;
-
-    // ---- Taking and monitoring
-    // Takes the chat of the selected ListChats row, or opens it when it is already mine.
-    void StartChat() override;
-    // Monitors the chat of the selected row, or opens it when I monitor it already.
-    void StartMonitor();
-    // A click on one of the client's notifications: kind "default" (its body), "take" or "monitor".
-    void NotificationActivated(const QString &kind, const QString &key);
+    // The chat of the selected row; null when none.
+    std::shared_ptr<clsChattingVisitor> SelectedChat() const;
 
     // ---- The chats list's row commands
     // The row menu of the selected chat: start (CanChat), monitor (CanTrain), close.
@@ -85,16 +57,16 @@ public:
                                                std::function<void(bool yes)> answered)>;
     void SetMonitorQuestion(MonitorQuestion ask);
 
-    // ---- Chats with other operators
-    // The operators list's "Start Chatting To:", for operators who may chat with other operators.
-    void StartChatToOperator(qint64 connection) override;
-
     // Row roles of ListChats: the row tag (chat UID) on column 0, the cell tag on column 2.
     static constexpr int RowTagRole = Qt::UserRole;
     static constexpr int CellTagRole = Qt::UserRole + 1;
 
+signals:
+    // The row commands that take or monitor the selected chat.
+    void startChat();
+    void startMonitor();
+
 private:
-    std::shared_ptr<clsChattingVisitor> SelectedChat() const;
     void CloseChatConfirmed(const QString &chatUID);
     void AskMonitor(const QString &message, const QString &button, std::function<void(bool)> answered);
     void MonitorFromBoard(qint64 connection);
@@ -102,12 +74,10 @@ private:
     void RebuildList();
     void RebuildBoard();
 
-    MainWindow &w;
-    Notifier *notifier = nullptr;
-    Badge *badge = nullptr;
-    SoundPlayer *sounds = nullptr;
-    MonitorQuestion monitorQuestion;
+    MainWindow &m_window;
+    ChatAlertsPanel &m_alerts;
+    MonitorQuestion m_monitorQuestion;
     // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
     // notice before then; 0 when the chats have changed since the last look.
-    qint64 noticeDueMs = 0;
+    qint64 m_noticeDueMs = 0;
 };

@@ -1,11 +1,11 @@
-// Taking and monitoring chats from the main window: the chats list's selected row and the buttons of
-// the notifications. The requests go out through the chat events, which await their answers.
+// The requests go out through the chat events, which await their answers.
+#include "ui/chats/chattakingpanel.h"
+
 #include "core/numbers.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "session/chatevents.h"
-#include "ui/main/mainchats.h"
-#include "ui/main/mainwindow.h"
+#include "ui/chats/chatalertspanel.h"
 
 namespace {
 
@@ -20,51 +20,49 @@ Holder holderOf(const clsChattingVisitor &chat)
 
 } // namespace
 
-std::shared_ptr<clsChattingVisitor> MainChats::SelectedChat() const
-{
-    const int row = w.ListChats->ListIndex();
-    if (row < 0)
-        return nullptr;
-    return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(w.ListChats->RowTag(row));
-}
+ChatTakingPanel::ChatTakingPanel(Neighbours neighbours, QObject *parent)
+    : QObject(parent)
+    , m_n(std::move(neighbours))
+{}
 
-void MainChats::StartChat()
+void ChatTakingPanel::StartChat()
 {
-    const auto chat = SelectedChat();
+    const auto chat = m_n.selectedChat ? m_n.selectedChat() : nullptr;
     if (!chat)
         return;
     switch (holderOf(*chat)) {
     case Holder::Another:
         return;
     case Holder::Nobody:
-        if (!w.Events().SendTake(chat))
+        if (!m_n.events.SendTake(chat))
             return;
         break;
     case Holder::Me:
-        w.Events().OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat);
         break;
     }
-    RemoveChatNotice(chat->Connection);
+    m_n.alerts.RemoveChatNotice(chat->Connection);
 }
 
-void MainChats::StartMonitor()
+void ChatTakingPanel::StartMonitor()
 {
-    const auto chat = SelectedChat();
+    const auto chat = m_n.selectedChat ? m_n.selectedChat() : nullptr;
     if (!chat || holderOf(*chat) != Holder::Another)
         return;
     if (chat->ChatSession.IsMonitoredByMe)
-        w.Events().OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat);
     else
-        w.Events().SendMonitor(chat);
+        m_n.events.SendMonitor(chat);
 }
 
-void MainChats::NotificationActivated(const QString &kind, const QString &key)
+void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &key)
 {
     if (kind == QLatin1String("default")) {
         // On Wayland the window may come to the front only with the token of the user's click.
-        if (const QString token = notifier ? notifier->TakeActivationToken() : QString(); !token.isEmpty())
+        if (const QString token = m_n.alerts.TakeActivationToken(); !token.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
-        w.ShowMainWindow();
+        if (m_n.showMainWindow)
+            m_n.showMainWindow();
         return;
     }
     const qsizetype colon = key.indexOf(QLatin1Char(':'));
@@ -79,15 +77,23 @@ void MainChats::NotificationActivated(const QString &kind, const QString &key)
     const Holder holder = holderOf(*chat);
     if (take) {
         if (holder == Holder::Nobody)
-            w.Events().SendTake(chat);
+            m_n.events.SendTake(chat);
         else if (holder == Holder::Me)
-            w.Events().OpenInChatWindow(chat);
+            m_n.events.OpenInChatWindow(chat);
         return;
     }
     if (holder != Holder::Another)
         return;
     if (chat->ChatSession.IsMonitoredByMe)
-        w.Events().OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat);
     else
-        w.Events().SendMonitor(chat);
+        m_n.events.SendMonitor(chat);
+}
+
+void ChatTakingPanel::StartChatToOperator(qint64 connection)
+{
+    // Lines other operators send still open their chat; starting one needs the right.
+    if (!modGlobals::Globals->CanChatToOtherOps)
+        return;
+    m_n.events.StartChatOperator(connection);
 }
