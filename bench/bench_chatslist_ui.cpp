@@ -27,8 +27,10 @@
 #include "model/visitors.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -65,9 +67,9 @@ void fill(int chats, qsizetype hugeName)
         chat->ConnectedDate = since;
         modGlobals::ChattingVisitors->Append(chat);
     }
-    w->Chats->UpdateChatsList();
+    w->findChild<ChatsListPanel *>()->UpdateChatsList();
     // The first tick looks at every chat for its notice; the ticks measured are the later ones.
-    w->Chats->UpdateChatsWaiting();
+    w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
     QCoreApplication::processEvents();
 }
 
@@ -77,7 +79,7 @@ void BM_WaitingTick(benchmark::State &state)
     fill(int(state.range(0)), qsizetype(state.range(1)));
     w->WaitingTimer.stop();
     for (auto _ : state) {
-        w->Chats->UpdateChatsWaiting();
+        w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         w->ListChats->viewport()->repaint();
         QCoreApplication::processEvents();
     }

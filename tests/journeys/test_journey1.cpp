@@ -23,6 +23,9 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
@@ -30,7 +33,6 @@
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/settings/windowconnect.h"
 #include "ui/tickets/toolticket.h"
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(bench.badge->updates.last().uri, QStringLiteral("application://BrelvoClient.desktop"));
 
         // "take" clicked on the notification.
-        QTRY_COMPARE(w.Chats->NotificationM()->DeliveredKeys().size(), 1);
+        QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys().size(), 1);
         bench.notifications->InvokeAction(request.id, QStringLiteral("take"));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:17"));
         QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->closeCalls, QList<uint>{request.id}, 20000);

@@ -17,9 +17,11 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 class ChatsBench
@@ -66,12 +68,13 @@ public:
         w = std::make_unique<MainWindow>();
         w->SetCommandSink([this](const QString &c) { sent << c; });
         w->SetupWindow();
-        QObject::connect(w->Chats->Sounds(), &SoundPlayer::played, w.get(), [this](SoundPlayer::Sound s) {
-            sounds << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
-                                                            : QStringLiteral("chatline"));
-        });
+        QObject::connect(w->findChild<ChatAlertsPanel *>()->Sounds(), &SoundPlayer::played, w.get(),
+                         [this](SoundPlayer::Sound s) {
+                             sounds << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
+                                                                             : QStringLiteral("chatline"));
+                         });
         QVERIFY(g.NotificationsAvailable);
-        QTRY_VERIFY(!w->Chats->NotificationM()->Capabilities().isEmpty());
+        QTRY_VERIFY(!w->findChild<ChatAlertsPanel *>()->NotificationM()->Capabilities().isEmpty());
     }
 
     void Close()
@@ -128,7 +131,7 @@ public:
     void Settle(int count)
     {
         QTRY_COMPARE(server->notifications.size(), count);
-        QTRY_COMPARE(w->Chats->NotificationM()->DeliveredKeys().size(), count);
+        QTRY_COMPARE(w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys().size(), count);
         QTest::qWait(30);
     }
 

@@ -15,9 +15,11 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 namespace chatserver {
@@ -132,9 +134,10 @@ public:
                 10000);
             if (!selected)
                 qFatal("the chat request is not listed");
-            w.Chats->StartChat();
+            w.findChild<ChatTakingPanel *>()->StartChat();
         } else {
-            w.Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://%1").arg(connection));
+            w.findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(
+                QStringLiteral("chat://%1").arg(connection));
         }
         const bool open = QTest::qWaitFor(
             [uid] {

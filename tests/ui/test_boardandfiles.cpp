@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         bench.Open();
         questions.clear();
-        bench.w->Chats->SetMonitorQuestion(
+        bench.w->findChild<ChatsListPanel *>()->SetMonitorQuestion(
             [this](const QString &message, const QString &button, std::function<void(bool)> answered) {
                 questions << message + QStringLiteral(" | ") + button;
                 answered(answer);
@@ -134,10 +134,11 @@ private Q_SLOTS:
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
         feed(stateFrame(state));
         ChatsBench::Chat("UID-17")->ChatSession.IsMonitoredByMe = state == QLatin1String("byme");
-        bench.w->Chats->NotificationChat(ChatsBench::Chat("UID-17"));
+        bench.w->findChild<ChatAlertsPanel *>()->NotificationChat(ChatsBench::Chat("UID-17"));
         bench.Settle(1);
 
-        QVERIFY(bench.w->Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://17")));
+        QVERIFY(
+            bench.w->findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(QStringLiteral("chat://17")));
         QTest::qWait(30);
         QCOMPARE(bench.sent, sent);
         QCOMPARE(chatWindow.calls.contains(QStringLiteral("StartChat")), opened);
@@ -170,7 +171,7 @@ private Q_SLOTS:
         g().CanChat = g().CanTrain = true;
         feed(stateFrame("waiting", 18));
         ChatsBench::Chat("UID-18")->ChatSession.IsFinishedByVisitor = true;
-        QVERIFY(bench.w->Chats->HTMLChatsList_CancelLoad(url));
+        QVERIFY(bench.w->findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(url));
         QVERIFY(bench.sent.isEmpty());
         QVERIFY(chatWindow.calls.isEmpty());
         QCOMPARE(opener.opened, opened);
@@ -180,12 +181,13 @@ private Q_SLOTS:
     {
         g().CanTrain = true;
         std::function<void(bool)> later;
-        bench.w->Chats->SetMonitorQuestion(
+        bench.w->findChild<ChatsListPanel *>()->SetMonitorQuestion(
             [&later](const QString &, const QString &, std::function<void(bool)> answered) {
                 later = answered;
             });
         feed(stateFrame("another"));
-        QVERIFY(bench.w->Chats->HTMLChatsList_CancelLoad(QStringLiteral("chat://17")));
+        QVERIFY(
+            bench.w->findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(QStringLiteral("chat://17")));
         QTRY_VERIFY(bool(later));
         feed("@CEND:UID-17");
         later(true);
@@ -327,7 +329,8 @@ private Q_SLOTS:
         if (notified) {
             QCOMPARE(bench.server->notifications.first().summary, QStringLiteral("Al & Co File Uploaded:"));
             QCOMPARE(bench.server->notifications.first().body, QStringLiteral("photo.png"));
-            QCOMPARE(bench.w->Chats->NotificationM()->DeliveredKeys(), QStringList{"@CHAT:17"});
+            QCOMPARE(bench.w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys(),
+                     QStringList{"@CHAT:17"});
             QCOMPARE(bench.sounds, QStringList{"chatline"});
         }
     }

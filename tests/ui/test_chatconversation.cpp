@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 #include <QWebEnginePage>
 
+#include "session/chatevents.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow(true);
         feed(chatevents::cev(Chat{}));
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
-        bench.w->Chats->StartChatOperator(9);
+        bench.w->Events().StartChatOperator(9);
         // Both flags start opposite to what the word says; only the word's own flag may change.
         const bool before = frame.section(':', 0, 0).endsWith(QLatin1Char('0'));
         ChatsBench::Chat("UID-17")->ChatSession.IsTyping = before;
@@ -223,14 +224,14 @@ private Q_SLOTS:
         QCOMPARE(o9->ChatSession.List.last().ChatText,
                  QStringLiteral("<link><url></url><name>No tab here</name></link>"));
         g().CanChatToOtherOps = true;
-        bench.w->Chats->StartChatToOperator(9);
+        bench.w->findChild<ChatTakingPanel *>()->StartChatToOperator(9);
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         // Unknown operator: nothing.
         feed("@FROMCLIENT:12\nWho?");
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         QVERIFY(bench.sent.isEmpty());
         // The operator chat counts: two chats of mine, more than one.
-        bench.w->Chats->EngageAutoBusy();
+        bench.w->Events().EngageAutoBusy();
         QCOMPARE(bench.sent, QStringList{"@STATUS:1"});
     }
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow;
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
         g().CanChatToOtherOps = false;
-        bench.w->Chats->StartChatToOperator(9);
+        bench.w->findChild<ChatTakingPanel *>()->StartChatToOperator(9);
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 0);
         QVERIFY(chatWindow.calls.isEmpty());
     }
@@ -271,7 +272,7 @@ private Q_SLOTS:
         if (state == QLatin1String("operator")) {
             feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(17, QStringLiteral("Bob")));
             RecordingChatWindow chatWindow;
-            bench.w->Chats->StartChatOperator(17);
+            bench.w->Events().StartChatOperator(17);
             uid = QStringLiteral("O17");
             // An operator chat has no row: close it as the list would if it had one.
         } else {
@@ -294,7 +295,7 @@ private Q_SLOTS:
             model->appendRow(item);
         }
         bench.SelectRow(uid);
-        bench.w->Chats->CloseChat();
+        bench.w->findChild<ChatsListPanel *>()->CloseChat();
         QMessageBox *box = openQuestion();
         QCOMPARE(bool(box), asks);
         if (box) {
@@ -318,7 +319,7 @@ private Q_SLOTS:
         feed(chatevents::inState("mine"));
         feed(chatevents::inState("mine", 18, "B&B Guest"));
         bench.SelectRow(QStringLiteral("UID-18"));
-        bench.w->Chats->CloseChat();
+        bench.w->findChild<ChatsListPanel *>()->CloseChat();
         QMessageBox *box = openQuestion();
         QVERIFY(box);
         QCOMPARE(box->defaultButton()->text(), QStringLiteral("Close Chat With B&&B Guest"));
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(ChatsBench::Chat("UID-18")->TalkingToConnection, 7);
 
         bench.SelectRow(QStringLiteral("UID-17"));
-        bench.w->Chats->CloseChat();
+        bench.w->findChild<ChatsListPanel *>()->CloseChat();
         box = openQuestion();
         QVERIFY(box);
         feed("@CEND:UID-17");
@@ -345,7 +346,7 @@ private Q_SLOTS:
             feed(chatevents::inState("mine", c, QStringLiteral("V%1").arg(c)));
         auto closeRow = [this](const QString &uid) {
             bench.SelectRow(uid);
-            bench.w->Chats->CloseChat();
+            bench.w->findChild<ChatsListPanel *>()->CloseChat();
             QMessageBox *box = openQuestion();
             QVERIFY(box);
             box->defaultButton()->click();
@@ -401,7 +402,7 @@ private Q_SLOTS:
         feed(chatevents::inState(state, 17, "Tom & Jerry"));
         bench.SelectRow("UID-17");
         QMenu menu;
-        bench.w->Chats->ListChats_ConstructContextualMenu(menu);
+        bench.w->findChild<ChatsListPanel *>()->ListChats_ConstructContextualMenu(menu);
         QStringList got;
         for (QAction *a : menu.actions())
             got << a->objectName() + "=" + (a->isEnabled() ? "1" : "0");
@@ -432,7 +433,7 @@ private Q_SLOTS:
         feed(chatevents::inState(state == QLatin1String("left") ? "another" : state));
         ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor = state == QLatin1String("left");
         bench.SelectRow("UID-17");
-        bench.w->Chats->ListChats_DoubleClick();
+        bench.w->findChild<ChatsListPanel *>()->ListChats_DoubleClick();
         QCOMPARE(bench.sent, sent);
         QCOMPARE(chatWindow.calls, window);
     }
@@ -446,26 +447,28 @@ private Q_SLOTS:
         feed(chatevents::inState("mine", 18, "Carol"));
         auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats->model());
         now = now.addSecs(29);
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QCOMPARE(model->item(0, 2)->text(), QStringLiteral("29 Seconds"));
-        QCOMPARE(model->item(0, 2)->data(MainChats::CellTagRole).toString(), QStringLiteral("29"));
+        QCOMPARE(model->item(0, 2)->data(ChatsListPanel::CellTagRole).toString(), QStringLiteral("29"));
         bench.Settle(0);
         now = now.addSecs(1);
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         bench.Settle(1);
         QCOMPARE(bench.server->notifications.first().summary, QStringLiteral("Chat Waiting"));
         QCOMPARE(bench.server->notifications.first().body, QStringLiteral("Alice Is Waiting"));
         QVERIFY(bench.server->notifications.first().actions.contains(QStringLiteral("take")));
         QCOMPARE(bench.sounds, QStringList{"chatreq"});
-        QCOMPARE(bench.w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+        QCOMPARE(bench.w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
+                 QColor(0x00, 0xFF, 0x00));
         now = now.addSecs(30);
-        bench.w->Chats->UpdateChatsWaiting();
-        QCOMPARE(bench.w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0xFF, 0x00, 0x00));
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
+        QCOMPARE(bench.w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
+                 QColor(0xFF, 0x00, 0x00));
         bench.Settle(1);
         QVERIFY(bench.w->WaitingTimer.isActive());
         // Taken: the next tick finds nobody waiting and stops.
         ChatsBench::Chat("UID-17")->TalkingToConnection = 7;
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QVERIFY(!bench.w->WaitingTimer.isActive());
     }
 
@@ -485,11 +488,11 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting"));
         ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor = left;
         now = now.addSecs(31);
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QVERIFY(ChatsBench::Chat("UID-17")->Notified30);
         g().NotificationChat30 = true;
         now = now.addSecs(10);
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         bench.Settle(0);
         QVERIFY(bench.w->WaitingTimer.isActive());
     }
@@ -504,9 +507,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait12\""),
                                  10000);
         now = now.addSecs(75);
-        QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-12")),
+        QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-12")),
                  QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QTRY_VERIFY_WITH_TIMEOUT(
             ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "1 Minute 15 Seconds"), 10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
@@ -528,9 +531,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait17_2\""), 10000);
         now = now.addSecs(75);
-        QCOMPARE(MainChats::WaitingScript(*ChatsBench::Chat("UID-17b")),
+        QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-17b")),
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
-        bench.w->Chats->UpdateChatsWaiting();
+        bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         const auto text = [this](const char *id) {
             QString value;
             bool done = false;
@@ -576,12 +579,15 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@NEVER"));
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
-        QObject::connect(w.Chats->Sounds(), &SoundPlayer::played, &w, [&bench](SoundPlayer::Sound s) {
-            bench.sounds << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
-                                                                  : QStringLiteral("chatline"));
-        });
+        QObject::connect(w.findChild<ChatAlertsPanel *>()->Sounds(), &SoundPlayer::played, &w,
+                         [&bench](SoundPlayer::Sound s) {
+                             bench.sounds
+                                 << (s == SoundPlayer::Sound::ChatRequest ? QStringLiteral("chatreq")
+                                                                          : QStringLiteral("chatline"));
+                         });
         const auto oneWaiting = [&w] {
-            return w.Chats->DockBadge()->Count() == 1 && w.windowTitle().startsWith(QStringLiteral("(1) "));
+            return w.findChild<ChatAlertsPanel *>()->DockBadge()->Count() == 1 &&
+                   w.windowTitle().startsWith(QStringLiteral("(1) "));
         };
         const auto waitingCell = [&w] { return w.ListChats->Cell(0, 2); };
 
@@ -603,12 +609,14 @@ private Q_SLOTS:
         QVERIFY(waiting.actions.contains(QStringLiteral("take")));
         QTRY_COMPARE(bench.sounds, (QStringList{"chatreq", "chatreq"}));
         QTRY_COMPARE(waitingCell(), QStringLiteral("30 Seconds"));
-        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+        QCOMPARE(w.findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
+                 QColor(0x00, 0xFF, 0x00));
         QVERIFY(oneWaiting());
 
         now = now.addSecs(30);
         QTRY_COMPARE_WITH_TIMEOUT(waitingCell(), QStringLiteral("1 Minute"), 5000);
-        QCOMPARE(w.Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(w.findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
+                 QColor(0xFF, 0x00, 0x00));
         // Further ticks: no second "Chat Waiting", still one chat waiting.
         QTest::qWait(1200);
         QCOMPARE(bench.server->notifications.size(), 2);

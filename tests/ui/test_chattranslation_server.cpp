@@ -30,9 +30,11 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;
@@ -599,7 +601,7 @@ private:
                                                        QItemSelectionModel::ClearAndSelect |
                                                            QItemSelectionModel::Rows);
         }
-        m_window->Chats->StartChat();
+        m_window->findChild<ChatTakingPanel *>()->StartChat();
         const bool shown = QTest::qWaitFor(
             [&uid] {
                 const WindowChats *chat = WindowChats::Instance();

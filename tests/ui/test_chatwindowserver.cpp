@@ -16,9 +16,11 @@
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;

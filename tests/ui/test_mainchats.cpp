@@ -25,10 +25,12 @@
 #include "support/mainwindowstart.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;
@@ -267,7 +269,7 @@ private Q_SLOTS:
         for (const auto &n : server->notifications)
             got << shown(n);
         QCOMPARE(got, notifications);
-        QCOMPARE(w->Chats->NotificationM()->DeliveredKeys(), keys);
+        QCOMPARE(w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys(), keys);
         QCOMPARE(sounds, played);
         QCOMPARE(chatWindow.calls, window);
         QVERIFY(sent.isEmpty());
@@ -293,20 +295,20 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         const auto alice = chat("UID-17");
         feed("@CHAT:17:shop.example:Alice:");
-        w->Chats->NotificationChat(alice);
+        w->findChild<ChatAlertsPanel *>()->NotificationChat(alice);
         feed("@TRANSFER:17:9");
-        w->Chats->NotificationNewMessage(alice, QStringLiteral("Hello"));
+        w->findChild<ChatAlertsPanel *>()->NotificationNewMessage(alice, QStringLiteral("Hello"));
         feed("@REQUESTMONITOR:shop.example\t17\tAlice\tBob");
         feed("@CHAT:18:shop.example:Carol:");
         bench.Settle(6);
 
         if (how == QLatin1String("remove"))
-            w->Chats->NotificationChatRemove(17);
+            w->findChild<ChatAlertsPanel *>()->RemoveChatNotice(17);
         else if (how == QLatin1String("taken"))
             feed(cev(Chat{"UID-17", 17, "Alice", 9}));
         else
             feed(cev(Chat{"UID-19", 19, "Dora", 9}));
-        QTRY_COMPARE(w->Chats->NotificationM()->DeliveredKeys(), left);
+        QTRY_COMPARE(w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys(), left);
         QTRY_COMPARE(server->Open().size(), left.size());
     }
 
@@ -329,14 +331,14 @@ private Q_SLOTS:
         other->ChatSession.ChatUID = QStringLiteral("O9");
         other->ChatSession.IsOtherOperator = true;
         modGlobals::ChattingVisitors->Append(other);
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
 
         QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
                                           "UID-18=Carol|blog.example||Bob|de|Yes|Sales|Dan|Billing"}));
         auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
         QVERIFY(samePicture(model->item(0, 0)->icon(), QStringLiteral(":/lists/bluedelay.png")));
         QVERIFY(samePicture(model->item(1, 0)->icon(), QStringLiteral(":/lists/chatting.png")));
-        QCOMPARE(model->item(0, 2)->data(MainChats::CellTagRole).toString(), QStringLiteral("0"));
+        QCOMPARE(model->item(0, 2)->data(ChatsListPanel::CellTagRole).toString(), QStringLiteral("0"));
         QVERIFY(!w->ListChats->isHidden());
         QVERIFY(!w->SeparatorChats->isHidden());
         QVERIFY(g().ChatListVisible);
@@ -345,7 +347,7 @@ private Q_SLOTS:
         // Only the operator chat left: the pane goes and the timer stops.
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(listRows().isEmpty());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(w->SeparatorChats->isHidden());
@@ -369,7 +371,7 @@ private Q_SLOTS:
 
         selectRow(1);
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(selectedTag(), QStringLiteral("UID-18"));
         QCOMPARE(w->ListChats->ListIndex(), 0);
 
@@ -380,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->ListChats->ListIndex(), -1);
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
     }
@@ -430,13 +432,13 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-17", 17, "Alice", taken ? 9 : 0}));
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
-        model->item(0, 2)->setData(tag, MainChats::CellTagRole);
+        model->item(0, 2)->setData(tag, ChatsListPanel::CellTagRole);
         if (selected)
             selectRow(0);
-        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, column), background);
-        QCOMPARE(w->Chats->ListChats_CellTextPaint(0), text);
+        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, column), background);
+        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellTextPaint(0), text);
         // Below the last row: the plain background.
-        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(5, 2), QColor(Qt::white));
+        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(5, 2), QColor(Qt::white));
     }
 
     void waitingTimesColourTheCell()
@@ -444,9 +446,10 @@ private Q_SLOTS:
         const chatfixtures::FixedClock clock;
         feed(cev(Chat{}));
         chat("UID-17")->ConnectedDate = chatfixtures::T0.addSecs(-45);
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("45 Seconds"));
-        QCOMPARE(w->Chats->ListChats_CellBackgroundPaint(0, 2), QColor(0x00, 0xFF, 0x00));
+        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
+                 QColor(0x00, 0xFF, 0x00));
     }
 
     // Fields of megabytes show cut, with the chat's marks still behind the name, and the notice at
@@ -474,10 +477,10 @@ private Q_SLOTS:
 
         QSignalSpy changed(w->ListChats->model(), &QAbstractItemModel::dataChanged);
         now = now.addSecs(15);
-        w->Chats->UpdateChatsWaiting();
+        w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("35 Seconds"));
-        QCOMPARE(w->ListChats->model()->index(0, 2).data(MainChats::CellTagRole).toString(),
+        QCOMPARE(w->ListChats->model()->index(0, 2).data(ChatsListPanel::CellTagRole).toString(),
                  QStringLiteral("35"));
         bench.Settle(1);
         QCOMPARE(server->notifications.size(), 1);
@@ -488,7 +491,7 @@ private Q_SLOTS:
     {
         g().FocusOnChats = true;
         w->ChangeView();
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(!g().ChatListVisible);
@@ -497,7 +500,7 @@ private Q_SLOTS:
         feed(cev(Chat{}));
         chat("UID-17")->ChatSession.IsMonitoredByMe = true;
         w->WaitingTimer.stop();
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
 
         feed(cev(Chat{"UID-18", 18, "Carol"}));
@@ -509,7 +512,7 @@ private Q_SLOTS:
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
-        w->Chats->UpdateChatsList();
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(!w->WaitingTimer.isActive());
     }
 
@@ -520,15 +523,15 @@ private Q_SLOTS:
         feed(cev(Chat{}));
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         feed(cev(Chat{"UID-19", 19, "Dora"}));
-        QCOMPARE(w->Chats->DockBadge()->Count(), 3);
+        QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 3);
         feed(cev(Chat{"UID-18", 18, "Carol", 9}));
         chat("UID-19")->ChatSession.IsMonitoredByMe = true;
-        w->Chats->UpdateChatsList();
-        QCOMPARE(w->Chats->DockBadge()->Count(), 1);
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
+        QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 1);
         QCOMPARE(w->windowTitle(), QStringLiteral("(1) ") + title);
         chat("UID-17")->ChatSession.IsFinishedByVisitor = true;
-        w->Chats->UpdateChatsList();
-        QCOMPARE(w->Chats->DockBadge()->Count(), 0);
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
+        QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QCOMPARE(w->windowTitle(), title);
         QTRY_COMPARE(spy.updates.size(), 6); // 1, 2, 3, 2, 1, 0
         QCOMPARE(spy.updates.last().count, 0);
@@ -591,7 +594,7 @@ private Q_SLOTS:
         DebugNotes::Clear();
         MainWindow w;
         QStringList played;
-        connect(w.Chats->Sounds(), &SoundPlayer::played, &w,
+        connect(w.findChild<ChatAlertsPanel *>()->Sounds(), &SoundPlayer::played, &w,
                 [&played](SoundPlayer::Sound s) { played << soundName(s); });
         StartSessionPromptly(w);
         w.SetupWindow();
@@ -620,7 +623,7 @@ private Q_SLOTS:
                  QStringLiteral("New Chat Request On shop.example"));
         QCOMPARE(notifications.notifications.last().body, QStringLiteral("Carol Wants To Chat"));
         QCOMPARE(played, (QStringList{"chatreq", "chatreq"}));
-        QTRY_COMPARE(w.Chats->DockBadge()->Count(), 1);
+        QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 1);
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         w.close();
         DesktopBus::SetSession(nullptr);

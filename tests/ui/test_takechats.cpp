@@ -3,6 +3,7 @@
 // the automatic busy status, the chat record events, and one take end to end on the fake server.
 #include <QMessageBox>
 
+#include "session/chatevents.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -168,8 +169,8 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting"));
         feed(chatevents::inState("waiting", 19, "Dora"));
         bench.Chat("UID-19")->ChatSession.IsFinishedByVisitor = true;
-        bench.w->Chats->NotificationActivated(QStringLiteral("take"), key);
-        bench.w->Chats->NotificationActivated(QStringLiteral("monitor"), key);
+        bench.w->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"), key);
+        bench.w->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("monitor"), key);
         QVERIFY(bench.sent.isEmpty());
         QVERIFY(chatWindow.calls.isEmpty());
     }
@@ -254,14 +255,14 @@ private Q_SLOTS:
         feed(chatevents::inState(state.isEmpty() ? QStringLiteral("waiting") : state));
         if (state == QLatin1String("monitored"))
             bench.Chat("UID-17")->ChatSession.IsMonitoredByMe = true;
-        bench.w->Chats->NotificationChat(bench.Chat("UID-17"));
+        bench.w->findChild<ChatAlertsPanel *>()->NotificationChat(bench.Chat("UID-17"));
         bench.Settle(1);
         if (!state.isEmpty())
             bench.SelectRow(QStringLiteral("UID-17"));
         if (command == QLatin1String("StartChat"))
             bench.w->MenuItem_Action(QStringLiteral("miChat"));
         else
-            bench.w->Chats->StartMonitor();
+            bench.w->findChild<ChatTakingPanel *>()->StartMonitor();
         QCOMPARE(bench.sent, sent);
         QCOMPARE(chatWindow.calls, window);
         QTest::qWait(50);
@@ -378,7 +379,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             bench.sent.clear();
             modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-%1").arg(21 + i));
-            bench.w->Chats->ReleaseAutoBusy();
+            bench.w->Events().ReleaseAutoBusy();
             QCOMPARE(bench.sent.join(QString()), onRelease.at(i));
         }
     }
@@ -431,7 +432,7 @@ private Q_SLOTS:
             bench.sent.clear();
             const QString &step = steps.at(i);
             if (step == QLatin1String("op")) {
-                bench.w->Chats->StartChatToOperator(op++);
+                bench.w->findChild<ChatTakingPanel *>()->StartChatToOperator(op++);
             } else if (step == QLatin1String("on")) {
                 g().AutoBusy = true;
             } else if (step == QLatin1String("accept")) {
@@ -442,7 +443,7 @@ private Q_SLOTS:
                 QVERIFY(!mine.isEmpty());
                 const QString uid = mine.last()->ChatSession.ChatUID;
                 modGlobals::ChattingVisitors->RemoveChatter(uid);
-                bench.w->Chats->ReleaseAutoBusy();
+                bench.w->Events().ReleaseAutoBusy();
             }
             QCOMPARE(bench.sent.filter(QStringLiteral("@STATUS")).join(QString()), sent.at(i));
         }
@@ -467,7 +468,7 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting", 21, "Carol"));
         bench.Chat("UID-20")->ChatSession.IsMonitoredByMe = true;
         bench.SelectRow(QStringLiteral("UID-17"));
-        bench.w->Chats->StartChat();
+        bench.w->findChild<ChatTakingPanel *>()->StartChat();
         QCOMPARE(bench.sent, QStringList{"@CHAT:17"});
         feed(frame);
         QVERIFY(!bench.Chat("UID-17"));
@@ -489,10 +490,10 @@ private Q_SLOTS:
         setRights("chat");
         feed(chatevents::inState("waiting"));
         bench.SelectRow(QStringLiteral("UID-17"));
-        bench.w->Chats->StartChat();
-        QCOMPARE(bench.w->Chats->PendingTakes(), QSet<qint64>{17});
+        bench.w->findChild<ChatTakingPanel *>()->StartChat();
+        QCOMPARE(bench.w->Events().PendingTakes(), QSet<qint64>{17});
         bench.w->Dispatcher().SessionEnded();
-        QVERIFY(bench.w->Chats->PendingTakes().isEmpty());
+        QVERIFY(bench.w->Events().PendingTakes().isEmpty());
     }
 
     void linesAlreadyExchanged_data()
@@ -560,7 +561,7 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow(windowOpen);
         chatWindow.calls.clear();
         feed(chatevents::inState(state));
-        bench.w->Chats->NotificationChat(bench.Chat("UID-17"));
+        bench.w->findChild<ChatAlertsPanel *>()->NotificationChat(bench.Chat("UID-17"));
         bench.Settle(1);
         // A chat the list has not shown yet: the end's rebuild brings it in.
         auto late = std::make_shared<clsChattingVisitor>();
@@ -668,13 +669,14 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow;
 
         QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
-        QTRY_COMPARE(w.Chats->NotificationM()->DeliveredKeys(), QStringList{"@CHAT:17"});
-        QTRY_COMPARE(w.Chats->DockBadge()->Count(), 1);
+        QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys(),
+                     QStringList{"@CHAT:17"});
+        QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 1);
         bench.server->InvokeAction(bench.server->notifications.first().id, QStringLiteral("take"));
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@CHAT:17")), 5000);
         QVERIFY(server.ConnectionAt(0).raw.contains(QByteArray("@CHAT:17").toBase64()));
         QTRY_COMPARE(bench.server->closeCalls.size(), 1);
-        QTRY_COMPARE(w.Chats->DockBadge()->Count(), 0);
+        QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QTRY_VERIFY(chatWindow.calls.contains(QStringLiteral("StartChat")));
         QCOMPARE(chatWindow.calls.mid(0, 3), (QStringList{"Open", "SetCurrentChat Alice", "StartChat"}));
         QTRY_COMPARE(ChatsBench::Chat("UID-17")->ChatSession.ListCount(), 1);

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
+#include "model/autobusy.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"
@@ -13,7 +14,6 @@
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainchats.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
         Wiring().mainChatsList->UpdateChatsList();
     // Below the automatic busy number again: online. Leaving never engages the rule, whatever the
     // count: only an accepted chat does.
-    MainChats::ReleaseAutoBusy(Wiring().setStatus);
+    AutoBusy::Release(Wiring().setStatus);
     if (MyTotalCurrentChats() == 0)
         close();
 }

@@ -14,6 +14,7 @@
 #include "platform/sleepwatcher.h"
 #include "program/errorreport.h"
 #include "session/autoaway.h"
+#include "session/chatevents.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/operatorprofile.h"
@@ -25,10 +26,13 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
+#include "ui/chats/chatwindowlink.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
 #include "ui/main/lazyhtmlview.h"
-#include "ui/main/mainchats.h"
 #include "ui/main/maindialogs.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
@@ -85,7 +89,20 @@ MainWindow::MainWindow(QWidget *parent)
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
-    Chats = new MainChats(*this);
+    m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
+        m_chatTaking->NotificationActivated(kind, key);
+    });
+    m_chatsList = new ChatsListPanel(*this, *m_chatAlerts);
+    m_chatWindowLink = std::make_unique<ChatWindowLink>();
+    m_chatEvents = std::make_unique<ChatEvents>(
+        [this](const QString &command) { return TCPSend(command); },
+        ChatEvents::Ports{*m_chatWindowLink, *m_chatAlerts, *m_chatsList, *this, *this, *webServices});
+    m_chatTaking =
+        new ChatTakingPanel({*m_chatEvents, *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
+                             [this] { ShowMainWindow(); }},
+                            this);
+    connect(m_chatsList, &ChatsListPanel::startChat, m_chatTaking, &ChatTakingPanel::StartChat);
+    connect(m_chatsList, &ChatsListPanel::startMonitor, m_chatTaking, &ChatTakingPanel::StartMonitor);
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
     m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
@@ -93,17 +110,17 @@ MainWindow::MainWindow(QWidget *parent)
     // Every neighbour is one of the window's own parts; the windows still pending are reached through
     // their own registries (PendingNeighbours).
     Neighbours &n = m_neighbours;
-    n.chatsList = Chats;
+    n.chatsList = m_chatsList;
     n.chatWindow = &WindowChats::ThePort();
     n.dispatch.sitesList = Lists;
     n.dispatch.visitorGrid = Lists;
     n.dispatch.visitDetail = m_visitDetail.get();
     n.dispatch.operatorsList = Lists;
     n.dispatch.status = this;
-    n.dispatch.chatRequests = Chats;
-    n.dispatch.chatTaking = Chats;
-    n.dispatch.chatText = Chats;
-    n.dispatch.chatFiles = Chats;
+    n.dispatch.chatRequests = m_chatEvents.get();
+    n.dispatch.chatTaking = m_chatEvents.get();
+    n.dispatch.chatText = m_chatEvents.get();
+    n.dispatch.chatFiles = m_chatEvents.get();
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();
@@ -112,7 +129,7 @@ MainWindow::MainWindow(QWidget *parent)
     n.visitorCommands = Lists;
     m_dialogs = std::make_unique<MainDialogs>(*this);
     n.invitation = m_dialogs.get();
-    n.chatStarter = Chats;
+    n.chatStarter = m_chatTaking;
     n.preferences = m_dialogs.get();
     Wire();
 
@@ -285,7 +302,7 @@ void MainWindow::Event_Open()
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
-    Chats->Event_Open();
+    m_chatAlerts->Open();
     sleeping = std::make_unique<Sleeping>(*session);
     MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
     if (MonitorSleep->Valid())

@@ -15,12 +15,16 @@
 #include "ui/main/windowports.h"
 
 class AutoAway;
+class ChatAlertsPanel;
+class ChatEvents;
 class ChatFollowUp;
+class ChatTakingPanel;
+class ChatWindowLink;
+class ChatsListPanel;
 class MailSender;
 class TranscriptMailer;
 class Handshake;
 class LazyHtmlView;
-class MainChats;
 class MainDialogs;
 class MainLists;
 class MainMenuBar;
@@ -76,6 +80,8 @@ public:
     ChatFollowUp &FollowUp() { return *followUp; }
     // The translation web service the chat window sends translated chats' texts through.
     TranslationService &Translation() { return *translation; }
+    // The chat events the dispatcher routes, and the take and monitor requests.
+    ChatEvents &Events() { return *m_chatEvents; }
     // The mail socket of transcript e-mails; its progress shows in lblMessage.
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
@@ -166,8 +172,6 @@ public:
     // ---- Controls
     // The lists and the commands on them.
     MainLists *Lists = nullptr;
-    // The chats list or board, the notifications, the badge and the sounds; the chat events.
-    MainChats *Chats = nullptr;
     MainMenuBar *MenuBar = nullptr;
     toolMain *ToolbarMain = nullptr;
     QWidget *Content = nullptr;
@@ -231,6 +235,12 @@ private:
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
+    // The chats list or board, the notifications with the badge and the sounds, and taking chats.
+    ChatAlertsPanel *m_chatAlerts = nullptr;
+    ChatsListPanel *m_chatsList = nullptr;
+    ChatTakingPanel *m_chatTaking = nullptr;
+    std::unique_ptr<ChatWindowLink> m_chatWindowLink;
+    std::unique_ptr<ChatEvents> m_chatEvents;
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;

@@ -9,7 +9,7 @@
 #include "program/app.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
-#include "ui/main/mainchats.h"
+#include "ui/chats/chatalertspanel.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -78,7 +78,7 @@ void MainWindow::ShutDown()
     handshake->StartupTimer.stop();
 
     // The operator is leaving: nothing may go on offering chats once the program has gone.
-    step([this] { Chats->RemoveAllNotifications(); });
+    step([this] { m_chatAlerts->RemoveAllNotifications(); });
     step([this] {
         if (ChatCoordination *chats = session->Ports().chats)
             chats->CloseAllChats(true);

@@ -1,0 +1,16 @@
+#pragma once
+// Automatic busy, in two halves that never stand in for each other: only an accepted chat engages
+// it (more chats of mine than the set number, operator chats included), and only a close or leave
+// releases it (fewer than the number). A chat opened otherwise, or the rule switched on with many
+// chats open, leaves the status alone until the next acceptance. The caller sets the status its own
+// way (0 online, 1 busy; never from the server).
+#include <functional>
+
+namespace AutoBusy {
+
+using SetStatus = std::function<void(int status, bool fromServer)>;
+
+void Engage(const SetStatus &setStatus);
+void Release(const SetStatus &setStatus);
+
+} // namespace AutoBusy

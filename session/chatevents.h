@@ -1,0 +1,106 @@
+#pragma once
+// The chat events the dispatcher routes: chat offers ("@CHAT", "@ACCEPTCHAT", "@TRANSFER",
+// "@REQUESTMONITOR", "@POPUP"), takes and their records, the conversation and files. Each reads its
+// frame, brings the chats model up to date and tells the windows through their ports only; it has no
+// widgets. It also sends the take and monitor requests, so that it knows which takes it awaits.
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "session/chatports.h"
+#include "session/dispatchports.h"
+
+class MainChatsList;
+class SessionWindow;
+class clsChattingVisitor;
+
+class ChatEvents : public ChatRequestEvents,
+                   public ChatTakeEvents,
+                   public ChatTextEvents,
+                   public ChatFileEvents
+{
+public:
+    // True when a connected socket took the command.
+    using Send = std::function<bool(const QString &command)>;
+    struct Ports
+    {
+        ChatWindowView &chatWindow;
+        ChatAlerts &alerts;
+        MainChatsList &chatsList;
+        // The "Message From Server" dialog.
+        SessionWindow &shell;
+        // The operator's status, for automatic busy.
+        MainWindowStatus &status;
+        // A document a visitor uploaded is brought into the documents list.
+        WebFetches &webFetches;
+    };
+
+    ChatEvents(Send send, Ports ports);
+    ~ChatEvents() override;
+
+    // ---- Requests of this client
+    // Sends "@CHAT:" for a waiting chat, when the operator may take chats; false when not sent.
+    bool SendTake(const std::shared_ptr<clsChattingVisitor> &chat);
+    bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
+    // Connection numbers "@CHAT:" was sent for and no answer has come yet.
+    QSet<qint64> PendingTakes() const { return m_pendingTakes; }
+    // Makes chat the chat window's current chat, opening the window when it is closed.
+    void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The chat with the operator of that connection, made when new and opened in the chat window;
+    // null when no such operator is listed.
+    std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
+    // Automatic busy (model/autobusy.h) with the operator's status.
+    void EngageAutoBusy();
+    void ReleaseAutoBusy();
+
+    // ---- The notifications of a chat
+    // The 30-second notice of a waiting chat.
+    static ChatNotice WaitingNotice(const clsChattingVisitor &chat);
+    // A visitor's line while the operator does not look at the chat.
+    static ChatNotice MessageNotice(const clsChattingVisitor &chat, const QString &text);
+
+    // ChatRequestEvents
+    void NewChat(const QString &data, bool autoOpen) override;
+    void NewMonitorRequest(const QString &data) override;
+    void NewTransfer(const QString &data) override;
+    void NotificationShow(const QString &data) override;
+    void NotificationChatRemove(qint64 connection) override;
+
+    // ChatTakeEvents
+    void StartChatAccepted(const QString &data) override;
+    void MonitorAccepted(const QString &data) override;
+    void AlreadyChattingError(const QString &text) override;
+    void EndChat(const QString &chatUID) override;
+    void UpdateCurrentChatPrevLines(const QString &subKey, const QString &data) override;
+    void UpdatePreviousChats(const QString &subKey, const QString &data) override;
+    void UpdatePreChatSurvey(const QString &subKey, const QString &data) override;
+    void UpdateChatWrapUp(const QString &subKey, const QString &data) override;
+    void UpdateChatPreview(const QString &subKey, const QString &data) override;
+    // The session has ended: no take is pending any more.
+    void SessionEnded() override;
+
+    // ChatTextEvents
+    void UpdateChatText(qint64 connection, const QString &text) override;
+    void UpdateChatTextFromClient(qint64 connection, const QString &text) override;
+    void UpdateLinkFromClient(qint64 connection, const QString &data) override;
+    void UpdateChatMonitoredText(const QString &word, const QString &data) override;
+    void UpdateChatWhisperFromOperator(const QString &subKey, const QString &text) override;
+    void UpdateChatTyping(const QString &word, const QString &data) override;
+    void MonitorOperatorClosed(const QString &data) override;
+
+    // ChatFileEvents
+    void UploadComplete(const QString &data) override;
+    void UpdateChatFileUpload(const QString &subKey, const QString &data) override;
+
+private:
+    // The open chat window showing chat.
+    bool Shows(const std::shared_ptr<clsChattingVisitor> &chat) const;
+    void ShowAgain(const std::shared_ptr<clsChattingVisitor> &chat);
+    std::shared_ptr<clsChattingVisitor> OperatorChatFor(qint64 connection);
+    void ShowOperatorLine(const std::shared_ptr<clsChattingVisitor> &chat);
+
+    Send m_send;
+    Ports m_ports;
+    QSet<qint64> m_pendingTakes;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// What the chat events (session/chatevents.h) need of the windows: the chat window, and the alerts
+// that tell the operator of a chat (notifications and sounds). The main window's chat panels
+// implement them; tests use recording fakes.
+#include <QString>
+#include <memory>
+
+class clsChattingVisitor;
+
+// One notification for the operator, with what the operator hears.
+struct ChatNotice
+{
+    // The action the notification offers; None where the operator's rights would make it do nothing.
+    enum class Button { None, Take, Monitor };
+    // ChatRequest and ChatLine are the client's own two sounds, played whatever becomes of the
+    // notification. A visitor alert plays none of them: the notification server sounds its alert,
+    // or nothing for a kind the client does not know.
+    enum class Sound { ChatRequest, ChatLine, Alert, Silent };
+
+    QString title;
+    QString subtitle;
+    QString text;
+    Button button = Button::None;
+    // "@CHAT:" or "@MONITOR:" and the connection: the click on it, and its removal, find the chat by
+    // it. Empty for visitor alerts.
+    QString key;
+    // A picture of the lists ("user_id.png"); empty for none.
+    QString picture;
+    Sound sound = Sound::ChatRequest;
+};
+
+// The notifications and sounds that tell the operator of chats.
+class ChatAlerts
+{
+public:
+    virtual ~ChatAlerts() = default;
+    virtual void Notify(const ChatNotice &notice) = 0;
+    // Takes away the notifications offering the chat of that connection.
+    virtual void RemoveChatNotice(qint64 connection) = 0;
+};
+
+// The chat window as the chat events see it. Open: made and shown as the chat window
+// (Globals.ChatWindowActive); every call but IsOpen and Open acts on the window only while it exists.
+class ChatWindowView
+{
+public:
+    virtual ~ChatWindowView() = default;
+    virtual bool IsOpen() const = 0;
+    // Makes and opens the window when it is closed.
+    virtual void Open() = 0;
+    // Brings the window to the front.
+    virtual void Show() = 0;
+    // The chat the window shows; null when none or when there is no window.
+    virtual std::shared_ptr<clsChattingVisitor> CurrentChat() const = 0;
+    // True while the suggested responses follow the window's chat.
+    virtual bool CannedResponsesActive() const = 0;
+    // Makes chat the window's current chat and shows it.
+    virtual void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Shows the current chat's newest line.
+    virtual void AddNewLine() = 0;
+    virtual void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Shows the current chat again in full.
+    virtual void FillCurrentChat() = 0;
+    virtual void FillPreviousChatsMenu() = 0;
+    virtual void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // The visitor has ended chat, which stays in the window marked as left.
+    virtual void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // A file the server has stored for the chat uploading it.
+    virtual void UploadComplete(const QString &fileName) = 0;
+    // Fills the suggested responses for the current chat's newest line.
+    virtual void FillSuggestions() = 0;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// A recording chat window and chat alerts for the chat events (session/chatports.h). Every call is
+// written as "Name(arg|arg)" into the list it is given (usually RecordingNeighbours::calls), so that
+// a frame's whole effect reads as one list; chats are named by their UID.
+#include <QStringList>
+#include <memory>
+
+#include "model/chats.h"
+#include "session/chatports.h"
+
+class RecordingChatPorts : public ChatWindowView, public ChatAlerts
+{
+public:
+    explicit RecordingChatPorts(QStringList &log)
+        : calls(log)
+    {}
+    QStringList &calls;
+    // What the window reports; StartChat makes its chat the current one, as the window does.
+    bool open = false;
+    bool cannedActive = false;
+    std::shared_ptr<clsChattingVisitor> current;
+
+    bool IsOpen() const override { return open; }
+    void Open() override { calls << QStringLiteral("Open()"); }
+    void Show() override { calls << QStringLiteral("Show()"); }
+    std::shared_ptr<clsChattingVisitor> CurrentChat() const override { return current; }
+    bool CannedResponsesActive() const override { return cannedActive; }
+    void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        current = chat;
+        record(QStringLiteral("StartChat"), {uid(chat)});
+    }
+    void AddNewLine() override { calls << QStringLiteral("AddNewLine()"); }
+    void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        record(QStringLiteral("UpdateListForChat"), {uid(chat)});
+    }
+    void FillCurrentChat() override { calls << QStringLiteral("FillCurrentChat()"); }
+    void FillPreviousChatsMenu() override { calls << QStringLiteral("FillPreviousChatsMenu()"); }
+    void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        record(QStringLiteral("PreviewUpdated"), {uid(chat)});
+    }
+    void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        record(QStringLiteral("EndChatInWindow"), {uid(chat)});
+    }
+    void UploadComplete(const QString &fileName) override
+    {
+        record(QStringLiteral("UploadComplete"), {fileName});
+    }
+    void FillSuggestions() override { calls << QStringLiteral("FillSuggestions()"); }
+
+    // Notify(key|title|subtitle|text|button|picture|sound)
+    void Notify(const ChatNotice &n) override
+    {
+        static const QStringList buttons{"None", "Take", "Monitor"};
+        static const QStringList sounds{"ChatRequest", "ChatLine", "Alert", "Silent"};
+        record(QStringLiteral("Notify"), {n.key, n.title, n.subtitle, n.text, buttons.at(int(n.button)),
+                                          n.picture, sounds.at(int(n.sound))});
+    }
+    void RemoveChatNotice(qint64 connection) override
+    {
+        record(QStringLiteral("RemoveChatNotice"), {QString::number(connection)});
+    }
+
+private:
+    static QString uid(const std::shared_ptr<clsChattingVisitor> &chat)
+    {
+        return chat ? chat->ChatSession.ChatUID : QStringLiteral("null");
+    }
+    void record(const QString &name, const QStringList &args)
+    {
+        calls << name + QLatin1Char('(') + args.join(QLatin1Char('|')) + QLatin1Char(')');
+    }
+};

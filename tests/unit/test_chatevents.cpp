@@ -1,0 +1,275 @@
+// The chat events without windows: a frame goes through the real dispatcher into ChatEvents, and the
+// test reads what the chats model became and what the windows were told, in order.
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "session/chatevents.h"
+#include "session/dispatcher.h"
+#include "support/chatevents.h"
+#include "support/chatportfakes.h"
+#include "support/dispatchfakes.h"
+#include "support/testmain.h"
+
+namespace {
+
+constexpr qint64 kMe = 100;
+
+// The "@CEV" frame that lists the chat.
+QString listed(const QString &chatUID, qint64 connection, const QString &name, qint64 talkingTo)
+{
+    chatevents::Chat c;
+    c.uid = chatUID;
+    c.connection = connection;
+    c.name = name;
+    c.talkingTo = talkingTo;
+    return chatevents::cev(c);
+}
+
+QString operatorRecord(qint64 connection, const QString &name)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    return f.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+class TestChatEvents : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RecordingNeighbours> n;
+    std::unique_ptr<RecordingChatPorts> windows;
+    std::unique_ptr<ChatEvents> events;
+    std::unique_ptr<ServerDispatcher> d;
+
+    clsGlobals &g() { return *modGlobals::Globals; }
+    void feed(const QString &frame) { d->ProcessServerData(frame.toUtf8()); }
+    std::shared_ptr<clsChattingVisitor> chat(const QString &uid)
+    {
+        return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+    }
+
+private slots:
+    void init()
+    {
+        modGlobals::CreateObjects();
+        g().AppName = QStringLiteral("Brelvo");
+        g().MyConnection = kMe;
+        g().CanChat = true;
+        g().CanTrain = true;
+        g().NotificationChat = true;
+        g().NotificationsAvailable = true;
+        g().NotificationNew = true;
+        n = std::make_unique<RecordingNeighbours>();
+        windows = std::make_unique<RecordingChatPorts>(n->calls);
+        events = std::make_unique<ChatEvents>([this](const QString &c) { return n->TCPSend(c); },
+                                              ChatEvents::Ports{*windows, *windows, *n, *n, *n, *n});
+        d = std::make_unique<ServerDispatcher>();
+        d->SetSessionControl(n.get());
+        DispatchPorts ports = n->Ports();
+        ports.chatRequests = events.get();
+        ports.chatTaking = events.get();
+        ports.chatText = events.get();
+        ports.chatFiles = events.get();
+        d->SetPorts(ports);
+        // Alice's chat is mine, Dan waits, Carol talks to another operator; Eve is an operator.
+        feed(listed("UID-17", 17, "Alice", kMe));
+        feed(listed("UID-18", 18, "Dan", 0));
+        feed(listed("UID-20", 20, "Carol", 55));
+        feed("@CLIENTS:" + operatorRecord(7, "Eve"));
+        QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 3);
+        n->calls.clear();
+    }
+
+    // Each frame with the chat window closed or open (showing a chat, suggested responses on or off).
+    void frameToCalls_data()
+    {
+        using L = QStringList;
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("canned");
+        QTest::addColumn<QStringList>("calls");
+
+        // A visitor's line: shown where the operator looks at the chat, a notification anywhere else.
+        const QString aliceSays = "Notify(@CHAT:17|Alice Says:||hi|None||ChatLine)";
+        QTest::newRow("line, window closed") << "@MESSAGE:17\nhi" << false << "" << false << L{aliceSays};
+        QTest::newRow("line, its chat on screen") << "@MESSAGE:17\nhi" << true << "UID-17" << false
+                                                  << L{"AddNewLine()", "UpdateListForChat(UID-17)"};
+        QTest::newRow("line, another chat on screen")
+            << "@MESSAGE:17\nhi" << true << "UID-18" << false << L{aliceSays, "UpdateListForChat(UID-17)"};
+        QTest::newRow("line, window open on no chat")
+            << "@MESSAGE:17\nhi" << true << "" << false << L{aliceSays, "UpdateListForChat(UID-17)"};
+        QTest::newRow("line with suggestions on")
+            << "@MESSAGE:17\nhi" << true << "UID-17" << true
+            << L{"AddNewLine()", "FillSuggestions()", "UpdateListForChat(UID-17)"};
+        QTest::newRow("visitor left: no suggestions")
+            << "@MESSAGE:17\nVisitor has left the conversation." << true << "UID-17" << true
+            << L{"AddNewLine()", "UpdateListForChat(UID-17)"};
+        QTest::newRow("line of a chat not mine: list untouched")
+            << "@MESSAGE:18\nhi" << true << "UID-18" << false << L{"AddNewLine()"};
+        QTest::newRow("line of no known chat") << "@MESSAGE:99\nhi" << true << "UID-17" << false << L{};
+
+        QTest::newRow("chat request")
+            << "@CHAT:18:Shop:Dan:note" << true << "UID-17" << false
+            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan (note) Wants To Chat|Take||ChatRequest)"};
+        QTest::newRow("chat routed to me, window open")
+            << "@ACCEPTCHAT:18:Shop:Dan" << true << "UID-17" << false
+            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)",
+                 "StartChat(UID-18)"};
+        QTest::newRow("chat routed to me, window closed")
+            << "@ACCEPTCHAT:18:Shop:Dan" << false << "" << false
+            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)"};
+        QTest::newRow("transfer") << "@TRANSFER:18:7" << false << "" << false
+                                  << L{"Notify(@CHAT:18|Brelvo Chat Transfer||Please pick up Dan from "
+                                       "Eve|Take|chat-user_symbol_blue.png|"
+                                       "ChatRequest)"};
+        QTest::newRow("transfer of no known chat") << "@TRANSFER:99:7" << false << "" << false << L{};
+        QTest::newRow("monitor request")
+            << "@REQUESTMONITOR:Shop\t20\tCarol\tEve" << false << "" << false
+            << L{"Notify(@MONITOR:20|Chat Monitor Request|Eve requests that you montor|Carol on Shop|Monitor|"
+                 "chat-user_symbol_blue.png|ChatRequest)"};
+        QTest::newRow("visitor alert")
+            << "@POPUP:A\t[Shop] Ann is here" << false << "" << false
+            << L{"Notify(|Brelvo New Visitor|Shop|Ann is here|None|user_symbol_blue.png|Alert)"};
+        QTest::newRow("alert of an unknown kind")
+            << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
+
+        QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
+                                       << L{"Open()", "StartChat(UID-18)", "Show()"};
+        QTest::newRow("take accepted for no known chat")
+            << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
+        QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
+                                    << L{"Open()", "StartChat(UID-20)", "Show()"};
+        QTest::newRow("end of my chat, window open")
+            << "@CEND:UID-17" << true << "UID-17" << false
+            << L{"RemoveChatNotice(17)", "EndChatInWindow(UID-17)", "UpdateChatsList()"};
+        QTest::newRow("end of my chat, window closed")
+            << "@CEND:UID-17" << false << "" << false << L{"RemoveChatNotice(17)", "UpdateChatsList()"};
+        QTest::newRow("end of no known chat")
+            << "@CEND:UID-99" << true << "" << false << L{"UpdateChatsList()"};
+        QTest::newRow("chat lines of the chat on screen")
+            << "@CURRENTCHAT:17\nrec" << true << "UID-17" << false << L{"FillCurrentChat()"};
+        QTest::newRow("chat lines of another chat")
+            << "@CURRENTCHAT:17\nrec" << true << "UID-18" << false << L{};
+        QTest::newRow("wrap-up form")
+            << "@CHATWRAPUP:17\n<Message>m</Message>" << true << "UID-17" << false << L{"FillCurrentChat()"};
+        QTest::newRow("preview, window open")
+            << "@PREVIEW:17\ntyp" << true << "UID-18" << false << L{"PreviewUpdated(UID-17)"};
+        QTest::newRow("preview, window closed") << "@PREVIEW:17\ntyp" << false << "" << false << L{};
+
+        QTest::newRow("typing, window open")
+            << "@1:17" << true << "UID-18" << false << L{"UpdateListForChat(UID-17)"};
+        QTest::newRow("typing, window closed") << "@1:17" << false << "" << false << L{};
+        QTest::newRow("operator typing in no operator chat") << "@C1:7" << true << "" << false << L{};
+        QTest::newRow("monitored line on screen") << "@MONITORC:20:Eve\tline" << true << "UID-20" << false
+                                                  << L{"AddNewLine()", "UpdateListForChat(UID-20)"};
+        QTest::newRow("monitored line, window closed")
+            << "@MONITORV:20:Carol\tline" << false << "" << false << L{};
+        QTest::newRow("whisper of a chat not on screen")
+            << "@WHISPER:17:Eve\npsst" << true << "UID-18" << false << L{"UpdateListForChat(UID-17)"};
+        // A line from another operator always brings its chat up, made on the first line.
+        QTest::newRow("operator line") << "@FROMCLIENT:7\nhi" << false << "" << false
+                                       << L{"Open()",       "StartChat(O7)",         "Show()", "Open()",
+                                            "AddNewLine()", "UpdateListForChat(O7)", "Show()"};
+        QTest::newRow("line from an operator not listed")
+            << "@FROMCLIENT:8\nhi" << false << "" << false << L{};
+
+        QTest::newRow("uploaded document, window closed")
+            << "@FILEUPLOAD:17\na.pdf\thttps://x.example/document.aspx?f=abc" << false << "" << false
+            << L{"GetUploadedFile(abc)", "Notify(@CHAT:17|Alice File Uploaded:||a.pdf|None||ChatLine)"};
+        QTest::newRow("uploaded file on screen") << "@FILEUPLOAD:17\na.pdf" << true << "UID-17" << false
+                                                 << L{"AddNewLine()", "UpdateListForChat(UID-17)"};
+        QTest::newRow("upload without a file name")
+            << "@FILEUPLOAD:17\n\thttps://x.example/a" << false << "" << false << L{};
+    }
+
+    void frameToCalls()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, open);
+        QFETCH(QString, current);
+        QFETCH(bool, canned);
+        windows->open = open;
+        windows->current = current.isEmpty() ? nullptr : chat(current);
+        windows->cannedActive = canned;
+        feed(frame);
+        QTEST(n->calls, "calls");
+    }
+
+    // What the frames leave in the chats model.
+    void modelFollowsTheFrames()
+    {
+        feed(QStringLiteral("@CHATACCEPTED:UID-18:Sales"));
+        QCOMPARE(chat("UID-18")->TalkingToConnection, kMe);
+        QCOMPARE(chat("UID-18")->WantsSkills, QStringLiteral("Sales"));
+        QVERIFY(chat("UID-18")->ChatSession.HasStartedChatting);
+
+        feed(QStringLiteral("@MONITORING:20:x"));
+        QVERIFY(chat("UID-20")->ChatSession.IsMonitoredByMe);
+
+        // My chat stays, marked as left, while the window shows it; another one goes.
+        windows->open = true;
+        feed(QStringLiteral("@CEND:UID-17"));
+        QVERIFY(chat("UID-17")->ChatSession.IsFinishedByVisitor);
+        windows->open = false;
+        feed(QStringLiteral("@CEND:UID-20"));
+        QVERIFY(!chat("UID-20"));
+
+        feed(QStringLiteral("@FROMCLIENT:7\nhi"));
+        const auto op = modGlobals::ChattingVisitors->ChattingOperatorFromConnection(7);
+        QVERIFY(op);
+        QVERIFY(op->ChatSession.IsOtherOperator);
+        QCOMPARE(op->TalkingToConnection, kMe);
+        feed(QStringLiteral("@FROMCLIENT:7\nagain"));
+        QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 3);
+    }
+
+    // The server refuses only the takes this client asked for; the others of the same name stay.
+    void refusedTakeEndsOnlyThatChat()
+    {
+        feed(listed("UID-21", 21, "Dan", 0));
+        n->calls.clear();
+        QVERIFY(events->SendTake(chat("UID-18")));
+        QCOMPARE(events->PendingTakes(), QSet<qint64>{18});
+        feed(QStringLiteral("@ERROR:Visitor Dan has already started talking to Eve"));
+        QCOMPARE(n->calls, (QStringList{"TCPSend(@CHAT:18)", "RemoveChatNotice(18)", "UpdateChatsList()",
+                                        "DisplayServerMessage(Dan has already started chatting to Eve|)"}));
+        QVERIFY(!chat("UID-18"));
+        QVERIFY(chat("UID-21"));
+        QVERIFY(events->PendingTakes().isEmpty());
+
+        // No take may be awaited across sessions.
+        QVERIFY(events->SendTake(chat("UID-21")));
+        d->SessionEnded();
+        QVERIFY(events->PendingTakes().isEmpty());
+
+        // An operator without the right sends nothing.
+        g().CanChat = false;
+        n->calls.clear();
+        QVERIFY(!events->SendTake(chat("UID-21")));
+        QVERIFY(n->calls.isEmpty());
+    }
+
+    void acceptanceEngagesAutomaticBusy()
+    {
+        g().AutoBusy = true;
+        g().AutoBusyNumber = 1;
+        feed(QStringLiteral("@CHATACCEPTED:UID-18"));
+        QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18)", "Show()", "SetStatus(1|false)"}));
+        QVERIFY(g().AutoBusyActive);
+        n->calls.clear();
+        events->ReleaseAutoBusy();
+        QVERIFY(n->calls.isEmpty());
+        chat("UID-17")->TalkingToConnection = 0;
+        chat("UID-18")->TalkingToConnection = 0;
+        events->ReleaseAutoBusy();
+        QCOMPARE(n->calls, QStringList{"SetStatus(0|false)"});
+        QVERIFY(!g().AutoBusyActive);
+    }
+};
+
+BRELVO_TEST_MAIN(TestChatEvents)
+#include "test_chatevents.moc"

@@ -1,0 +1,121 @@
+#include "ui/chats/chatalertspanel.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWidget>
+
+#include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
+#include "platform/badge.h"
+#include "session/chatevents.h"
+
+ChatAlertsPanel::ChatAlertsPanel(QWidget &window, Activated activated)
+    : QObject(&window)
+    , m_window(window)
+    , m_activated(std::move(activated))
+{}
+
+ChatAlertsPanel::~ChatAlertsPanel() = default;
+
+QString ChatAlertsPanel::TakeActivationToken()
+{
+    return m_notifier ? m_notifier->TakeActivationToken() : QString();
+}
+
+void ChatAlertsPanel::Open()
+{
+    auto &globals = *modGlobals::Globals;
+    if (!m_notifier) {
+        m_notifier = new Notifier(globals.AppName, this);
+        connect(m_notifier, &Notifier::noted, this, [](const QString &note) { DebugNotes::Record(note); });
+        connect(m_notifier, &Notifier::activated, this, [this](const QString &kind, const QString &key) {
+            if (m_activated)
+                m_activated(kind, key);
+        });
+        connect(m_notifier, &Notifier::availableChanged, this,
+                [](bool available) { modGlobals::Globals->NotificationsAvailable = available; });
+    }
+    globals.NotificationsAvailable = m_notifier->Available();
+    if (!m_badge)
+        m_badge = new Badge(this);
+    if (!m_sounds) {
+        Q_INIT_RESOURCE(sounds);
+        m_sounds = new SoundPlayer(QUrl(QStringLiteral("qrc:/sounds/")), this);
+        m_sounds->Load();
+    }
+}
+
+void ChatAlertsPanel::RemoveAllNotifications()
+{
+    if (!m_notifier)
+        return;
+    m_notifier->RemoveAll();
+    // The program ends right after: the calls must have left before it does.
+    m_notifier->WaitForServer(500);
+}
+
+void ChatAlertsPanel::UpdateBadge()
+{
+    const int waiting = modGlobals::ChattingVisitors->MyTotalPendingChats();
+    if (m_badge)
+        m_badge->SetCount(waiting);
+    static const QRegularExpression countInFront(QStringLiteral("^\\(\\d+\\) "));
+    QString title = m_window.windowTitle();
+    title.remove(countInFront);
+    m_window.setWindowTitle(Badge::Title(title, waiting));
+}
+
+// ---------------------------------------------------------------- notifications
+
+void ChatAlertsPanel::Notify(const ChatNotice &notice)
+{
+    Notifier::Notification n;
+    n.title = notice.title;
+    n.subtitle = notice.subtitle;
+    n.text = notice.text;
+    n.button = notice.button == ChatNotice::Button::Take      ? Notifier::Button::Take
+               : notice.button == ChatNotice::Button::Monitor ? Notifier::Button::Monitor
+                                                              : Notifier::Button::None;
+    n.key = notice.key;
+    if (!notice.picture.isEmpty())
+        n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
+    switch (notice.sound) {
+    case ChatNotice::Sound::Alert:
+    case ChatNotice::Sound::Silent:
+        // A visitor alert: the notification server m_sounds it, or nothing does.
+        n.sound = notice.sound == ChatNotice::Sound::Alert ? Notifier::Sound::Alert : Notifier::Sound::Silent;
+        if (m_notifier)
+            m_notifier->Deliver(n);
+        return;
+    case ChatNotice::Sound::ChatRequest:
+    case ChatNotice::Sound::ChatLine:
+        break;
+    }
+    if (m_notifier)
+        m_notifier->Deliver(n);
+    // Whatever became of the notification, the operator still hears the request.
+    if (m_sounds)
+        m_sounds->Play(notice.sound == ChatNotice::Sound::ChatLine ? SoundPlayer::Sound::ChatLine
+                                                                   : SoundPlayer::Sound::ChatRequest);
+}
+
+void ChatAlertsPanel::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    Notify(ChatEvents::WaitingNotice(*chat));
+}
+
+void ChatAlertsPanel::NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat,
+                                             const QString &text)
+{
+    Notify(ChatEvents::MessageNotice(*chat, text));
+}
+
+void ChatAlertsPanel::RemoveChatNotice(qint64 connection)
+{
+    // Plain decimal, whatever the server wrote, as the notices' keys are built.
+    if (m_notifier)
+        m_notifier->RemoveByKey(QStringLiteral("@CHAT:") + QString::number(connection));
+}

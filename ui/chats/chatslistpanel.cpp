@@ -1,0 +1,591 @@
+#include "ui/chats/chatslistpanel.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+#include "core/debugnotes.h"
+#include "core/displaytext.h"
+#include "core/numbers.h"
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "platform/urlopener.h"
+#include "session/chatevents.h"
+#include "ui/chat/chatwindow.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/main/lazyhtmlview.h"
+#include "ui/main/listbox.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+class ChatsListPainter : public QStyledItemDelegate
+{
+public:
+    ChatsListPainter(ChatsListPanel &chats, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , chats(chats)
+    {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->fillRect(option.rect, chats.ListChats_CellBackgroundPaint(index.row(), index.column()));
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        cell.state &= ~QStyle::State_Selected;
+        cell.backgroundBrush = Qt::NoBrush;
+        cell.palette.setColor(QPalette::Text, chats.ListChats_CellTextPaint(index.row()));
+        const QWidget *view = option.widget;
+        (view ? view->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    }
+
+private:
+    ChatsListPanel &chats;
+};
+
+// A cell of ListChats whose text follows its chat: the name with its marks, and for a waiting chat
+// the waiting time and the last operator. The waiting-times tick then only repaints what is on
+// screen, however many chats wait; what the rebuild stored stands for a chat that has gone or no
+// longer waits. A cell tag set on the cell wins over the live count.
+class LiveChatCell : public QStandardItem
+{
+public:
+    enum class Kind { Name, WaitedFor, Operator };
+
+    LiveChatCell(const std::shared_ptr<clsChattingVisitor> &chat, Kind kind, const QString &text)
+        : QStandardItem(text)
+        , chat(chat)
+        , kind(kind)
+    {
+        setEditable(false);
+    }
+
+    QVariant data(int role) const override
+    {
+        const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+        const bool tag = role == ChatsListPanel::CellTagRole && kind == Kind::WaitedFor;
+        if (!text && !tag)
+            return QStandardItem::data(role);
+        const auto live = chat.lock();
+        if (!live)
+            return QStandardItem::data(role);
+        if (kind == Kind::Name)
+            return text ? QVariant(live->ListName()) : QStandardItem::data(role);
+        if (live->TalkingToConnection != 0)
+            return QStandardItem::data(role);
+        if (tag) {
+            const QVariant stored = QStandardItem::data(role);
+            return stored.isValid() ? stored : QVariant(QString::number(live->WaitedForSeconds()));
+        }
+        return kind == Kind::WaitedFor
+                   ? live->WaitedFor()
+                   : DisplayText::Cut(live->TalkingToOperatorName(), DisplayText::kCellCharacters);
+    }
+
+private:
+    std::weak_ptr<clsChattingVisitor> chat;
+    Kind kind;
+};
+
+} // namespace
+
+ChatsListPanel::ChatsListPanel(MainWindow &window, ChatAlertsPanel &alerts)
+    : QObject(&window)
+    , m_window(window)
+    , m_alerts(alerts)
+{
+    m_window.ListChats->setItemDelegate(new ChatsListPainter(*this, m_window.ListChats));
+    QPalette palette = m_window.ListChats->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33));
+    m_window.ListChats->setPalette(palette);
+    connect(&m_window.WaitingTimer, &QTimer::timeout, this, &ChatsListPanel::WaitingTimer_Action);
+    m_window.HTMLChatsList->SetCancelLoad(
+        [this](const QString &url) { return HTMLChatsList_CancelLoad(url); });
+    m_window.ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_window.ListChats, &QWidget::customContextMenuRequested, this, &ChatsListPanel::OpenListMenu);
+    connect(m_window.ListChats, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
+}
+
+ChatsListPanel::~ChatsListPanel() = default;
+
+// ---------------------------------------------------------------- chats list and board
+
+void ChatsListPanel::UpdateChatsList()
+{
+    if (modGlobals::Globals->FocusOnChats)
+        RebuildBoard();
+    else
+        RebuildList();
+}
+
+void ChatsListPanel::RebuildList()
+{
+    auto &globals = *modGlobals::Globals;
+    ListBox &list = *m_window.ListChats;
+    auto *model = qobject_cast<QStandardItemModel *>(list.model());
+    // The selection follows the chat, not the row: a chat arriving or going above it must not
+    // make Take or Close act on another one.
+    const int selectedRow = list.ListIndex();
+    const QString selectedChat = selectedRow >= 0 ? list.RowTag(selectedRow) : QString();
+    QItemSelectionModel *selection = list.selectionModel();
+    const QSignalBlocker quiet(selection);
+    list.DeleteAllRows();
+
+    static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
+    static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
+    bool aChatWaits = false;
+    int reselect = -1;
+    // Texts from the server are shown cut; the chats model keeps them whole.
+    const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
+    using Kind = LiveChatCell::Kind;
+    for (const auto &chat : modGlobals::ChattingVisitors->List()) {
+        if (chat->ChatSession.IsOtherOperator)
+            continue;
+        QList<QStandardItem *> row{new LiveChatCell(chat, Kind::Name, chat->ListName())};
+        row << new QStandardItem(cut(chat->Domain))
+            << new LiveChatCell(chat, Kind::WaitedFor, chat->WaitedFor())
+            << new LiveChatCell(chat, Kind::Operator, cut(chat->TalkingToOperatorName()));
+        for (const QString &text :
+             {cut(chat->Language), chat->Translating ? QStringLiteral("Yes") : QString(),
+              cut(chat->Department), cut(chat->MonitoredBy), cut(chat->WantsSkills)})
+            row << new QStandardItem(text);
+        for (QStandardItem *item : row)
+            item->setEditable(false);
+        row.at(0)->setData(chat->ChatSession.ChatUID, RowTagRole);
+        if (chat->TalkingToConnection != 0)
+            row.at(2)->setData(QString::number(chat->WaitedForSeconds()), CellTagRole);
+        if (chat->TalkingToConnection > 0) {
+            row.at(0)->setIcon(chatting);
+        } else {
+            row.at(0)->setIcon(waiting);
+            aChatWaits = true;
+        }
+        if (reselect < 0 && !selectedChat.isEmpty() &&
+            chat->ChatSession.ChatUID.compare(selectedChat, Qt::CaseInsensitive) == 0)
+            reselect = model->rowCount();
+        model->appendRow(row);
+    }
+    if (reselect >= 0)
+        selection->select(model->index(reselect, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    // The chats have changed: the next tick looks at every one for its 30-second notice.
+    m_noticeDueMs = 0;
+    // Started only when off: restarting it on every change would starve its tick.
+    if (aChatWaits && !m_window.WaitingTimer.isActive())
+        m_window.WaitingTimer.start();
+
+    const bool hasRows = model->rowCount() > 0;
+    if (hasRows && !globals.ChatListVisible) {
+        globals.ChatListVisible = true;
+        list.show();
+        m_window.SeparatorChats->show();
+        m_window.SizeWindow();
+    } else if (!hasRows && globals.ChatListVisible) {
+        globals.ChatListVisible = false;
+        list.hide();
+        m_window.SeparatorChats->hide();
+        m_window.WaitingTimer.stop();
+        m_window.SizeWindow();
+    }
+    m_alerts.UpdateBadge();
+    // No selection signal fires for a rebuild, yet the selected chat may have changed its state
+    // (another operator took it) or gone.
+    if (!selectedChat.isEmpty() || reselect >= 0)
+        m_window.EnableMenus();
+}
+
+void ChatsListPanel::RebuildBoard()
+{
+    auto &globals = *modGlobals::Globals;
+    if (!m_window.ListChats->isHidden() || globals.ChatListVisible) {
+        m_window.ListChats->hide();
+        m_window.SeparatorChats->hide();
+        globals.ChatListVisible = false;
+    }
+    const auto &chats = *modGlobals::ChattingVisitors;
+    m_window.HTMLChatsList->LoadPage(chats.HTML());
+    m_noticeDueMs = 0;
+    if (chats.MyTotalPendingChats() > 0 && !m_window.WaitingTimer.isActive())
+        m_window.WaitingTimer.start();
+    if (chats.ListCount() == 0)
+        m_window.WaitingTimer.stop();
+    m_alerts.UpdateBadge();
+}
+
+QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const
+{
+    const ListBox &list = *m_window.ListChats;
+    QColor colour = row == list.ListIndex() ? QColor(0x11, 0x51, 0xE6) : QColor(Qt::white);
+    if (column == 2 && row >= 0 && row < list.model()->rowCount() && list.Cell(row, 3).isEmpty()) {
+        const qint64 seconds = leadingInt(list.model()->index(row, 2).data(CellTagRole).toString());
+        if (seconds >= 60)
+            colour = QColor(0xFF, 0x00, 0x00);
+        else if (seconds >= 30)
+            colour = QColor(0x00, 0xFF, 0x00);
+    }
+    return colour;
+}
+
+QColor ChatsListPanel::ListChats_CellTextPaint(int row) const
+{
+    return row == m_window.ListChats->ListIndex() ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33);
+}
+
+std::shared_ptr<clsChattingVisitor> ChatsListPanel::SelectedChat() const
+{
+    const int row = m_window.ListChats->ListIndex();
+    if (row < 0)
+        return nullptr;
+    return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(m_window.ListChats->RowTag(row));
+}
+
+// The waiting times between two rebuilds of the chats list: the tick of WaitingTimer counts them up
+// in the list or on the board and raises the "Chat Waiting" notice once per chat at 30 seconds.
+// A tick runs every second while a chat waits, so its cost must not grow with what the chats
+// hold: the list's cells read their chat when painted, and the notices are looked for only when
+// one can be due.
+namespace {
+constexpr qint64 kNoticeSeconds = 30;
+} // namespace
+
+void ChatsListPanel::WaitingTimer_Action()
+{
+    UpdateChatsWaiting();
+}
+
+QString ChatsListPanel::WaitingScript(const clsChattingVisitor &chat)
+{
+    return WaitingScript(chat, modGlobals::ChattingVisitors->BoardId(chat));
+}
+
+QString ChatsListPanel::WaitingScript(const clsChattingVisitor &chat, const QString &boardId)
+{
+    // The box id is the client's own (digits and "_"), quoted as the page's ids are text.
+    return QStringLiteral("updateWaiting('") + boardId + QStringLiteral("','") + chat.WaitedFor() +
+           QStringLiteral("',") + QString::number(chat.WaitedForSeconds()) + QStringLiteral(");");
+}
+
+void ChatsListPanel::UpdateChatsWaiting()
+{
+    const bool board = modGlobals::Globals->FocusOnChats;
+    const auto &chats = modGlobals::ChattingVisitors->List();
+    const auto waits = [board](const clsChattingVisitor &chat) {
+        return chat.TalkingToConnection == 0 && (board || !chat.ChatSession.IsOtherOperator);
+    };
+    const qint64 nowMs = clsChattingVisitor::Now().toMSecsSinceEpoch();
+    bool aChatWaits = false;
+
+    if (m_noticeDueMs == 0 || nowMs >= m_noticeDueMs) {
+        qint64 nextDueMs = std::numeric_limits<qint64>::max();
+        for (const auto &chat : chats) {
+            if (!waits(*chat))
+                continue;
+            aChatWaits = true;
+            if (chat->Notified30)
+                continue;
+            const qint64 waited = chat->WaitedForSeconds();
+            if (waited < kNoticeSeconds) {
+                nextDueMs = qMin(nextDueMs, nowMs + (kNoticeSeconds - waited) * 1000);
+                continue;
+            }
+            chat->Notified30 = true;
+            // A visitor who has gone can no longer be taken: no notice, whose Take would do nothing.
+            if (modGlobals::Globals->NotificationChat30 && !chat->ChatSession.IsFinishedByVisitor)
+                m_alerts.NotificationChat(chat);
+        }
+        m_noticeDueMs = nextDueMs;
+    } else {
+        aChatWaits =
+            std::any_of(chats.cbegin(), chats.cend(), [&](const auto &chat) { return waits(*chat); });
+    }
+
+    if (board) {
+        // One script for the whole board rather than one call for each box. Only the client's own
+        // texts reach it: the box ids, the waiting times in words and the seconds.
+        const QHash<const clsChattingVisitor *, QString> ids = modGlobals::ChattingVisitors->BoardIds();
+        QString script;
+        for (const auto &chat : chats) {
+            if (waits(*chat) && !chat->ChatSession.IsOtherOperator)
+                script += WaitingScript(*chat, ids.value(chat.get()));
+        }
+        if (!script.isEmpty())
+            m_window.HTMLChatsList->ExecuteJavaScript(script);
+    } else if (m_window.ListChats->isVisible()) {
+        // The cells read their chats when painted: only the rows on screen are drawn again, and
+        // of them only the columns that change with the time or the chat's marks.
+        ListBox &list = *m_window.ListChats;
+        QRegion changing;
+        for (const int column : {0, 2, 3})
+            changing += QRect(list.columnViewportPosition(column), 0, list.columnWidth(column),
+                              list.viewport()->height());
+        list.viewport()->update(changing);
+    }
+    if (!aChatWaits)
+        m_window.WaitingTimer.stop();
+}
+
+// Clicks on the chats board: a box takes the waiting chat, opens my own, or monitors another
+// operator's chat once the operator has said so. Other links leave through the link policy.
+namespace {
+
+bool monitoredBySomeoneElse(const clsChattingVisitor &chat)
+{
+    return !chat.MonitoredBy.isEmpty() &&
+           chat.MonitoredBy.compare(modGlobals::Globals->MyName, Qt::CaseInsensitive) != 0;
+}
+
+} // namespace
+
+void ChatsListPanel::SetMonitorQuestion(MonitorQuestion ask)
+{
+    m_monitorQuestion = std::move(ask);
+}
+
+void ChatsListPanel::AskMonitor(const QString &message, const QString &button,
+                                std::function<void(bool)> answered)
+{
+    if (m_monitorQuestion) {
+        m_monitorQuestion(message, button, std::move(answered));
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QString(), message, QMessageBox::NoButton, &m_window);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *monitor = box->addButton(button, QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(monitor);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [box, monitor, answered = std::move(answered)](int) {
+        answered(box->clickedButton() == monitor);
+    });
+    box->open();
+}
+
+bool ChatsListPanel::HTMLChatsList_CancelLoad(const QString &url)
+{
+    const auto &g = *modGlobals::Globals;
+    if (!g.CanChat && !g.CanTrain)
+        return true;
+    if (!url.contains(QLatin1String("chat://"), Qt::CaseInsensitive)) {
+        // The board is never replaced by another page: the link leaves through the policy.
+        UrlOpener::System().Open(url);
+        return true;
+    }
+    const qint64 connection = leadingInt(url.mid(7));
+    const auto chat =
+        connection > 0 ? modGlobals::ChattingVisitors->ChattingVisitorFromConnection(connection) : nullptr;
+    if (!chat) {
+        DebugNotes::Record(QStringLiteral("Chats board: no chat for ") + url);
+        return true;
+    }
+    if (chat->TalkingToConnection == 0) {
+        if (g.CanChat)
+            m_window.Events().SendTake(chat);
+    } else if (chat->TalkingToConnection == g.MyConnection) {
+        m_window.Events().OpenInChatWindow(chat);
+    } else {
+        if (monitoredBySomeoneElse(*chat))
+            return true;
+        if (g.CanTrain) {
+            if (chat->ChatSession.IsMonitoredByMe) {
+                m_window.Events().OpenInChatWindow(chat);
+            } else {
+                // The question opens after the view has its answer; what it decides is applied to
+                // the chat as it is then.
+                const QString message = QStringLiteral("Do you want to monitor the chat session with ") +
+                                        chat->Name + QStringLiteral(" and operator ") +
+                                        chat->TalkingToOperatorName() + QLatin1Char('?');
+                const QString button = QStringLiteral("Monitor Chat With ") +
+                                       QString(chat->Name).replace(QLatin1Char('&'), QLatin1String("&&"));
+                QTimer::singleShot(0, this, [this, message, button, connection] {
+                    AskMonitor(message, button, [this, connection](bool yes) {
+                        if (yes)
+                            MonitorFromBoard(connection);
+                    });
+                });
+                return true;
+            }
+        }
+    }
+    m_alerts.RemoveChatNotice(chat->Connection);
+    return true;
+}
+
+void ChatsListPanel::MonitorFromBoard(qint64 connection)
+{
+    const auto &g = *modGlobals::Globals;
+    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(connection);
+    // The chat may have ended, been taken back or got another monitor while the question was open.
+    if (!chat || !g.CanTrain || chat->TalkingToConnection == 0 ||
+        chat->TalkingToConnection == g.MyConnection || monitoredBySomeoneElse(*chat)) {
+        DebugNotes::Record(QStringLiteral("Chats board: chat %1 no longer to be monitored").arg(connection));
+        return;
+    }
+    if (chat->ChatSession.IsMonitoredByMe)
+        m_window.Events().OpenInChatWindow(chat);
+    else
+        m_window.Events().SendMonitor(chat);
+    m_alerts.RemoveChatNotice(chat->Connection);
+}
+
+// The commands on a row of the chats list: its context menu (take, monitor, close), the double
+// click, and closing the selected chat after the operator has confirmed it.
+namespace {
+
+bool isMine(const clsChattingVisitor &chat)
+{
+    return chat.TalkingToConnection == modGlobals::Globals->MyConnection;
+}
+
+} // namespace
+
+void ChatsListPanel::ListChats_ConstructContextualMenu(QMenu &menu)
+{
+    const auto chat = SelectedChat();
+    if (!chat)
+        return;
+    const auto &g = *modGlobals::Globals;
+    const bool waitingOrMine = chat->TalkingToConnection == 0 || isMine(*chat);
+    bool monitorEnabled = false;
+    if (g.CanChat) {
+        // Names come from visitors: a "&" would otherwise underline the next letter.
+        QAction *start = menu.addAction(QStringLiteral("Start Chatting To: ") +
+                                        QString(chat->Name).replace(QLatin1Char('&'), QLatin1String("&&")));
+        start->setObjectName(QStringLiteral("miStartChat"));
+        start->setEnabled(waitingOrMine);
+    }
+    if (g.CanTrain) {
+        QAction *monitor = menu.addAction(QStringLiteral("Monitor This Chat Session"));
+        monitor->setObjectName(QStringLiteral("miMonitorChat"));
+        monitorEnabled =
+            chat->TalkingToConnection > 0 && !isMine(*chat) &&
+            (chat->MonitoredBy.isEmpty() || chat->MonitoredBy.compare(g.MyName, Qt::CaseInsensitive) == 0);
+        monitor->setEnabled(monitorEnabled);
+    }
+    QAction *close = menu.addAction(QStringLiteral("Close This Chat Session"));
+    close->setObjectName(QStringLiteral("miCloseChat"));
+    close->setEnabled(waitingOrMine || monitorEnabled);
+}
+
+void ChatsListPanel::ListChats_ContextualMenuAction(const QString &name)
+{
+    if (name == QLatin1String("miStartChat"))
+        emit startChat();
+    else if (name == QLatin1String("miMonitorChat"))
+        emit startMonitor();
+    else if (name == QLatin1String("miCloseChat"))
+        CloseChat();
+}
+
+void ChatsListPanel::ListChats_DoubleClick()
+{
+    const auto chat = SelectedChat();
+    if (!chat)
+        return;
+    if (chat->ChatSession.IsFinishedByVisitor) {
+        ChatWindows::Open().Show();
+        return;
+    }
+    if (chat->TalkingToConnection == 0 || isMine(*chat))
+        emit startChat();
+}
+
+void ChatsListPanel::OpenListMenu(const QPoint &at)
+{
+    auto *menu = new QMenu(m_window.ListChats);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    ListChats_ConstructContextualMenu(*menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction *item) { ListChats_ContextualMenuAction(item->objectName()); });
+    // popup, not exec: the receive pump must not run inside a nested event loop.
+    menu->popup(m_window.ListChats->viewport()->mapToGlobal(at));
+}
+
+void ChatsListPanel::CloseChat()
+{
+    const auto chat = SelectedChat();
+    if (!chat)
+        return;
+    const QString uid = chat->ChatSession.ChatUID;
+    const clsChat &session = chat->ChatSession;
+    if (session.IsMonitoredByMe || session.IsOtherOperator || session.CloseOnUnload) {
+        CloseChatConfirmed(uid);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, m_window.windowTitle(),
+                                QStringLiteral("Are you sure you want to close this chat session?"),
+                                QMessageBox::NoButton, &m_window);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(
+        QStringLiteral("Other operators will not be able to pick up this chat session once it "
+                       "is closed. The visitor will receive a 'Chat Session Closed' message."));
+    QPushButton *closeButton =
+        box->addButton(QStringLiteral("Close Chat With ") +
+                           QString(chat->Name).replace(QLatin1Char('&'), QLatin1String("&&")),
+                       QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(closeButton);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this, box, closeButton, uid](int) {
+        if (box->clickedButton() == closeButton)
+            CloseChatConfirmed(uid);
+    });
+    box->open();
+}
+
+void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
+{
+    // Looked up again: the server may have ended the chat while the question was open.
+    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(chatUID);
+    if (!chat)
+        return;
+    auto &g = *modGlobals::Globals;
+    clsChat &session = chat->ChatSession;
+    const bool monitored = session.IsMonitoredByMe;
+    if (!monitored) {
+        chat->TalkingToConnection = 0;
+        session.IsOperatorTyping = false;
+        session.IsTyping = false;
+        session.IsWaitingForResponse = true;
+        session.HasStartedChatting = false;
+        chat->SecondsSinceLast = 0;
+        chat->ConnectedDate = clsChattingVisitor::Now();
+    }
+    const QString conn = QString::number(chat->Connection);
+    if (!session.IsOtherOperator && !session.IsFinishedByVisitor)
+        m_window.TCPSend((monitored ? QStringLiteral("@STOPMONITOR:") : QStringLiteral("@CLOSECHAT:")) +
+                         conn);
+    session.IsMonitoredByMe = false;
+    // A chat the visitor has left goes at once, as the chat window's own close does.
+    if (session.IsOtherOperator || session.IsFinishedByVisitor)
+        modGlobals::ChattingVisitors->RemoveChatter(chatUID);
+    ChatWindow *window = g.ChatWindowActive ? ChatWindows::Existing() : nullptr;
+    if (window)
+        window->UpdateChatsList();
+    UpdateChatsList();
+    m_window.Events().ReleaseAutoBusy();
+    if (window && g.ChatWindowActive && modGlobals::ChattingVisitors->MyTotalCurrentChats() == 0)
+        window->Close();
+}

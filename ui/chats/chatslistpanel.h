@@ -1,0 +1,83 @@
+#pragma once
+// The chats list docked under the visitor grid, or the chats board of the chats-only view: their
+// rebuilds from the chats model, the waiting times counted up between them, the rows' commands and
+// the board's links. The chat events refresh it as the list they keep current.
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "session/sessionports.h"
+
+class ChatAlertsPanel;
+class QMenu;
+class QPoint;
+class MainWindow;
+class clsChattingVisitor;
+
+class ChatsListPanel : public QObject, public MainChatsList
+{
+    Q_OBJECT
+public:
+    ChatsListPanel(MainWindow &window, ChatAlertsPanel &alerts);
+    ~ChatsListPanel() override;
+
+    // ---- The chats list and board
+    // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
+    void UpdateChatsList() override;
+    // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
+    void WaitingTimer_Action();
+    void UpdateChatsWaiting();
+    // The board's script for one waiting chat: only the client's own texts go into it.
+    static QString WaitingScript(const clsChattingVisitor &chat);
+    // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
+    static QString WaitingScript(const clsChattingVisitor &chat, const QString &boardId);
+    // The colours of a cell of ListChats.
+    QColor ListChats_CellBackgroundPaint(int row, int column) const;
+    QColor ListChats_CellTextPaint(int row) const;
+
+    // The chat of the selected row; null when none.
+    std::shared_ptr<clsChattingVisitor> SelectedChat() const;
+
+    // ---- The chats list's row commands
+    // The row menu of the selected chat: start (CanChat), monitor (CanTrain), close.
+    void ListChats_ConstructContextualMenu(QMenu &menu);
+    void ListChats_ContextualMenuAction(const QString &name);
+    void ListChats_DoubleClick();
+    // Closes the selected chat, after the operator confirmed it where a question is due.
+    void CloseChat();
+
+    // ---- The chats board's links
+    // True cancels the view's load; every click on the board is answered here at once.
+    bool HTMLChatsList_CancelLoad(const QString &url);
+    // The question before monitoring from the board; tests answer it themselves.
+    using MonitorQuestion = std::function<void(const QString &message, const QString &button,
+                                               std::function<void(bool yes)> answered)>;
+    void SetMonitorQuestion(MonitorQuestion ask);
+
+    // Row roles of ListChats: the row tag (chat UID) on column 0, the cell tag on column 2.
+    static constexpr int RowTagRole = Qt::UserRole;
+    static constexpr int CellTagRole = Qt::UserRole + 1;
+
+signals:
+    // The row commands that take or monitor the selected chat.
+    void startChat();
+    void startMonitor();
+
+private:
+    void CloseChatConfirmed(const QString &chatUID);
+    void AskMonitor(const QString &message, const QString &button, std::function<void(bool)> answered);
+    void MonitorFromBoard(qint64 connection);
+    void OpenListMenu(const QPoint &at);
+    void RebuildList();
+    void RebuildBoard();
+
+    MainWindow &m_window;
+    ChatAlertsPanel &m_alerts;
+    MonitorQuestion m_monitorQuestion;
+    // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
+    // notice before then; 0 when the chats have changed since the last look.
+    qint64 m_noticeDueMs = 0;
+};

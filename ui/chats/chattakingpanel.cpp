@@ -1,0 +1,99 @@
+// The requests go out through the chat events, which await their answers.
+#include "ui/chats/chattakingpanel.h"
+
+#include "core/numbers.h"
+#include "model/chats.h"
+#include "model/modglobals.h"
+#include "session/chatevents.h"
+#include "ui/chats/chatalertspanel.h"
+
+namespace {
+
+enum class Holder { Nobody, Me, Another };
+
+Holder holderOf(const clsChattingVisitor &chat)
+{
+    if (chat.TalkingToConnection == 0)
+        return Holder::Nobody;
+    return chat.TalkingToConnection == modGlobals::Globals->MyConnection ? Holder::Me : Holder::Another;
+}
+
+} // namespace
+
+ChatTakingPanel::ChatTakingPanel(Neighbours neighbours, QObject *parent)
+    : QObject(parent)
+    , m_n(std::move(neighbours))
+{}
+
+void ChatTakingPanel::StartChat()
+{
+    const auto chat = m_n.selectedChat ? m_n.selectedChat() : nullptr;
+    if (!chat)
+        return;
+    switch (holderOf(*chat)) {
+    case Holder::Another:
+        return;
+    case Holder::Nobody:
+        if (!m_n.events.SendTake(chat))
+            return;
+        break;
+    case Holder::Me:
+        m_n.events.OpenInChatWindow(chat);
+        break;
+    }
+    m_n.alerts.RemoveChatNotice(chat->Connection);
+}
+
+void ChatTakingPanel::StartMonitor()
+{
+    const auto chat = m_n.selectedChat ? m_n.selectedChat() : nullptr;
+    if (!chat || holderOf(*chat) != Holder::Another)
+        return;
+    if (chat->ChatSession.IsMonitoredByMe)
+        m_n.events.OpenInChatWindow(chat);
+    else
+        m_n.events.SendMonitor(chat);
+}
+
+void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &key)
+{
+    if (kind == QLatin1String("default")) {
+        // On Wayland the window may come to the front only with the token of the user's click.
+        if (const QString token = m_n.alerts.TakeActivationToken(); !token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        if (m_n.showMainWindow)
+            m_n.showMainWindow();
+        return;
+    }
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    const QString word = colon >= 0 ? key.left(colon) : key;
+    const QString rest = colon >= 0 ? key.mid(colon + 1) : key;
+    const bool take = word == QLatin1String("@CHAT");
+    if (!take && word != QLatin1String("@MONITOR"))
+        return;
+    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(leadingInt(rest));
+    if (!chat)
+        return;
+    const Holder holder = holderOf(*chat);
+    if (take) {
+        if (holder == Holder::Nobody)
+            m_n.events.SendTake(chat);
+        else if (holder == Holder::Me)
+            m_n.events.OpenInChatWindow(chat);
+        return;
+    }
+    if (holder != Holder::Another)
+        return;
+    if (chat->ChatSession.IsMonitoredByMe)
+        m_n.events.OpenInChatWindow(chat);
+    else
+        m_n.events.SendMonitor(chat);
+}
+
+void ChatTakingPanel::StartChatToOperator(qint64 connection)
+{
+    // Lines other operators send still open their chat; starting one needs the right.
+    if (!modGlobals::Globals->CanChatToOtherOps)
+        return;
+    m_n.events.StartChatOperator(connection);
+}
