@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(invite);
         const int sent = int(server->AllReceived().size());
         // The dialog holds its visitor though the session's lists are cleared.
-        w.Session().ServerDisconnect();
+        w.TheClient().Session().ServerDisconnect();
         invite->btnSend->click();
         QCOMPARE(DismissMessageBox(), WindowInvite::kNotConnected);
         QTRY_VERIFY(!invite);
@@ -375,7 +375,7 @@ private Q_SLOTS:
     void preferencesNotConnectedOnlySave()
     {
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPassword, QString("changed"));
         QVERIFY(!SettingsFile().isEmpty());
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
         QTest::qWait(100);
         QCOMPARE(server->ConnectionCount(), 0);
         w.close();
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(!SettingsFile().isEmpty());
         QTest::qWait(300);
         QCOMPARE(logins(*server), before);
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
     }
 
     void shutDownWithoutPreferencesMakesNone()
@@ -449,7 +449,7 @@ private Q_SLOTS:
         prefs->txtnewChat->setPlainText("Not kept");
         login->reject();
         QTRY_VERIFY(!prefs);
-        QVERIFY(w.Session().LastLoginCancelled());
+        QVERIFY(w.TheClient().Session().LastLoginCancelled());
         QCOMPARE(g.Greeting, QString("Hi"));
         QVERIFY(SettingsFile().isEmpty());
     }

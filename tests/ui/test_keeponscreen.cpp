@@ -248,7 +248,7 @@ private slots:
         AppShell shell;
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
-        main.Session().StartTimer.stop();
+        main.TheClient().Session().StartTimer.stop();
         QTRY_VERIFY2(ScreenWith(screen)->availableGeometry().contains(main.frameGeometry()),
                      qPrintable(Describe(&main)));
         // Where it fits, it keeps the size it was stored with.

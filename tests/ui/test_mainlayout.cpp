@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         Open(width, 620, splitter, true, false);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->ResizeContent(QSize(width, 620));
 

@@ -107,7 +107,7 @@ private Q_SLOTS:
         commands.calls.clear();
         sent.clear();
         commands.Register(*w);
-        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
         w->ResizeContent(QSize(1180, 620));
         w->SetupWindow();
         w->SizeWindow();
@@ -131,17 +131,17 @@ private Q_SLOTS:
             int period;
         };
         for (const Expected &t :
-             {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
+             {Expected{&w->TheClient().SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
               Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
               Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
-              Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
-              Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
-              Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
+              Expected{&w->TheClient().SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
+              Expected{&w->TheClient().PasswordChangeTimer(), "PasswordChangeTimer", false, 1000},
+              Expected{&w->TheClient().Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
             QVERIFY2(t.timer->isActive() == t.active, t.name);
             if (t.period > 0)
                 QVERIFY2(t.timer->interval() == t.period, t.name);
         }
-        QVERIFY(w->PasswordChangeTimer.isSingleShot());
+        QVERIFY(w->TheClient().PasswordChangeTimer().isSingleShot());
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->RectVisitDetail->isHidden());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         view->setCurrentIndex(view->Model()->index(0, 0));
         QCOMPARE(view->ListIndex(), 0);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, view->viewport()->height() - 5));
         QCOMPARE(view->ListIndex(), kept ? 0 : -1);
@@ -569,7 +569,7 @@ private Q_SLOTS:
         own->TalkingToConnection = modGlobals::Globals->MyConnection;
         modGlobals::ChattingVisitors->Append(own);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         w->MenuItem(QStringLiteral("FileQuit"))->trigger();
         QVERIFY(!w->isVisible());
         w->close();

@@ -36,10 +36,10 @@ class TestMainWindowSession : public QObject
 
     static void shorten(MainWindow &w)
     {
-        auto t = w.Session().CurrentTimings();
+        auto t = w.TheClient().Session().CurrentTimings();
         t.startPeriodMs = 10;
         t.shutdownPeriodMs = 10;
-        w.Session().SetTimings(t);
+        w.TheClient().Session().SetTimings(t);
     }
 
 private slots:
@@ -80,7 +80,7 @@ private slots:
         login->txtPassword->setText(QStringLiteral("secret"));
         login->btnOK->click();
 
-        QTRY_VERIFY(w.Session().IsConnected() && !w.Session().TCPInitialConnecting);
+        QTRY_VERIFY(w.TheClient().Session().IsConnected() && !w.TheClient().Session().TCPInitialConnecting);
         QCOMPARE(server.ConnectionCount(), 1);
         QVERIFY(modGlobals::Globals->ServerUseSSL);
         QVERIFY(modGlobals::Globals->AutoLogin);

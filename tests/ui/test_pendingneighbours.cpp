@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         modGlobals::CreateObjects();
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         class Preferences : public PreferencesWindow
         {
         public:

@@ -75,7 +75,7 @@ class TestServerMessages : public QObject
     QStringList sent;
     FakeOpener opener;
 
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
     void closeBoxes()
     {
         for (QMessageBox *box : boxes(w.get()))
@@ -90,9 +90,9 @@ private Q_SLOTS:
     {
         modGlobals::CreateObjects();
         w = std::make_unique<MainWindow>();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         sent.clear();
-        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
         opener.opened.clear();
         opener.desktopWorks = true;
         UrlOpener::SetSystem(&opener);

@@ -44,14 +44,15 @@ private Q_SLOTS:
         StartSessionPromptly(w);
 
         QStringList events;
-        connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
-            if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
-                events << QStringLiteral("disconnect");
-        });
+        connect(&w.TheClient().Session().TCP, &QAbstractSocket::stateChanged, this,
+                [&](QAbstractSocket::SocketState s) {
+                    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
+                        events << QStringLiteral("disconnect");
+                });
         connect(w.MonitorSleep, &SleepWatcher::inhibitorChanged, this, [&](bool held) {
             // The lock goes only once the connection has written everything and closed.
             if (!held)
-                events << (w.Session().TCP.state() == QAbstractSocket::UnconnectedState
+                events << (w.TheClient().Session().TCP.state() == QAbstractSocket::UnconnectedState
                                ? QStringLiteral("lock released after the close")
                                : QStringLiteral("lock released too early"));
         });
@@ -115,15 +116,15 @@ private Q_SLOTS:
         modGlobals::ChattingVisitors->Append(finished);
         const auto chats = modGlobals::ChattingVisitors;
         QTRY_VERIFY(w.MonitorSleep->HoldsInhibitor());
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
 
         logind.Announce(true);
         QTRY_COMPARE(logind.HeldLocks(), 0);
         QCOMPARE(chats->ListCount(), 2);
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
         logind.Announce(false);
-        QTRY_VERIFY(w.Session().StartTimer.isActive());
-        w.Session().StartTimer.stop();
+        QTRY_VERIFY(w.TheClient().Session().StartTimer.isActive());
+        w.TheClient().Session().StartTimer.stop();
     }
 };
 

@@ -491,7 +491,7 @@ private Q_SLOTS:
         bench.SelectRow(QStringLiteral("UID-17"));
         bench.w->Chats->StartChat();
         QCOMPARE(bench.w->Chats->PendingTakes(), QSet<qint64>{17});
-        bench.w->Dispatcher().SessionEnded();
+        bench.w->TheClient().Dispatcher().SessionEnded();
         QVERIFY(bench.w->Chats->PendingTakes().isEmpty());
     }
 

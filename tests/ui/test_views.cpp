@@ -79,7 +79,7 @@ class TestViews : public QObject
 
     std::unique_ptr<MainWindow> w;
 
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
     QStringList VisibleMenus() const
     {
         QStringList shown;
@@ -102,7 +102,7 @@ private Q_SLOTS:
         g.CanViewSummary = true;
         g.CurrentGroupBy = 4;
         w = std::make_unique<MainWindow>();
-        w->SetCommandSink([](const QString &) {});
+        w->TheClient().SetCommandSink([](const QString &) {});
         w->ResizeContent(QSize(1180, 620));
         w->move(120, 80);
         w->SetupWindow();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         // No login in this test.
-        main.Session().StartTimer.stop();
+        main.TheClient().Session().StartTimer.stop();
 
         QCOMPARE(main.geometry().topLeft(), QPoint(140, 90));
         QCOMPARE(main.Content->size(), QSize(760, 700));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         AppShell shell;
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
-        main.Session().StartTimer.stop();
+        main.TheClient().Session().StartTimer.stop();
         QCOMPARE(main.Content->width(), 1100);
         QCOMPARE(main.ToolbarMain->actions().size(), 18);
         QVERIFY(!main.ListVisitors->isHidden());

@@ -8,7 +8,8 @@
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
-#include "session/dispatcher.h"
+#include "program/client.h"
+#include "session/webservices.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
@@ -81,8 +82,8 @@ void MainChats::UpdateChatFileUpload(const QString &subKey, const QString &data)
         if (sent.contains(QLatin1String("/document.aspx?f="), Qt::CaseInsensitive) && equals >= 0 &&
             equals + 1 < sent.size()) {
             // The documents list learns the file when the server answers; the line does not wait.
-            w.Dispatcher().Ports().webFetches->GetUploadedFile(sent.mid(equals + 1),
-                                                               [](std::shared_ptr<clsUploadedFile>) {});
+            w.TheClient().Web().GetUploadedFile(sent.mid(equals + 1),
+                                                [](std::shared_ptr<clsUploadedFile>) {});
         }
     } else {
         address = builtAddress(*chat, fileName);

@@ -9,14 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
-#include "program/errorreport.h"
-#include "session/autoaway.h"
-#include "session/dispatcher.h"
+#include "program/client.h"
 #include "session/handshake.h"
-#include "session/operatorprofile.h"
 #include "session/pendingneighbours.h"
 #include "session/serversession.h"
 #include "session/translationservice.h"
@@ -54,41 +50,39 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
         return w.ListVisitors->RowTag(row);
     };
     hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
-    hooks.send = [&w](const QString &command) { w.TCPSend(command); };
+    hooks.send = [&w](const QString &command) { w.TheClient().Send(command); };
     return hooks;
 }
 
 } // namespace
 
+MainWindow::MainWindow(Client &client, QWidget *parent)
+    : MainWindow(nullptr, &client, parent)
+{}
+
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(std::make_unique<Client>(), nullptr, parent)
+{}
+
+MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *parent)
     : QMainWindow(parent)
-    , session(std::make_unique<ServerSession>())
-    , dispatcher(std::make_unique<ServerDispatcher>())
+    , m_ownClient(std::move(own))
+    , m_client(shared ? *shared : *m_ownClient)
 {
     theWindow = this;
     Layout();
     CreateControls();
 
-    handshake = std::make_unique<Handshake>(*session, *dispatcher);
-    session->SetFrameHandler(dispatcher.get());
-    handshake->SetLoginSent([this] { MakeHtmlViewsSoon(); });
-    // The operator's profile with the password-change prompt, the web services, automatic away.
-    operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
-    operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
-    webServices = std::make_unique<WebServices>();
-    translation = std::make_unique<TranslationService>();
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
-    WindowSuggestedCanned::SetWebServices(webServices.get());
+    WindowSuggestedCanned::SetWebServices(&m_client.Web());
     WindowSuggestedCanned::InstallFollower();
-    autoAway =
-        std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
-    qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
     Chats = new MainChats(*this);
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
-    m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
+    m_history =
+        std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
 
     // Every neighbour is one of the window's own parts; the windows still pending are reached through
     // their own registries (PendingNeighbours).
@@ -107,8 +101,6 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();
-    n.dispatch.serverSettings = operatorProfile.get();
-    n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
     m_dialogs = std::make_unique<MainDialogs>(*this);
     n.invitation = m_dialogs.get();
@@ -122,16 +114,9 @@ MainWindow::MainWindow(QWidget *parent)
             lblMessage->setText(text);
     });
     followUp = std::make_unique<TicketFollowUp>(
-        [this](const QString &command) { return TCPSend(command); },
+        [this](const QString &command) { return m_client.Send(command); },
         [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
     ChatFollowUps::Set(followUp.get());
-    // A server command whose handler failed is recorded and offered as an error report; the
-    // following commands still run.
-    session->SetErrorReporter([](const QString &what) {
-        DebugNotes::Record(what);
-        const RuntimeError failure{QStringLiteral("RuntimeException"), what};
-        modGlobals::SystemError(QStringLiteral("MainWindow.ProcessServerData"), &failure);
-    });
 
     Event_Open();
 }
@@ -139,15 +124,18 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::Wire()
 {
     const Neighbours &n = m_neighbours;
-    SessionPorts ports;
-    ports.shell = this;
-    ports.login = this;
-    ports.chats = this;
-    ports.chatsList = n.chatsList;
-    ports.chatWindow = n.chatWindow;
-    ports.log = this;
-    session->SetPorts(ports);
-    dispatcher->SetPorts(n.dispatch);
+    Client::WindowPorts ports;
+    ports.session.shell = this;
+    ports.session.login = this;
+    ports.session.chats = this;
+    ports.session.chatsList = n.chatsList;
+    ports.session.chatWindow = n.chatWindow;
+    ports.session.log = this;
+    ports.dispatch = n.dispatch;
+    ports.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
+    ports.passwordPrompt = [this] { ShowChangePassword(); };
+    ports.loginSent = [this] { MakeHtmlViewsSoon(); };
+    m_client.Attach(std::move(ports));
     MainLists::Neighbours lists;
     lists.visitDetail = m_visitDetail.get();
     lists.invitation = n.invitation;
@@ -157,13 +145,13 @@ void MainWindow::Wire()
     // ChatWindowControl; what it needs of this window comes through its neighbours.
     ChatWindows::SetSource(&WindowChats::ThePort());
     WindowChats::Neighbours chatWindow;
-    chatWindow.send = [this](const QString &command) { return TCPSend(command); };
+    chatWindow.send = [this](const QString &command) { return m_client.Send(command); };
     chatWindow.mainChats = this;
     chatWindow.mainChatsList = n.chatsList;
-    chatWindow.translator = translation.get();
+    chatWindow.translator = &m_client.Translation();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
-        webServices->DocumentWrite(fileName, contents, std::move(done));
+        m_client.Web().DocumentWrite(fileName, contents, std::move(done));
     };
     chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     WindowChats::SetNeighbours(std::move(chatWindow));
@@ -216,6 +204,7 @@ MainWindow::~MainWindow()
     // A chat window left open must not reach this window any more; its close handling finds no
     // neighbours and sends nothing.
     WindowChats::SetNeighbours({});
+    m_client.Detach();
     if (WindowChats *chatWindow = WindowChats::Instance())
         chatWindow->close();
     if (ChatWindows::Source() == &WindowChats::ThePort())
@@ -263,8 +252,6 @@ void MainWindow::CreateControls()
 
     RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
-    PasswordChangeTimer.setInterval(1000);
-    PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
     // Its first tick finds no leaving row and switches it off. The timers that wait for the
     // server stay off until the session switches them on.
@@ -275,18 +262,18 @@ void MainWindow::Event_Open()
 {
     auto &globals = *modGlobals::Globals;
     if (!globals.AppStarted) {
-        session->ShutdownTimer.stop();
-        handshake->StartupTimer.stop();
+        m_client.Session().ShutdownTimer.stop();
+        m_client.SessionHandshake().StartupTimer.stop();
         WaitingTimer.stop();
-        handshake->TLSHelloTimer.stop();
-        PasswordChangeTimer.stop();
+        m_client.SessionHandshake().TLSHelloTimer.stop();
+        m_client.PasswordChangeTimer().stop();
         setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
         // The visit-detail pane starts hidden at every start, whatever the settings hold.
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
     Chats->Event_Open();
-    sleeping = std::make_unique<Sleeping>(*session);
+    sleeping = std::make_unique<Sleeping>(m_client);
     MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
     if (MonitorSleep->Valid())
         MonitorSleep->SetCallEvents(true);
@@ -324,7 +311,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // The first connect starts once the window is up.
     if (!opened) {
         opened = true;
-        session->EnableStartTimer();
+        m_client.Session().EnableStartTimer();
     }
 }
 
@@ -336,9 +323,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::TCPSend(const QString &command)
 {
-    if (m_commandSink)
-        return m_commandSink(command);
-    return session->TCPSend(command);
+    return m_client.Send(command);
 }
 
 void MainWindow::ShowChangePassword()
@@ -351,7 +336,7 @@ void MainWindow::ShowChangePassword()
             return;
         }
     }
-    auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
+    auto *sheet = new WindowChangePassword([this](const QString &c) { m_client.Send(c); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
@@ -540,12 +525,7 @@ void MainWindow::StopWaitingTimer()
 
 void MainWindow::CloseAllChats(bool close)
 {
-    // Nothing is asked and no flag of the chats changes; the callers disconnect or refresh.
-    const QStringList commands =
-        modGlobals::ChattingVisitors->CloseAllCommands(close, modGlobals::Globals->MyConnection);
-    for (const QString &command : commands)
-        TCPSend(command);
-    modGlobals::ChattingVisitors->RemoveAllFinished();
+    m_client.CloseAllChats(close);
 }
 
 // The session logs only while the debug setting is on; every row goes to the single debug window,

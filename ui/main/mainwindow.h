@@ -1,41 +1,34 @@
 #pragma once
 // The operator's one main window: the top bar, the sites and operators lists, the visitor grid with
 // the visit-detail pane and the docked chats list (or the HTML chats board in the chats-only view),
-// the toolbar and the menu bar, and the timers of the lists and of automatic away. It owns the
-// server session and gives it the window services it needs.
+// the toolbar and the menu bar, and the timers of the lists. It is handed the program's client and
+// gives it the window services it needs.
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <type_traits>
 
+#include "program/client.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 #include "ui/main/listbox.h"
 #include "ui/main/windowports.h"
 
-class AutoAway;
 class ChatFollowUp;
 class MailSender;
 class TranscriptMailer;
-class Handshake;
 class LazyHtmlView;
 class MainChats;
 class MainDialogs;
 class MainLists;
 class MainMenuBar;
-class OperatorProfile;
 class QFrame;
 class QLabel;
-class ServerDispatcher;
-class ServerSession;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
 class ChatHistory;
-class WebServices;
-class TranslationService;
 
 class MainWindow : public QMainWindow,
                    public SessionWindow,
@@ -46,6 +39,9 @@ class MainWindow : public QMainWindow,
 {
     Q_OBJECT
 public:
+    // The window of the program's client.
+    explicit MainWindow(Client &client, QWidget *parent = nullptr);
+    // A window with a client of its own (tests and benchmarks).
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -53,29 +49,13 @@ public:
     // exactly one (a second main window in the same run would start with stale timers).
     static MainWindow *Instance();
 
-    ServerSession &Session() { return *session; }
-    ServerDispatcher &Dispatcher() { return *dispatcher; }
-    Handshake &SessionHandshake() { return *handshake; }
-    // The one way to send a command to the server; true when a connected socket took it.
+    // The headless half: session, dispatcher, handshake, profile, web services, translation.
+    Client &TheClient() { return m_client; }
+    // Sends through the client (its Send); for the window's parts that have no client of their own.
     bool TCPSend(const QString &command);
-    // Tests read what the window sends here instead of the session's socket. A sink that returns
-    // bool says whether the command counts as written (false: as if not connected); one that
-    // returns nothing takes every command.
-    template<typename Sink> void SetCommandSink(Sink sink)
-    {
-        if constexpr (std::is_void_v<std::invoke_result_t<Sink &, const QString &>>)
-            m_commandSink = [sink = std::move(sink)](const QString &command) mutable {
-                sink(command);
-                return true;
-            };
-        else
-            m_commandSink = std::move(sink);
-    }
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
-    // The translation web service the chat window sends translated chats' texts through.
-    TranslationService &Translation() { return *translation; }
     // The mail socket of transcript e-mails; its progress shows in lblMessage.
     MailSender *MailSocket = nullptr;
     // True when a window of the application whose class is className is open.
@@ -196,7 +176,6 @@ public:
     // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
-    QTimer PasswordChangeTimer;
 
     bool SplitterActive = false;
 
@@ -221,20 +200,17 @@ private:
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
 
-    std::unique_ptr<ServerSession> session;
-    std::unique_ptr<ServerDispatcher> dispatcher;
-    std::unique_ptr<Handshake> handshake;
-    std::unique_ptr<OperatorProfile> operatorProfile;
-    std::unique_ptr<WebServices> webServices;
-    std::unique_ptr<TranslationService> translation;
-    std::unique_ptr<AutoAway> autoAway;
+    MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *parent);
+
+    // Declared first: a client of the window's own outlives everything that reaches it.
+    std::unique_ptr<Client> m_ownClient;
+    Client &m_client;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
-    std::function<bool(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;
     std::unique_ptr<MainDialogs> m_dialogs;

@@ -7,6 +7,7 @@
 
 #include "model/modglobals.h"
 #include "program/app.h"
+#include "program/client.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/main/mainchats.h"
@@ -74,15 +75,12 @@ void MainWindow::ShutDown()
     clsGlobals &g = *modGlobals::Globals;
 
     // Nothing may connect again behind the sequence.
-    session->StartTimer.stop();
-    handshake->StartupTimer.stop();
+    m_client.Session().StartTimer.stop();
+    m_client.SessionHandshake().StartupTimer.stop();
 
     // The operator is leaving: nothing may go on offering chats once the program has gone.
     step([this] { Chats->RemoveAllNotifications(); });
-    step([this] {
-        if (ChatCoordination *chats = session->Ports().chats)
-            chats->CloseAllChats(true);
-    });
+    step([this] { m_client.CloseAllChats(true); });
     // The chat window's own close handling acts only while this is set: closing it below must not
     // leave the chats just closed.
     g.ChatWindowActive = false;
@@ -110,7 +108,7 @@ void MainWindow::ShutDown()
             g.WindowWidth = content.width();
     });
 
-    step([this] { session->ServerDisconnect(); });
+    step([this] { m_client.Session().ServerDisconnect(); });
 
     step([&g] {
         if (!g.DebugMode)
