@@ -78,7 +78,7 @@ void TestApp::firstStartCreatesFolderAndOpensWindow()
     QVERIFY(w && w->isVisible());
     // The stored size is the content area's, the area below the menu bar and the toolbar.
     QCOMPARE(w->geometry().topLeft(), QPoint(200, 200));
-    QCOMPARE(w->Content->size(), QSize(1180, 620));
+    QCOMPARE(w->Content()->size(), QSize(1180, 620));
     // The key pair arrives later from its worker; start-up did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     w->close();

@@ -138,7 +138,7 @@ class TestDialogsInTheMainWindow : public QObject
         QAction *button = w.ToolButton("miSendInvite");
         if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
             return nullptr;
-        QTest::mouseClick(w.ToolbarMain->widgetForAction(button), Qt::LeftButton);
+        QTest::mouseClick(w.ToolbarMain()->widgetForAction(button), Qt::LeftButton);
         if (!QTest::qWaitFor([] { return WindowInvite::Existing() && WindowInvite::Existing()->isVisible(); },
                              5000))
             return nullptr;

@@ -235,17 +235,17 @@ private Q_SLOTS:
             10000);
         const QString connected = QStringLiteral("Connected To Brelvo 18.0.5");
         if (!stalls) {
-            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), connected, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus()->text(), connected, 5000);
             QTest::qWait(1500);
             QVERIFY(openBoxes(w.get()).isEmpty());
             QCOMPARE(server->ConnectionCount(), 1);
-            QCOMPARE(w->lblStatus->text(), connected);
+            QCOMPARE(w->lblStatus()->text(), connected);
             return;
         }
-        QVERIFY(w->lblStatus->text() != connected);
+        QVERIFY(w->lblStatus()->text() != connected);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
         QCOMPARE(openBoxes(w.get()).first()->text(), QStringLiteral("The Brelvo Server Is Not Running"));
-        QCOMPARE(w->lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w->lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QVERIFY(!modGlobals::Globals->AutoLogin);
         openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();

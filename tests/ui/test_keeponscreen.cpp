@@ -253,7 +253,7 @@ private slots:
                      qPrintable(Describe(&main)));
         // Where it fits, it keeps the size it was stored with.
         if (stored.width() < screen.width() - 50)
-            QCOMPARE(main.Content->width(), stored.width());
+            QCOMPARE(main.Content()->width(), stored.width());
         main.close();
     }
 };

@@ -192,16 +192,15 @@ private slots:
         opener.log = &log;
         windows.log = &log;
         UrlOpener::SetSystem(&opener);
-        w = std::make_unique<MainWindow>();
+        MainWindow::Neighbours replaced;
+        replaced.invitation = &windows;
+        replaced.chatStarter = &windows;
+        replaced.preferences = &windows;
+        replaced.dispatch.chatsListWindow = &windows;
+        w = std::make_unique<MainWindow>(replaced);
         w->TheClient().SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
         lists = w->findChild<MainLists *>();
         QVERIFY(lists);
-        w->Rewire([this](MainWindow::Neighbours &n) {
-            n.invitation = &windows;
-            n.chatStarter = &windows;
-            n.preferences = &windows;
-            n.dispatch.chatsListWindow = &windows;
-        });
     }
 
     void cleanup()

@@ -44,15 +44,15 @@ public:
     void RequestData() override { calls << QStringLiteral("ShowChatsList"); }
     void ChatsListReceived(const QString &, const QString &) override {}
 
-    void Register(MainWindow &w)
+    MainWindow::Neighbours Replacing()
     {
-        w.Rewire([this](MainWindow::Neighbours &n) {
-            n.visitorCommands = this;
-            n.chatStarter = this;
-            n.preferences = this;
-            n.chatsList = this;
-            n.dispatch.chatsListWindow = this;
-        });
+        MainWindow::Neighbours n;
+        n.visitorCommands = this;
+        n.chatStarter = this;
+        n.preferences = this;
+        n.chatsList = this;
+        n.dispatch.chatsListWindow = this;
+        return n;
     }
 };
 
@@ -103,10 +103,9 @@ private Q_SLOTS:
         g.CurrentGroupBy = 3;        // what loading the settings leaves
         g.VisitDetailVisible = true; // the settings file said shown; the opening hides the pane
         g.WindowWidthCf = 800;
-        w = std::make_unique<MainWindow>();
+        w = std::make_unique<MainWindow>(commands.Replacing());
         commands.calls.clear();
         sent.clear();
-        commands.Register(*w);
         w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
         w->ResizeContent(QSize(1180, 620));
         w->SetupWindow();
@@ -121,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(g.AppStarted);
         QVERIFY(!g.VisitDetailVisible);
         QVERIFY(qobject_cast<MainMenuBar *>(w->menuBar()));
-        QCOMPARE(w->Content->size(), QSize(1180, 620));
+        QCOMPARE(w->Content()->size(), QSize(1180, 620));
 
         struct Expected
         {
@@ -151,12 +150,12 @@ private Q_SLOTS:
         QVERIFY(w->HTMLChatsList->View()->isHidden());
         QVERIFY(!w->ListVisitors->isHidden());
         QCOMPARE(w->RectVisitDetail->x(), 800);
-        QCOMPARE(w->ToolbarMain->actions().size(), 18);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 18);
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(Checked(MainMenuBar::StatusItems()), QStringList{"miStatusOnLine"});
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QVERIFY(w->MenuItem(QStringLiteral("miGroupByType"))->isChecked());
-        QCOMPARE(w->lblStatus->text(), QStringLiteral("Connection"));
+        QCOMPARE(w->lblStatus()->text(), QStringLiteral("Connection"));
         QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators"));
         QCOMPARE(w->lblOperators1->text(), QStringLiteral("Monitored Sites"));
     }
@@ -439,7 +438,7 @@ private Q_SLOTS:
         w->EnableMenus();
         QVERIFY(!w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
         modGlobals::Globals->CanViewSummary = true;
-        emit w->MenuBar->Menu(QStringLiteral("miViewMenu"))->aboutToShow();
+        emit w->MenuBar()->Menu(QStringLiteral("miViewMenu"))->aboutToShow();
         QVERIFY(w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
     }
 
@@ -538,8 +537,8 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
         QVERIFY(g.FocusOnChats);
         QCOMPARE(g.WindowWidth, 1180);
-        QCOMPARE(w->Content->width(), 800);
-        QCOMPARE(w->ToolbarMain->actions().size(), 7);
+        QCOMPARE(w->Content()->width(), 800);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 7);
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
@@ -553,8 +552,8 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         QVERIFY(!g.FocusOnChats);
         QCOMPARE(g.WindowWidthCf, 800);
-        QCOMPARE(w->Content->width(), 1180);
-        QCOMPARE(w->ToolbarMain->actions().size(), 14);
+        QCOMPARE(w->Content()->width(), 1180);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 14);
         QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->ListVisitors->isHidden());
         QVERIFY(w->HTMLChatsList->View()->isHidden());

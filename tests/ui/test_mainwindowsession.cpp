@@ -87,7 +87,7 @@ private slots:
 
         w.close();
         QVERIFY(!modGlobals::Globals->ServerConnected);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
     }
 
     void failedConnectShowsItsMessageThenTheLoginAgain()

@@ -159,7 +159,7 @@ private Q_SLOTS:
         events.removeDuplicates();
         QCOMPARE(events,
                  (QStringList{"closed WindowChats", "closed WindowInvite", "disconnect, geometry kept"}));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@STOPMONITOR:18")), 5000);
         const QStringList sent = server.AllReceived();
         QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@CLOSECHAT:17"))),
@@ -270,7 +270,7 @@ private Q_SLOTS:
         w.close();
         QCOMPARE(events, QStringList{"closed WindowInvite"});
         QCOMPARE(modGlobals::Globals->WindowLeft, 150);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("chats gone wrong")));
     }
 

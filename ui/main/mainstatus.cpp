@@ -99,5 +99,5 @@ void MainWindow::EnableMenus()
 
 void MainWindow::CreateToolbar()
 {
-    ToolbarMain->Rebuild(modGlobals::Globals->FocusOnChats);
+    m_toolbarMain->Rebuild(modGlobals::Globals->FocusOnChats);
 }

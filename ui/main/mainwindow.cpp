@@ -13,11 +13,9 @@
 #include "platform/sleepwatcher.h"
 #include "program/client.h"
 #include "session/handshake.h"
-#include "session/pendingneighbours.h"
 #include "session/serversession.h"
 #include "session/translationservice.h"
 #include "session/webservices.h"
-#include "ui/canned/suggestedcannedport.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
@@ -29,7 +27,6 @@
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
-#include "ui/main/pendingwindows.h"
 #include "ui/main/sleepwake.h"
 #include "ui/main/visitdetailpane.h"
 #include "ui/main/windowdebug.h"
@@ -56,15 +53,24 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
 
 } // namespace
 
+MainWindow::MainWindow(Client &client, const Neighbours &replaced, QWidget *parent)
+    : MainWindow(nullptr, &client, replaced, parent)
+{}
+
 MainWindow::MainWindow(Client &client, QWidget *parent)
-    : MainWindow(nullptr, &client, parent)
+    : MainWindow(nullptr, &client, Neighbours{}, parent)
 {}
 
-MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(std::make_unique<Client>(), nullptr, parent)
+MainWindow::MainWindow()
+    : MainWindow(std::make_unique<Client>(), nullptr, Neighbours{}, nullptr)
 {}
 
-MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *parent)
+MainWindow::MainWindow(const Neighbours &replaced)
+    : MainWindow(std::make_unique<Client>(), nullptr, replaced, nullptr)
+{}
+
+MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighbours &replaced,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_ownClient(std::move(own))
     , m_client(shared ? *shared : *m_ownClient)
@@ -84,8 +90,7 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *par
     m_history =
         std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
 
-    // Every neighbour is one of the window's own parts; the windows still pending are reached through
-    // their own registries (PendingNeighbours).
+    // Every neighbour is one of the window's own parts, unless a test has handed in another.
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
     n.chatWindow = &WindowChats::ThePort();
@@ -106,12 +111,13 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *par
     n.invitation = m_dialogs.get();
     n.chatStarter = Chats;
     n.preferences = m_dialogs.get();
+    TakeReplaced(replaced);
     Wire();
 
-    MailSocket = new MailSender(this);
-    transcriptMailer = std::make_unique<TranscriptMailer>(MailSocket, [this](const QString &text) {
-        if (lblMessage)
-            lblMessage->setText(text);
+    m_mailSocket = new MailSender(this);
+    transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
+        if (m_lblMessage)
+            m_lblMessage->setText(text);
     });
     followUp = std::make_unique<TicketFollowUp>(
         [this](const QString &command) { return m_client.Send(command); },
@@ -157,46 +163,35 @@ void MainWindow::Wire()
     WindowChats::SetNeighbours(std::move(chatWindow));
 }
 
-void MainWindow::Rewire(const std::function<void(Neighbours &)> &change)
+void MainWindow::TakeReplaced(const Neighbours &replaced)
 {
-    change(m_neighbours);
-    Wire();
-}
-
-QStringList MainWindow::PendingNeighbours() const
-{
-    const Neighbours &n = m_neighbours;
-    const DispatchPorts &d = n.dispatch;
-    QStringList names;
-    auto add = [&names](const PendingNeighbour *pending) {
-        if (pending && !names.contains(pending->NeighbourName()))
-            names << pending->NeighbourName();
+    auto take = [](auto *&own, auto *other) {
+        if (other)
+            own = other;
     };
-    add(dynamic_cast<const PendingNeighbour *>(n.chatsList));
-    add(dynamic_cast<const PendingNeighbour *>(n.chatWindow));
-    add(dynamic_cast<const PendingNeighbour *>(d.sitesList));
-    add(dynamic_cast<const PendingNeighbour *>(d.visitorGrid));
-    add(dynamic_cast<const PendingNeighbour *>(d.visitDetail));
-    add(dynamic_cast<const PendingNeighbour *>(d.operatorsList));
-    add(dynamic_cast<const PendingNeighbour *>(d.status));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatRequests));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatTaking));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatText));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatFiles));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatsListWindow));
-    add(dynamic_cast<const PendingNeighbour *>(d.previousChat));
-    add(dynamic_cast<const PendingNeighbour *>(d.daySummary));
-    add(dynamic_cast<const PendingNeighbour *>(d.serverSettings));
-    add(dynamic_cast<const PendingNeighbour *>(d.webFetches));
-    add(dynamic_cast<const PendingNeighbour *>(n.visitorCommands));
-    add(dynamic_cast<const PendingNeighbour *>(n.invitation));
-    add(dynamic_cast<const PendingNeighbour *>(n.chatStarter));
-    add(dynamic_cast<const PendingNeighbour *>(n.preferences));
-    // Reached through their own registries, not through this window's wiring.
-    add(ChatWindows::Pending());
-    add(SuggestedCanned::Pending());
-    names.sort();
-    return names;
+    Neighbours &n = m_neighbours;
+    DispatchPorts &d = n.dispatch;
+    const DispatchPorts &r = replaced.dispatch;
+    take(n.chatsList, replaced.chatsList);
+    take(n.chatWindow, replaced.chatWindow);
+    take(d.sitesList, r.sitesList);
+    take(d.visitorGrid, r.visitorGrid);
+    take(d.visitDetail, r.visitDetail);
+    take(d.operatorsList, r.operatorsList);
+    take(d.status, r.status);
+    take(d.chatRequests, r.chatRequests);
+    take(d.chatTaking, r.chatTaking);
+    take(d.chatText, r.chatText);
+    take(d.chatFiles, r.chatFiles);
+    take(d.chatsListWindow, r.chatsListWindow);
+    take(d.previousChat, r.previousChat);
+    take(d.daySummary, r.daySummary);
+    take(d.serverSettings, r.serverSettings);
+    take(d.webFetches, r.webFetches);
+    take(n.visitorCommands, replaced.visitorCommands);
+    take(n.invitation, replaced.invitation);
+    take(n.chatStarter, replaced.chatStarter);
+    take(n.preferences, replaced.preferences);
 }
 
 MainWindow::~MainWindow()
@@ -222,13 +217,13 @@ MainWindow *MainWindow::Instance()
 
 void MainWindow::Layout()
 {
-    MenuBar = new MainMenuBar(this);
-    setMenuBar(MenuBar);
+    m_menuBar = new MainMenuBar(this);
+    setMenuBar(m_menuBar);
     setWindowTitle(QStringLiteral("Brelvo Client"));
     modGlobals::KeepOnScreen(this);
     setObjectName(QStringLiteral("MainWindow"));
 
-    const QList<QMenu *> menus = MenuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QMenu *> menus = m_menuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
     for (QMenu *menu : menus) {
         // The menu-enabling event: the enabled states match the selection and rights on opening.
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::EnableMenus);
@@ -244,9 +239,9 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
-    ToolbarMain = new toolMain(this);
-    addToolBar(Qt::TopToolBarArea, ToolbarMain);
-    connect(ToolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
+    m_toolbarMain = new toolMain(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbarMain);
+    connect(m_toolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
 
     CreatePanes();
 
@@ -274,9 +269,9 @@ void MainWindow::Event_Open()
     }
     Chats->Event_Open();
     sleeping = std::make_unique<Sleeping>(m_client);
-    MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
-    if (MonitorSleep->Valid())
-        MonitorSleep->SetCallEvents(true);
+    m_monitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
+    if (m_monitorSleep->Valid())
+        m_monitorSleep->SetCallEvents(true);
 }
 
 void MainWindow::MakeHtmlViewsSoon()
@@ -343,12 +338,12 @@ void MainWindow::ShowChangePassword()
 
 QAction *MainWindow::MenuItem(const QString &name) const
 {
-    return MenuBar->Item(name);
+    return m_menuBar->Item(name);
 }
 
 QAction *MainWindow::ToolButton(const QString &name) const
 {
-    return modGlobals::ButtonName(ToolbarMain, name);
+    return modGlobals::ButtonName(m_toolbarMain, name);
 }
 
 void MainWindow::MenuItem_Action(const QString &name)
@@ -434,7 +429,7 @@ void MainWindow::FocusChatsBoard()
 
 void MainWindow::ClearMessageLabel()
 {
-    lblMessage->clear();
+    m_lblMessage->clear();
 }
 
 void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
@@ -499,7 +494,7 @@ void MainWindow::SetOperatorsCaption(const QString &text)
 
 void MainWindow::SetConnectionStatus(const QString &text)
 {
-    lblStatus->setText(text);
+    m_lblStatus->setText(text);
 }
 
 // ---------------------------------------------------------------- LoginPrompt

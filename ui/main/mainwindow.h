@@ -39,10 +39,14 @@ class MainWindow : public QMainWindow,
 {
     Q_OBJECT
 public:
-    // The window of the program's client.
+    struct Neighbours;
+    // The window of the program's client. A part named in replaced is taken instead of the
+    // window's own (tests hand in recording fakes); the program hands in none.
+    explicit MainWindow(Client &client, const Neighbours &replaced, QWidget *parent = nullptr);
     explicit MainWindow(Client &client, QWidget *parent = nullptr);
     // A window with a client of its own (tests and benchmarks).
-    explicit MainWindow(QWidget *parent = nullptr);
+    MainWindow();
+    explicit MainWindow(const Neighbours &replaced);
     ~MainWindow() override;
 
     // The open main window; nullptr before it is made and after it has closed. The program makes
@@ -56,8 +60,8 @@ public:
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
-    // The mail socket of transcript e-mails; its progress shows in lblMessage.
-    MailSender *MailSocket = nullptr;
+    // The mail socket of transcript e-mails; its progress shows in the message label.
+    MailSender *MailSocket() const { return m_mailSocket; }
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
     // True from the start of the shut-down sequence on.
@@ -65,9 +69,8 @@ public:
     // The change-password sheet over this window.
     void ShowChangePassword();
 
-    // ---- The parts around the window, each reached through the interface its owner implements.
-    // Built parts are the window's own objects; the others are pending stand-ins until they are
-    // built.
+    // ---- The parts around the window, each reached through the interface its owner implements;
+    // all are the window's own objects unless a test hands in others at construction.
     struct Neighbours
     {
         MainChatsList *chatsList = nullptr;
@@ -78,11 +81,6 @@ public:
         ChatStarter *chatStarter = nullptr;
         PreferencesWindow *preferences = nullptr;
     };
-    const Neighbours &Wiring() const { return m_neighbours; }
-    // The names of the neighbours that are still pending stand-ins, sorted.
-    QStringList PendingNeighbours() const;
-    // Changes some neighbours (tests put recording fakes in) and registers them all again.
-    void Rewire(const std::function<void(Neighbours &)> &change);
     VisitDetailPane &VisitDetail() { return *m_visitDetail; }
 
     // ---- Layout
@@ -148,13 +146,12 @@ public:
     MainLists *Lists = nullptr;
     // The chats list or board, the notifications, the badge and the sounds; the chat events.
     MainChats *Chats = nullptr;
-    MainMenuBar *MenuBar = nullptr;
-    toolMain *ToolbarMain = nullptr;
-    QWidget *Content = nullptr;
-    QFrame *FillTop = nullptr;
-    QFrame *FillTree = nullptr;
-    QLabel *lblStatus = nullptr;
-    QLabel *lblMessage = nullptr;
+    MainMenuBar *MenuBar() const { return m_menuBar; }
+    toolMain *ToolbarMain() const { return m_toolbarMain; }
+    // The area below the menu bar and the toolbar that the panes are laid out in.
+    QWidget *Content() const { return m_content; }
+    QLabel *lblStatus() const { return m_lblStatus; }
+    QLabel *lblMessage() const { return m_lblMessage; }
     QLabel *lblOperators = nullptr;
     QLabel *lblOperators1 = nullptr;
     ListBox *ListSites = nullptr;
@@ -168,19 +165,17 @@ public:
     // view at once where the real one is needed.
     std::unique_ptr<LazyHtmlView> HTMLVisitDetail;
     std::unique_ptr<LazyHtmlView> HTMLChatsList;
-    QFrame *SeparatorTop = nullptr;
     QFrame *SeparatorChats = nullptr;
-    QFrame *Separatortree = nullptr;
 
     // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
     // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
 
-    bool SplitterActive = false;
-
+    // True while the operator drags the splitter.
+    bool SplitterActive() const { return m_splitterActive; }
     // Sleep and wake of the computer; made when the window first opens, for its whole life.
-    SleepWatcher *MonitorSleep = nullptr;
+    SleepWatcher *MonitorSleep() const { return m_monitorSleep; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -199,12 +194,25 @@ private:
     void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
+    void TakeReplaced(const Neighbours &replaced);
 
-    MainWindow(std::unique_ptr<Client> own, Client *shared, QWidget *parent);
+    MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighbours &replaced, QWidget *parent);
 
     // Declared first: a client of the window's own outlives everything that reaches it.
     std::unique_ptr<Client> m_ownClient;
     Client &m_client;
+    MainMenuBar *m_menuBar = nullptr;
+    toolMain *m_toolbarMain = nullptr;
+    QWidget *m_content = nullptr;
+    QFrame *m_fillTop = nullptr;
+    QFrame *m_fillTree = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QLabel *m_lblMessage = nullptr;
+    QFrame *m_separatorTop = nullptr;
+    QFrame *m_separatortree = nullptr;
+    bool m_splitterActive = false;
+    SleepWatcher *m_monitorSleep = nullptr;
+    MailSender *m_mailSocket = nullptr;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;

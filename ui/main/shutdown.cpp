@@ -98,7 +98,7 @@ void MainWindow::ShutDown()
             return;
         // The place of the window, the size of its content area (what the start-up gives back).
         const QPoint at = geometry().topLeft();
-        const QSize content = Content->size();
+        const QSize content = m_content->size();
         g.WindowTop = at.y();
         g.WindowLeft = at.x();
         g.WindowHeight = content.height();
