@@ -42,7 +42,7 @@ MainWindow *window()
     if (!shared) {
         modGlobals::CreateObjects();
         shared = std::make_unique<MainWindow>();
-        shared->Session().StartTimer.stop();
+        shared->TheClient().Session().StartTimer.stop();
         shared->SetupWindow();
         shared->show();
         QCoreApplication::processEvents();
@@ -192,7 +192,7 @@ void BM_IdleAfterHostileFrames(benchmark::State &state)
 {
     MainWindow *w = window();
     for (const QString &frame : hostileFrames())
-        w->Dispatcher().ProcessServerData(frame.toUtf8());
+        w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8());
     fill(100000, 10 << 20);
     QCoreApplication::processEvents();
     double percent = 0;

@@ -420,13 +420,13 @@ struct Client
             g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, server.Fingerprint());
 
         window = std::make_unique<MainWindow>();
-        received.next = &window->Dispatcher();
-        window->Session().SetFrameHandler(&received);
-        auto timings = window->Session().CurrentTimings();
+        received.next = &window->TheClient().Dispatcher();
+        window->TheClient().Session().SetFrameHandler(&received);
+        auto timings = window->TheClient().Session().CurrentTimings();
         timings.startPeriodMs = 10;
         timings.reconnectFirstMs = 10;
         timings.reconnectCapMs = 10;
-        window->Session().SetTimings(timings);
+        window->TheClient().Session().SetTimings(timings);
         window->resize(1400, 900);
         window->SetupWindow();
         window->show();
@@ -442,7 +442,9 @@ struct Client
 
     void WaitForLogin(int logins)
     {
-        if (!spinUntil([&] { return server.logins.load() >= logins && window->Session().IsConnected(); }))
+        if (!spinUntil([&] {
+                return server.logins.load() >= logins && window->TheClient().Session().IsConnected();
+            }))
             qFatal("the client did not log in");
         // The opening's last frames and the window's start-up work settle.
         spinFor(300);

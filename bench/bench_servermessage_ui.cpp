@@ -29,7 +29,7 @@ MainWindow *window()
     if (!shared) {
         modGlobals::CreateObjects();
         shared = std::make_unique<MainWindow>();
-        shared->Session().StartTimer.stop();
+        shared->TheClient().Session().StartTimer.stop();
         shared->show();
     }
     return shared.get();
@@ -56,7 +56,7 @@ void BM_MegabyteMessageShown(benchmark::State &state)
     MainWindow *w = window();
     const QByteArray frame = (QStringLiteral("@MSG:") + message(int(state.range(0)))).toUtf8();
     for (auto _ : state) {
-        w->Dispatcher().ProcessServerData(frame);
+        w->TheClient().Dispatcher().ProcessServerData(frame);
         auto *box = w->findChild<QMessageBox *>();
         if (!box) {
             state.SkipWithError("no message box");

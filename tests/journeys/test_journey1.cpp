@@ -173,8 +173,8 @@ private Q_SLOTS:
         // The login dialog again, then the session.
         QTRY_VERIFY_WITH_TIMEOUT((login = shown<WindowConnect>()) != nullptr, 20000);
         QTest::mouseClick(login->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(),
+                                  QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"), 20000);
         QCOMPARE(bench.server.ConnectionCount(), 1);
         // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
         // in one place among the frames.
@@ -242,7 +242,7 @@ private Q_SLOTS:
         int samRow = -1;
         QTRY_VERIFY_WITH_TIMEOUT((samRow = chatRow(w.ListChats, QStringLiteral("U3"))) >= 0, 20000);
         ClickRow(w.ListChats, samRow);
-        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChat"))));
+        QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChat"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:18"));
         // The chat window turns to Sam and asks for his earlier chats and visit.
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:192.0.2.44::U3"));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 20000);
 
         // The day's chats: U1 mine, U2 missed and unread in bold.
-        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
+        QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChatsList"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate));
         WindowChatsList *list = WindowChatsList::Existing();
         QVERIFY(list);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         // A new chats list: U2 read now, in normal type.
         list->close();
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChatsList::Existing(), 20000);
-        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
+        QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChatsList"))));
         QTRY_COMPARE_WITH_TIMEOUT(
             bench.Received().count(QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate)), 2, 20000);
         list = WindowChatsList::Existing();

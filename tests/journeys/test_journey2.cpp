@@ -55,7 +55,7 @@ private Q_SLOTS:
         }));
 
         MainWindow &w = bench.Launch();
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 19.1 (Secure)"),
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 19.1 (Secure)"),
                                   20000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
         // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
@@ -67,7 +67,7 @@ private Q_SLOTS:
         // The day's chats from the toolbar; the missed one is viewed.
         ClickRow(w.ListSites, 0);
         QTRY_VERIFY(modGlobals::Globals->CurrentSite);
-        QVERIFY(ClickToolButton(w.ToolbarMain, w.ToolButton(QStringLiteral("miChatsList"))));
+        QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChatsList"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate));
         WindowChatsList *list = WindowChatsList::Existing();
         QVERIFY(list);
@@ -91,12 +91,12 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->txtEmail, QStringLiteral("jane@example.com"));
         // What the main window says once the mail server has answered its greeting.
         QStringList said;
-        QObject::connect(w.MailSocket, &MailSender::Greeted, &w, [&] { said << w.lblMessage->text(); });
+        QObject::connect(w.MailSocket(), &MailSender::Greeted, &w, [&] { said << w.lblMessage()->text(); });
         QSignalSpy arrived(&bench.mail, &SmtpSink::messageReceived);
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
 
         QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblMessage->text(), QStringLiteral("Email Sent To: jane@example.com"),
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblMessage()->text(), QStringLiteral("Email Sent To: jane@example.com"),
                                   20000);
         QCOMPARE(said, QStringList{"Sending..."});
         QCOMPARE(bench.mail.messages.size(), 1);

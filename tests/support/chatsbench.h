@@ -66,7 +66,7 @@ public:
         sounds.clear();
         sent.clear();
         w = std::make_unique<MainWindow>();
-        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
         w->SetupWindow();
         QObject::connect(w->findChild<ChatAlertsPanel *>()->Sounds(), &SoundPlayer::played, w.get(),
                          [this](SoundPlayer::Sound s) {
@@ -88,7 +88,7 @@ public:
         return bus.Connect(prefix + who + QString::number(++connections));
     }
 
-    void Feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void Feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
 
     static std::shared_ptr<clsChattingVisitor> Chat(const QString &uid)
     {

@@ -5,7 +5,7 @@
 
 inline void StartSessionPromptly(MainWindow &w)
 {
-    auto timings = w.Session().CurrentTimings();
+    auto timings = w.TheClient().Session().CurrentTimings();
     timings.startPeriodMs = 10;
-    w.Session().SetTimings(timings);
+    w.TheClient().Session().SetTimings(timings);
 }

@@ -78,7 +78,7 @@ void TestApp::firstStartCreatesFolderAndOpensWindow()
     QVERIFY(w && w->isVisible());
     // The stored size is the content area's, the area below the menu bar and the toolbar.
     QCOMPARE(w->geometry().topLeft(), QPoint(200, 200));
-    QCOMPARE(w->Content->size(), QSize(1180, 620));
+    QCOMPARE(w->Content()->size(), QSize(1180, 620));
     // The key pair arrives later from its worker; start-up did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     w->close();
@@ -147,7 +147,7 @@ void TestApp::loginSurvivesADesktopWithoutAPasswordStore()
         AppShell shell;
         App app(&shell, store);
         app.Event_Open();
-        shell.Window()->Session().StartTimer.stop();
+        shell.Window()->TheClient().Session().StartTimer.stop();
         // The key pair's worker must be done before the next run replaces Globals.
         QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
         QCOMPARE(modGlobals::Globals->ServerPassword, QStringLiteral("pw"));
@@ -163,7 +163,7 @@ void TestApp::loginSurvivesADesktopWithoutAPasswordStore()
     AppShell shell;
     App app(&shell, store);
     app.Event_Open();
-    shell.Window()->Session().StartTimer.stop();
+    shell.Window()->TheClient().Session().StartTimer.stop();
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     QCOMPARE(notices(shell), 0);
     modGlobals::Globals->ServerPassword = QStringLiteral("typed");
@@ -185,7 +185,7 @@ void TestApp::settingsNotSavedIsToldOnce()
     AppShell shell;
     App app(&shell, std::make_shared<MemoryCredentialStore>());
     app.Event_Open();
-    shell.Window()->Session().StartTimer.stop();
+    shell.Window()->TheClient().Session().StartTimer.stop();
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     clsGlobals &g = *modGlobals::Globals;
     g.ServerName = QStringLiteral("kept.example");
@@ -243,7 +243,7 @@ void TestApp::quitWaitsForThePasswordStoreAtMostASecond()
     AppShell shell;
     App app(&shell, store);
     app.Event_Open();
-    shell.Window()->Session().StartTimer.stop();
+    shell.Window()->TheClient().Session().StartTimer.stop();
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     QCOMPARE(store->waitLeftAtWrite, -2);
     modGlobals::Globals->ServerPassword = QStringLiteral("typed at the end");

@@ -205,7 +205,7 @@ private Q_SLOTS:
         if (frames.contains(QStringLiteral("@LEAVE:17"))) {
             // The last chat of his own left: the window goes, the main window stays connected.
             QTRY_VERIFY(!WindowChats::Instance());
-            QVERIFY(m_window->Session().IsConnected());
+            QVERIFY(m_window->TheClient().Session().IsConnected());
             return;
         }
         QCOMPARE(chat.CurrentChat, alice);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), frames);
         QTRY_VERIFY(!WindowChats::Instance());
-        QVERIFY(m_window->Session().IsConnected());
+        QVERIFY(m_window->TheClient().Session().IsConnected());
     }
 
     // Ctrl+Q in the chat window quits that window only: its chats are left, the main window stays
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList{"@LEAVE:17"});
         QVERIFY(w.isVisible());
         QTest::qWait(300);
-        QVERIFY(w.Session().IsConnected());
+        QVERIFY(w.TheClient().Session().IsConnected());
         QVERIFY(modGlobals::Globals->ServerConnected);
     }
 

@@ -578,8 +578,8 @@ private:
         LogInToFakeServer(*m_server);
         m_window = std::make_unique<MainWindow>();
         if (trusted)
-            m_window->Translation().SetSslConfiguration(http->TrustingClient());
-        m_window->Translation().SetTimeoutMs(1000);
+            m_window->TheClient().Translation().SetSslConfiguration(http->TrustingClient());
+        m_window->TheClient().Translation().SetTimeoutMs(1000);
         StartSessionPromptly(*m_window);
         m_window->SetupWindow();
         m_window->show();

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
         QVERIFY(w.TCPSend(QStringLiteral("@PING")));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionAt(0).received.last(), QStringLiteral("@PING"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Session().IsConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.TheClient().Session().IsConnected(), 10000);
         QVERIFY(!w.TCPSend(QStringLiteral("@LATE")));
         QVERIFY(!m_server->AllReceived().contains(QStringLiteral("@EARLY")));
     }

@@ -85,7 +85,7 @@ class TestDarkTheme : public QObject
 
     std::unique_ptr<MainWindow> w;
 
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
 
 private slots:
     void initTestCase()
@@ -95,7 +95,7 @@ private slots:
         modGlobals::CreateObjects();
         modGlobals::Globals->CurrentGroupBy = 4;
         w = std::make_unique<MainWindow>();
-        w->SetCommandSink([](const QString &) {});
+        w->TheClient().SetCommandSink([](const QString &) {});
         feed(QStringLiteral("@SD:") + Site("1", "Shop"));
         feed(QStringLiteral("@SD:") + Site("2", "Blog"));
         feed(QStringLiteral("@CV:") + Visitor("1:10.0.0.1", "/a") + ESC + Visitor("1:10.0.0.2", "/b"));

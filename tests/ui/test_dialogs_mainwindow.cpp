@@ -138,7 +138,7 @@ class TestDialogsInTheMainWindow : public QObject
         QAction *button = w.ToolButton("miSendInvite");
         if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
             return nullptr;
-        QTest::mouseClick(w.ToolbarMain->widgetForAction(button), Qt::LeftButton);
+        QTest::mouseClick(w.ToolbarMain()->widgetForAction(button), Qt::LeftButton);
         if (!QTest::qWaitFor([] { return WindowInvite::Existing() && WindowInvite::Existing()->isVisible(); },
                              5000))
             return nullptr;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(invite);
         const int sent = int(server->AllReceived().size());
         // The dialog holds its visitor though the session's lists are cleared.
-        w.Session().ServerDisconnect();
+        w.TheClient().Session().ServerDisconnect();
         invite->btnSend->click();
         QCOMPARE(DismissMessageBox(), WindowInvite::kNotConnected);
         QTRY_VERIFY(!invite);
@@ -376,7 +376,7 @@ private Q_SLOTS:
     void preferencesNotConnectedOnlySave()
     {
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
@@ -384,7 +384,7 @@ private Q_SLOTS:
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPassword, QString("changed"));
         QVERIFY(!SettingsFile().isEmpty());
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
         QTest::qWait(100);
         QCOMPARE(server->ConnectionCount(), 0);
         w.close();
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(!SettingsFile().isEmpty());
         QTest::qWait(300);
         QCOMPARE(logins(*server), before);
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
     }
 
     void shutDownWithoutPreferencesMakesNone()
@@ -450,7 +450,7 @@ private Q_SLOTS:
         prefs->findChild<QPlainTextEdit *>("txtnewChat")->setPlainText("Not kept");
         login->reject();
         QTRY_VERIFY(!prefs);
-        QVERIFY(w.Session().LastLoginCancelled());
+        QVERIFY(w.TheClient().Session().LastLoginCancelled());
         QCOMPARE(g.Greeting, QString("Hi"));
         QVERIFY(SettingsFile().isEmpty());
     }

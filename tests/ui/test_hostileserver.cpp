@@ -108,13 +108,13 @@ class TestHostileServer : public QObject
         LogInToFakeServer(*server);
         w = std::make_unique<MainWindow>();
         StartSessionPromptly(*w);
-        auto timings = w->Session().CurrentTimings();
+        auto timings = w->TheClient().Session().CurrentTimings();
         timings.reconnectFirstMs = 50;
-        w->Session().SetTimings(timings);
+        w->TheClient().Session().SetTimings(timings);
         Handshake::Timings hello;
         hello.helloWatchdogMs = 300;
         hello.connectWatchdogMs = 300;
-        w->SessionHandshake().SetTimings(hello);
+        w->TheClient().SessionHandshake().SetTimings(hello);
         w->SetupWindow();
         w->show();
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         Handshake::Timings hello;
         hello.helloWatchdogMs = 1000;
         hello.connectWatchdogMs = 1000;
-        w->SessionHandshake().SetTimings(hello);
+        w->TheClient().SessionHandshake().SetTimings(hello);
         QTRY_VERIFY_WITH_TIMEOUT(
             !server->AllReceived()
                  .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(lastSent)))
@@ -235,17 +235,17 @@ private Q_SLOTS:
             10000);
         const QString connected = QStringLiteral("Connected To Brelvo 18.0.5");
         if (!stalls) {
-            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus->text(), connected, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->lblStatus()->text(), connected, 5000);
             QTest::qWait(1500);
             QVERIFY(openBoxes(w.get()).isEmpty());
             QCOMPARE(server->ConnectionCount(), 1);
-            QCOMPARE(w->lblStatus->text(), connected);
+            QCOMPARE(w->lblStatus()->text(), connected);
             return;
         }
-        QVERIFY(w->lblStatus->text() != connected);
+        QVERIFY(w->lblStatus()->text() != connected);
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
         QCOMPARE(openBoxes(w.get()).first()->text(), QStringLiteral("The Brelvo Server Is Not Running"));
-        QCOMPARE(w->lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w->lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QVERIFY(!modGlobals::Globals->AutoLogin);
         openBoxes(w.get()).first()->button(QMessageBox::Ok)->click();
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         start({loggedIn({visitorRecord("1:10.0.0.1")})});
         QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 2, 10000);
-        const int fd = int(w->Session().TCP.socketDescriptor());
+        const int fd = int(w->TheClient().Session().TCP.socketDescriptor());
         QVERIFY(fd >= 0);
         QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
         QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
@@ -282,9 +282,9 @@ private Q_SLOTS:
     {
         QFETCH(FakeScript, script);
         start({script, loggedIn({visitorRecord("1:10.0.0.1")})});
-        auto timings = w->Session().CurrentTimings();
+        auto timings = w->TheClient().Session().CurrentTimings();
         timings.maxFrameBytes = 1024 * 1024;
-        w->Session().SetTimings(timings);
+        w->TheClient().Session().SetTimings(timings);
         QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, 10000);
         QCOMPARE(server->ConnectionCount(), 2);
         QVERIFY(allNotes().contains(QStringLiteral("the session ends")));

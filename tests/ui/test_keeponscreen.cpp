@@ -248,12 +248,12 @@ private slots:
         AppShell shell;
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
-        main.Session().StartTimer.stop();
+        main.TheClient().Session().StartTimer.stop();
         QTRY_VERIFY2(ScreenWith(screen)->availableGeometry().contains(main.frameGeometry()),
                      qPrintable(Describe(&main)));
         // Where it fits, it keeps the size it was stored with.
         if (stored.width() < screen.width() - 50)
-            QCOMPARE(main.Content->width(), stored.width());
+            QCOMPARE(main.Content()->width(), stored.width());
         main.close();
     }
 };

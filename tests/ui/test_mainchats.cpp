@@ -80,7 +80,7 @@ class TestMainChats : public QObject
     QStringList &sent = bench.sent;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
     std::shared_ptr<clsChattingVisitor> chat(const QString &uid)
     {
         return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QFETCH(QRect, pane);
         QFETCH(QRect, chats);
         Open(content.width(), content.height(), splitter, paneShown, chatsDocked);
-        QCOMPARE(w->Content->size(), content);
+        QCOMPARE(w->Content()->size(), content);
         QCOMPARE(w->ListVisitors->geometry(), grid);
         QCOMPARE(w->RectVisitDetail->geometry(), line);
         if (!pane.isNull())
@@ -88,8 +88,8 @@ private Q_SLOTS:
         // The left column and the top bar follow the window's edges.
         QCOMPARE(w->ListSites->geometry(), QRect(7, 51, 223, 282));
         QCOMPARE(w->ListOperators->geometry(), QRect(7, 361, 223, std::max(0, content.height() - 393)));
-        QCOMPARE(w->lblMessage->geometry(), QRect(content.width() - 369, 4, 359, 20));
-        QCOMPARE(w->lblStatus->geometry(), QRect(7, 4, 281, 20));
+        QCOMPARE(w->lblMessage()->geometry(), QRect(content.width() - 369, 4, 359, 20));
+        QCOMPARE(w->lblStatus()->geometry(), QRect(7, 4, 281, 20));
     }
 
     void chatsOnlyViewFillsTheRight()
@@ -100,7 +100,7 @@ private Q_SLOTS:
         w = std::make_unique<MainWindow>();
         w->ResizeContent(QSize(900, 620));
         w->SetupWindow();
-        QCOMPARE(w->Content->size(), QSize(1180, 620));
+        QCOMPARE(w->Content()->size(), QSize(1180, 620));
         QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 950, 588));
         QVERIFY(!w->HTMLChatsList->View()->isHidden());
         for (QWidget *hidden :
@@ -159,18 +159,18 @@ private Q_SLOTS:
         QFETCH(int, expected);
         Open(width, 620, splitter, true, false);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->ResizeContent(QSize(width, 620));
 
-        const QPoint press = w->Content->mapTo(w.get(), QPoint(pressAt, 300));
+        const QPoint press = w->Content()->mapTo(w.get(), QPoint(pressAt, 300));
         QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, press);
-        QCOMPARE(w->SplitterActive, pressAt == splitter);
+        QCOMPARE(w->SplitterActive(), pressAt == splitter);
         for (int x : moves)
-            QTest::mouseMove(w->windowHandle(), w->Content->mapTo(w.get(), QPoint(x, 300)));
+            QTest::mouseMove(w->windowHandle(), w->Content()->mapTo(w.get(), QPoint(x, 300)));
         QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {},
-                            w->Content->mapTo(w.get(), QPoint(moves.last(), 300)));
-        QVERIFY(!w->SplitterActive);
+                            w->Content()->mapTo(w.get(), QPoint(moves.last(), 300)));
+        QVERIFY(!w->SplitterActive());
         QCOMPARE(w->RectVisitDetail->x(), expected);
         QCOMPARE(modGlobals::Globals->VisitDetailWidth, expected);
         QCOMPARE(w->ListVisitors->width(), expected - 231);

@@ -169,7 +169,7 @@ class TestMainLists : public QObject
     RecordingWindows windows;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
 
     // Two sites; visitors a (/a, with a referrer) and b (/b) of the shop and c of the blog.
     void login()
@@ -192,16 +192,15 @@ private slots:
         opener.log = &log;
         windows.log = &log;
         UrlOpener::SetSystem(&opener);
-        w = std::make_unique<MainWindow>();
-        w->SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
+        MainWindow::Neighbours replaced;
+        replaced.invitation = &windows;
+        replaced.chatStarter = &windows;
+        replaced.preferences = &windows;
+        replaced.dispatch.chatsListWindow = &windows;
+        w = std::make_unique<MainWindow>(replaced);
+        w->TheClient().SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
         lists = w->findChild<MainLists *>();
         QVERIFY(lists);
-        w->Rewire([this](MainWindow::Neighbours &n) {
-            n.invitation = &windows;
-            n.chatStarter = &windows;
-            n.preferences = &windows;
-            n.dispatch.chatsListWindow = &windows;
-        });
     }
 
     void cleanup()
@@ -366,7 +365,7 @@ private slots:
         login();
         feed(operators({{10, "Ann", 0}, {11, "Bob", 1}}));
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         auto *view = w->findChild<ListBox *>(list);
         select(view, row);

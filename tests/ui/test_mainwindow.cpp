@@ -44,15 +44,15 @@ public:
     void RequestData() override { calls << QStringLiteral("ShowChatsList"); }
     void ChatsListReceived(const QString &, const QString &) override {}
 
-    void Register(MainWindow &w)
+    MainWindow::Neighbours Replacing()
     {
-        w.Rewire([this](MainWindow::Neighbours &n) {
-            n.visitorCommands = this;
-            n.chatStarter = this;
-            n.preferences = this;
-            n.chatsList = this;
-            n.dispatch.chatsListWindow = this;
-        });
+        MainWindow::Neighbours n;
+        n.visitorCommands = this;
+        n.chatStarter = this;
+        n.preferences = this;
+        n.chatsList = this;
+        n.dispatch.chatsListWindow = this;
+        return n;
     }
 };
 
@@ -103,11 +103,10 @@ private Q_SLOTS:
         g.CurrentGroupBy = 3;        // what loading the settings leaves
         g.VisitDetailVisible = true; // the settings file said shown; the opening hides the pane
         g.WindowWidthCf = 800;
-        w = std::make_unique<MainWindow>();
+        w = std::make_unique<MainWindow>(commands.Replacing());
         commands.calls.clear();
         sent.clear();
-        commands.Register(*w);
-        w->SetCommandSink([this](const QString &c) { sent << c; });
+        w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
         w->ResizeContent(QSize(1180, 620));
         w->SetupWindow();
         w->SizeWindow();
@@ -121,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(g.AppStarted);
         QVERIFY(!g.VisitDetailVisible);
         QVERIFY(qobject_cast<MainMenuBar *>(w->menuBar()));
-        QCOMPARE(w->Content->size(), QSize(1180, 620));
+        QCOMPARE(w->Content()->size(), QSize(1180, 620));
 
         struct Expected
         {
@@ -131,17 +130,17 @@ private Q_SLOTS:
             int period;
         };
         for (const Expected &t :
-             {Expected{&w->SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
+             {Expected{&w->TheClient().SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
               Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
               Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
-              Expected{&w->SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
-              Expected{&w->PasswordChangeTimer, "PasswordChangeTimer", false, 1000},
-              Expected{&w->Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
+              Expected{&w->TheClient().SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
+              Expected{&w->TheClient().PasswordChangeTimer(), "PasswordChangeTimer", false, 1000},
+              Expected{&w->TheClient().Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
             QVERIFY2(t.timer->isActive() == t.active, t.name);
             if (t.period > 0)
                 QVERIFY2(t.timer->interval() == t.period, t.name);
         }
-        QVERIFY(w->PasswordChangeTimer.isSingleShot());
+        QVERIFY(w->TheClient().PasswordChangeTimer().isSingleShot());
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->RectVisitDetail->isHidden());
@@ -151,12 +150,12 @@ private Q_SLOTS:
         QVERIFY(w->HTMLChatsList->View()->isHidden());
         QVERIFY(!w->ListVisitors->isHidden());
         QCOMPARE(w->RectVisitDetail->x(), 800);
-        QCOMPARE(w->ToolbarMain->actions().size(), 18);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 18);
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(Checked(MainMenuBar::StatusItems()), QStringList{"miStatusOnLine"});
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QVERIFY(w->MenuItem(QStringLiteral("miGroupByType"))->isChecked());
-        QCOMPARE(w->lblStatus->text(), QStringLiteral("Connection"));
+        QCOMPARE(w->lblStatus()->text(), QStringLiteral("Connection"));
         QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators"));
         QCOMPARE(w->lblOperators1->text(), QStringLiteral("Monitored Sites"));
     }
@@ -202,7 +201,7 @@ private Q_SLOTS:
         view->setCurrentIndex(view->Model()->index(0, 0));
         QCOMPARE(view->ListIndex(), 0);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, view->viewport()->height() - 5));
         QCOMPARE(view->ListIndex(), kept ? 0 : -1);
@@ -439,7 +438,7 @@ private Q_SLOTS:
         w->EnableMenus();
         QVERIFY(!w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
         modGlobals::Globals->CanViewSummary = true;
-        emit w->MenuBar->Menu(QStringLiteral("miViewMenu"))->aboutToShow();
+        emit w->MenuBar()->Menu(QStringLiteral("miViewMenu"))->aboutToShow();
         QVERIFY(w->MenuItem(QStringLiteral("miShowSummary"))->isVisible());
     }
 
@@ -538,8 +537,8 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
         QVERIFY(g.FocusOnChats);
         QCOMPARE(g.WindowWidth, 1180);
-        QCOMPARE(w->Content->width(), 800);
-        QCOMPARE(w->ToolbarMain->actions().size(), 7);
+        QCOMPARE(w->Content()->width(), 800);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 7);
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
@@ -553,8 +552,8 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         QVERIFY(!g.FocusOnChats);
         QCOMPARE(g.WindowWidthCf, 800);
-        QCOMPARE(w->Content->width(), 1180);
-        QCOMPARE(w->ToolbarMain->actions().size(), 14);
+        QCOMPARE(w->Content()->width(), 1180);
+        QCOMPARE(w->ToolbarMain()->actions().size(), 14);
         QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->ListVisitors->isHidden());
         QVERIFY(w->HTMLChatsList->View()->isHidden());
@@ -569,7 +568,7 @@ private Q_SLOTS:
         own->TalkingToConnection = modGlobals::Globals->MyConnection;
         modGlobals::ChattingVisitors->Append(own);
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         w->MenuItem(QStringLiteral("FileQuit"))->trigger();
         QVERIFY(!w->isVisible());
         w->close();

@@ -139,7 +139,7 @@ private slots:
         }
 
         // The operator chooses Away on the toolbar.
-        QWidget *away = w.ToolbarMain->widgetForAction(w.ToolButton(QStringLiteral("miAway")));
+        QWidget *away = w.ToolbarMain()->widgetForAction(w.ToolButton(QStringLiteral("miAway")));
         QVERIFY(away);
         QTest::mouseClick(away, Qt::LeftButton);
         QTRY_VERIFY(server.AllReceived().contains(QStringLiteral("@STATUS:3")));

@@ -35,7 +35,7 @@ private Q_SLOTS:
         w.SetupWindow();
         w.show();
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
 
         w.MenuItem(QStringLiteral("miStatusBusy"))->trigger();
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
         HtmlView &board = *w.HTMLChatsList->View();
         QVERIFY(board.isVisible());
-        QCOMPARE(board.geometry(), QRect(231, 31, w.Content->width() - 230, w.Content->height() - 32));
+        QCOMPARE(board.geometry(), QRect(231, 31, w.Content()->width() - 230, w.Content()->height() - 32));
         QTRY_COMPARE_WITH_TIMEOUT(board.title(), QStringLiteral("Chatting Visitors"), 10000);
         HtmlView &pane = *w.HTMLVisitDetail->View();
         QVERIFY(pane.isHidden());

@@ -36,10 +36,10 @@ class TestMainWindowSession : public QObject
 
     static void shorten(MainWindow &w)
     {
-        auto t = w.Session().CurrentTimings();
+        auto t = w.TheClient().Session().CurrentTimings();
         t.startPeriodMs = 10;
         t.shutdownPeriodMs = 10;
-        w.Session().SetTimings(t);
+        w.TheClient().Session().SetTimings(t);
     }
 
 private slots:
@@ -81,14 +81,14 @@ private slots:
         login->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("secret"));
         login->findChild<QPushButton *>("btnOK")->click();
 
-        QTRY_VERIFY(w.Session().IsConnected() && !w.Session().TCPInitialConnecting);
+        QTRY_VERIFY(w.TheClient().Session().IsConnected() && !w.TheClient().Session().TCPInitialConnecting);
         QCOMPARE(server.ConnectionCount(), 1);
         QVERIFY(modGlobals::Globals->ServerUseSSL);
         QVERIFY(modGlobals::Globals->AutoLogin);
 
         w.close();
         QVERIFY(!modGlobals::Globals->ServerConnected);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
     }
 
     void failedConnectShowsItsMessageThenTheLoginAgain()

@@ -22,7 +22,7 @@ private Q_SLOTS:
     {
         modGlobals::CreateObjects();
         w = std::make_unique<MainWindow>();
-        w->SetCommandSink([](const QString &) {});
+        w->TheClient().SetCommandSink([](const QString &) {});
         w->show();
     }
     void cleanup() { w.reset(); }
@@ -38,7 +38,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, reset);
         QFETCH(bool, opens);
-        w->Dispatcher().ProcessServerData(
+        w->TheClient().Dispatcher().ProcessServerData(
             ("@NAMEDUSER:False\tAnn\tSales\t\t\t\t\t0\t\tFalse\t" + reset).toUtf8());
         QVERIFY(!Sheet());
         QTest::qWait(1300);
@@ -51,11 +51,11 @@ private Q_SLOTS:
     {
         // The profile of a later login asks again while the first sheet is still open.
         const QByteArray profile = "@NAMEDUSER:False\tAnn\tSales\t\t\t\t\t0\t\tFalse\tTrue";
-        w->Dispatcher().ProcessServerData(profile);
+        w->TheClient().Dispatcher().ProcessServerData(profile);
         QTRY_VERIFY_WITH_TIMEOUT(Sheet() && Sheet()->isVisible(), 3000);
         WindowChangePassword *first = Sheet();
         first->findChild<QLineEdit *>("txtNew")->setText(QStringLiteral("typed"));
-        w->Dispatcher().ProcessServerData(profile);
+        w->TheClient().Dispatcher().ProcessServerData(profile);
         QTest::qWait(1300);
         QCOMPARE(w->findChildren<WindowChangePassword *>().size(), 1);
         QCOMPARE(Sheet(), first);
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void serverSettingsReachTheSession()
     {
-        w->Dispatcher().ProcessServerData("@SERVERSETTINGS:links\x1bSales|Hello\t");
+        w->TheClient().Dispatcher().ProcessServerData("@SERVERSETTINGS:links\x1bSales|Hello\t");
         QCOMPARE(modGlobals::Globals->LinksSentFromServer, QStringLiteral("links"));
         QCOMPARE(modGlobals::CannedResponses->AsString(), QStringLiteral("Sales|Hello\t"));
     }

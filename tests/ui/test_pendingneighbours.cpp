@@ -1,8 +1,5 @@
-// The running main window names exactly the neighbours that are not built yet, and each of them
-// says so once per method in the debug notes when the server's words reach it.
-//
-// When you build a neighbour: register it in MainWindow's constructor instead of its stand-in and
-// take its name off kPending below.
+// Every server word of a login reaches a built window: a stand-in left on the way would say so once
+// per method in the debug notes.
 #include <QApplication>
 
 #include "core/debugnotes.h"
@@ -17,8 +14,6 @@
 #include "ui/main/mainwindow.h"
 
 namespace {
-
-const QStringList kPending{};
 
 QStringList notBuiltNotes()
 {
@@ -54,35 +49,30 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        QCOMPARE(w.PendingNeighbours(), kPending);
 
         // The viewer, built, shows the last frame: every frame before it has been handled.
         QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);
         // The acceptance opened the real chat window on the chat.
         QVERIFY(WindowChats::Instance());
         QCOMPARE(WindowChats::Instance()->CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
-        for (const QString &note : notBuiltNotes()) {
-            const QString name =
-                note.mid(note.indexOf(QLatin1String(": ")) + 2).section(QLatin1String("::"), 0, 0);
-            QVERIFY2(kPending.contains(name), qPrintable(note));
-        }
+        for (const QString &note : notBuiltNotes())
+            QFAIL(qPrintable(note));
         w.close();
     }
 
-    void putsATakenNameOffTheList()
+    void takesAFakeHandedInAtConstruction()
     {
         modGlobals::CreateObjects();
-        MainWindow w;
-        w.Session().StartTimer.stop();
         class Preferences : public PreferencesWindow
         {
         public:
             int shown = 0;
             void ShowPreferences() override { ++shown; }
         } preferences;
-        w.Rewire([&preferences](MainWindow::Neighbours &n) { n.preferences = &preferences; });
-        // A fake in place of a built neighbour is no stand-in either.
-        QCOMPARE(w.PendingNeighbours(), kPending);
+        MainWindow::Neighbours replaced;
+        replaced.preferences = &preferences;
+        MainWindow w(replaced);
+        w.TheClient().Session().StartTimer.stop();
         w.MenuItem_Action(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
     }

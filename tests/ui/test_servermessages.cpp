@@ -75,12 +75,22 @@ class TestServerMessages : public QObject
     QStringList sent;
     FakeOpener opener;
 
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
     void closeBoxes()
     {
         for (QMessageBox *box : boxes(w.get()))
             box->button(QMessageBox::Ok)->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The window, with the parts a test records in place of its own.
+    void open(const MainWindow::Neighbours &replaced = {})
+    {
+        w.reset();
+        w = std::make_unique<MainWindow>(replaced);
+        w->TheClient().Session().StartTimer.stop();
+        sent.clear();
+        w->TheClient().SetCommandSink([this](const QString &c) { sent << c; });
     }
 
 private Q_SLOTS:
@@ -89,10 +99,7 @@ private Q_SLOTS:
     void init()
     {
         modGlobals::CreateObjects();
-        w = std::make_unique<MainWindow>();
-        w->Session().StartTimer.stop();
-        sent.clear();
-        w->SetCommandSink([this](const QString &c) { sent << c; });
+        open();
         opener.opened.clear();
         opener.desktopWorks = true;
         UrlOpener::SetSystem(&opener);
@@ -269,7 +276,7 @@ private Q_SLOTS:
     void siteSettingsFromTheServer()
     {
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
-        w->lblMessage->setText(QStringLiteral("Loading Settings"));
+        w->lblMessage()->setText(QStringLiteral("Loading Settings"));
         feed(QStringLiteral("@SS:1\nDOMAIN=shop.example\nEXCLUDE=/admin"));
         feed(QStringLiteral("@SS:1\nEXCLUDE=/private"));
         feed(QStringLiteral("@SS:9\nEXCLUDE=/unknown-site"));
@@ -281,13 +288,15 @@ private Q_SLOTS:
         // What the newer text does not name keeps its value.
         QCOMPARE(p.Domain, QStringLiteral("shop.example"));
         QVERIFY(w->MenuItem(QStringLiteral("miSiteProperties"))->isEnabled());
-        QVERIFY(w->lblMessage->text().isEmpty());
+        QVERIFY(w->lblMessage()->text().isEmpty());
     }
 
     void todaySummaryIsAskedForAndShown()
     {
         RecordingSummary summary;
-        w->Rewire([&summary](MainWindow::Neighbours &n) { n.dispatch.daySummary = &summary; });
+        MainWindow::Neighbours replaced;
+        replaced.dispatch.daySummary = &summary;
+        open(replaced);
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")));
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("2")));
 

@@ -146,19 +146,20 @@ private Q_SLOTS:
         chatWindow->show();
         invite->show();
         modGlobals::Globals->ChatWindowActive = true;
-        connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
-            if (s != QAbstractSocket::ClosingState && s != QAbstractSocket::UnconnectedState)
-                return;
-            events << (modGlobals::Globals->WindowLeft == 150
-                           ? QStringLiteral("disconnect, geometry kept")
-                           : QStringLiteral("disconnect, geometry not yet kept"));
-        });
+        connect(&w.TheClient().Session().TCP, &QAbstractSocket::stateChanged, this,
+                [&](QAbstractSocket::SocketState s) {
+                    if (s != QAbstractSocket::ClosingState && s != QAbstractSocket::UnconnectedState)
+                        return;
+                    events << (modGlobals::Globals->WindowLeft == 150
+                                   ? QStringLiteral("disconnect, geometry kept")
+                                   : QStringLiteral("disconnect, geometry not yet kept"));
+                });
 
         w.close();
         events.removeDuplicates();
         QCOMPARE(events,
                  (QStringList{"closed WindowChats", "closed WindowInvite", "disconnect, geometry kept"}));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@STOPMONITOR:18")), 5000);
         const QStringList sent = server.AllReceived();
         QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@CLOSECHAT:17"))),
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QFETCH(bool, chatsOnly);
         QFETCH(QList<int>, expected);
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         // The content area's size is kept, not the window's with its menu bar and toolbar.
         w.setGeometry(QRect(QPoint(150, 120), w.size()));
         w.ResizeContent(QSize(900, 500));
@@ -194,7 +195,7 @@ private Q_SLOTS:
             w.showFullScreen();
         else
             w.show();
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         auto &g = *modGlobals::Globals;
         g.WindowTop = 1;
         g.WindowLeft = 2;
@@ -229,9 +230,9 @@ private Q_SLOTS:
         QFETCH(bool, debugMode);
         QFETCH(QStringList, closed);
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         w.show();
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         std::vector<std::unique_ptr<QWidget>> windows;
         for (const QString &name : open) {
             windows.push_back(makeProbe(name));
@@ -251,20 +252,16 @@ private Q_SLOTS:
 
     void aFailingStepDoesNotStopTheRest()
     {
-        class FailingChats : public ChatCoordination
+        class FailingChats : public Client
         {
         public:
-            void StopWaitingTimer() override {}
             void CloseAllChats(bool) override { throw std::runtime_error("chats gone wrong"); }
         } failing;
-        MainWindow w;
-        w.Session().StartTimer.stop();
-        SessionPorts ports = w.Session().Ports();
-        ports.chats = &failing;
-        w.Session().SetPorts(ports);
+        MainWindow w(failing);
+        w.TheClient().Session().StartTimer.stop();
         w.setGeometry(150, 120, 900, 500);
         w.show();
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         const auto invite = makeProbe(QStringLiteral("WindowInvite"));
         invite->show();
         modGlobals::Globals->WindowLeft = 1;
@@ -273,7 +270,7 @@ private Q_SLOTS:
         w.close();
         QCOMPARE(events, QStringList{"closed WindowInvite"});
         QCOMPARE(modGlobals::Globals->WindowLeft, 150);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("chats gone wrong")));
     }
 
@@ -282,9 +279,9 @@ private Q_SLOTS:
     {
         QApplication::setQuitOnLastWindowClosed(true);
         auto w = std::make_unique<MainWindow>();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         w->show();
-        w->Session().StartTimer.stop();
+        w->TheClient().Session().StartTimer.stop();
         const auto history = makeProbe(QStringLiteral("WindowChatsList"));
         history->show();
 

@@ -40,24 +40,25 @@ private Q_SLOTS:
 
         MainWindow w;
         SleepWatcher::SetDefaultBus(nullptr);
-        QVERIFY(w.MonitorSleep->Valid());
+        QVERIFY(w.MonitorSleep()->Valid());
         StartSessionPromptly(w);
 
         QStringList events;
-        connect(&w.Session().TCP, &QAbstractSocket::stateChanged, this, [&](QAbstractSocket::SocketState s) {
-            if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
-                events << QStringLiteral("disconnect");
-        });
-        connect(w.MonitorSleep, &SleepWatcher::inhibitorChanged, this, [&](bool held) {
+        connect(&w.TheClient().Session().TCP, &QAbstractSocket::stateChanged, this,
+                [&](QAbstractSocket::SocketState s) {
+                    if (s == QAbstractSocket::ClosingState || s == QAbstractSocket::UnconnectedState)
+                        events << QStringLiteral("disconnect");
+                });
+        connect(w.MonitorSleep(), &SleepWatcher::inhibitorChanged, this, [&](bool held) {
             // The lock goes only once the connection has written everything and closed.
             if (!held)
-                events << (w.Session().TCP.state() == QAbstractSocket::UnconnectedState
+                events << (w.TheClient().Session().TCP.state() == QAbstractSocket::UnconnectedState
                                ? QStringLiteral("lock released after the close")
                                : QStringLiteral("lock released too early"));
         });
 
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep()->HoldsInhibitor(), 5000);
         QCOMPARE(logind.HeldLocks(), 1);
 
         for (int cycle = 1; cycle <= 2; ++cycle) {
@@ -65,7 +66,7 @@ private Q_SLOTS:
                 server.ConnectionCount() == cycle &&
                     server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
                 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
+            QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
                                       10000);
             chatfixtures::addOwnAndMonitoredChats(17, 18);
             events.clear();
@@ -81,7 +82,7 @@ private Q_SLOTS:
             QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@LEAVE:17"))),
                      (QStringList{"@LEAVE:17", "@STOPMONITOR:18"}));
             QVERIFY(sent.filter(QStringLiteral("@CLOSECHAT")).isEmpty());
-            QCOMPARE(w.lblStatus->text(), QStringLiteral("Not Connected To Brelvo"));
+            QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
 
             logind.Announce(false);
             // A new handshake on a new connection, and the lock is held again.
@@ -89,7 +90,7 @@ private Q_SLOTS:
                 server.ConnectionCount() == cycle + 1 &&
                     server.ConnectionAt(cycle).received.filter(QStringLiteral("@LOGIN:")).size() == 1,
                 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep->HoldsInhibitor(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.MonitorSleep()->HoldsInhibitor(), 5000);
             QCOMPARE(logind.HeldLocks(), 1);
             QCOMPARE(logind.InhibitCount(), cycle + 1);
         }
@@ -114,16 +115,16 @@ private Q_SLOTS:
         finished->ChatSession.IsFinishedByVisitor = true;
         modGlobals::ChattingVisitors->Append(finished);
         const auto chats = modGlobals::ChattingVisitors;
-        QTRY_VERIFY(w.MonitorSleep->HoldsInhibitor());
-        w.Session().StartTimer.stop();
+        QTRY_VERIFY(w.MonitorSleep()->HoldsInhibitor());
+        w.TheClient().Session().StartTimer.stop();
 
         logind.Announce(true);
         QTRY_COMPARE(logind.HeldLocks(), 0);
         QCOMPARE(chats->ListCount(), 2);
-        QVERIFY(!w.Session().StartTimer.isActive());
+        QVERIFY(!w.TheClient().Session().StartTimer.isActive());
         logind.Announce(false);
-        QTRY_VERIFY(w.Session().StartTimer.isActive());
-        w.Session().StartTimer.stop();
+        QTRY_VERIFY(w.TheClient().Session().StartTimer.isActive());
+        w.TheClient().Session().StartTimer.stop();
     }
 };
 

@@ -492,7 +492,7 @@ private Q_SLOTS:
         bench.SelectRow(QStringLiteral("UID-17"));
         bench.w->findChild<ChatTakingPanel *>()->StartChat();
         QCOMPARE(bench.w->Events().PendingTakes(), QSet<qint64>{17});
-        bench.w->Dispatcher().SessionEnded();
+        bench.w->TheClient().Dispatcher().SessionEnded();
         QVERIFY(bench.w->Events().PendingTakes().isEmpty());
     }
 

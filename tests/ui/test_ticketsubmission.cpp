@@ -277,8 +277,8 @@ private Q_SLOTS:
     void notConnected()
     {
         QFETCH(bool, connectedFlag);
-        if (window->Session().IsConnected())
-            window->Session().ServerDisconnect();
+        if (window->TheClient().Session().IsConnected())
+            window->TheClient().Session().ServerDisconnect();
         modGlobals::Globals->ServerConnected = connectedFlag;
         // The session's end emptied the sites list.
         modGlobals::Sites->Update(siteRecord());

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Transcript Not Sent"));
         QCOMPARE(WindowEmailChat::Instance(), dialog);
         QTest::qWait(100);
-        QVERIFY2(!window->lblMessage->text().contains(QLatin1String("Email")),
-                 qPrintable(window->lblMessage->text()));
+        QVERIFY2(!window->lblMessage()->text().contains(QLatin1String("Email")),
+                 qPrintable(window->lblMessage()->text()));
         QCOMPARE(chat->ChatSession.LeftMessageEmail, QString());
         dialog->reject();
     }

@@ -129,8 +129,8 @@ private Q_SLOTS:
     void notConnected()
     {
         QFETCH(bool, connectedFlag);
-        if (window->Session().IsConnected())
-            window->Session().ServerDisconnect();
+        if (window->TheClient().Session().IsConnected())
+            window->TheClient().Session().ServerDisconnect();
         modGlobals::Globals->ServerConnected = connectedFlag;
         modGlobals::Globals->Server2018 = true; // the session's end put it back
         modGlobals::Sites->Update(TicketSiteRecord());

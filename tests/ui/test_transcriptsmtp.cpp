@@ -42,7 +42,7 @@ class TestTranscriptSmtp : public QObject
     FakeServer server;
     std::unique_ptr<MainWindow> window;
 
-    QString label() const { return window->lblMessage->text(); }
+    QString label() const { return window->lblMessage()->text(); }
 
     // Opens the dialog for the chat, types the fields and presses OK.
     void send(const std::shared_ptr<clsChattingVisitor> &chat, const QString &from, const QString &to,
@@ -84,7 +84,7 @@ private Q_SLOTS:
         g.ErrorReportPort = 25;
         g.ErrorReportUser.clear();
         g.ErrorReportPassword.clear();
-        window->lblMessage->clear();
+        window->lblMessage()->clear();
     }
 
     void mailArrives()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("none"))
             g.SMTPServer.clear();
         // An earlier success must not stand.
-        window->lblMessage->setText(QStringLiteral("Email Sent To: earlier@example.com"));
+        window->lblMessage()->setText(QStringLiteral("Email Sent To: earlier@example.com"));
 
         send(pastChat(), QStringLiteral("ann@x.example"), QStringLiteral("jane@example.com"),
              QStringLiteral("s"));

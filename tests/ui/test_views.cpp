@@ -34,7 +34,7 @@ public:
 QStringList ToolbarNames(const MainWindow &w)
 {
     QStringList names;
-    for (const QAction *item : w.ToolbarMain->actions())
+    for (const QAction *item : w.ToolbarMain()->actions())
         names << item->objectName();
     return names;
 }
@@ -79,7 +79,17 @@ class TestViews : public QObject
 
     std::unique_ptr<MainWindow> w;
 
-    void feed(const QString &frame) { w->Dispatcher().ProcessServerData(frame.toUtf8()); }
+    void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
+    // The window, with the parts a test records in place of its own.
+    void open(const MainWindow::Neighbours &replaced = {})
+    {
+        w.reset();
+        w = std::make_unique<MainWindow>(replaced);
+        w->TheClient().SetCommandSink([](const QString &) {});
+        w->ResizeContent(QSize(1180, 620));
+        w->move(120, 80);
+        w->SetupWindow();
+    }
     QStringList VisibleMenus() const
     {
         QStringList shown;
@@ -101,11 +111,7 @@ private Q_SLOTS:
         g.WindowWidthCf = 800;
         g.CanViewSummary = true;
         g.CurrentGroupBy = 4;
-        w = std::make_unique<MainWindow>();
-        w->SetCommandSink([](const QString &) {});
-        w->ResizeContent(QSize(1180, 620));
-        w->move(120, 80);
-        w->SetupWindow();
+        open();
     }
     void cleanup()
     {
@@ -137,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(busy->isChecked());
 
         // Resizing here changes only the width this view uses next time.
-        w->ResizeContent(QSize(930, w->Content->height()));
+        w->ResizeContent(QSize(930, w->Content()->height()));
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         QCOMPARE(g.WindowWidthCf, 930);
         QCOMPARE(g.WindowWidth, 1180);
@@ -170,7 +176,7 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         QTest::qWait(50);
         QCOMPARE(w->geometry(), before);
-        QCOMPARE(w->Content->height(), w->height() - w->menuBar()->height() - w->ToolbarMain->height());
+        QCOMPARE(w->Content()->height(), w->height() - w->menuBar()->height() - w->ToolbarMain()->height());
     }
 
     void returningRefillsTheGridForTheSelectedSite()
@@ -212,10 +218,10 @@ private Q_SLOTS:
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         // No login in this test.
-        main.Session().StartTimer.stop();
+        main.TheClient().Session().StartTimer.stop();
 
         QCOMPARE(main.geometry().topLeft(), QPoint(140, 90));
-        QCOMPARE(main.Content->size(), QSize(760, 700));
+        QCOMPARE(main.Content()->size(), QSize(760, 700));
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
         QVERIFY(!main.HTMLChatsList->View()->isHidden());
@@ -223,11 +229,11 @@ private Q_SLOTS:
         for (const QString &name : kVisitorsMenus)
             QVERIFY2(!main.MenuItem(name)->isVisible(), qPrintable(name));
         QStringList names;
-        for (const QAction *item : main.ToolbarMain->actions())
+        for (const QAction *item : main.ToolbarMain()->actions())
             names << item->objectName();
         QCOMPARE(names, kChatsToolbar);
         QCOMPARE(main.HTMLChatsList->View()->geometry(),
-                 QRect(231, 31, 760 - 230, main.Content->height() - 32));
+                 QRect(231, 31, 760 - 230, main.Content()->height() - 32));
         main.close();
     }
 
@@ -241,9 +247,9 @@ private Q_SLOTS:
         AppShell shell;
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
-        main.Session().StartTimer.stop();
-        QCOMPARE(main.Content->width(), 1100);
-        QCOMPARE(main.ToolbarMain->actions().size(), 18);
+        main.TheClient().Session().StartTimer.stop();
+        QCOMPARE(main.Content()->width(), 1100);
+        QCOMPARE(main.ToolbarMain()->actions().size(), 18);
         QVERIFY(!main.ListVisitors->isHidden());
         QVERIFY(main.HTMLChatsList->View()->isHidden());
         QCOMPARE(main.ListChats->model()->columnCount(), 9);
@@ -266,8 +272,11 @@ private Q_SLOTS:
         QFETCH(bool, window);
         QFETCH(QStringList, calls);
         RecordingChatsList chatsList;
-        if (window)
-            w->Rewire([&chatsList](MainWindow::Neighbours &n) { n.dispatch.chatsListWindow = &chatsList; });
+        if (window) {
+            MainWindow::Neighbours replaced;
+            replaced.dispatch.chatsListWindow = &chatsList;
+            open(replaced);
+        }
         MainViews::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 15)); });
         if (site) {
             auto shop = std::make_shared<clsSite>();

@@ -287,11 +287,13 @@ private Q_SLOTS:
     void theWindowAsksForTheSelectedVisitor()
     {
         MainWindow w;
-        w.Session().StartTimer.stop();
+        w.TheClient().Session().StartTimer.stop();
         QStringList sent;
-        w.SetCommandSink([&sent](const QString &c) { sent << c; });
+        w.TheClient().SetCommandSink([&sent](const QString &c) { sent << c; });
         g().VisitDetailVisible = false;
-        auto feed = [&w](const QString &frame) { w.Dispatcher().ProcessServerData(frame.toUtf8()); };
+        auto feed = [&w](const QString &frame) {
+            w.TheClient().Dispatcher().ProcessServerData(frame.toUtf8());
+        };
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1"), QStringLiteral("shop.example")));
         feed(QStringLiteral("@CV:") +
              QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}.join(ESC));

@@ -67,8 +67,8 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, row);
         MainWindow w;
-        QVERIFY(!w.Session().IsConnected());
-        w.Session().TCPSend(command);
+        QVERIFY(!w.TheClient().Session().IsConnected());
+        w.TheClient().Session().TCPSend(command);
         QVERIFY(Log());
         QVERIFY(Log()->isVisible());
         QCOMPARE(Log()->ListSent->Rows(), QStringList{row});
@@ -101,7 +101,7 @@ private Q_SLOTS:
         modGlobals::Globals->ServerBase64 = base64;
         MainWindow w;
         // As the receive pump hands it over: without its NUL terminator.
-        w.Dispatcher().ProcessServerData(Framing::EncodeCommand(text, base64).chopped(1));
+        w.TheClient().Dispatcher().ProcessServerData(Framing::EncodeCommand(text, base64).chopped(1));
         QVERIFY(Log() && Log()->isVisible());
         QCOMPARE(Log()->ListIn->Rows(), QStringList{row});
         QCOMPARE(Log()->ListIn->ListIndex(), 0);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(Log()->ListIn->ListIndex(), Log()->ListIn->RowCount() - 1);
 
         const int selected = Log()->ListSent->ListIndex();
-        w.Session().ServerDisconnect();
+        w.TheClient().Session().ServerDisconnect();
         QCOMPARE(Log()->ListSent->Rows().last(), QStringLiteral("---Disconnected"));
         // Markers leave the selection where it was.
         QCOMPARE(Log()->ListSent->ListIndex(), selected);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         Log()->hide();
         w.AddSentRow(QStringLiteral("---Disconnected"), false);
         QVERIFY(!Log()->isVisible());
-        w.Session().TCPSend(QStringLiteral("@STATUS:0"));
+        w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:0"));
         QVERIFY(Log()->isVisible());
         QCOMPARE(Log()->ListSent->Rows(), (QStringList{"---Connected", "---Disconnected", "@STATUS:0"}));
         QCOMPARE(Log()->ListSent->ListIndex(), 2);
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void closingDiscardsTheRowsAndTheNextRowStartsAfresh()
     {
         MainWindow w;
-        w.Session().TCPSend(QStringLiteral("@STATUS:1"));
+        w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:1"));
         WindowDebug *first = Log();
         QCOMPARE(first->windowTitle(), QStringLiteral("Messages"));
         QCOMPARE(first->pos(), QPoint(50, 100));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         first->close();
         // Gone at once, even before the closed window is deleted.
         QVERIFY(!Log());
-        w.Session().TCPSend(QStringLiteral("@STATUS:2"));
+        w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:2"));
         QVERIFY(Log() && Log() != first);
         QCOMPARE(Log()->ListSent->Rows(), QStringList{"@STATUS:2"});
         QCOMPARE(Log()->pos(), QPoint(50, 100));
@@ -203,9 +203,9 @@ private Q_SLOTS:
     {
         modGlobals::Globals->DebugMode = false;
         MainWindow w;
-        w.Session().TCPSend(QStringLiteral("@STATUS:1"));
-        w.Dispatcher().ProcessServerData("@NOSUCHWORD:a");
-        w.Session().ServerDisconnect();
+        w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:1"));
+        w.TheClient().Dispatcher().ProcessServerData("@NOSUCHWORD:a");
+        w.TheClient().Session().ServerDisconnect();
         QVERIFY(!Log());
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void notesStandAmongTheReceivedRows()
     {
         MainWindow w;
-        w.Dispatcher().ProcessServerData("@NOSUCHWORD:a");
+        w.TheClient().Dispatcher().ProcessServerData("@NOSUCHWORD:a");
         DebugNotes::Record(QStringLiteral("skipped a short record"));
         QCOMPARE(Log()->ListIn->Rows(), (QStringList{"@NOSUCHWORD:a", "--- Note: skipped a short record"}));
         QCOMPARE(Log()->ListIn->ListIndex(), 0);
@@ -236,7 +236,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         const QString frame = QStringLiteral("@NOSUCHWORD:") + QString(3'000'000, QLatin1Char('x'));
-        w.Dispatcher().ProcessServerData(frame.toUtf8());
+        w.TheClient().Dispatcher().ProcessServerData(frame.toUtf8());
         QCOMPARE(Log()->ListIn->Row(0), frame);
         const QString shown = Log()->ListIn->model()->index(0, 0).data().toString();
         QVERIFY(shown.size() < 10'000);

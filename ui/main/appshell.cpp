@@ -7,6 +7,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/desktopid.h"
+#include "program/client.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 
@@ -33,7 +34,8 @@ void AppShell::SetDesktopIdentity()
 
 void AppShell::OpenMainWindow()
 {
-    window = std::make_unique<MainWindow>();
+    m_client = std::make_unique<Client>();
+    window = std::make_unique<MainWindow>(*m_client);
     const clsGlobals &g = *modGlobals::Globals;
     // The stored width and height are those of the content area below the menu bar and the
     // toolbar, the area the panes are laid out in; the shut-down stores the same. Resizing the

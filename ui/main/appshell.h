@@ -1,12 +1,13 @@
 #pragma once
-// The windows the application object opens at start: the main window with its stored geometry, and
-// notices that do not block.
+// The windows the application object opens at start: the program's client with its main window at
+// its stored geometry, and notices that do not block.
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 #include "program/app.h"
 
+class Client;
 class MainWindow;
 class ErrorReportDialogs;
 
@@ -27,6 +28,8 @@ public:
     std::shared_ptr<ErrorReportDialogs> ErrorDialogs() const { return errorDialogs; }
 
 private:
+    // Made with the window, and declared first: it outlives the window that reaches it.
+    std::unique_ptr<Client> m_client;
     std::unique_ptr<MainWindow> window;
     std::shared_ptr<ErrorReportDialogs> errorDialogs;
 };

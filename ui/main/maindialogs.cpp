@@ -1,5 +1,6 @@
 #include "ui/main/maindialogs.h"
 
+#include "program/client.h"
 #include "session/serversession.h"
 #include "ui/dialogs/windowinvite.h"
 #include "ui/main/mainwindow.h"
@@ -10,7 +11,7 @@ namespace {
 // The send routine as the dialogs take it: true when the command was written.
 std::function<bool(const QString &)> sendRoutine(MainWindow &w)
 {
-    return [&w](const QString &command) { return w.TCPSend(command); };
+    return [&w](const QString &command) { return w.TheClient().Send(command); };
 }
 
 } // namespace
@@ -24,12 +25,12 @@ void MainDialogs::ShowPreferences()
 {
     MainWindow &w = window;
     WindowPreferences::Neighbours n;
-    n.loginCancelled = [&w] { return w.Session().LastLoginCancelled(); };
+    n.loginCancelled = [&w] { return w.TheClient().Session().LastLoginCancelled(); };
     n.shuttingDown = [&w] { return w.ShuttingDown(); };
     n.reconnect = [&w] {
         // Ends the session; the start timer connects again with the settings just saved.
-        w.Session().ServerDisconnect();
-        w.Session().EnableStartTimer();
+        w.TheClient().Session().ServerDisconnect();
+        w.TheClient().Session().EnableStartTimer();
     };
     WindowPreferences::ShowWithin(&w, n);
 }

@@ -158,46 +158,47 @@ void SetHeadings(ListBox *list, const QStringList &headings)
 
 void MainWindow::CreatePanes()
 {
-    Content = new MainContent(this);
-    setCentralWidget(Content);
+    m_content = new MainContent(this);
+    setCentralWidget(m_content);
 
     // At the bottom of the content's controls.
-    HTMLVisitDetail = std::make_unique<LazyHtmlView>(Content, QStringLiteral("HTMLVisitDetail"));
+    HTMLVisitDetail = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLVisitDetail"));
     HTMLVisitDetail->SetGeometry(QRect(801, 31, 378, 430));
     // The pane shows only the visit-detail page, which has no scripts of its own; whatever a
     // visitor's data slipped into it must not run. Its links still reach the hook.
     HTMLVisitDetail->SetPageScripts(false);
 
-    FillTree = Fill(Content, "FillTree", kBackground);
-    lblOperators = Caption(Content, "lblOperators", QStringLiteral("Operators"), true,
+    m_fillTree = Fill(m_content, "FillTree", kBackground);
+    lblOperators = Caption(m_content, "lblOperators", QStringLiteral("Operators"), true,
                            QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
     lblOperators->setGeometry(7, 337, 212, 20);
-    ListSites = List(Content, "ListSites");
+    ListSites = List(m_content, "ListSites");
     ListSites->setGeometry(7, 51, 223, 282);
     ListSites->SetSelectionRequired(true);
-    lblOperators1 = Caption(Content, "lblOperators1", QStringLiteral("Monitored Sites"), true,
+    lblOperators1 = Caption(m_content, "lblOperators1", QStringLiteral("Monitored Sites"), true,
                             QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
     lblOperators1->setGeometry(7, 28, 203, 20);
-    ListOperators = List(Content, "ListOperators");
-    ListVisitors = List(Content, "ListVisitors");
+    ListOperators = List(m_content, "ListOperators");
+    ListVisitors = List(m_content, "ListVisitors");
     ListVisitors->setGeometry(231, 31, 568, 430);
-    ListChats = List(Content, "ListChats");
+    ListChats = List(m_content, "ListChats");
     ListChats->setGeometry(231, 462, 945, 139);
-    RectVisitDetail = new SplitterLine(this, Content);
+    RectVisitDetail = new SplitterLine(this, m_content);
     RectVisitDetail->setGeometry(800, 31, 1, 429);
-    SeparatorTop = Fill(Content, "SeparatorTop", QColor(0xC8, 0xC8, 0xC8));
-    SeparatorChats = Fill(Content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
+    m_separatorTop = Fill(m_content, "SeparatorTop", QColor(0xC8, 0xC8, 0xC8));
+    SeparatorChats = Fill(m_content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
     SeparatorChats->setGeometry(231, 461, 950, 1);
-    Separatortree = Fill(Content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
-    FillTop = Fill(Content, "FillTop", kBackground);
+    m_separatortree = Fill(m_content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
+    m_fillTop = Fill(m_content, "FillTop", kBackground);
     // Under the top bar and its captions, over the lists.
-    HTMLChatsList = std::make_unique<LazyHtmlView>(Content, QStringLiteral("HTMLChatsList"), FillTop);
+    HTMLChatsList = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLChatsList"), m_fillTop);
     HTMLChatsList->SetGeometry(QRect(403, 590, 27, 30));
     HTMLChatsList->Hide();
-    lblMessage = Caption(Content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00), Qt::AlignHCenter);
-    lblStatus = Caption(Content, "lblStatus", QStringLiteral("Connection"), false, QColor(0x66, 0x66, 0x66),
-                        Qt::AlignLeft);
-    lblStatus->setGeometry(7, 4, 281, 20);
+    m_lblMessage =
+        Caption(m_content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00), Qt::AlignHCenter);
+    m_lblStatus = Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
+                          QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
+    m_lblStatus->setGeometry(7, 4, 281, 20);
 
     // The commands on a visitor or a chat follow the selection.
     connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -220,7 +221,7 @@ void MainWindow::ResizeContent(const QSize &size)
     };
     resize(size);
     layOut();
-    const QSize chrome = this->size() - Content->size();
+    const QSize chrome = this->size() - m_content->size();
     resize(size + chrome);
     layOut();
     // A hidden window gets its resize event only when shown.
@@ -262,7 +263,7 @@ void MainWindow::SetupWindow()
     ListChats->hide();
     SeparatorChats->hide();
 
-    const int H = Content->height();
+    const int H = m_content->height();
     Place(ListVisitors, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(), H - 32);
     Place(*HTMLChatsList, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(),
           ListVisitors->height());
@@ -274,18 +275,18 @@ void MainWindow::SetupWindow()
 
 void MainWindow::SizeWindow()
 {
-    if (!Content)
+    if (!m_content)
         return;
     const auto &globals = *modGlobals::Globals;
-    const int W = Content->width();
-    const int H = Content->height();
+    const int W = m_content->width();
+    const int H = m_content->height();
 
     // Controls that only follow the window's edges.
-    Place(FillTop, 0, 0, W, 30);
-    Place(lblMessage, W - 369, 4, 359, 20);
-    Place(FillTree, 0, 30, L, H - 31);
-    Place(SeparatorTop, L, 30, W - 228, 1);
-    Place(Separatortree, L, 31, 1, H - 31);
+    Place(m_fillTop, 0, 0, W, 30);
+    Place(m_lblMessage, W - 369, 4, 359, 20);
+    Place(m_fillTree, 0, 30, L, H - 31);
+    Place(m_separatorTop, L, 30, W - 228, 1);
+    Place(m_separatortree, L, 31, 1, H - 31);
     Place(SeparatorChats, L + 1, SeparatorChats->y(), W - 228, 1);
     Place(ListOperators, 7, 361, L - 7, H - 393);
 
@@ -332,15 +333,15 @@ bool MainWindow::Window_MouseDown(int x, int)
 {
     // The line is one pixel wide; a press beside it is the grid's or the pane's.
     if (x == RectVisitDetail->x())
-        SplitterActive = true;
+        m_splitterActive = true;
     return true;
 }
 
 void MainWindow::Window_MouseDrag(int x, int)
 {
-    if (!SplitterActive)
+    if (!m_splitterActive)
         return;
-    const int W = Content->width();
+    const int W = m_content->width();
     // Positions outside the range leave the splitter where it was last accepted.
     if (L + 100 < x && x < W - 200) {
         modGlobals::Globals->VisitDetailWidth = x;
@@ -351,7 +352,7 @@ void MainWindow::Window_MouseDrag(int x, int)
 
 void MainWindow::Window_MouseUp(int, int)
 {
-    SplitterActive = false;
+    m_splitterActive = false;
 }
 
 void MainWindow::ChangeView()
@@ -359,20 +360,20 @@ void MainWindow::ChangeView()
     auto &globals = *modGlobals::Globals;
     const bool chatsOnly = globals.FocusOnChats;
     if (chatsOnly) {
-        globals.WindowWidth = Content->width();
-        ResizeContent(QSize(globals.WindowWidthCf, Content->height()));
+        globals.WindowWidth = m_content->width();
+        ResizeContent(QSize(globals.WindowWidthCf, m_content->height()));
         globals.VisitDetailVisible = false;
         globals.ChatListVisible = false;
         ListChats->hide();
         SeparatorChats->hide();
         ShowHideVisitDetail();
     } else {
-        globals.WindowWidthCf = Content->width();
-        ResizeContent(QSize(globals.WindowWidth, Content->height()));
+        globals.WindowWidthCf = m_content->width();
+        ResizeContent(QSize(globals.WindowWidth, m_content->height()));
     }
-    MenuBar->Item(QStringLiteral("miVisitorMenu"))->setVisible(!chatsOnly);
-    MenuBar->Item(QStringLiteral("miGroupBy"))->setVisible(!chatsOnly);
-    MenuBar->Item(QStringLiteral("miVisitDetail"))->setVisible(!chatsOnly);
+    m_menuBar->Item(QStringLiteral("miVisitorMenu"))->setVisible(!chatsOnly);
+    m_menuBar->Item(QStringLiteral("miGroupBy"))->setVisible(!chatsOnly);
+    m_menuBar->Item(QStringLiteral("miVisitDetail"))->setVisible(!chatsOnly);
 
     CreateToolbar();
     SetupMenus();

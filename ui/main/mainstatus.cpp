@@ -1,6 +1,7 @@
 // The operator's status, the marks of the menus and the toolbar that mirror settings, and which
 // commands are available.
 #include "model/modglobals.h"
+#include "program/client.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
@@ -20,7 +21,7 @@ void MainWindow::SetStatus(int status, bool fromServer)
     auto &globals = *modGlobals::Globals;
     // A change the server ordered is never sent back, and an unchanged status never again.
     if (!fromServer && status != globals.MyStatus)
-        TCPSend(QStringLiteral("@STATUS:") + QString::number(status));
+        m_client.Send(QStringLiteral("@STATUS:") + QString::number(status));
     globals.MyStatus = status;
     SetupMenus();
 }
@@ -98,5 +99,5 @@ void MainWindow::EnableMenus()
 
 void MainWindow::CreateToolbar()
 {
-    ToolbarMain->Rebuild(modGlobals::Globals->FocusOnChats);
+    m_toolbarMain->Rebuild(modGlobals::Globals->FocusOnChats);
 }

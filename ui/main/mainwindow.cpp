@@ -9,20 +9,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/debugnotes.h"
 #include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
-#include "program/errorreport.h"
-#include "session/autoaway.h"
+#include "program/client.h"
 #include "session/chatevents.h"
-#include "session/dispatcher.h"
 #include "session/handshake.h"
-#include "session/operatorprofile.h"
-#include "session/pendingneighbours.h"
 #include "session/serversession.h"
 #include "session/translationservice.h"
 #include "session/webservices.h"
-#include "ui/canned/suggestedcannedport.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
@@ -37,7 +31,6 @@
 #include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
-#include "ui/main/pendingwindows.h"
 #include "ui/main/sleepwake.h"
 #include "ui/main/visitdetailpane.h"
 #include "ui/main/windowdebug.h"
@@ -58,36 +51,42 @@ VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
         return w.ListVisitors->RowTag(row);
     };
     hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
-    hooks.send = [&w](const QString &command) { w.TCPSend(command); };
+    hooks.send = [&w](const QString &command) { w.TheClient().Send(command); };
     return hooks;
 }
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(Client &client, const Neighbours &replaced, QWidget *parent)
+    : MainWindow(nullptr, &client, replaced, parent)
+{}
+
+MainWindow::MainWindow(Client &client, QWidget *parent)
+    : MainWindow(nullptr, &client, Neighbours{}, parent)
+{}
+
+MainWindow::MainWindow()
+    : MainWindow(std::make_unique<Client>(), nullptr, Neighbours{}, nullptr)
+{}
+
+MainWindow::MainWindow(const Neighbours &replaced)
+    : MainWindow(std::make_unique<Client>(), nullptr, replaced, nullptr)
+{}
+
+MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighbours &replaced,
+                       QWidget *parent)
     : QMainWindow(parent)
-    , session(std::make_unique<ServerSession>())
-    , dispatcher(std::make_unique<ServerDispatcher>())
+    , m_ownClient(std::move(own))
+    , m_client(shared ? *shared : *m_ownClient)
 {
     theWindow = this;
     Layout();
     CreateControls();
 
-    handshake = std::make_unique<Handshake>(*session, *dispatcher);
-    session->SetFrameHandler(dispatcher.get());
-    handshake->SetLoginSent([this] { MakeHtmlViewsSoon(); });
-    // The operator's profile with the password-change prompt, the web services, automatic away.
-    operatorProfile = std::make_unique<OperatorProfile>(PasswordChangeTimer);
-    operatorProfile->SetPasswordPrompt([this] { ShowChangePassword(); });
-    webServices = std::make_unique<WebServices>();
-    translation = std::make_unique<TranslationService>();
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
-    WindowSuggestedCanned::SetWebServices(webServices.get());
+    WindowSuggestedCanned::SetWebServices(&m_client.Web());
     WindowSuggestedCanned::InstallFollower();
-    autoAway =
-        std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
-    qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
     Lists = new MainLists(*this);
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
@@ -95,8 +94,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_chatsList = new ChatsListPanel(*this, *m_chatAlerts);
     m_chatWindowLink = std::make_unique<ChatWindowLink>();
     m_chatEvents = std::make_unique<ChatEvents>(
-        [this](const QString &command) { return TCPSend(command); },
-        ChatEvents::Ports{*m_chatWindowLink, *m_chatAlerts, *m_chatsList, *this, *this, *webServices});
+        [this](const QString &command) { return m_client.Send(command); },
+        ChatEvents::Ports{*m_chatWindowLink, *m_chatAlerts, *m_chatsList, *this, *this, m_client.Web()});
     m_chatTaking =
         new ChatTakingPanel({*m_chatEvents, *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
                              [this] { ShowMainWindow(); }},
@@ -105,10 +104,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_chatsList, &ChatsListPanel::startMonitor, m_chatTaking, &ChatTakingPanel::StartMonitor);
     m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
-    m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
+    m_history =
+        std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
 
-    // Every neighbour is one of the window's own parts; the windows still pending are reached through
-    // their own registries (PendingNeighbours).
+    // Every neighbour is one of the window's own parts, unless a test has handed in another.
     Neighbours &n = m_neighbours;
     n.chatsList = m_chatsList;
     n.chatWindow = &WindowChats::ThePort();
@@ -124,31 +123,23 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();
-    n.dispatch.serverSettings = operatorProfile.get();
-    n.dispatch.webFetches = webServices.get();
     n.visitorCommands = Lists;
     m_dialogs = std::make_unique<MainDialogs>(*this);
     n.invitation = m_dialogs.get();
     n.chatStarter = m_chatTaking;
     n.preferences = m_dialogs.get();
+    TakeReplaced(replaced);
     Wire();
 
-    MailSocket = new MailSender(this);
-    transcriptMailer = std::make_unique<TranscriptMailer>(MailSocket, [this](const QString &text) {
-        if (lblMessage)
-            lblMessage->setText(text);
+    m_mailSocket = new MailSender(this);
+    transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
+        if (m_lblMessage)
+            m_lblMessage->setText(text);
     });
     followUp = std::make_unique<TicketFollowUp>(
-        [this](const QString &command) { return TCPSend(command); },
+        [this](const QString &command) { return m_client.Send(command); },
         [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
     ChatFollowUps::Set(followUp.get());
-    // A server command whose handler failed is recorded and offered as an error report; the
-    // following commands still run.
-    session->SetErrorReporter([](const QString &what) {
-        DebugNotes::Record(what);
-        const RuntimeError failure{QStringLiteral("RuntimeException"), what};
-        modGlobals::SystemError(QStringLiteral("MainWindow.ProcessServerData"), &failure);
-    });
 
     Event_Open();
 }
@@ -156,15 +147,18 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::Wire()
 {
     const Neighbours &n = m_neighbours;
-    SessionPorts ports;
-    ports.shell = this;
-    ports.login = this;
-    ports.chats = this;
-    ports.chatsList = n.chatsList;
-    ports.chatWindow = n.chatWindow;
-    ports.log = this;
-    session->SetPorts(ports);
-    dispatcher->SetPorts(n.dispatch);
+    Client::WindowPorts ports;
+    ports.session.shell = this;
+    ports.session.login = this;
+    ports.session.chats = this;
+    ports.session.chatsList = n.chatsList;
+    ports.session.chatWindow = n.chatWindow;
+    ports.session.log = this;
+    ports.dispatch = n.dispatch;
+    ports.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
+    ports.passwordPrompt = [this] { ShowChangePassword(); };
+    ports.loginSent = [this] { MakeHtmlViewsSoon(); };
+    m_client.Attach(std::move(ports));
     MainLists::Neighbours lists;
     lists.visitDetail = m_visitDetail.get();
     lists.invitation = n.invitation;
@@ -174,58 +168,47 @@ void MainWindow::Wire()
     // ChatWindowControl; what it needs of this window comes through its neighbours.
     ChatWindows::SetSource(&WindowChats::ThePort());
     WindowChats::Neighbours chatWindow;
-    chatWindow.send = [this](const QString &command) { return TCPSend(command); };
+    chatWindow.send = [this](const QString &command) { return m_client.Send(command); };
     chatWindow.mainChats = this;
     chatWindow.mainChatsList = n.chatsList;
-    chatWindow.translator = translation.get();
+    chatWindow.translator = &m_client.Translation();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
-        webServices->DocumentWrite(fileName, contents, std::move(done));
+        m_client.Web().DocumentWrite(fileName, contents, std::move(done));
     };
     chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     WindowChats::SetNeighbours(std::move(chatWindow));
 }
 
-void MainWindow::Rewire(const std::function<void(Neighbours &)> &change)
+void MainWindow::TakeReplaced(const Neighbours &replaced)
 {
-    change(m_neighbours);
-    Wire();
-}
-
-QStringList MainWindow::PendingNeighbours() const
-{
-    const Neighbours &n = m_neighbours;
-    const DispatchPorts &d = n.dispatch;
-    QStringList names;
-    auto add = [&names](const PendingNeighbour *pending) {
-        if (pending && !names.contains(pending->NeighbourName()))
-            names << pending->NeighbourName();
+    auto take = [](auto *&own, auto *other) {
+        if (other)
+            own = other;
     };
-    add(dynamic_cast<const PendingNeighbour *>(n.chatsList));
-    add(dynamic_cast<const PendingNeighbour *>(n.chatWindow));
-    add(dynamic_cast<const PendingNeighbour *>(d.sitesList));
-    add(dynamic_cast<const PendingNeighbour *>(d.visitorGrid));
-    add(dynamic_cast<const PendingNeighbour *>(d.visitDetail));
-    add(dynamic_cast<const PendingNeighbour *>(d.operatorsList));
-    add(dynamic_cast<const PendingNeighbour *>(d.status));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatRequests));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatTaking));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatText));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatFiles));
-    add(dynamic_cast<const PendingNeighbour *>(d.chatsListWindow));
-    add(dynamic_cast<const PendingNeighbour *>(d.previousChat));
-    add(dynamic_cast<const PendingNeighbour *>(d.daySummary));
-    add(dynamic_cast<const PendingNeighbour *>(d.serverSettings));
-    add(dynamic_cast<const PendingNeighbour *>(d.webFetches));
-    add(dynamic_cast<const PendingNeighbour *>(n.visitorCommands));
-    add(dynamic_cast<const PendingNeighbour *>(n.invitation));
-    add(dynamic_cast<const PendingNeighbour *>(n.chatStarter));
-    add(dynamic_cast<const PendingNeighbour *>(n.preferences));
-    // Reached through their own registries, not through this window's wiring.
-    add(ChatWindows::Pending());
-    add(SuggestedCanned::Pending());
-    names.sort();
-    return names;
+    Neighbours &n = m_neighbours;
+    DispatchPorts &d = n.dispatch;
+    const DispatchPorts &r = replaced.dispatch;
+    take(n.chatsList, replaced.chatsList);
+    take(n.chatWindow, replaced.chatWindow);
+    take(d.sitesList, r.sitesList);
+    take(d.visitorGrid, r.visitorGrid);
+    take(d.visitDetail, r.visitDetail);
+    take(d.operatorsList, r.operatorsList);
+    take(d.status, r.status);
+    take(d.chatRequests, r.chatRequests);
+    take(d.chatTaking, r.chatTaking);
+    take(d.chatText, r.chatText);
+    take(d.chatFiles, r.chatFiles);
+    take(d.chatsListWindow, r.chatsListWindow);
+    take(d.previousChat, r.previousChat);
+    take(d.daySummary, r.daySummary);
+    take(d.serverSettings, r.serverSettings);
+    take(d.webFetches, r.webFetches);
+    take(n.visitorCommands, replaced.visitorCommands);
+    take(n.invitation, replaced.invitation);
+    take(n.chatStarter, replaced.chatStarter);
+    take(n.preferences, replaced.preferences);
 }
 
 MainWindow::~MainWindow()
@@ -233,6 +216,7 @@ MainWindow::~MainWindow()
     // A chat window left open must not reach this window any more; its close handling finds no
     // neighbours and sends nothing.
     WindowChats::SetNeighbours({});
+    m_client.Detach();
     if (WindowChats *chatWindow = WindowChats::Instance())
         chatWindow->close();
     if (ChatWindows::Source() == &WindowChats::ThePort())
@@ -250,13 +234,13 @@ MainWindow *MainWindow::Instance()
 
 void MainWindow::Layout()
 {
-    MenuBar = new MainMenuBar(this);
-    setMenuBar(MenuBar);
+    m_menuBar = new MainMenuBar(this);
+    setMenuBar(m_menuBar);
     setWindowTitle(QStringLiteral("Brelvo Client"));
     modGlobals::KeepOnScreen(this);
     setObjectName(QStringLiteral("MainWindow"));
 
-    const QList<QMenu *> menus = MenuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QMenu *> menus = m_menuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
     for (QMenu *menu : menus) {
         // The menu-enabling event: the enabled states match the selection and rights on opening.
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::EnableMenus);
@@ -272,16 +256,14 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
-    ToolbarMain = new toolMain(this);
-    addToolBar(Qt::TopToolBarArea, ToolbarMain);
-    connect(ToolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
+    m_toolbarMain = new toolMain(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbarMain);
+    connect(m_toolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
 
     CreatePanes();
 
     RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
-    PasswordChangeTimer.setInterval(1000);
-    PasswordChangeTimer.setSingleShot(true);
     connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
     // Its first tick finds no leaving row and switches it off. The timers that wait for the
     // server stay off until the session switches them on.
@@ -292,21 +274,21 @@ void MainWindow::Event_Open()
 {
     auto &globals = *modGlobals::Globals;
     if (!globals.AppStarted) {
-        session->ShutdownTimer.stop();
-        handshake->StartupTimer.stop();
+        m_client.Session().ShutdownTimer.stop();
+        m_client.SessionHandshake().StartupTimer.stop();
         WaitingTimer.stop();
-        handshake->TLSHelloTimer.stop();
-        PasswordChangeTimer.stop();
+        m_client.SessionHandshake().TLSHelloTimer.stop();
+        m_client.PasswordChangeTimer().stop();
         setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
         // The visit-detail pane starts hidden at every start, whatever the settings hold.
         globals.VisitDetailVisible = false;
         globals.AppStarted = true;
     }
     m_chatAlerts->Open();
-    sleeping = std::make_unique<Sleeping>(*session);
-    MonitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
-    if (MonitorSleep->Valid())
-        MonitorSleep->SetCallEvents(true);
+    sleeping = std::make_unique<Sleeping>(m_client);
+    m_monitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
+    if (m_monitorSleep->Valid())
+        m_monitorSleep->SetCallEvents(true);
 }
 
 void MainWindow::MakeHtmlViewsSoon()
@@ -341,7 +323,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // The first connect starts once the window is up.
     if (!opened) {
         opened = true;
-        session->EnableStartTimer();
+        m_client.Session().EnableStartTimer();
     }
 }
 
@@ -353,9 +335,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::TCPSend(const QString &command)
 {
-    if (m_commandSink)
-        return m_commandSink(command);
-    return session->TCPSend(command);
+    return m_client.Send(command);
 }
 
 void MainWindow::ShowChangePassword()
@@ -368,19 +348,19 @@ void MainWindow::ShowChangePassword()
             return;
         }
     }
-    auto *sheet = new WindowChangePassword([this](const QString &c) { TCPSend(c); }, this);
+    auto *sheet = new WindowChangePassword([this](const QString &c) { m_client.Send(c); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }
 
 QAction *MainWindow::MenuItem(const QString &name) const
 {
-    return MenuBar->Item(name);
+    return m_menuBar->Item(name);
 }
 
 QAction *MainWindow::ToolButton(const QString &name) const
 {
-    return modGlobals::ButtonName(ToolbarMain, name);
+    return modGlobals::ButtonName(m_toolbarMain, name);
 }
 
 void MainWindow::MenuItem_Action(const QString &name)
@@ -466,7 +446,7 @@ void MainWindow::FocusChatsBoard()
 
 void MainWindow::ClearMessageLabel()
 {
-    lblMessage->clear();
+    m_lblMessage->clear();
 }
 
 void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
@@ -531,7 +511,7 @@ void MainWindow::SetOperatorsCaption(const QString &text)
 
 void MainWindow::SetConnectionStatus(const QString &text)
 {
-    lblStatus->setText(text);
+    m_lblStatus->setText(text);
 }
 
 // ---------------------------------------------------------------- LoginPrompt
@@ -557,12 +537,7 @@ void MainWindow::StopWaitingTimer()
 
 void MainWindow::CloseAllChats(bool close)
 {
-    // Nothing is asked and no flag of the chats changes; the callers disconnect or refresh.
-    const QStringList commands =
-        modGlobals::ChattingVisitors->CloseAllCommands(close, modGlobals::Globals->MyConnection);
-    for (const QString &command : commands)
-        TCPSend(command);
-    modGlobals::ChattingVisitors->RemoveAllFinished();
+    m_client.CloseAllChats(close);
 }
 
 // The session logs only while the debug setting is on; every row goes to the single debug window,

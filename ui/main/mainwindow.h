@@ -1,20 +1,19 @@
 #pragma once
 // The operator's one main window: the top bar, the sites and operators lists, the visitor grid with
 // the visit-detail pane and the docked chats list (or the HTML chats board in the chats-only view),
-// the toolbar and the menu bar, and the timers of the lists and of automatic away. It owns the
-// server session and gives it the window services it needs.
+// the toolbar and the menu bar, and the timers of the lists. It is handed the program's client and
+// gives it the window services it needs.
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <type_traits>
 
+#include "program/client.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 #include "ui/main/listbox.h"
 #include "ui/main/windowports.h"
 
-class AutoAway;
 class ChatAlertsPanel;
 class ChatEvents;
 class ChatFollowUp;
@@ -23,23 +22,17 @@ class ChatWindowLink;
 class ChatsListPanel;
 class MailSender;
 class TranscriptMailer;
-class Handshake;
 class LazyHtmlView;
 class MainDialogs;
 class MainLists;
 class MainMenuBar;
-class OperatorProfile;
 class QFrame;
 class QLabel;
-class ServerDispatcher;
-class ServerSession;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
 class ChatHistory;
-class WebServices;
-class TranslationService;
 
 class MainWindow : public QMainWindow,
                    public SessionWindow,
@@ -50,40 +43,31 @@ class MainWindow : public QMainWindow,
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    struct Neighbours;
+    // The window of the program's client. A part named in replaced is taken instead of the
+    // window's own (tests hand in recording fakes); the program hands in none.
+    explicit MainWindow(Client &client, const Neighbours &replaced, QWidget *parent = nullptr);
+    explicit MainWindow(Client &client, QWidget *parent = nullptr);
+    // A window with a client of its own (tests and benchmarks).
+    MainWindow();
+    explicit MainWindow(const Neighbours &replaced);
     ~MainWindow() override;
 
     // The open main window; nullptr before it is made and after it has closed. The program makes
     // exactly one (a second main window in the same run would start with stale timers).
     static MainWindow *Instance();
 
-    ServerSession &Session() { return *session; }
-    ServerDispatcher &Dispatcher() { return *dispatcher; }
-    Handshake &SessionHandshake() { return *handshake; }
-    // The one way to send a command to the server; true when a connected socket took it.
+    // The headless half: session, dispatcher, handshake, profile, web services, translation.
+    Client &TheClient() { return m_client; }
+    // Sends through the client (its Send); for the window's parts that have no client of their own.
     bool TCPSend(const QString &command);
-    // Tests read what the window sends here instead of the session's socket. A sink that returns
-    // bool says whether the command counts as written (false: as if not connected); one that
-    // returns nothing takes every command.
-    template<typename Sink> void SetCommandSink(Sink sink)
-    {
-        if constexpr (std::is_void_v<std::invoke_result_t<Sink &, const QString &>>)
-            m_commandSink = [sink = std::move(sink)](const QString &command) mutable {
-                sink(command);
-                return true;
-            };
-        else
-            m_commandSink = std::move(sink);
-    }
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
     ChatFollowUp &FollowUp() { return *followUp; }
-    // The translation web service the chat window sends translated chats' texts through.
-    TranslationService &Translation() { return *translation; }
     // The chat events the dispatcher routes, and the take and monitor requests.
     ChatEvents &Events() { return *m_chatEvents; }
-    // The mail socket of transcript e-mails; its progress shows in lblMessage.
-    MailSender *MailSocket = nullptr;
+    // The mail socket of transcript e-mails; its progress shows in the message label.
+    MailSender *MailSocket() const { return m_mailSocket; }
     // True when a window of the application whose class is className is open.
     static bool WindowOpen(const QString &className);
     // True from the start of the shut-down sequence on.
@@ -91,9 +75,8 @@ public:
     // The change-password sheet over this window.
     void ShowChangePassword();
 
-    // ---- The parts around the window, each reached through the interface its owner implements.
-    // Built parts are the window's own objects; the others are pending stand-ins until they are
-    // built.
+    // ---- The parts around the window, each reached through the interface its owner implements;
+    // all are the window's own objects unless a test hands in others at construction.
     struct Neighbours
     {
         MainChatsList *chatsList = nullptr;
@@ -104,11 +87,6 @@ public:
         ChatStarter *chatStarter = nullptr;
         PreferencesWindow *preferences = nullptr;
     };
-    const Neighbours &Wiring() const { return m_neighbours; }
-    // The names of the neighbours that are still pending stand-ins, sorted.
-    QStringList PendingNeighbours() const;
-    // Changes some neighbours (tests put recording fakes in) and registers them all again.
-    void Rewire(const std::function<void(Neighbours &)> &change);
     VisitDetailPane &VisitDetail() { return *m_visitDetail; }
 
     // ---- Layout
@@ -172,13 +150,12 @@ public:
     // ---- Controls
     // The lists and the commands on them.
     MainLists *Lists = nullptr;
-    MainMenuBar *MenuBar = nullptr;
-    toolMain *ToolbarMain = nullptr;
-    QWidget *Content = nullptr;
-    QFrame *FillTop = nullptr;
-    QFrame *FillTree = nullptr;
-    QLabel *lblStatus = nullptr;
-    QLabel *lblMessage = nullptr;
+    MainMenuBar *MenuBar() const { return m_menuBar; }
+    toolMain *ToolbarMain() const { return m_toolbarMain; }
+    // The area below the menu bar and the toolbar that the panes are laid out in.
+    QWidget *Content() const { return m_content; }
+    QLabel *lblStatus() const { return m_lblStatus; }
+    QLabel *lblMessage() const { return m_lblMessage; }
     QLabel *lblOperators = nullptr;
     QLabel *lblOperators1 = nullptr;
     ListBox *ListSites = nullptr;
@@ -192,20 +169,17 @@ public:
     // view at once where the real one is needed.
     std::unique_ptr<LazyHtmlView> HTMLVisitDetail;
     std::unique_ptr<LazyHtmlView> HTMLChatsList;
-    QFrame *SeparatorTop = nullptr;
     QFrame *SeparatorChats = nullptr;
-    QFrame *Separatortree = nullptr;
 
     // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
     // handshake its hello watchdog and start-up timer.
     QTimer RemoveTimer;
     QTimer WaitingTimer;
-    QTimer PasswordChangeTimer;
 
-    bool SplitterActive = false;
-
+    // True while the operator drags the splitter.
+    bool SplitterActive() const { return m_splitterActive; }
     // Sleep and wake of the computer; made when the window first opens, for its whole life.
-    SleepWatcher *MonitorSleep = nullptr;
+    SleepWatcher *MonitorSleep() const { return m_monitorSleep; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -224,14 +198,25 @@ private:
     void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
+    void TakeReplaced(const Neighbours &replaced);
 
-    std::unique_ptr<ServerSession> session;
-    std::unique_ptr<ServerDispatcher> dispatcher;
-    std::unique_ptr<Handshake> handshake;
-    std::unique_ptr<OperatorProfile> operatorProfile;
-    std::unique_ptr<WebServices> webServices;
-    std::unique_ptr<TranslationService> translation;
-    std::unique_ptr<AutoAway> autoAway;
+    MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighbours &replaced, QWidget *parent);
+
+    // Declared first: a client of the window's own outlives everything that reaches it.
+    std::unique_ptr<Client> m_ownClient;
+    Client &m_client;
+    MainMenuBar *m_menuBar = nullptr;
+    toolMain *m_toolbarMain = nullptr;
+    QWidget *m_content = nullptr;
+    QFrame *m_fillTop = nullptr;
+    QFrame *m_fillTree = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QLabel *m_lblMessage = nullptr;
+    QFrame *m_separatorTop = nullptr;
+    QFrame *m_separatortree = nullptr;
+    bool m_splitterActive = false;
+    SleepWatcher *m_monitorSleep = nullptr;
+    MailSender *m_mailSocket = nullptr;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
@@ -244,7 +229,6 @@ private:
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
-    std::function<bool(const QString &)> m_commandSink;
     bool opened = false;
     bool m_shutDown = false;
     std::unique_ptr<MainDialogs> m_dialogs;

@@ -7,6 +7,7 @@
 
 #include "model/modglobals.h"
 #include "program/app.h"
+#include "program/client.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "ui/chats/chatalertspanel.h"
@@ -74,15 +75,12 @@ void MainWindow::ShutDown()
     clsGlobals &g = *modGlobals::Globals;
 
     // Nothing may connect again behind the sequence.
-    session->StartTimer.stop();
-    handshake->StartupTimer.stop();
+    m_client.Session().StartTimer.stop();
+    m_client.SessionHandshake().StartupTimer.stop();
 
     // The operator is leaving: nothing may go on offering chats once the program has gone.
     step([this] { m_chatAlerts->RemoveAllNotifications(); });
-    step([this] {
-        if (ChatCoordination *chats = session->Ports().chats)
-            chats->CloseAllChats(true);
-    });
+    step([this] { m_client.CloseAllChats(true); });
     // The chat window's own close handling acts only while this is set: closing it below must not
     // leave the chats just closed.
     g.ChatWindowActive = false;
@@ -100,7 +98,7 @@ void MainWindow::ShutDown()
             return;
         // The place of the window, the size of its content area (what the start-up gives back).
         const QPoint at = geometry().topLeft();
-        const QSize content = Content->size();
+        const QSize content = m_content->size();
         g.WindowTop = at.y();
         g.WindowLeft = at.x();
         g.WindowHeight = content.height();
@@ -110,7 +108,7 @@ void MainWindow::ShutDown()
             g.WindowWidth = content.width();
     });
 
-    step([this] { session->ServerDisconnect(); });
+    step([this] { m_client.Session().ServerDisconnect(); });
 
     step([&g] {
         if (!g.DebugMode)

@@ -1,6 +1,7 @@
 #include "ui/main/sleepwake.h"
 
 #include "program/app.h"
+#include "program/client.h"
 #include "session/serversession.h"
 
 namespace {
@@ -9,8 +10,8 @@ constexpr int kPollMs = 20;
 
 } // namespace
 
-Sleeping::Sleeping(ServerSession &session)
-    : session(session)
+Sleeping::Sleeping(Client &client)
+    : client(client)
 {
     drainPoll.setInterval(kPollMs);
     QObject::connect(&drainPoll, &QTimer::timeout, &drainPoll, [this] {
@@ -27,11 +28,8 @@ void Sleeping::Event_SleepDemand(std::function<void()> done)
 {
     // Each step runs even when the one before it failed: sleep comes regardless, and a session left
     // open over it would come back as a dead connection.
-    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] {
-        if (ChatCoordination *chats = session.Ports().chats)
-            chats->CloseAllChats(false);
-    });
-    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { session.ServerDisconnect(); });
+    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { client.CloseAllChats(false); });
+    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { client.Session().ServerDisconnect(); });
 
     // The disconnect hands the socket its last bytes and closes it once they are written.
     if (auto earlier = std::exchange(drained, std::move(done)))
@@ -48,11 +46,12 @@ void Sleeping::Event_SleepDemand(std::function<void()> done)
 
 void Sleeping::Event_WakeUp()
 {
-    session.EnableStartTimer();
+    client.Session().EnableStartTimer();
 }
 
 bool Sleeping::Drained() const
 {
+    const ServerSession &session = client.Session();
     for (const QSslSocket *socket : {&session.TCP, &session.TCPSSL}) {
         if (socket->state() != QAbstractSocket::UnconnectedState)
             return false;

@@ -8,14 +8,13 @@
 
 #include "platform/sleepwatcher.h"
 
-class ServerSession;
+class Client;
 
 class Sleeping : public SleepEvents
 {
 public:
-    explicit Sleeping(ServerSession &session);
+    explicit Sleeping(Client &client);
 
-    // The chats go through the session's chat coordination, as it stands at the moment of sleep.
     void Event_SleepDemand(std::function<void()> done) override;
     void Event_WakeUp() override;
 
@@ -25,7 +24,7 @@ public:
 private:
     bool Drained() const;
 
-    ServerSession &session;
+    Client &client;
     QTimer drainPoll;
     int drainLimitMs = 3000;
     int drainWaitedMs = 0;

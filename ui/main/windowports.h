@@ -1,8 +1,7 @@
 #pragma once
 // What the main window's menus, toolbar and lists need of the windows and parts around them, one
-// narrow interface per owner. MainWindow::Wire registers them; a window not built yet is a pending
-// stand-in (ui/main/pendingwindows.h). The server's side of the same windows is in
-// session/dispatchports.h.
+// narrow interface per owner. MainWindow::Wire registers them; tests hand fakes in at the window's
+// construction. The server's side of the same windows is in session/dispatchports.h.
 #include <QString>
 #include <memory>
 
