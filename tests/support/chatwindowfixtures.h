@@ -13,6 +13,7 @@
 #include "model/sites.h"
 #include "session/sessionports.h"
 #include "ui/chat/windowchats.h"
+#include "ui/main/mainchats.h"
 
 namespace chatwindowfixtures {
 
@@ -146,11 +147,13 @@ public:
                 sent << command;
             return connected;
         };
-        n.mainChats = &mainWindow;
+        n.closeAllChats = [this](bool close) { mainWindow.CloseAllChats(close); };
         n.mainChatsList = &mainWindow;
         n.translator = translator;
-        n.setStatus = [this](int status, bool fromServer) {
-            statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
+        n.releaseAutoBusy = [this] {
+            MainChats::ReleaseAutoBusy([this](int status, bool fromServer) {
+                statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
+            });
         };
         WindowChats::SetNeighbours(n);
     }

@@ -9,11 +9,10 @@
 #include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/sessionports.h"
-#include "ui/chat/chatsheets.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/mainchats.h"
 
 namespace {
 
@@ -150,7 +149,8 @@ void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
         Wiring().mainChatsList->UpdateChatsList();
     // Below the automatic busy number again: online. Leaving never engages the rule, whatever the
     // count: only an accepted chat does.
-    MainChats::ReleaseAutoBusy(Wiring().setStatus);
+    if (Wiring().releaseAutoBusy)
+        Wiring().releaseAutoBusy();
     if (MyTotalCurrentChats() == 0)
         close();
 }

@@ -18,9 +18,9 @@
 #include "model/operators.h"
 #include "model/sites.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/chatsheets.h"
 #include "ui/dialogs/windowsendfile.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "model/sites.h"
 #include "session/translator.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/chatsheets.h"
 
 namespace {
 

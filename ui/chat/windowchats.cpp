@@ -22,9 +22,9 @@
 #include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
+#include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 
@@ -183,6 +183,12 @@ ChatWindow &WindowChats::Port::Open()
 bool WindowChats::Port::IsChatWindowOpen() const
 {
     return G().ChatWindowActive;
+}
+
+void WindowChats::Port::Fill()
+{
+    if (WindowChats *window = Instance())
+        WindowSuggestedCanned::Refresh(*window);
 }
 
 void WindowChats::Port::CloseChatWindow()
@@ -379,8 +385,8 @@ void WindowChats::Event_Close()
     }
     if (WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing())
         suggestions->close();
-    if (neighbours.mainChats) {
-        neighbours.mainChats->CloseAllChats(false);
+    if (neighbours.closeAllChats) {
+        neighbours.closeAllChats(false);
         if (neighbours.mainChatsList)
             neighbours.mainChatsList->UpdateChatsList();
     }
@@ -400,6 +406,11 @@ const WindowChats::Neighbours &WindowChats::Wiring()
 Translator *WindowChats::CurrentTranslator()
 {
     return neighbours.translator;
+}
+
+QPlainTextEdit *WindowChats::SuggestionsInput()
+{
+    return txtChat;
 }
 
 // ---- Opening and showing a chat
@@ -493,7 +504,7 @@ void WindowChats::FillCurrentChat()
     }
     // The suggestions follow the chat shown.
     if (CannedResponsesActive)
-        WindowSuggestedCanned::Refresh();
+        WindowSuggestedCanned::Refresh(*this);
     lblStatus->setText(chat->ListFullName());
     EnableMenus();
     if (chat->ChatSession.IsFinishedByVisitor) {

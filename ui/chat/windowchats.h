@@ -15,9 +15,10 @@
 #include "model/visitors.h"
 #include "session/sessionports.h"
 #include "session/webservices.h"
+#include "ui/canned/suggestedcannedport.h"
+#include "ui/canned/suggestionshost.h"
 #include "ui/chat/chatwindow.h"
 
-class ChatCoordination;
 class MainChatsList;
 class ChatInput;
 class ChatsList;
@@ -30,7 +31,10 @@ class QMenuBar;
 class toolChat;
 class clsChattingVisitor;
 
-class WindowChats : public QMainWindow, public ChatVisitDetailListener, public ChatWindow
+class WindowChats : public QMainWindow,
+                    public ChatVisitDetailListener,
+                    public ChatWindow,
+                    public SuggestionsHost
 {
     Q_OBJECT
 public:
@@ -39,13 +43,14 @@ public:
     {
         // The session's send routine; true when it wrote the command to a connected server.
         std::function<bool(const QString &command)> send;
-        // The main window's closing of every chat, and its chats list.
-        ChatCoordination *mainChats = nullptr;
+        // Ends every chat without asking (the window's close leaves them all), and the main
+        // window's chats list.
+        std::function<void(bool close)> closeAllChats;
         MainChatsList *mainChatsList = nullptr;
         // nullptr: nothing is translated.
         Translator *translator = nullptr;
-        // The operator's status (0 online), as the main window sets it.
-        std::function<void(int status, bool fromServer)> setStatus;
+        // The automatic busy status let go once the operator holds fewer chats than its number.
+        std::function<void()> releaseAutoBusy;
         // The document-store upload of the Send File sheet (WebServices::DocumentWrite); empty: fails.
         std::function<void(const QString &fileName, const QByteArray &contents,
                            std::function<void(const WebServices::DocumentWriteResult &)> done)>
@@ -53,11 +58,14 @@ public:
     };
     static void SetNeighbours(Neighbours neighbours);
 
-    // How the main window and the session reach the window: the source of ChatWindows and the
-    // session's ChatWindowControl. It holds nothing of its own, so it outlives every window.
-    class Port : public ChatWindowSource, public ChatWindowControl
+    // How the main window and the session reach the window: the source of ChatWindows, the
+    // session's ChatWindowControl, and the suggestions' refresh. It holds nothing of its own, so it
+    // outlives every window.
+    class Port : public ChatWindowSource, public ChatWindowControl, public SuggestedCannedWindow
     {
     public:
+        // The open window's suggestions follow its chat.
+        void Fill() override;
         ChatWindow *Existing() override;
         ChatWindow &Open() override;
         bool IsChatWindowOpen() const override;
@@ -210,6 +218,13 @@ public:
     QFrame *FillTop = nullptr;
     // Ticks every 2 seconds for the whole life of the window.
     QTimer TypingTimer;
+
+    // ---- What the suggestions beside the window need of it
+    QWidget *SuggestionsAnchor() override { return this; }
+    QPlainTextEdit *SuggestionsInput() override;
+    std::shared_ptr<clsChattingVisitor> SuggestionsChat() const override { return CurrentChat; }
+    bool SuggestionsWanted() const override { return CannedResponsesActive; }
+    void SetSuggestionsWanted(bool wanted) override { CannedResponsesActive = wanted; }
 
     // The user agent the visit-detail pane sends to web servers.
     static QString VisitPaneUserAgent();

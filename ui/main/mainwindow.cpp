@@ -80,7 +80,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
     WindowSuggestedCanned::SetWebServices(webServices.get());
-    WindowSuggestedCanned::InstallFollower();
+    SuggestedCanned::SetWindow(&WindowChats::ThePort());
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
@@ -158,14 +158,14 @@ void MainWindow::Wire()
     ChatWindows::SetSource(&WindowChats::ThePort());
     WindowChats::Neighbours chatWindow;
     chatWindow.send = [this](const QString &command) { return TCPSend(command); };
-    chatWindow.mainChats = this;
+    chatWindow.closeAllChats = [this](bool close) { CloseAllChats(close); };
     chatWindow.mainChatsList = n.chatsList;
     chatWindow.translator = translation.get();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
         webServices->DocumentWrite(fileName, contents, std::move(done));
     };
-    chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
+    chatWindow.releaseAutoBusy = [this] { Chats->ReleaseAutoBusy(); };
     WindowChats::SetNeighbours(std::move(chatWindow));
 }
 
