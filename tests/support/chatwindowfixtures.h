@@ -12,6 +12,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/main/mainchats.h"
 
@@ -124,6 +125,8 @@ public:
     // False: the send routine writes nothing and says so.
     bool connected = true;
     MainChatsRecorder mainWindow;
+    // Opens the window with the neighbours above.
+    std::unique_ptr<ChatWindowPort> port;
 
     // Fresh models with site 1, this operator Eve on connection kMe, no greeting.
     void Start(Translator *translator = nullptr)
@@ -148,14 +151,14 @@ public:
             return connected;
         };
         n.closeAllChats = [this](bool close) { mainWindow.CloseAllChats(close); };
-        n.mainChatsList = &mainWindow;
+        n.refreshMainChatsList = [this] { mainWindow.UpdateChatsList(); };
         n.translator = translator;
         n.releaseAutoBusy = [this] {
             MainChats::ReleaseAutoBusy([this](int status, bool fromServer) {
                 statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
             });
         };
-        WindowChats::SetNeighbours(n);
+        port = std::make_unique<ChatWindowPort>(n);
     }
     void Stop()
     {
@@ -163,15 +166,16 @@ public:
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g().ChatWindowActive = false;
-        WindowChats::SetNeighbours({});
+        port.reset();
     }
+    WindowChats &Open() { return port->Open(); }
     // The window open on chat, its requests answered already; nothing recorded yet.
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {
         chat->ChatSession.PreviousChatsReceived = true;
         chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
         sent.clear();
         mainWindow.calls.clear();

@@ -24,6 +24,7 @@
 #include "ui/canned/suggestedcannedport.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
@@ -80,7 +81,6 @@ MainWindow::MainWindow(QWidget *parent)
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
     WindowSuggestedCanned::SetWebServices(webServices.get());
-    SuggestedCanned::SetWindow(&WindowChats::ThePort());
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
@@ -92,9 +92,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Every neighbour is one of the window's own parts; the windows still pending are reached through
     // their own registries (PendingNeighbours).
+    m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
+    SuggestedCanned::SetWindow(m_chatWindows.get());
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
-    n.chatWindow = &WindowChats::ThePort();
+    n.chatWindow = m_chatWindows.get();
     n.dispatch.sitesList = Lists;
     n.dispatch.visitorGrid = Lists;
     n.dispatch.visitDetail = m_visitDetail.get();
@@ -154,19 +156,26 @@ void MainWindow::Wire()
     lists.chatStarter = n.chatStarter;
     Lists->SetNeighbours(lists);
     // The chat window: reached by the main window through ChatWindows, by the session as its
-    // ChatWindowControl; what it needs of this window comes through its neighbours.
-    ChatWindows::SetSource(&WindowChats::ThePort());
-    WindowChats::Neighbours chatWindow;
+    // ChatWindowControl.
+    ChatWindows::SetSource(m_chatWindows.get());
+}
+
+ChatWindowNeighbours MainWindow::chatWindowNeighbours()
+{
+    ChatWindowNeighbours chatWindow;
     chatWindow.send = [this](const QString &command) { return TCPSend(command); };
     chatWindow.closeAllChats = [this](bool close) { CloseAllChats(close); };
-    chatWindow.mainChatsList = n.chatsList;
+    chatWindow.refreshMainChatsList = [this] {
+        if (m_neighbours.chatsList)
+            m_neighbours.chatsList->UpdateChatsList();
+    };
     chatWindow.translator = translation.get();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
         webServices->DocumentWrite(fileName, contents, std::move(done));
     };
     chatWindow.releaseAutoBusy = [this] { Chats->ReleaseAutoBusy(); };
-    WindowChats::SetNeighbours(std::move(chatWindow));
+    return chatWindow;
 }
 
 void MainWindow::Rewire(const std::function<void(Neighbours &)> &change)
@@ -215,11 +224,11 @@ MainWindow::~MainWindow()
 {
     // A chat window left open must not reach this window any more; its close handling finds no
     // neighbours and sends nothing.
-    WindowChats::SetNeighbours({});
-    if (WindowChats *chatWindow = WindowChats::Instance())
-        chatWindow->close();
-    if (ChatWindows::Source() == &WindowChats::ThePort())
+    if (ChatWindows::Source() == m_chatWindows.get())
         ChatWindows::SetSource(nullptr);
+    if (SuggestedCanned::Pending() == nullptr)
+        SuggestedCanned::SetWindow(nullptr);
+    m_chatWindows.reset();
     if (theWindow == this)
         theWindow = nullptr;
     if (&ChatFollowUps::Get() == followUp.get())

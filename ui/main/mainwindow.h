@@ -34,6 +34,8 @@ class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
 class ChatHistory;
+class ChatWindowPort;
+struct ChatWindowNeighbours;
 class WebServices;
 class TranslationService;
 
@@ -232,6 +234,9 @@ private:
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     std::unique_ptr<ChatHistory> m_history;
     Neighbours m_neighbours;
+    // Opens the chat window with what it needs of this window.
+    std::unique_ptr<ChatWindowPort> m_chatWindows;
+    ChatWindowNeighbours chatWindowNeighbours();
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
     std::function<bool(const QString &)> m_commandSink;
