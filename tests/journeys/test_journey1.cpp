@@ -216,27 +216,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && WindowChats::Instance()->isVisible(), 20000);
         WindowChats *chat = WindowChats::Instance();
         // The status line may say the visitor waits for an answer after the name.
-        QVERIFY2(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Ann")),
-                 qPrintable(chat->lblStatus->text()));
-        QCOMPARE(chat->ListChats->ListCount(), 1);
-        QCOMPARE(chat->ListChats->Cell(0), QStringLiteral("Ann"));
+        QVERIFY2(chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Ann")),
+                 qPrintable(chat->lblStatus()->text()));
+        QCOMPARE(chat->ListChats()->ListCount(), 1);
+        QCOMPARE(chat->ListChats()->Cell(0), QStringLiteral("Ann"));
 
         // Ann's line shows in the conversation; the operator answers with Return.
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("Hello ü")), 20000);
-        QCOMPARE(chat->txtChat->toPlainText(), QString());
-        QTest::keyClicks(chat->txtChat, QStringLiteral("Hi Ann "));
+        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("Hello ü")), 20000);
+        QCOMPARE(chat->txtChat()->toPlainText(), QString());
+        QTest::keyClicks(chat->txtChat(), QStringLiteral("Hi Ann "));
         // The key of a keyboard that has "ü" (key clicks by letter know ASCII only).
-        QTest::sendKeyEvent(QTest::Click, chat->txtChat, Qt::Key_Udiaeresis, QStringLiteral("ü"),
+        QTest::sendKeyEvent(QTest::Click, chat->txtChat(), Qt::Key_Udiaeresis, QStringLiteral("ü"),
                             Qt::NoModifier);
-        QTest::keyClick(chat->txtChat, Qt::Key_Return);
+        QTest::keyClick(chat->txtChat(), Qt::Key_Return);
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@SENDTO:17\tHi Ann ü"));
         // On the wire the line beyond ASCII goes escaped: a marker, then each UTF-16 unit in hex.
         QVERIFY(bench.server.AllReceived().contains(
             QChar(2) +
             QStringLiteral("004000530045004E00440054004F003A0031003700090048006900200041006E006E002000FC")));
-        QCOMPARE(chat->txtChat->toPlainText(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("Hi Ann ü")), 20000);
+        QCOMPARE(chat->txtChat()->toPlainText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("Hi Ann ü")), 20000);
 
         // Sam asks to chat; the operator takes him from the main window's list.
         int samRow = -1;
@@ -247,12 +247,12 @@ private Q_SLOTS:
         // The chat window turns to Sam and asks for his earlier chats and visit.
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:192.0.2.44::U3"));
         QCOMPARE(WindowChats::Instance(), chat);
-        QTRY_VERIFY2_WITH_TIMEOUT(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Sam")),
-                                  qPrintable(chat->lblStatus->text()), 20000);
-        QCOMPARE(chat->ListChats->ListCount(), 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Sam")),
+                                  qPrintable(chat->lblStatus()->text()), 20000);
+        QCOMPARE(chat->ListChats()->ListCount(), 2);
 
         // Sam goes to Bob through the toolbar's Transfer drop-down.
-        QMenu *transfer = chat->ToolbarChat->TransferButton()->menu();
+        QMenu *transfer = chat->ToolbarChat()->TransferButton()->menu();
         QVERIFY(transfer);
         QAction *bob = nullptr;
         for (QAction *a : transfer->actions()) {
@@ -261,24 +261,24 @@ private Q_SLOTS:
         }
         QVERIFY(bob);
         QVERIFY2(bob->text().startsWith(QLatin1String("Bob")), qPrintable(bob->text()));
-        transfer->popup(chat->ToolbarChat->TransferButton()->mapToGlobal(QPoint(0, 0)));
+        transfer->popup(chat->ToolbarChat()->TransferButton()->mapToGlobal(QPoint(0, 0)));
         QTRY_VERIFY(transfer->isVisible());
         QTest::mouseClick(transfer, Qt::LeftButton, {}, transfer->actionGeometry(bob).center());
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@LEAVE:18"));
         // Ann's chat stays, and is shown again.
         QCOMPARE(WindowChats::Instance(), chat);
-        QCOMPARE(chat->ListChats->ListCount(), 1);
-        QVERIFY2(chat->lblStatus->text().startsWith(QLatin1String("Chatting With Ann")),
-                 qPrintable(chat->lblStatus->text()));
+        QCOMPARE(chat->ListChats()->ListCount(), 1);
+        QVERIFY2(chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Ann")),
+                 qPrintable(chat->lblStatus()->text()));
 
         // Ann's wrap-up has come: Close asks for it and sends nothing.
         const auto ann = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1"));
         QVERIFY(ann);
         QTRY_VERIFY_WITH_TIMEOUT(ann->ChatSession.WrapUpEnabled, 20000);
         // The operator acts on the page he sees: Ann's conversation, shown again for the wrap-up.
-        QTRY_VERIFY_WITH_TIMEOUT(!chat->HTMLChat->IsLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat->HTMLChat()->IsLoading(), 20000);
         const qsizetype beforeClose = bench.server.AllReceived().size();
-        QVERIFY(ClickToolButton(chat->ToolbarChat, chat->ToolbarChat->miClose));
+        QVERIFY(ClickToolButton(chat->ToolbarChat(), chat->ToolbarChat()->Item(QStringLiteral("miClose"))));
         QMessageBox *ask = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (ask = sheet(chat, QStringLiteral(
@@ -287,14 +287,14 @@ private Q_SLOTS:
             20000);
         QVERIFY(clickButton(ask, QStringLiteral("Complete Chat Wrap Up")));
         // The conversation now offers the choices; "Sale Done" is clicked in the page.
-        QTRY_VERIFY2_WITH_TIMEOUT(pageHolds(chat->HTMLChat, page, QStringLiteral("wrap://Sale%20Done")),
+        QTRY_VERIFY2_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("wrap://Sale%20Done")),
                                   qPrintable(QStringLiteral("loading %1, closing %2, page:\n%3")
-                                                 .arg(chat->HTMLChat->IsLoading())
+                                                 .arg(chat->HTMLChat()->IsLoading())
                                                  .arg(ann->ChatSession.IsClosing)
                                                  .arg(page->right(1500))),
                                   20000);
         QCOMPARE(bench.server.AllReceived().size(), beforeClose);
-        chat->HTMLChat->page()->runJavaScript(
+        chat->HTMLChat()->page()->runJavaScript(
             QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
                            ".find(b => b.textContent == 'Sale Done').click();"));
         QMessageBox *confirm = nullptr;

@@ -12,7 +12,9 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
+#include "ui/main/mainchats.h"
 
 namespace chatwindowfixtures {
 
@@ -123,6 +125,8 @@ public:
     // False: the send routine writes nothing and says so.
     bool connected = true;
     MainChatsRecorder mainWindow;
+    // Opens the window with the neighbours above.
+    std::unique_ptr<ChatWindowPort> port;
 
     // Fresh models with site 1, this operator Eve on connection kMe, no greeting.
     void Start(Translator *translator = nullptr)
@@ -146,13 +150,15 @@ public:
                 sent << command;
             return connected;
         };
-        n.mainChats = &mainWindow;
-        n.mainChatsList = &mainWindow;
+        n.closeAllChats = [this](bool close) { mainWindow.CloseAllChats(close); };
+        n.refreshMainChatsList = [this] { mainWindow.UpdateChatsList(); };
         n.translator = translator;
-        n.setStatus = [this](int status, bool fromServer) {
-            statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
+        n.releaseAutoBusy = [this] {
+            MainChats::ReleaseAutoBusy([this](int status, bool fromServer) {
+                statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
+            });
         };
-        WindowChats::SetNeighbours(n);
+        port = std::make_unique<ChatWindowPort>(n);
     }
     void Stop()
     {
@@ -160,15 +166,16 @@ public:
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g().ChatWindowActive = false;
-        WindowChats::SetNeighbours({});
+        port.reset();
     }
+    WindowChats &Open() { return port->Open(); }
     // The window open on chat, its requests answered already; nothing recorded yet.
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {
         chat->ChatSession.PreviousChatsReceived = true;
         chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
         sent.clear();
         mainWindow.calls.clear();

@@ -142,7 +142,7 @@ public:
         const bool open = QTest::qWaitFor(
             [uid] {
                 const WindowChats *chat = WindowChats::Instance();
-                return chat && chat->CurrentChat && chat->CurrentChat->ChatSession.ChatUID == uid;
+                return chat && chat->GetCurrentChat() && chat->GetCurrentChat()->ChatSession.ChatUID == uid;
             },
             10000);
         if (!open)

@@ -12,7 +12,9 @@
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/canned/windowsuggestedcanned.h"
+#include "ui/chat/chatcommands.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatmenus.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowpushpage.h"
@@ -104,14 +106,14 @@ private Q_SLOTS:
 
     void menuBarAsBuilt()
     {
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         QStringList menus;
-        for (QAction *menu : w.MenuBarChat->actions())
+        for (QAction *menu : w.MenuBarChat()->actions())
             menus << menu->menu()->objectName() + QLatin1Char('|') + menu->text();
         // The fixed three, then the menus built as the window opens (no canned responses here).
         QCOMPARE(menus, (QStringList{"FileMenu|&File", "EditMenu|&Edit", "ChatSessionMenu|Chat Session",
                                      "miTransfer|Transfer Chat"}));
-        const auto menu = [&w](int i) { return w.MenuBarChat->actions().at(i)->menu(); };
+        const auto menu = [&w](int i) { return w.MenuBarChat()->actions().at(i)->menu(); };
         QCOMPARE(Entries(menu(0)), (QStringList{"miLeaveChat|Leave Chat|Ctrl+L", "miCloseChat|Close Chat|",
                                                 "-", "miPrint|Print|Ctrl+P", "miEmail|Send Via Email|Ctrl+E",
                                                 "-", "miQuit|&Quit|Ctrl+Q"}));
@@ -129,26 +131,28 @@ private Q_SLOTS:
 
     void toolbarAsBuilt()
     {
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         QCOMPARE(
-            ToolbarItems(w.ToolbarChat),
+            ToolbarItems(w.ToolbarChat()),
             (QStringList{"miExit|Leave Chat|push", "miClose|Close Chat|push", "miTransfer|Transfer|drop-down",
                          "miCanned|Responses|push", "miPushPage|Push Page|push", "miUpload|Send File|push",
                          "miRequestFile|Request File|push", "miCoBrowse|Co Browse|toggle", "ToolItem2||space",
                          "ToolItem3||separator", "miTicket|Raise Ticket|push", "ToolItem4||separator",
                          "ToolItem1||flexible space", "miEmail|Email|push", "miPrint|Print|push"}));
-        QCOMPARE(w.ToolbarChat->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        for (QAction *item : w.ToolbarChat->actions()) {
+        QCOMPARE(w.ToolbarChat()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        for (QAction *item : w.ToolbarChat()->actions()) {
             if (!item->text().isEmpty())
                 QVERIFY2(!item->icon().isNull(), qPrintable(item->objectName()));
         }
         // Email and Print stand at the right end.
         w.resize(1200, 700);
-        QTRY_VERIFY(w.ToolbarChat->widgetForAction(w.ToolbarChat->miPrint)->geometry().right() >
-                    w.ToolbarChat->width() - 80);
+        QTRY_VERIFY(w.ToolbarChat()
+                        ->widgetForAction(w.ToolbarChat()->Item(QStringLiteral("miPrint")))
+                        ->geometry()
+                        .right() > w.ToolbarChat()->width() - 80);
         // The transfer menu opened with the window hangs on the button and on the menu bar.
-        QToolButton *transfer = w.ToolbarChat->TransferButton();
-        QCOMPARE(transfer->menu(), w.TransferDropDown);
+        QToolButton *transfer = w.ToolbarChat()->TransferButton();
+        QCOMPARE(transfer->menu(), w.Menus().TransferDropDown());
         QCOMPARE(transfer->popupMode(), QToolButton::MenuButtonPopup);
         QVERIFY(w.TopMenu(QStringLiteral("miTransfer")));
     }
@@ -157,36 +161,36 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        toolChat *bar = w.ToolbarChat;
+        toolChat *bar = w.ToolbarChat();
         // "Transfer" itself does nothing: no frame, the chat stays.
         const qsizetype before = bench.sent.size();
-        Click(bar, bar->miTransfer);
+        Click(bar, bar->Item(QStringLiteral("miTransfer")));
         QCOMPARE(bench.sent.size(), before);
-        QCOMPARE(w.CurrentChat, chat);
+        QCOMPARE(w.GetCurrentChat(), chat);
         // "Co Browse" twice: pushed, then released.
-        Click(bar, bar->miCoBrowse);
-        QVERIFY(w.CobrowseActive);
-        QVERIFY(bar->miCoBrowse->isChecked());
-        Click(bar, bar->miCoBrowse);
-        QVERIFY(!w.CobrowseActive);
-        QVERIFY(!bar->miCoBrowse->isChecked());
+        Click(bar, bar->Item(QStringLiteral("miCoBrowse")));
+        QVERIFY(w.CobrowseActive());
+        QVERIFY(bar->Item(QStringLiteral("miCoBrowse"))->isChecked());
+        Click(bar, bar->Item(QStringLiteral("miCoBrowse")));
+        QVERIFY(!w.CobrowseActive());
+        QVERIFY(!bar->Item(QStringLiteral("miCoBrowse"))->isChecked());
         // "Request File" reaches the server.
-        Click(bar, bar->miRequestFile);
+        Click(bar, bar->Item(QStringLiteral("miRequestFile")));
         QCOMPARE(bench.sent.last(), QStringLiteral("@FILEREQUEST:17"));
         // "Responses" opens the suggestions beside the window; again closes them.
-        Click(bar, bar->miCanned);
+        Click(bar, bar->Item(QStringLiteral("miCanned")));
         QVERIFY(WindowSuggestedCanned::Existing() && WindowSuggestedCanned::Existing()->isVisible());
-        Click(bar, bar->miCanned);
+        Click(bar, bar->Item(QStringLiteral("miCanned")));
         QTRY_VERIFY(!WindowSuggestedCanned::Existing() || !WindowSuggestedCanned::Existing()->isVisible());
         // "Send File" opens its sheet.
-        Click(bar, bar->miUpload);
+        Click(bar, bar->Item(QStringLiteral("miUpload")));
         QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
         WindowSendFile::Existing()->close();
         // "Close Chat" asks first; "Leave Chat" leaves at once.
-        Click(bar, bar->miClose);
+        Click(bar, bar->Item(QStringLiteral("miClose")));
         QTRY_COMPARE(Sheets(&w).size(), 1);
         Sheets(&w).first()->reject();
-        Click(bar, bar->miExit);
+        Click(bar, bar->Item(QStringLiteral("miExit")));
         QCOMPARE(bench.sent.last(), QStringLiteral("@LEAVE:17"));
     }
 
@@ -205,7 +209,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, ok);
         WindowChats &w =
-            kind < 0 ? WindowChats::Open()
+            kind < 0 ? bench.Open()
                      : bench.OpenOn(addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1")));
         w.EnableMenus();
         for (const char *name : {"miReassign", "miRequestMonitoring", "miBlock", "miRequestFile"})
@@ -222,6 +226,38 @@ private Q_SLOTS:
         QCOMPARE(w.ToolButton(QStringLiteral("miCoBrowse"))->isEnabled(), coBrowse);
         for (const char *name : {"miExit", "miCanned", "miTicket", "miEmail", "miPrint"})
             QVERIFY2(w.ToolButton(QLatin1String(name))->isEnabled(), name);
+    }
+
+    // Every item row of the command table stands in its bar with the row's caption, shortcut and
+    // kind, and is enabled as the row says for each kind of current chat.
+    void commandTableRows_data() { enablingByKind_data(); }
+    void commandTableRows()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        g().MyLanguage = QStringLiteral("en");
+        g().TranslationHost = QStringLiteral("translate.example");
+        std::shared_ptr<clsChattingVisitor> chat;
+        if (kind >= 0) {
+            chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+            chat->Language = QStringLiteral("de");
+        }
+        WindowChats &w = chat ? bench.OpenOn(chat) : bench.Open();
+        using C = ChatCommands;
+        for (const C::Command &row : C::Table()) {
+            if (row.kind != C::Kind::Item && row.kind != C::Kind::Toggle)
+                continue;
+            const QString name = QString::fromUtf8(row.name);
+            QAction *item = row.place == C::Place::Toolbar ? w.ToolButton(name) : w.MenuItem(name);
+            QVERIFY2(item, row.name);
+            QCOMPARE(item->text(), QString::fromUtf8(row.caption));
+            QCOMPARE(item->shortcut(), row.shortcut);
+            QCOMPARE(item->isCheckable(), row.kind == C::Kind::Toggle);
+            const bool expected = row.when == C::When::Always        ? true
+                                  : row.when == C::When::VisitorChat ? chat && Kind(kind) != Kind::O2O
+                                                                     : ok;
+            QVERIFY2(item->isEnabled() == expected, row.name);
+        }
     }
 
     void translationItem_data()
@@ -257,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(bench.sent.isEmpty());
         // A chat that cannot be translated disables the item and leaves its mark.
         auto other = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        w.CurrentChat = other;
+        w.SetCurrentChat(other);
         w.FillCurrentChat();
         QVERIFY(!item->isEnabled());
         QVERIFY(item->isChecked());
@@ -285,7 +321,7 @@ private Q_SLOTS:
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.OpenOn(chat);
-        w.ProcessMenuAction(name);
+        w.Commands().RunCommand(name);
         QCOMPARE(bench.sent, frames);
         if (!line.isEmpty()) {
             QCOMPARE(chat->ChatSession.List.last().ChatText, line);
@@ -306,7 +342,7 @@ private Q_SLOTS:
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
         bench.connected = false;
-        w.ProcessMenuAction(QStringLiteral("miRequestFile"));
+        w.Commands().RunCommand(QStringLiteral("miRequestFile"));
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QCOMPARE(Sheets(&w).size(), 1);
         QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
@@ -315,11 +351,11 @@ private Q_SLOTS:
     void followUpsAndDialogs()
     {
         RecordingFollowUp followUp;
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         // Without a chat: no e-mail, no push page; a ticket without chat details.
-        w.ProcessMenuAction(QStringLiteral("miEmail"));
-        w.ProcessMenuAction(QStringLiteral("miPushPage"));
-        w.ProcessMenuAction(QStringLiteral("miTicket"));
+        w.Commands().RunCommand(QStringLiteral("miEmail"));
+        w.Commands().RunCommand(QStringLiteral("miPushPage"));
+        w.Commands().RunCommand(QStringLiteral("miTicket"));
         QCOMPARE(followUp.calls, QStringList{"ticket none"});
         QVERIFY(!WindowPushPage::Existing() || !WindowPushPage::Existing()->isVisible());
 
@@ -328,9 +364,9 @@ private Q_SLOTS:
         bench.OpenOn(chat);
         followUp.calls.clear();
         w.MenuItem(QStringLiteral("miEmail"))->trigger();
-        w.ProcessMenuAction(QStringLiteral("miTicket"));
+        w.Commands().RunCommand(QStringLiteral("miTicket"));
         QCOMPARE(followUp.calls, (QStringList{"email Ann", "ticket Ann"}));
-        w.ProcessMenuAction(QStringLiteral("miPushPage"));
+        w.Commands().RunCommand(QStringLiteral("miPushPage"));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         QCOMPARE(WindowPushPage::Existing()->ThisChat, chat);
         WindowPushPage::Existing()->close();
@@ -342,7 +378,7 @@ private Q_SLOTS:
         QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
         WindowSendFile::Existing()->close();
         QTRY_VERIFY(!WindowSendFile::Existing() || !WindowSendFile::Existing()->isVisible());
-        w.ProcessMenuAction(QStringLiteral("miUpload"));
+        w.Commands().RunCommand(QStringLiteral("miUpload"));
         QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
         WindowSendFile::Existing()->close();
     }
@@ -371,26 +407,26 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.OpenOn(a);
-        w.ProcessMenuAction(QStringLiteral("miCoBrowse"));
-        QVERIFY(w.CobrowseActive);
+        w.Commands().RunCommand(QStringLiteral("miCoBrowse"));
+        QVERIFY(w.CobrowseActive());
         // The mode is the window's, not the chat's.
         w.SetCurrentChat(b);
         w.FillCurrentChat();
-        QVERIFY(w.CobrowseActive);
-        w.ProcessMenuAction(QStringLiteral("miCoBrowse"));
-        QVERIFY(!w.CobrowseActive);
-        w.ProcessMenuAction(QStringLiteral("miCanned"));
-        QVERIFY(w.CannedResponsesActive);
+        QVERIFY(w.CobrowseActive());
+        w.Commands().RunCommand(QStringLiteral("miCoBrowse"));
+        QVERIFY(!w.CobrowseActive());
+        w.Commands().RunCommand(QStringLiteral("miCanned"));
+        QVERIFY(w.GetCannedResponsesActive());
         QVERIFY(WindowSuggestedCanned::Existing() && WindowSuggestedCanned::Existing()->isVisible());
         QCOMPARE(WindowSuggestedCanned::Existing()->ThisChat, b);
-        w.ProcessMenuAction(QStringLiteral("miCanned"));
-        QVERIFY(!w.CannedResponsesActive);
+        w.Commands().RunCommand(QStringLiteral("miCanned"));
+        QVERIFY(!w.GetCannedResponsesActive());
         QTRY_VERIFY(!WindowSuggestedCanned::Existing() || !WindowSuggestedCanned::Existing()->isVisible());
     }
 
     void quitClosesOnlyTheChatWindow()
     {
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         w.MenuItem(QStringLiteral("miQuit"))->trigger();
         QVERIFY(!WindowChats::Instance());
         QVERIFY(!g().ChatWindowActive);
@@ -425,7 +461,7 @@ private Q_SLOTS:
         session.WrapUpDone = wrapUpDone;
         session.WrapUpValue = wrapUpDone ? QStringLiteral("Sale Done") : QString();
         WindowChats &w = bench.OpenOn(chat);
-        w.BlockVisitor();
+        w.Commands().BlockVisitor();
         if (frames.isEmpty()) {
             QVERIFY(Sheets(&w).isEmpty());
             QVERIFY(bench.sent.isEmpty());
@@ -452,7 +488,7 @@ private Q_SLOTS:
         QVERIFY(modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
 
         bench.connected = false;
-        w.BlockVisitor();
+        w.Commands().BlockVisitor();
         QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QCOMPARE(Sheets(&w).size(), 1);
@@ -464,7 +500,7 @@ private Q_SLOTS:
     void blockOfTheLastChatClosesTheWindow()
     {
         WindowChats &w = bench.OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
-        w.BlockVisitor();
+        w.Commands().BlockVisitor();
         QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
         QVERIFY(!WindowChats::Instance());
     }
@@ -475,16 +511,16 @@ private Q_SLOTS:
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
         WindowChats &w = bench.OpenOn(a);
-        w.BlockVisitor();
+        w.Commands().BlockVisitor();
         // The main window opens another chat while the sheet is open.
         w.SetCurrentChat(b);
         w.StartChat();
         bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));
         QCOMPARE(bench.sent, (QStringList{"@BLOCK:10.0.0.17", "@CLOSECHAT:17"}));
-        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.GetCurrentChat(), b);
         // A chat gone meanwhile is not blocked.
-        w.BlockVisitor();
+        w.Commands().BlockVisitor();
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("U2"));
         bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));

@@ -30,6 +30,7 @@
 #include "support/httpresponder.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatlinks.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
@@ -187,13 +188,13 @@ private Q_SLOTS:
         QFETCH(QStringList, frames);
         QFETCH(QString, line);
         WindowChats &chat = TakeAlice();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         const int lines = alice->ChatSession.ListCount();
         const int mark = Settled();
 
         for (int i = 0; i < clicks; ++i) {
             if (toolbar)
-                Click(chat.ToolbarChat, chat.ToolButton(item));
+                Click(chat.ToolbarChat(), chat.ToolButton(item));
             else
                 Choose(chat, item);
         }
@@ -208,16 +209,16 @@ private Q_SLOTS:
             QVERIFY(m_window->TheClient().Session().IsConnected());
             return;
         }
-        QCOMPARE(chat.CurrentChat, alice);
+        QCOMPARE(chat.GetCurrentChat(), alice);
         // Co-browsing pressed and released again.
-        QVERIFY(!chat.CobrowseActive);
+        QVERIFY(!chat.CobrowseActive());
         QVERIFY(!chat.ToolButton(QStringLiteral("miCoBrowse"))->isChecked());
         if (line.isEmpty()) {
             QCOMPARE(alice->ChatSession.ListCount(), lines);
         } else {
             QCOMPARE(alice->ChatSession.List.last().ChatText, line);
             const auto page = std::make_shared<QString>();
-            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, line.trimmed()), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, line.trimmed()), 10000);
         }
     }
 
@@ -254,11 +255,11 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, window);
         WindowChats &chat = TakeAlice();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         const int mark = Settled();
 
         if (toolbar)
-            Click(chat.ToolbarChat, chat.ToolButton(item));
+            Click(chat.ToolbarChat(), chat.ToolButton(item));
         else
             Choose(chat, item);
         QWidget *opened = nullptr;
@@ -282,14 +283,14 @@ private Q_SLOTS:
     {
         WindowChats &chat = TakeAlice();
         const int mark = Settled();
-        Click(chat.ToolbarChat, chat.ToolbarChat->miPushPage);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         WindowPushPage &sheet = *WindowPushPage::Existing();
         sheet.cmboPage->setEditText(QStringLiteral("offers.htm"));
         sheet.btnOK->click();
         QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
                      QStringList{"@LINKTO:17:http://shop.example/offers.htm"});
-        QCOMPARE(chat.CurrentChat->ChatSession.List.last().ChatText,
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.List.last().ChatText,
                  QStringLiteral("Pushed Page: http://shop.example/offers.htm"));
         QTRY_VERIFY(!WindowPushPage::Existing());
     }
@@ -312,7 +313,7 @@ private Q_SLOTS:
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
         const int mark = Settled();
-        Click(chat.ToolbarChat, chat.ToolButton(QStringLiteral("miUpload")));
+        Click(chat.ToolbarChat(), chat.ToolButton(QStringLiteral("miUpload")));
         QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
         QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
         sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
@@ -334,13 +335,13 @@ private Q_SLOTS:
     {
         WindowChats &chat = TakeAlice();
         const int mark = Settled();
-        Click(chat.ToolbarChat, chat.ToolbarChat->miPushPage);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         WindowPushPage::Existing()->cmboPage->setEditText(QStringLiteral("contact.html"));
         WindowPushPage::Existing()->btnOK->click();
         QTRY_VERIFY(!WindowPushPage::Existing());
 
-        Click(chat.ToolbarChat, chat.ToolbarChat->miPushPage);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         WindowPushPage &sheet = *WindowPushPage::Existing();
         QCOMPARE(sheet.cmboPage->count(), 1);
@@ -351,7 +352,7 @@ private Q_SLOTS:
         QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
                      (QStringList{"@LINKTO:17:http://shop.example/contact.html",
                                   "@LINKTO:17:HTTP://SHOP.example/Contact.html"}));
-        QCOMPARE(chat.CurrentChat->ChatSession.List.last().ChatText,
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.List.last().ChatText,
                  QStringLiteral("Pushed Page: HTTP://SHOP.example/Contact.html"));
         QTRY_VERIFY(!WindowPushPage::Existing());
     }
@@ -377,11 +378,11 @@ private Q_SLOTS:
         script.Expect(QStringLiteral("@GETCHATVISIT:")).Send(kWrapUp).Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         QTRY_VERIFY_WITH_TIMEOUT(alice->ChatSession.WrapUpEnabled, 5000);
         if (wrapUpDone) {
             // The form's "Sale Done" link, as the page hands it over.
-            QVERIFY(chat.HTMLChat_CancelLoad(QStringLiteral("wrap://Sale%20Done")));
+            QVERIFY(chat.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://Sale%20Done")));
             QVERIFY(alice->ChatSession.WrapUpDone);
         }
         const int mark = Settled();
@@ -425,13 +426,14 @@ private Q_SLOTS:
         script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
-        WindowChats &chat = WindowChats::Open();
-        QVERIFY(!chat.CurrentChat);
-        Click(chat.ToolbarChat, chat.ToolbarChat->miTicket);
+        ChatWindows::Open();
+        WindowChats &chat = *WindowChats::Instance();
+        QVERIFY(!chat.GetCurrentChat());
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miTicket")));
         QTRY_VERIFY(WindowAddTicket::Instance() && WindowAddTicket::Instance()->isVisible());
         QVERIFY(!WindowAddTicket::Instance()->ThisChat);
         WindowAddTicket::Instance()->close();
-        Click(chat.ToolbarChat, chat.ToolbarChat->miEmail);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miEmail")));
         QTest::qWait(100);
         QVERIFY(!WindowEmailChat::Instance());
         QVERIFY(!chat.ToolButton(QStringLiteral("miPushPage"))->isEnabled());
@@ -459,19 +461,20 @@ private Q_SLOTS:
         if (withChat) {
             chat = &m_chat.Take();
             const auto page = std::make_shared<QString>();
-            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat->HTMLChat, page, QStringLiteral("My order is late")),
+            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat->HTMLChat(), page, QStringLiteral("My order is late")),
                                      10000);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
-            chat = &WindowChats::Open();
-            QVERIFY(!chat->CurrentChat);
+            ChatWindows::Open();
+            chat = WindowChats::Instance();
+            QVERIFY(!chat->GetCurrentChat());
         }
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("chat.pdf")));
-        QSignalSpy finished(chat->HTMLChat, &QWebEngineView::printFinished);
-        chat->HTMLChat->PrintTo(&printer);
+        QSignalSpy finished(chat->HTMLChat(), &QWebEngineView::printFinished);
+        chat->HTMLChat()->PrintTo(&printer);
         // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
         QVERIFY(finished.wait(90000));
         QCOMPARE(finished.first().first().toBool(), true);
@@ -508,7 +511,7 @@ private Q_SLOTS:
         script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
-        QMenu *drop = chat.ToolbarChat->TransferButton()->menu();
+        QMenu *drop = chat.ToolbarChat()->TransferButton()->menu();
         QVERIFY(drop);
         QCOMPARE(Entries(drop), (QStringList{"Bob (R&&D) - On Line", "Cy - Away", "-", "Sales", "R&&D", "-",
                                              "Send Transfer Request To All"}));
@@ -540,7 +543,7 @@ private Q_SLOTS:
         m_chat.LogIn(script);
         WindowChats *chat = &m_chat.Take();
         QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Operators->List().size() == 4, 5000);
-        QVERIFY(!Entries(chat->ToolbarChat->TransferButton()->menu()).contains("Dee (Sales) - On Line"));
+        QVERIFY(!Entries(chat->ToolbarChat()->TransferButton()->menu()).contains("Dee (Sales) - On Line"));
         QVERIFY(!Entries(chat->TopMenu(QStringLiteral("miTransfer"))).contains("Dee (Sales) - On Line"));
 
         chat->LeaveChat(false);
@@ -551,7 +554,7 @@ private Q_SLOTS:
         for (QAction *top : chat->menuBar()->actions())
             menus << top->text();
         QCOMPARE(menus, (QStringList{"&File", "&Edit", "Chat Session", "Transfer Chat"}));
-        QVERIFY(Entries(chat->ToolbarChat->TransferButton()->menu()).contains("Dee (Sales) - On Line"));
+        QVERIFY(Entries(chat->ToolbarChat()->TransferButton()->menu()).contains("Dee (Sales) - On Line"));
         QVERIFY(Entries(chat->TopMenu(QStringLiteral("miTransfer"))).contains("Dee (Sales) - On Line"));
     }
 
@@ -587,8 +590,8 @@ private Q_SLOTS:
         QCOMPARE(Entries(greetings), (QStringList{"Hello && welcome", "See you"}));
         const int before = Settled();
         greetings->actions().first()->trigger();
-        QCOMPARE(chat.txtChat->toPlainText(), QStringLiteral("Hello & welcome"));
-        QCOMPARE(chat.CurrentChat->ChatSession.OperatorTextToSend, QStringLiteral("Hello & welcome"));
+        QCOMPARE(chat.txtChat()->toPlainText(), QStringLiteral("Hello & welcome"));
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.OperatorTextToSend, QStringLiteral("Hello & welcome"));
         // Choosing a response neither sends it nor reports typing.
         QTest::qWait(300);
         QCOMPARE(WithoutPolls(m_server->AllReceived().mid(before)), QStringList());
@@ -610,13 +613,13 @@ private Q_SLOTS:
         script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         m_chat.Take(18);
-        const auto ben = chat.CurrentChat;
+        const auto ben = chat.GetCurrentChat();
         QVERIFY(!modGlobals::Globals->Server2018);
         const auto show = [&chat](const QString &uid) {
-            chat.ListChats->SetListIndex(chat.ListChatIndex(uid));
-            return chat.CurrentChat;
+            chat.ListChats()->SetListIndex(chat.ListChatIndex(uid));
+            return chat.GetCurrentChat();
         };
         QCOMPARE(show(QStringLiteral("UID-17")), alice);
         const int mark = Settled();
@@ -632,11 +635,11 @@ private Q_SLOTS:
         QVERIFY(Answer(&chat, QStringLiteral("Send File")));
         QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
                      (QStringList{"@UPLOAD:1:menu.pdf\naGVsbG8=", "@DOWNLOAD:17:menu.pdf"}));
-        QCOMPARE(chat.CurrentChat, alice);
-        QCOMPARE(chat.ListChats->RowTag(chat.ListChats->ListIndex()), QStringLiteral("UID-17"));
+        QCOMPARE(chat.GetCurrentChat(), alice);
+        QCOMPARE(chat.ListChats()->RowTag(chat.ListChats()->ListIndex()), QStringLiteral("UID-17"));
         QCOMPARE(alice->ChatSession.List.last().ChatText, QStringLiteral("File Sent: menu.pdf"));
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("File Sent: menu.pdf")),
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, QStringLiteral("File Sent: menu.pdf")),
                                  10000);
         QCOMPARE(modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->UploadedFiles,
                  QStringLiteral("menu.pdf"));
@@ -658,7 +661,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GET")), 20000);
         // The fake server's session values name no web service of its own: the responder stands in.
         modGlobals::Globals->WebChartsURL = m_http->BaseUrl();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         const int mark = Settled();
         const qsizetype requests = m_http->requests.size();
 
@@ -694,7 +697,7 @@ private:
     // commands received so far.
     int Settled()
     {
-        if (WindowChats *window = WindowChats::Instance(); window && window->CurrentChat) {
+        if (WindowChats *window = WindowChats::Instance(); window && window->GetCurrentChat()) {
             const bool asked = QTest::qWaitFor(
                 [this] {
                     const QStringList all = m_server->AllReceived();
@@ -717,7 +720,7 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write("hello") != 5)
             qFatal("the file to upload could not be written");
         file.close();
-        Click(chat.ToolbarChat, chat.ToolbarChat->miUpload);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miUpload")));
         if (!QTest::qWaitFor(
                 [] { return WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible(); }, 5000))
             qFatal("the Send File sheet did not open");

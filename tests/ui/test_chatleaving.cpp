@@ -12,6 +12,7 @@
 #include "support/chatwindowfixtures.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
+#include "ui/chat/chatlinks.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
                      QStringLiteral("Please complete the chat wrap up before closing this chat session."));
             QVERIFY(Answer(&w, QStringLiteral("Complete Chat Wrap Up")));
             QVERIFY(chat->ChatSession.IsClosing);
-            QCOMPARE(w.CurrentChat, chat);
+            QCOMPARE(w.GetCurrentChat(), chat);
             // The page now offers the form.
             QVERIFY(!chat->ChatSession.WrapUpHTML().isEmpty());
         } else {
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(chat->TalkingToConnection, qint64(talkingTo));
         QVERIFY(WindowChats::Instance());
         if (sheet != QLatin1String("demand")) {
-            QCOMPARE(w.CurrentChat, other);
+            QCOMPARE(w.GetCurrentChat(), other);
             QVERIFY(!chat->ChatSession.IsMonitoredByMe);
             QCOMPARE(bench.mainWindow.calls, QStringList{"UpdateChatsList"});
         }
@@ -197,13 +198,13 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(a);
         w.LeaveChat(true);
         // The main window opens B while A's question is up.
-        w.CurrentChat = b;
+        w.SetCurrentChat(b);
         w.StartChat();
         bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
         QCOMPARE(bench.sent, QStringList{"@CLOSECHAT:17"});
         QVERIFY(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")));
-        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.GetCurrentChat(), b);
     }
 
     void questionForAChatGoneMeanwhileDoesNothing()
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        emit w.ListChats->customContextMenuRequested(QPoint(5, 5));
+        emit w.ListChats()->customContextMenuRequested(QPoint(5, 5));
         QMenu *menu = w.findChild<QMenu *>(QStringLiteral("ListChatsMenu"));
         QVERIFY(menu);
         QStringList texts;
@@ -252,10 +253,10 @@ private Q_SLOTS:
         QVERIFY(Answer(&w, QStringLiteral("Complete Chat Wrap Up")));
         QVERIFY(bench.sent.isEmpty());
         // A visitor's forged link is no choice of the form.
-        QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
         QVERIFY(!chat->ChatSession.WrapUpDone);
         QVERIFY(Sheets(&w).isEmpty());
-        QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://Sale%20Done")));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://Sale%20Done")));
         QCOMPARE(chat->ChatSession.WrapUpValue, QStringLiteral("Sale Done"));
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
         QCOMPARE(bench.sent, (QStringList{"@CHATWRAPUPCOMPLETE:1:U1:Sale Done", "@CLOSECHAT:17"}));
@@ -269,13 +270,13 @@ private Q_SLOTS:
         chat->ChatSession.WrapUpShow = QStringLiteral("always");
         chat->ChatSession.WrapUpOptions = QStringLiteral("Ça & Co+1|No Sale");
         WindowChats &w = bench.OpenOn(chat);
-        QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://%C3%87a%20%26%20Co+1")));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://%C3%87a%20%26%20Co+1")));
         QCOMPARE(chat->ChatSession.WrapUpValue, QStringLiteral("Ça & Co+1"));
         QVERIFY(chat->ChatSession.WrapUpDone);
         QVERIFY(bench.sent.isEmpty());
         QVERIFY(Sheets(&w).isEmpty());
         // Done: a second choice counts no more.
-        QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrap://No%20Sale")));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://No%20Sale")));
         QCOMPARE(chat->ChatSession.WrapUpValue, QStringLiteral("Ça & Co+1"));
     }
 
@@ -301,13 +302,13 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(chat);
         const QString link =
             QStringLiteral("wrapurl://") + QString::fromLatin1(QUrl::toPercentEncoding(templ));
-        QVERIFY(w.HTMLChat_CancelLoad(link));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(link));
         QCOMPARE(opener.opened.size(), opened.isEmpty() ? 0 : 1);
         QCOMPARE(chat->ChatSession.WrapUpDone, !opened.isEmpty());
         if (!opened.isEmpty())
             QCOMPARE(chat->ChatSession.WrapUpValue, opened);
         // Any other template is no choice of the form.
-        QVERIFY(w.HTMLChat_CancelLoad(QStringLiteral("wrapurl://https%3A%2F%2Fevil.example")));
+        QVERIFY(w.Links().HTMLChat_CancelLoad(QStringLiteral("wrapurl://https%3A%2F%2Fevil.example")));
         QCOMPARE(opener.opened.size(), opened.isEmpty() ? 0 : 1);
     }
 
@@ -327,12 +328,12 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, opened);
         RecordingOpener opener;
-        WindowChats &w = WindowChats::Open();
-        QVERIFY(w.HTMLChat_CancelLoad(address));
+        WindowChats &w = bench.Open();
+        QVERIFY(w.Links().HTMLChat_CancelLoad(address));
         QCOMPARE(opener.opened.size(), opened ? 1 : 0);
         // The visit pane opens web addresses only.
         opener.opened.clear();
-        QVERIFY(w.HTMLVisitDetail_CancelLoad(address));
+        QVERIFY(w.Links().HTMLVisitDetail_CancelLoad(address));
         QCOMPARE(opener.opened.size(), opened && !address.startsWith(QLatin1String("mailto")) ? 1 : 0);
     }
 
@@ -377,22 +378,22 @@ private Q_SLOTS:
             record[14] = QString(14, QLatin1Char('n')) + (ssl ? QLatin1Char('y') : QLatin1Char('n'));
             QVERIFY(modGlobals::Visitors->UpdateVisitor(record.join(QLatin1Char('\t'))));
         }
-        QCOMPARE(WindowChats::CurrentPageAddress(*chat), address);
+        QCOMPARE(ChatLinks::CurrentPageAddress(*chat), address);
         // No site: no address, the pane is kept.
         chat->Domain = QStringLiteral("nowhere.example");
-        QCOMPARE(WindowChats::CurrentPageAddress(*chat), QString());
+        QCOMPARE(ChatLinks::CurrentPageAddress(*chat), QString());
     }
 
     void coBrowsingKeepsLinksInThePane()
     {
         RecordingOpener opener;
-        WindowChats &w = WindowChats::Open();
-        w.CobrowseActive = true;
-        QVERIFY(!w.HTMLVisitDetail_CancelLoad(QStringLiteral("https://shop.example/next.html")));
-        QVERIFY(w.HTMLVisitDetail_CancelLoad(QStringLiteral("javascript:alert(1)")));
+        WindowChats &w = bench.Open();
+        w.SetCobrowseActive(true);
+        QVERIFY(!w.Links().HTMLVisitDetail_CancelLoad(QStringLiteral("https://shop.example/next.html")));
+        QVERIFY(w.Links().HTMLVisitDetail_CancelLoad(QStringLiteral("javascript:alert(1)")));
         QVERIFY(opener.opened.isEmpty());
-        w.CobrowseActive = false;
-        QVERIFY(w.HTMLVisitDetail_CancelLoad(QStringLiteral("https://shop.example/next.html")));
+        w.SetCobrowseActive(false);
+        QVERIFY(w.Links().HTMLVisitDetail_CancelLoad(QStringLiteral("https://shop.example/next.html")));
         QCOMPARE(opener.opened, QStringList{"https://shop.example/next.html"});
     }
 

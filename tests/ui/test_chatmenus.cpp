@@ -12,8 +12,12 @@
 #include "model/canned.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
+#include "ui/chat/chatcommands.h"
+#include "ui/chat/chatfiles.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatmenus.h"
 #include "ui/chat/chatslist.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowsendfile.h"
 
@@ -93,15 +97,15 @@ private Q_SLOTS:
         addShop();
         sent.clear();
         connected = true;
-        WindowChats::SetNeighbours({[this](const QString &c) {
-                                        if (connected)
-                                            sent << c;
-                                        return connected;
-                                    },
-                                    &mainWindow,
-                                    &mainWindow,
-                                    nullptr,
-                                    {}});
+        ChatWindowNeighbours n;
+        n.send = [this](const QString &c) {
+            if (connected)
+                sent << c;
+            return connected;
+        };
+        n.closeAllChats = [this](bool close) { mainWindow.CloseAllChats(close); };
+        n.refreshMainChatsList = [this] { mainWindow.UpdateChatsList(); };
+        port = std::make_unique<ChatWindowPort>(n);
     }
     void cleanup()
     {
@@ -109,6 +113,7 @@ private Q_SLOTS:
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g().ChatWindowActive = false;
+        port.reset();
     }
 
     void transferMenus_data()
@@ -130,12 +135,13 @@ private Q_SLOTS:
         else
             modGlobals::Operators->Update(opRecord(kMe, QStringLiteral("Eve"), QStringLiteral("Sales"), 0));
         WindowChats &w = OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
-        w.CreateTransferMenu();
-        QCOMPARE(Shown(w.TransferDropDown), entries);
-        QCOMPARE(Shown(w.TransferTopMenu), entries);
-        QCOMPARE(w.TransferTopMenu->title(), QStringLiteral("Transfer Chat"));
+        w.Menus().CreateTransferMenu();
+        QCOMPARE(Shown(w.Menus().TransferDropDown()), entries);
+        QCOMPARE(Shown(w.Menus().TransferTopMenu()), entries);
+        QCOMPARE(w.Menus().TransferTopMenu()->title(), QStringLiteral("Transfer Chat"));
         if (others)
-            QCOMPARE(w.TransferTopMenu->actions().first()->text(), QStringLiteral("Bob (R&&D) - On Line"));
+            QCOMPARE(w.Menus().TransferTopMenu()->actions().first()->text(),
+                     QStringLiteral("Bob (R&&D) - On Line"));
     }
 
     void buildingAgainKeepsOneMenuEach()
@@ -147,8 +153,8 @@ private Q_SLOTS:
         chat->ChatSession.PreviousChatsReceived = true;
         WindowChats &w = OpenOn(chat);
         for (int opening = 0; opening < 2; ++opening) {
-            w.CreateTransferMenu();
-            w.CreateCannedResponseMenu();
+            w.Menus().CreateTransferMenu();
+            w.Menus().CreateCannedResponseMenu();
         }
         QCOMPARE(TopMenus(w), (QStringList{"miPrevChats", "miTransfer", "miCanned", "miMyCanned"}));
     }
@@ -186,11 +192,11 @@ private Q_SLOTS:
         threeOperators();
         g().TransferText = template_;
         WindowChats &w = OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
-        w.CreateTransferMenu();
+        w.Menus().CreateTransferMenu();
         // The menu bar's entry and the toolbar's drop-down send alike.
-        for (QMenu *menu : {w.TransferTopMenu, w.TransferDropDown}) {
+        for (QMenu *menu : {w.Menus().TransferTopMenu(), w.Menus().TransferDropDown()}) {
             addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-            w.CurrentChat = modGlobals::ChattingVisitors->List().last();
+            w.SetCurrentChat(modGlobals::ChattingVisitors->List().last());
             sent.clear();
             QAction *entry = Entry(menu, choice);
             QVERIFY(entry);
@@ -202,8 +208,8 @@ private Q_SLOTS:
     void transferWithoutChatSendsNothing()
     {
         threeOperators();
-        WindowChats &w = WindowChats::Open();
-        w.TransferChat(QStringLiteral("All"), QStringLiteral("Send Transfer Request To All"));
+        WindowChats &w = port->Open();
+        w.Menus().TransferChat(QStringLiteral("All"), QStringLiteral("Send Transfer Request To All"));
         QVERIFY(sent.isEmpty());
     }
 
@@ -229,7 +235,7 @@ private Q_SLOTS:
         modGlobals::CannedResponses->Update(server);
         g().MyCannedResponses->Update(mine);
         WindowChats &w = OpenOn(addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1")));
-        w.CreateCannedResponseMenu();
+        w.Menus().CreateCannedResponseMenu();
         QStringList built = TopMenus(w);
         built.removeAll(QStringLiteral("miPrevChats"));
         built.removeAll(QStringLiteral("miTransfer"));
@@ -245,8 +251,8 @@ private Q_SLOTS:
         g().MyCannedResponses = std::make_shared<clsChatCannedResponses>();
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = OpenOn(chat);
-        w.txtChat->setPlainText(QStringLiteral("typed"));
-        w.CreateCannedResponseMenu();
+        w.txtChat()->setPlainText(QStringLiteral("typed"));
+        w.Menus().CreateCannedResponseMenu();
         QMenu *top = w.TopMenu(QStringLiteral("miCanned"));
         QVERIFY(top);
         QCOMPARE(top->title(), QStringLiteral("Canned Responses"));
@@ -257,10 +263,10 @@ private Q_SLOTS:
         greet->actions().first()->trigger();
         const QString full = QStringLiteral("Hello %NAME%\r\nHow can I help?");
         // The input box keeps line ends as LF.
-        QCOMPARE(w.txtChat->toPlainText(), QString(full).remove(QLatin1Char('\r')));
-        QCOMPARE(chat->ChatSession.OperatorTextToSend, w.txtChat->toPlainText());
+        QCOMPARE(w.txtChat()->toPlainText(), QString(full).remove(QLatin1Char('\r')));
+        QCOMPARE(chat->ChatSession.OperatorTextToSend, w.txtChat()->toPlainText());
         greet->actions().last()->trigger();
-        QCOMPARE(w.txtChat->toPlainText(), long101);
+        QCOMPARE(w.txtChat()->toPlainText(), long101);
         QVERIFY(sent.isEmpty());
         QVERIFY(!chat->ChatSession.IsTypingByMe);
     }
@@ -332,13 +338,13 @@ private Q_SLOTS:
             return got;
         };
         QCOMPARE(tags(), QStringList{"1:u9"});
-        w.ListChats->SetListIndex(w.ListChatIndex(QStringLiteral("U2")));
+        w.ListChats()->SetListIndex(w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(tags(), QStringList{"1:b1"});
         // An operator chat has no past chats; one not yet answered has none to show.
-        w.ListChats->SetListIndex(w.ListChatIndex(QStringLiteral("U3")));
+        w.ListChats()->SetListIndex(w.ListChatIndex(QStringLiteral("U3")));
         QCOMPARE(tags(), QStringList{"no menu"});
         bea->ChatSession.PreviousChatsReceived = false;
-        w.ListChats->SetListIndex(w.ListChatIndex(QStringLiteral("U2")));
+        w.ListChats()->SetListIndex(w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(tags(), QStringList{"no menu"});
         Q_UNUSED(op);
     }
@@ -372,15 +378,15 @@ private Q_SLOTS:
         QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Send The File: Report.PDF to Bea"));
         QVERIFY(Answer(&w, QStringLiteral("Cancel")));
         QVERIFY(sent.isEmpty());
-        QCOMPARE(w.CurrentChat, ann);
+        QCOMPARE(w.GetCurrentChat(), ann);
         QCOMPARE(bea->ChatSession.ListCount(), 0);
 
         // Asked again, sent: the first chat uploading it becomes the one shown, its row selected.
         w.UploadComplete(QStringLiteral("Report.PDF"), false);
         QVERIFY(Answer(&w, QStringLiteral("Send File")));
         QCOMPARE(sent, QStringList{"@DOWNLOAD:18:Report.PDF"});
-        QCOMPARE(w.CurrentChat, bea);
-        QCOMPARE(w.ListChats->RowTag(w.ListChats->ListIndex()), QStringLiteral("U2"));
+        QCOMPARE(w.GetCurrentChat(), bea);
+        QCOMPARE(w.ListChats()->RowTag(w.ListChats()->ListIndex()), QStringLiteral("U2"));
         QCOMPARE(bea->ChatSession.List.last().ChatText, QStringLiteral("File Sent: Report.PDF"));
         QCOMPARE(bea->ChatSession.List.last().OperatorName, QStringLiteral("Eve"));
         QCOMPARE(cid->ChatSession.ListCount(), 0);
@@ -449,13 +455,13 @@ private Q_SLOTS:
 
     void sendFileSheet()
     {
-        WindowChats &w = WindowChats::Open();
-        w.ShowSendFile();
+        WindowChats &w = port->Open();
+        w.Files().ShowSendFile();
         QVERIFY(!WindowSendFile::Existing());
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         modGlobals::Sites->SiteFromKey(QStringLiteral("1"))->UploadedFiles = QStringLiteral("menu.pdf");
         OpenOn(chat);
-        w.ShowSendFile();
+        w.Files().ShowSendFile();
         QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
         QVERIFY(sheet);
         QCOMPARE(sheet->parentWidget(), &w);
@@ -464,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(sent, QStringList{"@DOWNLOAD:17:menu.pdf"});
         QCOMPARE(chat->ChatSession.List.last().ChatText, QStringLiteral("File Sent: menu.pdf"));
         // The sheet goes with the window.
-        w.ShowSendFile();
+        w.Files().ShowSendFile();
         sheet = WindowSendFile::Existing();
         w.close();
         QTRY_VERIFY(!sheet);
@@ -475,8 +481,8 @@ private:
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {
         chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = port->Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
         sent.clear();
         return w;
@@ -485,6 +491,7 @@ private:
     QStringList sent;
     bool connected = true;
     MainChatsRecorder mainWindow;
+    std::unique_ptr<ChatWindowPort> port;
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestChatMenus)

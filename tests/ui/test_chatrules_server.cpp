@@ -90,8 +90,8 @@ private Q_SLOTS:
         QVERIFY(Statuses(*m_chat.server).isEmpty());
 
         // Leave Chat (Ctrl+L) on Bob's chat.
-        chat.ListChats->SetListIndex(chat.ListChatIndex(QStringLiteral("O8")));
-        QCOMPARE(chat.CurrentChat->ChatSession.ChatUID, QStringLiteral("O8"));
+        chat.ListChats()->SetListIndex(chat.ListChatIndex(QStringLiteral("O8")));
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.ChatUID, QStringLiteral("O8"));
         QAction *leave = chat.MenuItem(QStringLiteral("miLeaveChat"));
         QVERIFY(leave);
         QCOMPARE(leave->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));

@@ -12,6 +12,7 @@
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatsending.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 
@@ -88,14 +89,14 @@ private Q_SLOTS:
             surveyRow(QStringLiteral("Name"), QStringLiteral("Annie")),
             surveyRow(QString(), QStringLiteral("<empty>")),
             surveyRow(QStringLiteral("company"), QStringLiteral("%MYNAME% Ltd"))};
-        QCOMPARE(WindowChats::TextReplacements(text, *chat, T0), expected);
+        QCOMPARE(ChatSending::TextReplacements(text, *chat, T0), expected);
     }
 
     void dateAndTimeAreReadOnce()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         const QLocale locale = QLocale::system();
-        QCOMPARE(WindowChats::TextReplacements(QStringLiteral("%DATE% %time%"), *chat, T0),
+        QCOMPARE(ChatSending::TextReplacements(QStringLiteral("%DATE% %time%"), *chat, T0),
                  locale.toString(T0.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                      locale.toString(T0.time(), QLocale::ShortFormat));
     }
@@ -124,12 +125,12 @@ private Q_SLOTS:
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         chat->ChatSession.PreviousChatsReceived = true;
         chat->VisitDetail->Received = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
-        QTest::keyClicks(w.txtChat, QStringLiteral("Hi"));
+        QTest::keyClicks(w.txtChat(), QStringLiteral("Hi"));
         bench.sent.clear();
-        QTest::keyClick(w.txtChat, Qt::Key_Return);
+        QTest::keyClick(w.txtChat(), Qt::Key_Return);
         QCOMPARE(bench.sent, QStringList{command});
         const clsChatLine &line = chat->ChatSession.List.last();
         QCOMPARE(line.ChatText, QStringLiteral("Hi"));
@@ -139,7 +140,7 @@ private Q_SLOTS:
         // A whisper leaves the typing state to the timer.
         QCOMPARE(chat->ChatSession.IsTypingByMe, whisper);
         QCOMPARE(chat->ChatSession.OperatorTextToSend, QString());
-        QCOMPARE(w.txtChat->toPlainText(), QString());
+        QCOMPARE(w.txtChat()->toPlainText(), QString());
     }
 
     void lineBreaks_data()
@@ -160,9 +161,9 @@ private Q_SLOTS:
         QFETCH(QString, command);
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(draft);
+        w.txtChat()->setPlainText(draft);
         chat->ChatSession.OperatorTextToSend = draft; // the box itself would make CR a line break
-        w.SendText();
+        w.Sending().SendText();
         QCOMPARE(bench.sent, command.isEmpty() ? QStringList() : QStringList{command});
         // Nothing sent: the draft stays.
         QCOMPARE(chat->ChatSession.OperatorTextToSend, command.isEmpty() ? draft : QString());
@@ -188,8 +189,8 @@ private Q_SLOTS:
         QFETCH(QString, offered);
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(draft);
-        w.SendText();
+        w.txtChat()->setPlainText(draft);
+        w.Sending().SendText();
         if (offered.isEmpty()) {
             QVERIFY(Sheets(&w).isEmpty());
             QCOMPARE(bench.sent, QStringList{QStringLiteral("@SENDTO:17:") + draft});
@@ -200,7 +201,7 @@ private Q_SLOTS:
                  QStringLiteral("Do you want to send ") + offered + QStringLiteral(" as a link?"));
         QVERIFY(bench.sent.isEmpty());
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
-        const QString text = WindowChats::TextReplacements(draft, *chat, T0);
+        const QString text = ChatSending::TextReplacements(draft, *chat, T0);
         QCOMPARE(bench.sent, (QStringList{QStringLiteral("@LINKTO:17:") + offered,
                                           QStringLiteral("@SENDTO:17:") + text}));
         QCOMPARE(chat->ChatSession.ListCount(), 2);
@@ -213,15 +214,15 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(QStringLiteral("see www.x.com"));
-        w.SendText();
+        w.txtChat()->setPlainText(QStringLiteral("see www.x.com"));
+        w.Sending().SendText();
         QVERIFY(Answer(&w, QStringLiteral("Cancel")));
         QVERIFY(bench.sent.isEmpty());
         QCOMPARE(chat->ChatSession.ListCount(), 0);
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("see www.x.com"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("see www.x.com"));
         QCOMPARE(g().LinksSent, QString());
         // A later Return asks again.
-        w.SendText();
+        w.Sending().SendText();
         QCOMPARE(Sheets(&w).size(), 1);
     }
 
@@ -232,8 +233,8 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(chat);
         for (const QString &draft :
              {QStringLiteral("www.x.com"), QStringLiteral("WWW.X.COM"), QStringLiteral("http://www.x.com")}) {
-            w.txtChat->setPlainText(draft);
-            w.SendText();
+            w.txtChat()->setPlainText(draft);
+            w.Sending().SendText();
             QVERIFY(Answer(&w, QStringLiteral("Push Page")));
         }
         QCOMPARE(g().LinksSent, QStringLiteral("http://a.example|http://www.x.com"));
@@ -255,8 +256,8 @@ private Q_SLOTS:
         g().Server2018 = true;
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(QStringLiteral("www.x.com"));
-        w.SendText();
+        w.txtChat()->setPlainText(QStringLiteral("www.x.com"));
+        w.Sending().SendText();
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
         QCOMPARE(bench.sent.first(), command);
         // The pushed-page note is an ordinary operator line in every kind of chat.
@@ -267,21 +268,21 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        QTest::keyClicks(w.txtChat, QStringLiteral("hel"));
+        QTest::keyClicks(w.txtChat(), QStringLiteral("hel"));
         QCOMPARE(bench.sent, QStringList{"@1:17"});
         now = T0.addMSecs(2000);
-        w.TypingTimer_Action();
+        w.Sending().TypingTimer_Action();
         QCOMPARE(bench.sent.size(), 1);
         now = T0.addMSecs(2100);
-        w.TypingTimer_Action();
+        w.Sending().TypingTimer_Action();
         QCOMPARE(bench.sent, (QStringList{"@1:17", "@0:17"}));
 
         // Return sends without a new line; the next key starts a new spell.
         bench.sent.clear();
-        QTest::keyClick(w.txtChat, Qt::Key_A);
-        QTest::keyClick(w.txtChat, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(w.txtChat(), Qt::Key_A);
+        QTest::keyClick(w.txtChat(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(bench.sent, (QStringList{"@1:17", "@SENDTO:17:hela"}));
-        QTest::keyClick(w.txtChat, Qt::Key_Delete);
+        QTest::keyClick(w.txtChat(), Qt::Key_Delete);
         QCOMPARE(bench.sent.last(), QStringLiteral("@1:17"));
     }
 
@@ -298,10 +299,10 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        const QString status = w.lblStatus->text();
-        QTest::keyClicks(w.txtChat, QStringLiteral("x"));
+        const QString status = w.lblStatus()->text();
+        QTest::keyClicks(w.txtChat(), QStringLiteral("x"));
         now = T0.addSecs(3);
-        w.TypingTimer_Action();
+        w.Sending().TypingTimer_Action();
         QCOMPARE(bench.sent, expected);
         // Our own typing is never shown as the other operator's.
         QCOMPARE(chat->ListFullName(), status);
@@ -313,9 +314,9 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(chat);
         chat->ChatSession.IsOperatorTyping = true; // "@C1:7" from the server
         now = T0.addSecs(5);
-        w.TypingTimer_Action();
+        w.Sending().TypingTimer_Action();
         QVERIFY(bench.sent.isEmpty());
-        QTest::keyClicks(w.txtChat, QStringLiteral("x"));
+        QTest::keyClicks(w.txtChat(), QStringLiteral("x"));
         QCOMPARE(bench.sent, QStringList{"@C1:7"});
     }
 
@@ -324,10 +325,10 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.OpenOn(a);
-        QTest::keyClicks(w.txtChat, QStringLiteral("x"));
-        w.ListChats->SetListIndex(1);
+        QTest::keyClicks(w.txtChat(), QStringLiteral("x"));
+        w.ListChats()->SetListIndex(1);
         QCOMPARE(bench.sent, (QStringList{"@1:17", "@0:17"}));
-        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.GetCurrentChat(), b);
         QCOMPARE(a->ChatSession.OperatorTextToSend, QStringLiteral("x"));
     }
 
@@ -335,15 +336,15 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(QStringLiteral("Hi"));
+        w.txtChat()->setPlainText(QStringLiteral("Hi"));
         bench.connected = false;
-        w.SendText();
+        w.Sending().SendText();
         QCOMPARE(Sheets(&w).size(), 1);
         QCOMPARE(Sheets(&w).first()->text(), QStringLiteral("Not Connected"));
         QCOMPARE(Sheets(&w).first()->informativeText(),
                  QStringLiteral("The text was not sent. It is still in the input box."));
         QCOMPARE(chat->ChatSession.ListCount(), 0);
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("Hi"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("Hi"));
         QCOMPARE(chat->ChatSession.OperatorTextToSend, QStringLiteral("Hi"));
     }
 
@@ -351,8 +352,8 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
-        w.txtChat->setPlainText(QStringLiteral("see www.x.com"));
-        w.SendText();
+        w.txtChat()->setPlainText(QStringLiteral("see www.x.com"));
+        w.Sending().SendText();
         bench.connected = false;
         QVERIFY(Answer(&w, QStringLiteral("Push Page")));
         QCOMPARE(Sheets(&w).size(), 1);
@@ -360,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(bench.sent.isEmpty());
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QCOMPARE(g().LinksSent, QString());
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("see www.x.com"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("see www.x.com"));
     }
 
     void translationAnswersLater()
@@ -374,33 +375,33 @@ private Q_SLOTS:
         a->Translating = true;
         a->Language = QStringLiteral("de");
         WindowChats &w = bench.OpenOn(a);
-        w.txtChat->setPlainText(QStringLiteral("Hello"));
-        w.SendText();
+        w.txtChat()->setPlainText(QStringLiteral("Hello"));
+        w.Sending().SendText();
         QCOMPARE(translator.asked.size(), 1);
         QCOMPARE(translator.asked.first().toLanguage, QStringLiteral("de"));
         // A second Return while the first send waits does nothing, and the draft cannot change.
-        QVERIFY(w.txtChat->isReadOnly());
-        w.SendText();
+        QVERIFY(w.txtChat()->isReadOnly());
+        w.Sending().SendText();
         QCOMPARE(translator.asked.size(), 1);
         // The operator moves on; the answer still goes to the chat it was asked for.
-        w.ListChats->SetListIndex(1);
-        w.txtChat->setPlainText(QStringLiteral("for Bo"));
+        w.ListChats()->SetListIndex(1);
+        w.txtChat()->setPlainText(QStringLiteral("for Bo"));
         translator.waiting.takeFirst()(true, QStringLiteral("Hallo"));
         QCOMPARE(bench.sent, QStringList{"@SENDTO:17:Hello<translated>Hallo</translated>"});
-        QVERIFY(!w.txtChat->isReadOnly());
+        QVERIFY(!w.txtChat()->isReadOnly());
         QCOMPARE(a->ChatSession.OperatorTextToSend, QString());
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Bo"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("for Bo"));
         QCOMPARE(b->ChatSession.OperatorTextToSend, QStringLiteral("for Bo"));
 
         // A failed translation sends nothing and keeps the text.
-        w.ListChats->SetListIndex(0);
-        w.txtChat->setPlainText(QStringLiteral("Again"));
-        w.SendText();
+        w.ListChats()->SetListIndex(0);
+        w.txtChat()->setPlainText(QStringLiteral("Again"));
+        w.Sending().SendText();
         translator.waiting.takeFirst()(false, QStringLiteral("Timed out"));
         QCOMPARE(bench.sent.size(), 1);
         QCOMPARE(a->ChatSession.OperatorTextToSend, QStringLiteral("Again"));
         QCOMPARE(Sheets(&w).size(), 1);
-        QVERIFY(!w.txtChat->isReadOnly());
+        QVERIFY(!w.txtChat()->isReadOnly());
     }
 
     void noTranslationServiceSendsUntranslated()
@@ -412,19 +413,19 @@ private Q_SLOTS:
         a->Translating = true;
         WindowChats &w = bench.OpenOn(a);
         QVERIFY(!a->ChatSession.IsTranslating);
-        w.txtChat->setPlainText(QStringLiteral("Hello"));
-        w.SendText();
+        w.txtChat()->setPlainText(QStringLiteral("Hello"));
+        w.Sending().SendText();
         QVERIFY(translator.asked.isEmpty());
         QCOMPARE(bench.sent, QStringList{"@SENDTO:17:Hello"});
     }
 
     void noCurrentChatReturnDoesNothing()
     {
-        WindowChats &w = WindowChats::Open();
-        w.txtChat->setPlainText(QStringLiteral("x"));
-        QTest::keyClick(w.txtChat, Qt::Key_Return);
-        QTest::keyClick(w.txtChat, Qt::Key_B);
-        w.TypingTimer_Action();
+        WindowChats &w = bench.Open();
+        w.txtChat()->setPlainText(QStringLiteral("x"));
+        QTest::keyClick(w.txtChat(), Qt::Key_Return);
+        QTest::keyClick(w.txtChat(), Qt::Key_B);
+        w.Sending().TypingTimer_Action();
         QVERIFY(bench.sent.isEmpty());
     }
 

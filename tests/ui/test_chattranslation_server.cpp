@@ -200,15 +200,15 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@NEVER"));
         LogIn(script);
         WindowChats &chat = Take(QStringLiteral("UID-17"));
-        QVERIFY(chat.CurrentChat->ChatSession.IsTranslating);
+        QVERIFY(chat.GetCurrentChat()->ChatSession.IsTranslating);
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            PageHolds(chat.HTMLChat, page, QStringLiteral("Guten &lt;b&gt;Tag&lt;/b&gt;&nbsp;(Good day)")),
+            PageHolds(chat.HTMLChat(), page, QStringLiteral("Guten &lt;b&gt;Tag&lt;/b&gt;&nbsp;(Good day)")),
             10000);
 
         Type(chat, QStringLiteral("Hello"));
         QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server), QStringList{frame}, 10000);
-        QCOMPARE(chat.txtChat->toPlainText(), QString());
+        QCOMPARE(chat.txtChat()->toPlainText(), QString());
         // The site's credentials and the two languages went to the service.
         QCOMPARE(http->requests.size(), 1);
         const QByteArray body = http->requests.first().body;
@@ -216,7 +216,7 @@ private Q_SLOTS:
                                  "<FromLanguage>en</FromLanguage>", "<ToLanguage>de</ToLanguage>"})
             QVERIFY2(body.contains(part), part);
         if (frame.contains(QLatin1String("<translated>")))
-            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("(Hallo)")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, QStringLiteral("(Hallo)")), 10000);
     }
 
     // No translation: no frame, the sheet, the draft kept and still editable, the visitor's line
@@ -258,12 +258,12 @@ private Q_SLOTS:
 
         Type(chat, QStringLiteral("Hello"));
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("Still there?")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, QStringLiteral("Still there?")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 10000);
         QCOMPARE(chatwindowfixtures::Sheets(&chat).first()->text(), QStringLiteral("Translation Failed"));
         QVERIFY(Sent(*m_server).isEmpty());
-        QCOMPARE(chat.txtChat->toPlainText(), QStringLiteral("Hello"));
-        QVERIFY(!chat.txtChat->isReadOnly());
+        QCOMPARE(chat.txtChat()->toPlainText(), QStringLiteral("Hello"));
+        QVERIFY(!chat.txtChat()->isReadOnly());
         const QString notes = DebugNotes::Recent().join('\n');
         QVERIFY2(notes.contains(QStringLiteral("Translation failed")), qPrintable(notes));
         QVERIFY2(!notes.contains(QRegularExpression(QStringLiteral("\\btp\\b|Hello"))), qPrintable(notes));
@@ -274,10 +274,10 @@ private Q_SLOTS:
         if (!trusted)
             return;
         http->SetReply(kPath, 200, Answer("Hallo"));
-        QTest::keyClick(chat.txtChat, Qt::Key_Return);
+        QTest::keyClick(chat.txtChat(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server),
                                   QStringList{"@SENDTO:17\tHello<translated>Hallo</translated>"}, 10000);
-        QCOMPARE(chat.txtChat->toPlainText(), QString());
+        QCOMPARE(chat.txtChat()->toPlainText(), QString());
     }
 
     // A translation is text: an answer with mark-up in it, or longer than the operator could
@@ -302,7 +302,7 @@ private Q_SLOTS:
         Accepting(script, Alice()).Expect(QStringLiteral("@NEVER"));
         LogIn(script);
         WindowChats &chat = Take(QStringLiteral("UID-17"));
-        const int lines = chat.CurrentChat->ChatSession.ListCount();
+        const int lines = chat.GetCurrentChat()->ChatSession.ListCount();
 
         Type(chat, QStringLiteral("Hello"));
         QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 10000);
@@ -312,9 +312,9 @@ private Q_SLOTS:
         QCOMPARE(http->requests.size(), 1);
         QTest::qWait(200);
         QVERIFY(Sent(*m_server).isEmpty());
-        QCOMPARE(chat.CurrentChat->ChatSession.ListCount(), lines);
-        QCOMPARE(chat.txtChat->toPlainText(), QStringLiteral("Hello"));
-        QVERIFY(!chat.txtChat->isReadOnly());
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.ListCount(), lines);
+        QCOMPARE(chat.txtChat()->toPlainText(), QStringLiteral("Hello"));
+        QVERIFY(!chat.txtChat()->isReadOnly());
     }
 
     // Chats that are not translated go out as written without a word to the service; without a
@@ -338,7 +338,7 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@NEVER"));
         LogIn(script);
         WindowChats &chat = Take(QStringLiteral("UID-17"));
-        QVERIFY(!chat.CurrentChat->ChatSession.IsTranslating);
+        QVERIFY(!chat.GetCurrentChat()->ChatSession.IsTranslating);
         QAction *item = chat.MenuItem(QStringLiteral("miTranslate"));
         QVERIFY(item);
         QCOMPARE(item->isEnabled(), service);
@@ -412,7 +412,7 @@ private Q_SLOTS:
 
         item->trigger();
         QVERIFY(item->isChecked());
-        QVERIFY(chat.CurrentChat->ChatSession.IsTranslating);
+        QVERIFY(chat.GetCurrentChat()->ChatSession.IsTranslating);
         ShowChat(chat, QStringLiteral("UID-17"));
         QVERIFY(item->isChecked());
         item->trigger();
@@ -453,10 +453,10 @@ private Q_SLOTS:
         WindowChats &chat = Take(QStringLiteral("UID-17"));
         Take(QStringLiteral("UID-18"));
         ShowChat(chat, QStringLiteral("UID-17"));
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
 
-        Click(chat.ToolbarChat, chat.ToolbarChat->miCanned);
-        QVERIFY(chat.CannedResponsesActive);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
+        QVERIFY(chat.GetCannedResponsesActive());
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
         QVERIFY(suggestions->isVisible());
@@ -484,27 +484,27 @@ private Q_SLOTS:
         // Another chat shown: its suggestions.
         ShowChat(chat, QStringLiteral("UID-18"));
         QCOMPARE(WindowSuggestedCanned::Existing(), suggestions);
-        QCOMPARE(suggestions->ThisChat, chat.CurrentChat);
+        QCOMPARE(suggestions->ThisChat, chat.GetCurrentChat());
         QVERIFY(
             !suggestions->Suggestions.ChatKeywords.contains(QStringLiteral("refund"), Qt::CaseInsensitive));
 
         // Closed by its own button: back with the next line, beside the chat window.
         suggestions->close();
         QTRY_VERIFY(!WindowSuggestedCanned::Existing());
-        QVERIFY(chat.CannedResponsesActive);
+        QVERIFY(chat.GetCannedResponsesActive());
         m_window->TCPSend(QStringLiteral("@MARK:2"));
         QTRY_VERIFY_WITH_TIMEOUT(WindowSuggestedCanned::Existing(), 10000);
         suggestions = WindowSuggestedCanned::Existing();
-        QCOMPARE(suggestions->ThisChat, chat.CurrentChat);
+        QCOMPARE(suggestions->ThisChat, chat.GetCurrentChat());
         QCOMPARE(suggestions->ThisChat->Name, QStringLiteral("Bob"));
         QVERIFY(
             suggestions->Suggestions.ChatKeywords.contains(QStringLiteral("delivery"), Qt::CaseInsensitive));
         QCOMPARE(suggestions->geometry().top(), chat.geometry().top());
 
         // "Responses" again: closed for good.
-        Click(chat.ToolbarChat, chat.ToolbarChat->miCanned);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
         QTRY_VERIFY(!WindowSuggestedCanned::Existing());
-        QVERIFY(!chat.CannedResponsesActive);
+        QVERIFY(!chat.GetCannedResponsesActive());
         ShowChat(chat, QStringLiteral("UID-17"));
         QTest::qWait(100);
         QVERIFY(!WindowSuggestedCanned::Existing());
@@ -522,9 +522,9 @@ private Q_SLOTS:
         modGlobals::CannedResponses = chatfixtures::cannedResponses(
             {"Billing|We refund every order, %NAME%.", "Shipping|Delivery is free."});
         WindowChats &chat = Take(QStringLiteral("UID-17"));
-        chat.txtChat->setPlainText(QStringLiteral("typed before"));
+        chat.txtChat()->setPlainText(QStringLiteral("typed before"));
 
-        Click(chat.ToolbarChat, chat.ToolbarChat->miCanned);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
         const qsizetype index = suggestions->Suggestions.ResponseList.indexOf(
@@ -533,11 +533,11 @@ private Q_SLOTS:
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(suggestions->Responses, page, QStringLiteral("We refund")), 10000);
         QVERIFY(ClickLink(*suggestions->Responses, QStringLiteral("http://resp%1").arg(index)));
-        QTRY_COMPARE_WITH_TIMEOUT(chat.txtChat->toPlainText(),
+        QTRY_COMPARE_WITH_TIMEOUT(chat.txtChat()->toPlainText(),
                                   QStringLiteral("We refund every order, Alice."), 10000);
         QVERIFY(Sent(*m_server).isEmpty());
 
-        QTest::keyClick(chat.txtChat, Qt::Key_Return);
+        QTest::keyClick(chat.txtChat(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server), QStringList{"@SENDTO:17\tWe refund every order, Alice."},
                                   10000);
     }
@@ -550,12 +550,12 @@ private Q_SLOTS:
         Accepting(script, Alice(QStringLiteral("de"), false)).Expect(QStringLiteral("@NEVER"));
         LogIn(script);
         WindowChats &chat = Take(QStringLiteral("UID-17"));
-        Click(chat.ToolbarChat, chat.ToolbarChat->miCanned);
+        Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
         QVERIFY(!suggestions->miAdd->icon().pixmap(24, 24).isNull());
 
-        chat.txtChat->setPlainText(QStringLiteral("Our hours are 9 to 5."));
+        chat.txtChat()->setPlainText(QStringLiteral("Our hours are 9 to 5."));
         Click(suggestions->ToolbarCanned, suggestions->miAdd);
         WindowNewCanned *added = WindowNewCanned::Existing();
         QVERIFY(added);
@@ -605,7 +605,7 @@ private:
         const bool shown = QTest::qWaitFor(
             [&uid] {
                 const WindowChats *chat = WindowChats::Instance();
-                return chat && chat->CurrentChat && chat->CurrentChat->ChatSession.ChatUID == uid;
+                return chat && chat->GetCurrentChat() && chat->GetCurrentChat()->ChatSession.ChatUID == uid;
             },
             10000);
         if (!shown)
@@ -628,15 +628,15 @@ private:
     // The operator picks the chat in the chat window's list.
     static void ShowChat(WindowChats &chat, const QString &uid)
     {
-        chat.ListChats->SetListIndex(chat.ListChatIndex(uid));
-        QCOMPARE(chat.CurrentChat->ChatSession.ChatUID, uid);
+        chat.ListChats()->SetListIndex(chat.ListChatIndex(uid));
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.ChatUID, uid);
     }
 
     static void Type(WindowChats &chat, const QString &text)
     {
-        chat.txtChat->clear();
-        QTest::keyClicks(chat.txtChat, text);
-        QTest::keyClick(chat.txtChat, Qt::Key_Return);
+        chat.txtChat()->clear();
+        QTest::keyClicks(chat.txtChat(), text);
+        QTest::keyClick(chat.txtChat(), Qt::Key_Return);
     }
 };
 

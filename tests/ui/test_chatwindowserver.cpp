@@ -15,6 +15,7 @@
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
+#include "ui/chat/chatlinks.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -85,25 +86,25 @@ private Q_SLOTS:
         m_chat.LogIn(script);
 
         WindowChats &chat = m_chat.Take();
-        QCOMPARE(chat.CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
-        QCOMPARE(chat.txtChat->toPlainText(), kGreeting);
-        QCOMPARE(chat.txtChat->textCursor().position(), kGreeting.size());
+        QCOMPARE(chat.GetCurrentChat()->ChatSession.ChatUID, QStringLiteral("UID-17"));
+        QCOMPARE(chat.txtChat()->toPlainText(), kGreeting);
+        QCOMPARE(chat.txtChat()->textCursor().position(), kGreeting.size());
         QTRY_VERIFY_WITH_TIMEOUT(
             m_server->AllReceived().contains(QStringLiteral("@GETCHATVISIT:1:203.0.113.5::UID-17")), 5000);
         QVERIFY(m_server->AllReceived().contains(QStringLiteral("@GETPREVCHATS:1:203.0.113.5")));
 
-        chat.txtChat->clear();
-        QTest::keyClicks(chat.txtChat, QStringLiteral("Hi there"));
-        QTest::keyClick(chat.txtChat, Qt::Key_Return);
+        chat.txtChat()->clear();
+        QTest::keyClicks(chat.txtChat(), QStringLiteral("Hi there"));
+        QTest::keyClick(chat.txtChat(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(ReceivedAfter(*m_server, QStringLiteral("@GETCHATVISIT:"))
                                      .contains(QStringLiteral("@SENDTO:17\tHi there")),
                                  5000);
         QVERIFY(m_server->AllReceived().contains(QStringLiteral("@1:17")));
-        QCOMPARE(chat.txtChat->toPlainText(), QString());
+        QCOMPARE(chat.txtChat()->toPlainText(), QString());
 
         // The visitor's line shows in the conversation, as text.
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("I need &lt;b&gt;help")),
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, QStringLiteral("I need &lt;b&gt;help")),
                                  10000);
 
         chat.LeaveChat(false);
@@ -128,7 +129,7 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
-        const auto alice = chat.CurrentChat;
+        const auto alice = chat.GetCurrentChat();
         QTRY_VERIFY_WITH_TIMEOUT(alice->ChatSession.WrapUpEnabled, 5000);
         const int before = int(m_server->AllReceived().size());
 
@@ -138,13 +139,15 @@ private Q_SLOTS:
         QCOMPARE(WithoutPolls(m_server->AllReceived().mid(before)), QStringList());
 
         // A visitor's forged link is no choice of the form.
-        QVERIFY(chat.HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
+        QVERIFY(chat.Links().HTMLChat_CancelLoad(QStringLiteral("wrap://Forged")));
         QVERIFY(!alice->ChatSession.WrapUpDone);
 
         // The page now offers the choices; its "Sale Done" button is pressed.
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat, page, QStringLiteral("wrap://Sale%20Done")), 10000);
-        chat.HTMLChat->ExecuteJavaScript(QStringLiteral("document.querySelector('#wrapup button').click();"));
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLChat(), page, QStringLiteral("wrap://Sale%20Done")),
+                                 10000);
+        chat.HTMLChat()->ExecuteJavaScript(
+            QStringLiteral("document.querySelector('#wrapup button').click();"));
         QTRY_VERIFY_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size() == 1, 10000);
         QCOMPARE(alice->ChatSession.WrapUpValue, QStringLiteral("Sale Done"));
         QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("Close Chat With Alice")));

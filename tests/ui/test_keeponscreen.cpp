@@ -10,6 +10,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/canned/windownewcanned.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/dialogs/windowentertext.h"
@@ -64,7 +65,11 @@ struct Opening
 const std::vector<Opening> &Openings()
 {
     static const std::vector<Opening> openings{
-        {"chat window", [](QWidget *) { return &WindowChats::Open(); }},
+        {"chat window",
+         [](QWidget *) {
+             static ChatWindowPort chatWindows{ChatWindowNeighbours{}};
+             return &chatWindows.Open();
+         }},
         {"chats list",
          [](QWidget *) {
              WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);
         // The acceptance opened the real chat window on the chat.
         QVERIFY(WindowChats::Instance());
-        QCOMPARE(WindowChats::Instance()->CurrentChat->ChatSession.ChatUID, QStringLiteral("UID-17"));
+        QCOMPARE(WindowChats::Instance()->GetCurrentChat()->ChatSession.ChatUID, QStringLiteral("UID-17"));
         for (const QString &note : notBuiltNotes())
             QFAIL(qPrintable(note));
         w.close();

@@ -37,7 +37,7 @@ QImage ListPicture(const QString &name)
 
 QRect InContent(const WindowChats &w, const QWidget *control)
 {
-    return QRect(control->mapTo(w.Content, QPoint(0, 0)), control->size());
+    return QRect(control->mapTo(w.Content(), QPoint(0, 0)), control->size());
 }
 
 void Click(ChatsList *list, int row)
@@ -78,38 +78,38 @@ private Q_SLOTS:
     void layoutFollowsTheWindowSize()
     {
         QFETCH(QSize, content);
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Chats"));
-        QCOMPARE(w.Content->size(), QSize(1122, 608));
-        w.resize(w.size() + content - w.Content->size());
-        QTRY_COMPARE(w.Content->size(), content);
+        QCOMPARE(w.Content()->size(), QSize(1122, 608));
+        w.resize(w.size() + content - w.Content()->size());
+        QTRY_COMPARE(w.Content()->size(), content);
         const int W = content.width();
         const int H = content.height();
 
-        QCOMPARE(InContent(w, w.ListChats), QRect(7, 41, 205, H - 42));
-        QCOMPARE(InContent(w, w.HTMLChat), QRect(213, 16, 442, H - 144));
-        QCOMPARE(InContent(w, w.RectChatTop), QRect(213, H - 127, 441, 29));
-        QCOMPARE(InContent(w, w.lblStatus), QRect(220, H - 122, 423, 19));
+        QCOMPARE(InContent(w, w.ListChats()), QRect(7, 41, 205, H - 42));
+        QCOMPARE(InContent(w, w.HTMLChat()), QRect(213, 16, 442, H - 144));
+        QCOMPARE(InContent(w, w.RectChatTop()), QRect(213, H - 127, 441, 29));
+        QCOMPARE(InContent(w, w.lblStatus()), QRect(220, H - 122, 423, 19));
         // The input stays 96 high at the foot.
-        QCOMPARE(InContent(w, w.txtChat), QRect(213, H - 97, 442, 96));
-        QCOMPARE(InContent(w, w.SeparatorVisitDetail).left(), 655);
-        QCOMPARE(w.HTMLVisitDetail->isVisible(), W > 656);
+        QCOMPARE(InContent(w, w.txtChat()), QRect(213, H - 97, 442, 96));
+        QCOMPARE(InContent(w, w.SeparatorVisitDetail()).left(), 655);
+        QCOMPARE(w.HTMLVisitDetail()->isVisible(), W > 656);
         if (W > 656)
-            QCOMPARE(InContent(w, w.HTMLVisitDetail), QRect(656, 16, W - 656, H - 16));
-        QCOMPARE(w.lblChats->text(), QStringLiteral("My Chats"));
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Chatting To"));
-        QCOMPARE(w.TypingTimer.interval(), 2000);
-        QVERIFY(w.TypingTimer.isActive());
+            QCOMPARE(InContent(w, w.HTMLVisitDetail()), QRect(656, 16, W - 656, H - 16));
+        QCOMPARE(w.lblChats()->text(), QStringLiteral("My Chats"));
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Chatting To"));
+        QCOMPARE(w.TypingTimer().interval(), 2000);
+        QVERIFY(w.TypingTimer().isActive());
     }
 
     void openAndCloseFollowTheFlag()
     {
         QVERIFY(!WindowChats::Instance());
         QVERIFY(!g().ChatWindowActive);
-        WindowChats *first = &WindowChats::Open();
+        WindowChats *first = &bench.Open();
         QVERIFY(g().ChatWindowActive);
-        QCOMPARE(&WindowChats::Open(), first);
+        QCOMPARE(&bench.Open(), first);
         QVERIFY(first->isVisible());
         QPointer<WindowChats> gone(first);
         first->close();
@@ -120,14 +120,14 @@ private Q_SLOTS:
 
         // A fresh window after the close: no current chat, empty list.
         addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &second = WindowChats::Open();
-        QVERIFY(!second.CurrentChat);
-        QCOMPARE(second.ListChats->ListCount(), 0);
+        WindowChats &second = bench.Open();
+        QVERIFY(!second.GetCurrentChat());
+        QCOMPARE(second.ListChats()->ListCount(), 0);
     }
 
     void closeRunsOncePerOpening()
     {
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         auto *sheet = new QDialog(&w);
         sheet->open();
         QVERIFY(sheet->isVisible());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(bench.mainWindow.calls, (QStringList{"CloseAllChats(0)", "UpdateChatsList"}));
         // A window the shut-down closes after clearing the flag sends nothing.
         bench.mainWindow.calls.clear();
-        WindowChats &again = WindowChats::Open();
+        WindowChats &again = bench.Open();
         g().ChatWindowActive = false;
         again.close();
         QVERIFY(bench.mainWindow.calls.isEmpty());
@@ -151,11 +151,11 @@ private Q_SLOTS:
         page.contentType = "text/html";
         web.SetReply(QStringLiteral("/visit"), page);
         web.SetReply(QStringLiteral("/chat"), page);
-        WindowChats &w = WindowChats::Open();
-        QSignalSpy visitLoaded(w.HTMLVisitDetail, &HtmlView::PageLoaded);
-        QSignalSpy chatLoaded(w.HTMLChat, &HtmlView::PageLoaded);
-        w.HTMLVisitDetail->LoadURL(web.BaseUrl() + QStringLiteral("visit"));
-        w.HTMLChat->LoadURL(web.BaseUrl() + QStringLiteral("chat"));
+        WindowChats &w = bench.Open();
+        QSignalSpy visitLoaded(w.HTMLVisitDetail(), &HtmlView::PageLoaded);
+        QSignalSpy chatLoaded(w.HTMLChat(), &HtmlView::PageLoaded);
+        w.HTMLVisitDetail()->LoadURL(web.BaseUrl() + QStringLiteral("visit"));
+        w.HTMLChat()->LoadURL(web.BaseUrl() + QStringLiteral("chat"));
         QVERIFY(visitLoaded.wait(20000) || visitLoaded.count() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(chatLoaded.count() > 0, 20000);
         QCOMPARE(web.HeaderValues("User-Agent", QStringLiteral("/visit")),
@@ -163,16 +163,16 @@ private Q_SLOTS:
         const QList<QByteArray> chatAgent = web.HeaderValues("User-Agent", QStringLiteral("/chat"));
         QCOMPARE(chatAgent.size(), 1);
         QVERIFY(chatAgent.first() != "Mozilla/5.0 (Brelvo)");
-        QVERIFY(w.HTMLVisitDetail->page()->profile()->isOffTheRecord());
-        QCOMPARE(w.HTMLChat->page()->profile(), QWebEngineProfile::defaultProfile());
+        QVERIFY(w.HTMLVisitDetail()->page()->profile()->isOffTheRecord());
+        QCOMPARE(w.HTMLChat()->page()->profile(), QWebEngineProfile::defaultProfile());
     }
 
     // ---- The input box
 
     void inputStopsAt2000Characters()
     {
-        WindowChats &w = WindowChats::Open();
-        ChatInput *input = w.txtChat;
+        WindowChats &w = bench.Open();
+        ChatInput *input = w.txtChat();
         input->setPlainText(QString(1999, QLatin1Char('a')));
         input->moveCursor(QTextCursor::End);
         QTest::keyClicks(input, QStringLiteral("bc"));
@@ -207,26 +207,26 @@ private Q_SLOTS:
     {
         auto ann = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         ann->IPAddress = QStringLiteral("10.0.0.5");
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.CurrentChat = ann;
+        w.SetCurrentChat(ann);
         w.StartChat();
         const QString greeting = QStringLiteral("Hello Ann. My name is Eve how can I help you?");
-        QCOMPARE(w.txtChat->toPlainText(), greeting);
+        QCOMPARE(w.txtChat()->toPlainText(), greeting);
         QCOMPARE(ann->ChatSession.OperatorTextToSend, greeting);
-        QCOMPARE(w.txtChat->textCursor().position(), int(greeting.size()));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtChat));
+        QCOMPARE(w.txtChat()->textCursor().position(), int(greeting.size()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.txtChat()));
         QCOMPARE(bench.sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
-        QCOMPARE(w.ListChats->ListIndex(), 0);
-        QCOMPARE(w.lblStatus->text(), ann->ListFullName());
+        QCOMPARE(w.ListChats()->ListIndex(), 0);
+        QCOMPARE(w.lblStatus()->text(), ann->ListFullName());
 
         // Not yet answered: asked again; what the operator typed stays.
         bench.sent.clear();
-        w.txtChat->setPlainText(QStringLiteral("typed"));
+        w.txtChat()->setPlainText(QStringLiteral("typed"));
         w.StartChat();
         QCOMPARE(bench.sent, (QStringList{"@GETPREVCHATS:1:10.0.0.5", "@GETCHATVISIT:1:10.0.0.5::U1"}));
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("typed"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("typed"));
 
         // Answered: never again.
         bench.sent.clear();
@@ -258,10 +258,10 @@ private Q_SLOTS:
             chat->Domain = QStringLiteral("nowhere.example");
         chat->ChatSession.OperatorTextToSend = greeted ? QString() : QStringLiteral("earlier");
         chat->Translating = true;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
-        QCOMPARE(w.txtChat->toPlainText(),
+        QCOMPARE(w.txtChat()->toPlainText(),
                  greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?")
                          : QStringLiteral("earlier"));
         QCOMPARE(bench.sent.size(), asks ? 2 : 0);
@@ -276,8 +276,8 @@ private Q_SLOTS:
         chat->Language = QStringLiteral("de");
         chat->VisitNumber = 3;
         modGlobals::Sites->List().front()->TranslationActive = false;
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
         QVERIFY(!chat->ChatSession.IsTranslating);
         QCOMPARE(chat->ChatSession.Language, QStringLiteral("de"));
@@ -289,10 +289,10 @@ private Q_SLOTS:
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("%MYNAME% & <b>"), QStringLiteral("U1"));
         g().Greeting = QStringLiteral("Hi %name%, %MyName% here");
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = chat;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(chat);
         w.StartChat();
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("Hi %MYNAME% & <b>, Eve here"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("Hi %MYNAME% & <b>, Eve here"));
     }
 
     // ---- The chats list
@@ -349,23 +349,23 @@ private Q_SLOTS:
         chat->ChatSession.IsWaitingForResponse = waiting;
         chat->ChatSession.IsTyping = true;
 
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         w.UpdateChatsList();
-        QCOMPARE(w.ListChats->ListCount(), listed ? 1 : 0);
+        QCOMPARE(w.ListChats()->ListCount(), listed ? 1 : 0);
         if (!listed) {
-            QVERIFY(!w.CurrentChat);
+            QVERIFY(!w.GetCurrentChat());
             return;
         }
-        QCOMPARE(w.ListChats->Cell(0), text);
-        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("U1"));
-        QCOMPARE(Image(w.ListChats->RowPicture(0)), ListPicture(picture));
+        QCOMPARE(w.ListChats()->Cell(0), text);
+        QCOMPARE(w.ListChats()->RowTag(0), QStringLiteral("U1"));
+        QCOMPARE(Image(w.ListChats()->RowPicture(0)), ListPicture(picture));
         // A rebuild sets no flag.
-        QCOMPARE(w.ListChats->CellTag(0), QString());
+        QCOMPARE(w.ListChats()->CellTag(0), QString());
         // No current chat: row 0 becomes current and is drawn bold.
-        QCOMPARE(w.CurrentChat, chat);
-        QCOMPARE(w.ListChats->ListIndex(), 0);
-        QCOMPARE(w.ListChats->Look(0).colour, colour);
-        QVERIFY(w.ListChats->Look(0).bold);
+        QCOMPARE(w.GetCurrentChat(), chat);
+        QCOMPARE(w.ListChats()->ListIndex(), 0);
+        QCOMPARE(w.ListChats()->Look(0).colour, colour);
+        QVERIFY(w.ListChats()->Look(0).bold);
     }
 
     void refreshSetsFlagAndPlainName_data()
@@ -392,36 +392,36 @@ private Q_SLOTS:
         QFETCH(QColor, strip);
         QFETCH(QString, status);
         auto chat = addChat(Kind::OwnFinished, 17, QStringLiteral("A&B <i>"), QStringLiteral("U1"));
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         w.UpdateChatsList();
-        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("A&B <i> (Closed)"));
-        QCOMPARE(w.CurrentChat, chat);
+        QCOMPARE(w.ListChats()->Cell(0), QStringLiteral("A&B <i> (Closed)"));
+        QCOMPARE(w.GetCurrentChat(), chat);
         chat->ChatSession.IsTyping = typing;
         chat->ChatSession.IsWaitingForResponse = waiting;
         w.UpdateListForChat(chat);
-        QCOMPARE(w.ListChats->CellTag(0), flag);
+        QCOMPARE(w.ListChats()->CellTag(0), flag);
         QCOMPARE(ChatsList::StripColour(flag), strip);
         // The refresh writes the plain name, and a finished chat's row gets its picture back.
-        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("A&B <i>"));
-        QCOMPARE(Image(w.ListChats->RowPicture(0)),
+        QCOMPARE(w.ListChats()->Cell(0), QStringLiteral("A&B <i>"));
+        QCOMPARE(Image(w.ListChats()->RowPicture(0)),
                  ListPicture(waiting ? "comment-ok-gray.png" : "chat-user_symbol_grey.png"));
-        QCOMPARE(w.lblStatus->text(), status);
-        QCOMPARE(w.lblStatus->textFormat(), Qt::PlainText);
+        QCOMPARE(w.lblStatus()->text(), status);
+        QCOMPARE(w.lblStatus()->textFormat(), Qt::PlainText);
     }
 
     void refreshAddsMissingRowsAndSkipsOthers()
     {
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         auto mine = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto others = addChat(Kind::Others, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         w.UpdateListForChat(others);
-        QCOMPARE(w.ListChats->ListCount(), 0);
+        QCOMPARE(w.ListChats()->ListCount(), 0);
         w.UpdateListForChat(mine);
-        QCOMPARE(w.ListChats->ListCount(), 1);
-        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("U1"));
+        QCOMPARE(w.ListChats()->ListCount(), 1);
+        QCOMPARE(w.ListChats()->RowTag(0), QStringLiteral("U1"));
         // Added without selecting it.
-        QCOMPARE(w.ListChats->ListIndex(), -1);
-        QVERIFY(!w.CurrentChat);
+        QCOMPARE(w.ListChats()->ListIndex(), -1);
+        QVERIFY(!w.GetCurrentChat());
         // Letter case of the UID does not matter.
         QCOMPARE(w.ListChatIndex(QStringLiteral("u1")), 0);
         QCOMPARE(w.ListChatIndex(QStringLiteral("U2")), -1);
@@ -432,25 +432,25 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         auto c = addChat(Kind::Monitored, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         w.UpdateChatsList();
-        QCOMPARE(w.ListChats->ListCount(), 3);
-        QCOMPARE(w.CurrentChat, a);
-        QCOMPARE(w.lblStatus->text(), a->ListFullName());
+        QCOMPARE(w.ListChats()->ListCount(), 3);
+        QCOMPARE(w.GetCurrentChat(), a);
+        QCOMPARE(w.lblStatus()->text(), a->ListFullName());
 
-        w.CurrentChat = b;
+        w.SetCurrentChat(b);
         w.UpdateChatsList();
-        QCOMPARE(w.ListChats->ListIndex(), 1);
-        QCOMPARE(w.CurrentChat, b);
+        QCOMPARE(w.ListChats()->ListIndex(), 1);
+        QCOMPARE(w.GetCurrentChat(), b);
 
         // The current chat is no longer listed: no row selected, the view kept.
-        const QString shown = w.lblStatus->text();
+        const QString shown = w.lblStatus()->text();
         b->TalkingToConnection = 9;
         w.UpdateChatsList();
-        QCOMPARE(w.ListChats->ListCount(), 2);
-        QCOMPARE(w.ListChats->ListIndex(), -1);
-        QCOMPARE(w.CurrentChat, b);
-        QCOMPARE(w.lblStatus->text(), shown);
+        QCOMPARE(w.ListChats()->ListCount(), 2);
+        QCOMPARE(w.ListChats()->ListIndex(), -1);
+        QCOMPARE(w.GetCurrentChat(), b);
+        QCOMPARE(w.lblStatus()->text(), shown);
         Q_UNUSED(c);
     }
 
@@ -458,94 +458,94 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.UpdateChatsList();
-        QCOMPARE(w.CurrentChat, a);
-        w.txtChat->setPlainText(QStringLiteral("for Ann"));
-        Click(w.ListChats, 1);
-        QCOMPARE(w.CurrentChat, b);
-        QCOMPARE(w.txtChat->toPlainText(), QString());
-        w.txtChat->setPlainText(QStringLiteral("for Bo"));
-        Click(w.ListChats, 0);
-        QCOMPARE(w.CurrentChat, a);
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Ann"));
+        QCOMPARE(w.GetCurrentChat(), a);
+        w.txtChat()->setPlainText(QStringLiteral("for Ann"));
+        Click(w.ListChats(), 1);
+        QCOMPARE(w.GetCurrentChat(), b);
+        QCOMPARE(w.txtChat()->toPlainText(), QString());
+        w.txtChat()->setPlainText(QStringLiteral("for Bo"));
+        Click(w.ListChats(), 0);
+        QCOMPARE(w.GetCurrentChat(), a);
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("for Ann"));
         QCOMPARE(b->ChatSession.OperatorTextToSend, QStringLiteral("for Bo"));
 
         // Clicking the selected row refills nothing; nor can a click clear the selection.
         a->ChatSession.OperatorTextToSend = QStringLiteral("changed behind the view");
-        Click(w.ListChats, 0);
-        QTest::mouseClick(w.ListChats->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          w.ListChats->visualItemRect(w.ListChats->topLevelItem(0)).center());
-        QTest::mouseClick(w.ListChats->viewport(), Qt::LeftButton, {},
-                          QPoint(5, w.ListChats->viewport()->height() - 3));
-        QCOMPARE(w.ListChats->ListIndex(), 0);
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("for Ann"));
+        Click(w.ListChats(), 0);
+        QTest::mouseClick(w.ListChats()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          w.ListChats()->visualItemRect(w.ListChats()->topLevelItem(0)).center());
+        QTest::mouseClick(w.ListChats()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, w.ListChats()->viewport()->height() - 3));
+        QCOMPARE(w.ListChats()->ListIndex(), 0);
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("for Ann"));
     }
 
     void endChatDisablesOnlyTheCurrentInput()
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = a;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(a);
         w.StartChat();
-        w.txtChat->setPlainText(QStringLiteral("draft"));
+        w.txtChat()->setPlainText(QStringLiteral("draft"));
 
         // Another chat ends: the input is untouched.
         w.EndChat(b);
-        QCOMPARE(w.ListChats->Cell(1), QStringLiteral("Bo (Closed)"));
-        QCOMPARE(w.txtChat->toPlainText(), QStringLiteral("draft"));
-        QVERIFY(w.txtChat->isEnabled());
+        QCOMPARE(w.ListChats()->Cell(1), QStringLiteral("Bo (Closed)"));
+        QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("draft"));
+        QVERIFY(w.txtChat()->isEnabled());
 
         a->ChatSession.IsTyping = true;
         w.EndChat(a);
-        QCOMPARE(w.ListChats->Cell(0), QStringLiteral("Ann (Closed)"));
+        QCOMPARE(w.ListChats()->Cell(0), QStringLiteral("Ann (Closed)"));
         QVERIFY(!a->ChatSession.IsTyping);
         QVERIFY(!a->ChatSession.IsWaitingForResponse);
-        QCOMPARE(w.lblStatus->text(), QStringLiteral("Chatting With Ann (Has Left The Chat)"));
-        QCOMPARE(w.txtChat->toPlainText(), QString());
-        QVERIFY(!w.txtChat->isEnabled());
+        QCOMPARE(w.lblStatus()->text(), QStringLiteral("Chatting With Ann (Has Left The Chat)"));
+        QCOMPARE(w.txtChat()->toPlainText(), QString());
+        QVERIFY(!w.txtChat()->isEnabled());
     }
 
     void addNewLineNeedsALine()
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = a;
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(a);
         w.StartChat();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat->IsLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat()->IsLoading(), 20000);
         w.AddNewLine();
-        QVERIFY(!w.HTMLChat->IsLoading());
+        QVERIFY(!w.HTMLChat()->IsLoading());
         a->ChatSession.AddLineFromVisitor(QStringLiteral("Hi"), QStringLiteral("Ann"));
         w.AddNewLine();
-        QVERIFY(w.HTMLChat->IsLoading());
+        QVERIFY(w.HTMLChat()->IsLoading());
     }
 
     void previewIsShownAsTextWithoutReload()
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = WindowChats::Open();
-        w.CurrentChat = a;
-        QSignalSpy loaded(w.HTMLChat, &HtmlView::PageLoaded);
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(a);
+        QSignalSpy loaded(w.HTMLChat(), &HtmlView::PageLoaded);
         w.StartChat();
         QVERIFY(loaded.wait(20000));
         const QString hostile = QStringLiteral("It's a \\ test\r\n</div><b>x");
         a->ChatSession.PreviewMessage = hostile;
         w.PreviewUpdated(a);
-        QVERIFY(!w.HTMLChat->IsLoading());
+        QVERIFY(!w.HTMLChat()->IsLoading());
         // Shown literally; the page's parser makes CR LF one line break.
         const QVariant shown(QString(hostile).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        QTRY_COMPARE_WITH_TIMEOUT(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"),
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(*w.HTMLChat(), "document.getElementById('preview').textContent"),
                                   shown, 10000);
-        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').children.length").toInt(), 0);
+        QCOMPARE(RunScript(*w.HTMLChat(), "document.getElementById('preview').children.length").toInt(), 0);
 
         // Another chat's preview runs nothing.
         b->ChatSession.PreviewMessage = QStringLiteral("other");
         w.PreviewUpdated(b);
         QTest::qWait(200);
-        QCOMPARE(RunScript(*w.HTMLChat, "document.getElementById('preview').textContent"), shown);
+        QCOMPARE(RunScript(*w.HTMLChat(), "document.getElementById('preview').textContent"), shown);
         QCOMPARE(loaded.count(), 1);
     }
 
@@ -553,15 +553,15 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        WindowChats &w = WindowChats::Open();
+        WindowChats &w = bench.Open();
         QCOMPARE(clsVisitors::ChatListener(), static_cast<ChatVisitDetailListener *>(&w));
-        w.CurrentChat = a;
+        w.SetCurrentChat(a);
         w.StartChat();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail->IsLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail()->IsLoading(), 20000);
         w.VisitDetailReceived(b);
-        QVERIFY(!w.HTMLVisitDetail->IsLoading());
+        QVERIFY(!w.HTMLVisitDetail()->IsLoading());
         w.VisitDetailReceived(a);
-        QVERIFY(w.HTMLVisitDetail->IsLoading());
+        QVERIFY(w.HTMLVisitDetail()->IsLoading());
         w.close();
         QVERIFY(!clsVisitors::ChatListener());
     }

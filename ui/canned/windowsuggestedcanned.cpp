@@ -20,10 +20,8 @@
 #include "platform/urlopener.h"
 #include "resources/initresources.h"
 #include "session/webservices.h"
-#include "ui/canned/suggestedcannedport.h"
+#include "ui/canned/suggestionshost.h"
 #include "ui/canned/windownewcanned.h"
-#include "ui/chat/chatinput.h"
-#include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 
@@ -49,13 +47,6 @@ bool isWebAddress(const QString &address)
            address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// The main window's refresh, pointed at the chat window's suggestions.
-class Follower : public SuggestedCannedWindow
-{
-public:
-    void Fill() override { WindowSuggestedCanned::Refresh(); }
-};
-
 } // namespace
 
 WindowSuggestedCanned *WindowSuggestedCanned::Existing()
@@ -73,38 +64,31 @@ WindowSuggestedCanned &WindowSuggestedCanned::Open(QWidget *chatWindow, QPlainTe
     return *theWindow;
 }
 
-void WindowSuggestedCanned::Toggle(WindowChats &chats)
+void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
 {
-    if (chats.CannedResponsesActive) {
+    if (host.SuggestionsWanted()) {
         if (theWindow)
             theWindow->close();
-        chats.CannedResponsesActive = false;
+        host.SetSuggestionsWanted(false);
         return;
     }
-    WindowSuggestedCanned &window = Open(&chats, chats.txtChat);
-    window.ThisChat = chats.CurrentChat;
+    WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
+    window.ThisChat = host.SuggestionsChat();
     window.Fill();
     window.show();
     // The operator goes on typing in the chat.
-    chats.activateWindow();
-    chats.txtChat->setFocus();
-    chats.CannedResponsesActive = true;
+    host.SuggestionsAnchor()->activateWindow();
+    host.SuggestionsInput()->setFocus();
+    host.SetSuggestionsWanted(true);
 }
 
-void WindowSuggestedCanned::Refresh()
+void WindowSuggestedCanned::Refresh(SuggestionsHost &host)
 {
-    WindowChats *chats = WindowChats::Instance();
-    if (!chats || !chats->CannedResponsesActive)
+    if (!host.SuggestionsWanted())
         return;
-    WindowSuggestedCanned &window = Open(chats, chats->txtChat);
-    window.ThisChat = chats->CurrentChat;
+    WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
+    window.ThisChat = host.SuggestionsChat();
     window.Fill();
-}
-
-void WindowSuggestedCanned::InstallFollower()
-{
-    static Follower follower;
-    SuggestedCanned::SetWindow(&follower);
 }
 
 QRect WindowSuggestedCanned::Placement(const QRect &chatWindow, int screenWidth, int width)

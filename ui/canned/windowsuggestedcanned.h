@@ -5,9 +5,9 @@
 // chip finds the word in the responses.
 //
 // There is at most one; it is made when first used and deleted when closed, and every opening
-// places it beside the chat window again. The chat window drives it (Toggle, Refresh) while its
-// CannedResponsesActive flag is set; the main window reaches it through SuggestedCanned::Fill
-// (ui/canned/suggestedcannedport.h), which InstallFollower points at Refresh.
+// places it beside the chat window again. The chat window drives it (Toggle, Refresh) through its
+// SuggestionsHost while the operator wants it; the main window reaches it through
+// SuggestedCanned::Fill (ui/canned/suggestedcannedport.h), which the chat window's port answers.
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 class WebServices;
-class WindowChats;
+class SuggestionsHost;
 class clsChattingVisitor;
 
 class WindowSuggestedCanned : public QMainWindow
@@ -39,14 +39,12 @@ public:
     // The window beside chatWindow, working on its input: made, placed and shown when none is open.
     static WindowSuggestedCanned &Open(QWidget *chatWindow, QPlainTextEdit *chatInput);
 
-    // The chat window's "miCanned": opens the window on the current chat, or closes it; the flag
-    // CannedResponsesActive follows.
-    static void Toggle(WindowChats &chats);
-    // The chat window's current chat changed or got a new line: while its flag is set, the window
+    // The chat window's "miCanned": opens the window on the host's chat, or closes it; the host's
+    // wish follows.
+    static void Toggle(SuggestionsHost &host);
+    // The host's chat changed or got a new line: while the host wants suggestions, the window
     // follows that chat (made again beside it when the operator had closed it).
-    static void Refresh();
-    // Points SuggestedCanned::Fill (the main window's refresh) at Refresh.
-    static void InstallFollower();
+    static void Refresh(SuggestionsHost &host);
 
     // Where the window goes beside a chat window (its content geometry) on a screen that wide: 5 to
     // the right of it, pushed back onto the screen but never past its left edge; top and height as

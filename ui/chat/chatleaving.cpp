@@ -1,5 +1,5 @@
-// The chat window's leaving and closing of a chat, the links of its conversation (wrap-up choices
-// and web addresses) and its visit pane with co-browsing.
+#include "ui/chat/chatleaving.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QUrl>
@@ -10,9 +10,10 @@
 #include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/sessionports.h"
-#include "ui/chat/chatsheets.h"
+#include "ui/chat/chatneighbours.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 
 namespace {
@@ -22,25 +23,15 @@ clsGlobals &G()
     return *modGlobals::Globals;
 }
 
-bool StartsWith(const QString &text, const char *start)
-{
-    return text.startsWith(QLatin1String(start), Qt::CaseInsensitive);
-}
-
 bool IsWebAddress(const QString &address)
 {
-    return StartsWith(address, "http://") || StartsWith(address, "https://");
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 int MyTotalCurrentChats()
 {
     return modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
-}
-
-// What a "wrap://" or "wrapurl://" link carries: percent-decoded as UTF-8, "+" kept.
-QString LinkValue(const QString &address, qsizetype schemeLength)
-{
-    return QUrl::fromPercentEncoding(address.mid(schemeLength).toUtf8());
 }
 
 // Replaces the first occurrence of the placeholder only, its value percent-encoded so that it
@@ -54,11 +45,21 @@ void PutFirst(QString &address, const QString &placeholder, const QString &value
 
 } // namespace
 
+ChatLeaving::ChatLeaving(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours)
+    : m_window(window)
+    , m_neighbours(std::move(neighbours))
+{}
+
+bool ChatLeaving::Send(const QString &command)
+{
+    return m_neighbours->send && m_neighbours->send(command);
+}
+
 // ---- Leaving and closing
 
-void WindowChats::LeaveChat(bool close)
+void ChatLeaving::LeaveChat(bool close)
 {
-    const auto chat = CurrentChat;
+    const auto chat = m_window.GetCurrentChat();
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
@@ -72,7 +73,7 @@ void WindowChats::LeaveChat(bool close)
 
     if (closing && session.WrapUpEnabled && !session.WrapUpDone && session.WrapUpRequired &&
         !session.CloseOnUnload) {
-        ChatSheets::Ask(this, ChatSheets::Icon::Stop,
+        ChatSheets::Ask(&m_window, ChatSheets::Icon::Stop,
                         QStringLiteral("Please complete the chat wrap up before closing this chat session."),
                         QStringLiteral("You must complete the chat wrap up with ") + chat->Name +
                             QStringLiteral(". Select one of the options in the wrap up section of the chat "
@@ -81,15 +82,15 @@ void WindowChats::LeaveChat(bool close)
         // The close now waits for the wrap-up: the page offers the form that waits for it, also
         // when the close came from a leave of a chat the visitor has ended.
         session.IsClosing = true;
-        FillCurrentChat();
+        m_window.FillCurrentChat();
         return;
     }
 
     if (closing && !session.IsMonitoredByMe && !session.IsOtherOperator && !session.CloseOnUnload &&
         !session.IsFinishedByVisitor) {
-        QPointer<WindowChats> self(this);
+        QPointer<WindowChats> self(&m_window);
         ChatSheets::Ask(
-            this, ChatSheets::Icon::Question,
+            &m_window, ChatSheets::Icon::Question,
             QStringLiteral("Are you sure you want to close this chat session?"),
             QStringLiteral("Other operators will not be able to pick up this chat session once it is "
                            "closed. The visitor will receive a 'Chat Session Closed' message."),
@@ -100,14 +101,14 @@ void WindowChats::LeaveChat(bool close)
                     return;
                 }
                 if (self)
-                    self->FinishLeaving(chat, true);
+                    self->Leaving().FinishLeaving(chat, true);
             });
         return;
     }
     FinishLeaving(chat, closing);
 }
 
-void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing)
+void ChatLeaving::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing)
 {
     // The sheet was open while the server and the main window went on: the chat may be gone.
     if (!WindowChats::StillListed(chat))
@@ -143,65 +144,48 @@ void WindowChats::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
     if (session.IsOtherOperator || closing)
         modGlobals::ChattingVisitors->RemoveChatter(session.ChatUID);
     // Another chat made current while the sheet was open stays current.
-    if (CurrentChat == chat)
-        CurrentChat.reset();
-    UpdateChatsList();
-    if (Wiring().mainChatsList)
-        Wiring().mainChatsList->UpdateChatsList();
+    if (m_window.GetCurrentChat() == chat)
+        m_window.ForgetCurrentChat();
+    m_window.UpdateChatsList();
+    if (m_neighbours->refreshMainChatsList)
+        m_neighbours->refreshMainChatsList();
     // Below the automatic busy number again: online. Leaving never engages the rule, whatever the
     // count: only an accepted chat does.
-    AutoBusy::Release(Wiring().setStatus);
+    if (m_neighbours->releaseAutoBusy)
+        m_neighbours->releaseAutoBusy();
     if (MyTotalCurrentChats() == 0)
-        close();
+        m_window.close();
 }
 
-void WindowChats::ListChats_ContextMenu(const QPoint &at)
+void ChatLeaving::ListChats_ContextMenu(const QPoint &at)
 {
     // The menu is about the selected row, wherever the click was.
-    const auto chat = modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(
-                                                         ListChats->RowTag(ListChats->ListIndex()))
-                                                   : nullptr;
-    if (ListChats->ListIndex() < 0 || !chat)
+    ChatsList *list = m_window.ListChats();
+    const auto chat =
+        modGlobals::ChattingVisitors
+            ? modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(list->RowTag(list->ListIndex()))
+            : nullptr;
+    if (list->ListIndex() < 0 || !chat)
         return;
-    auto *menu = new QMenu(this);
+    auto *menu = new QMenu(&m_window);
     menu->setObjectName(QStringLiteral("ListChatsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *leave = menu->addAction(QStringLiteral("Leave This Chat Session"));
     leave->setObjectName(QStringLiteral("miLeave"));
-    connect(leave, &QAction::triggered, this, [this] { LeaveChat(false); });
+    QObject::connect(leave, &QAction::triggered, &m_window, [this] { LeaveChat(false); });
     if (!chat->ChatSession.IsMonitoredByMe) {
         QAction *closeItem = menu->addAction(QStringLiteral("Close This Chat Session"));
         closeItem->setObjectName(QStringLiteral("miClose"));
-        connect(closeItem, &QAction::triggered, this, [this] { LeaveChat(true); });
+        QObject::connect(closeItem, &QAction::triggered, &m_window, [this] { LeaveChat(true); });
     }
-    menu->popup(ListChats->viewport()->mapToGlobal(at));
+    menu->popup(list->viewport()->mapToGlobal(at));
 }
 
-// ---- The conversation's links
+// ---- The wrap-up
 
-bool WindowChats::HTMLChat_CancelLoad(const QString &address)
+void ChatLeaving::ChooseWrapUp(const QString &value, bool hyperlink)
 {
-    if (StartsWith(address, "wrap://")) {
-        ChooseWrapUp(LinkValue(address, 7), false);
-        return true;
-    }
-    if (StartsWith(address, "wrapurl://")) {
-        ChooseWrapUp(LinkValue(address, 10), true);
-        return true;
-    }
-    // Web and mail addresses of the page leave for the desktop; nothing else is followed.
-    if (IsWebAddress(address) || StartsWith(address, "mailto:")) {
-        if (UrlOpener::System().Open(address, LinkPolicy::Allow::WebAndMail) == UrlOpener::Result::Refused)
-            DebugNotes::Record(QStringLiteral("Chat window: link not opened: ") + address);
-        return true;
-    }
-    DebugNotes::Record(QStringLiteral("Chat window: link not followed: ") + address);
-    return true;
-}
-
-void WindowChats::ChooseWrapUp(const QString &value, bool hyperlink)
-{
-    const auto chat = CurrentChat;
+    const auto chat = m_window.GetCurrentChat();
     // Only the choices of the form the page offers count: a visitor's line can hold any link.
     const bool offered = chat && chat->ChatSession.WrapUpEnabled && !chat->ChatSession.WrapUpDone &&
                          !chat->ChatSession.IsMonitoredByMe && !chat->ChatSession.IsOtherOperator &&
@@ -237,75 +221,5 @@ void WindowChats::ChooseWrapUp(const QString &value, bool hyperlink)
     if (session.IsClosing || session.IsFinishedByVisitor)
         LeaveChat(true);
     else
-        FillCurrentChat();
-}
-
-// ---- The visit pane
-
-void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!chat || chat != CurrentChat || !chat->VisitDetail)
-        return;
-    if (CobrowseActive) {
-        ShowCurrentPage();
-    } else {
-        HTMLVisitDetail->SetPageScripts(false);
-        HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
-    }
-}
-
-QString WindowChats::CurrentPageAddress(const clsChattingVisitor &chat)
-{
-    const auto site = chat.Site();
-    if (!site)
-        return QString();
-    const auto visitor =
-        modGlobals::Visitors
-            ? modGlobals::Visitors->VisitorForVisitDetail(site->SiteKey, chat.IPAddress, chat.VisitorUserName)
-            : nullptr;
-    QString page;
-    QString base;
-    if (visitor) {
-        page = visitor->LastPage;
-        base = (visitor->LastPageSSL ? QStringLiteral("https://") : QStringLiteral("http://")) +
-               (visitor->Site ? visitor->Site->Domain : site->Domain);
-    } else {
-        page = chat.VisitDetail ? chat.VisitDetail->LastPage : QString();
-        base = QStringLiteral("http://") + site->Domain;
-    }
-    // The stored page may carry its title after it; it is no part of the address.
-    const qsizetype title = page.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
-    if (title >= 0)
-        page.truncate(title);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    while (page.startsWith(QLatin1Char('/')))
-        page.remove(0, 1);
-    return base + page;
-}
-
-void WindowChats::ShowCurrentPage()
-{
-    if (!CurrentChat)
-        return;
-    const QString address = CurrentPageAddress(*CurrentChat);
-    if (address.isEmpty())
-        return;
-    // The visitor's page runs as its site serves it, in the pane's off-the-record profile.
-    HTMLVisitDetail->SetPageScripts(true);
-    HTMLVisitDetail->LoadURL(address);
-}
-
-bool WindowChats::HTMLVisitDetail_CancelLoad(const QString &address)
-{
-    // Co-browsing follows the visitor's site in the pane, web addresses only.
-    if (CobrowseActive && IsWebAddress(address))
-        return false;
-    if (IsWebAddress(address)) {
-        if (UrlOpener::System().Open(address, LinkPolicy::Allow::Web) == UrlOpener::Result::Refused)
-            DebugNotes::Record(QStringLiteral("Chat window: link not opened: ") + address);
-        return true;
-    }
-    DebugNotes::Record(QStringLiteral("Chat window: link not followed: ") + address);
-    return true;
+        m_window.FillCurrentChat();
 }

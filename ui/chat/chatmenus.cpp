@@ -1,15 +1,10 @@
-// The chat window's run-time menus: handing the chat on to another operator or a department, the
-// canned responses, the visitor's previous chats, and sending a file the server has stored.
-//
-// The menus are built from the lists of the moment the window opens; they are not rebuilt when
-// the server sends new operators or canned responses. Captions come from outside (names,
-// departments, responses), so "&" is doubled; the raw text rides in the action's data.
+#include "ui/chat/chatmenus.h"
+
 #include <QAction>
 #include <QDateTime>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QToolButton>
 
 #include "core/debugnotes.h"
@@ -18,10 +13,9 @@
 #include "model/operators.h"
 #include "model/sites.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
-#include "ui/chat/chatslist.h"
+#include "ui/chat/chatneighbours.h"
 #include "ui/chat/windowchats.h"
-#include "ui/dialogs/windowsendfile.h"
+#include "ui/common/chatsheets.h"
 
 namespace {
 
@@ -70,18 +64,19 @@ void RemoveTopMenu(QMenuBar *bar, QMenu *menu)
 
 } // namespace
 
-QMenu *WindowChats::TopMenu(const QString &name) const
+ChatMenus::ChatMenus(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours)
+    : m_window(window)
+    , m_neighbours(std::move(neighbours))
+{}
+
+bool ChatMenus::Send(const QString &command)
 {
-    for (QAction *action : menuBar()->actions()) {
-        if (action->menu() && action->menu()->objectName() == name)
-            return action->menu();
-    }
-    return nullptr;
+    return m_neighbours->send && m_neighbours->send(command);
 }
 
 // ---- Transfer
 
-void WindowChats::CreateTransferMenu()
+void ChatMenus::CreateTransferMenu()
 {
     const std::vector<TransferEntry> entries = TransferEntries();
     auto fill = [this, &entries](QMenu *menu) {
@@ -92,28 +87,29 @@ void WindowChats::CreateTransferMenu()
             }
             QAction *action = menu->addAction(ChatSheets::Caption(entry.text));
             action->setData(QStringList{entry.tag, entry.text});
-            connect(action, &QAction::triggered, this,
-                    [this, tag = entry.tag, text = entry.text] { TransferChat(tag, text); });
+            QObject::connect(action, &QAction::triggered, &m_window,
+                             [this, tag = entry.tag, text = entry.text] { TransferChat(tag, text); });
         }
     };
 
-    delete TransferDropDown;
-    TransferDropDown = new QMenu(this);
-    TransferDropDown->setObjectName(QStringLiteral("TransferDropDown"));
-    fill(TransferDropDown);
-    if (auto *button = findChild<QToolButton *>(QStringLiteral("miTransfer")))
-        button->setMenu(TransferDropDown);
+    delete m_transferDropDown;
+    m_transferDropDown = new QMenu(&m_window);
+    m_transferDropDown->setObjectName(QStringLiteral("TransferDropDown"));
+    fill(m_transferDropDown);
+    if (auto *button = m_window.findChild<QToolButton *>(QStringLiteral("miTransfer")))
+        button->setMenu(m_transferDropDown);
 
     // However often the window builds its menus, the bar holds one transfer menu.
-    RemoveTopMenu(menuBar(), TopMenu(QStringLiteral("miTransfer")));
-    TransferTopMenu = menuBar()->addMenu(QStringLiteral("Transfer Chat"));
-    TransferTopMenu->setObjectName(QStringLiteral("miTransfer"));
-    fill(TransferTopMenu);
+    QMenuBar *bar = m_window.menuBar();
+    RemoveTopMenu(bar, m_window.TopMenu(QStringLiteral("miTransfer")));
+    m_transferTopMenu = bar->addMenu(QStringLiteral("Transfer Chat"));
+    m_transferTopMenu->setObjectName(QStringLiteral("miTransfer"));
+    fill(m_transferTopMenu);
 }
 
-void WindowChats::TransferChat(const QString &target, const QString &caption)
+void ChatMenus::TransferChat(const QString &target, const QString &caption)
 {
-    const auto chat = CurrentChat;
+    const auto chat = m_window.GetCurrentChat();
     if (!chat)
         return;
     const QString message =
@@ -132,12 +128,12 @@ void WindowChats::TransferChat(const QString &target, const QString &caption)
     } else {
         Send(QStringLiteral("@TRANSFER:") + conn + QLatin1Char(':') + target + QLatin1Char(':') + message);
     }
-    LeaveChat(false);
+    m_window.LeaveChat(false);
 }
 
 // ---- Canned responses
 
-void WindowChats::CreateCannedResponseMenu()
+void ChatMenus::CreateCannedResponseMenu()
 {
     struct Collection
     {
@@ -154,8 +150,8 @@ void WindowChats::CreateCannedResponseMenu()
         if (!collection.responses || collection.responses->SubjectsCount() <= 0)
             continue;
         const QString name = QString::fromLatin1(collection.name);
-        RemoveTopMenu(menuBar(), TopMenu(name));
-        QMenu *top = menuBar()->addMenu(QString::fromLatin1(collection.text));
+        RemoveTopMenu(m_window.menuBar(), m_window.TopMenu(name));
+        QMenu *top = m_window.menuBar()->addMenu(QString::fromLatin1(collection.text));
         top->setObjectName(name);
         for (const auto &subject : collection.responses->Subjects) {
             if (!subject || subject->ResponsesCount() <= 0)
@@ -166,9 +162,9 @@ void WindowChats::CreateCannedResponseMenu()
                     continue;
                 QAction *action = sub->addAction(ChatSheets::Caption(response->ResponseForMenu()));
                 action->setData(response->Response);
-                connect(action, &QAction::triggered, this, [this, text = response->Response] {
+                QObject::connect(action, &QAction::triggered, &m_window, [this, text = response->Response] {
                     // The whole response replaces the input; the change handler keeps it as the draft.
-                    txtChat->setPlainText(text);
+                    m_window.txtChat()->setPlainText(text);
                 });
             }
         }
@@ -177,14 +173,14 @@ void WindowChats::CreateCannedResponseMenu()
 
 // ---- Previous chats
 
-void WindowChats::FillPreviousChatsMenu()
+void ChatMenus::FillPreviousChatsMenu()
 {
-    RemoveTopMenu(menuBar(), TopMenu(QStringLiteral("miPrevChats")));
-    const auto chat = CurrentChat;
+    RemoveTopMenu(m_window.menuBar(), m_window.TopMenu(QStringLiteral("miPrevChats")));
+    const auto chat = m_window.GetCurrentChat();
     // Until the server answered for this chat there is nothing to offer; operators have no past chats.
     if (!chat || chat->ChatSession.IsOtherOperator || !chat->ChatSession.PreviousChatsReceived)
         return;
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Previous Chats"));
+    QMenu *menu = m_window.menuBar()->addMenu(QStringLiteral("Previous Chats"));
     menu->setObjectName(QStringLiteral("miPrevChats"));
     const auto site = chat->Site();
     if (!site) {
@@ -211,79 +207,7 @@ void WindowChats::FillPreviousChatsMenu()
         const QString key = site->SiteKey + QLatin1Char(':') + fields[2];
         QAction *action = menu->addAction(ChatSheets::Caption(text));
         action->setData(key);
-        connect(action, &QAction::triggered, this,
-                [this, key] { Send(QStringLiteral("@GETPREVCHAT:") + key); });
+        QObject::connect(action, &QAction::triggered, &m_window,
+                         [this, key] { Send(QStringLiteral("@GETPREVCHAT:") + key); });
     }
-}
-
-// ---- A stored file sent to the visitor
-
-void WindowChats::UploadComplete(const QString &fileName, bool skipConfirmation)
-{
-    if (fileName.isEmpty() || !modGlobals::ChattingVisitors)
-        return;
-    std::shared_ptr<clsChattingVisitor> chat;
-    for (const auto &candidate : modGlobals::ChattingVisitors->List()) {
-        if (candidate->ChatSession.UploadingFile.compare(fileName, Qt::CaseInsensitive) == 0) {
-            chat = candidate;
-            break;
-        }
-    }
-    if (!chat || !chat->Site())
-        return;
-
-    QPointer<WindowChats> self(this);
-    auto send = [self, chat, fileName] {
-        // The question was open while the server went on: the chat may be gone.
-        if (!self || !modGlobals::ChattingVisitors || !modGlobals::ChattingVisitors->List().contains(chat))
-            return;
-        const auto site = chat->Site();
-        if (!site)
-            return;
-        if (chat != self->CurrentChat) {
-            self->CurrentChat = chat;
-            // The list highlights the chat the window now shows.
-            const int row = self->ListChatIndex(chat->ChatSession.ChatUID);
-            if (row != -1)
-                self->ListChats->SetListIndex(row);
-            self->FillCurrentChat();
-        }
-        if (!self->Send(QStringLiteral("@DOWNLOAD:") + QString::number(chat->Connection) + QLatin1Char(':') +
-                        fileName)) {
-            ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Not Connected"),
-                            QStringLiteral("The file was not sent to the visitor."), QStringLiteral("OK"),
-                            false, {});
-            return;
-        }
-        chat->ChatSession.AddLineFromOperator(QStringLiteral("File Sent: ") + fileName, G().MyName);
-        self->AddNewLine();
-        site->AddUploadedFile(fileName);
-    };
-    if (skipConfirmation) {
-        send();
-        return;
-    }
-    ChatSheets::Ask(this, ChatSheets::Icon::Question,
-                    QStringLiteral("Send The File: ") + fileName + QStringLiteral(" to ") + chat->Name,
-                    QStringLiteral("Do you want to send this file. The visitor will be able to download the "
-                                   "file via their chat window."),
-                    QStringLiteral("Send File"), true, [send](bool accepted) {
-                        if (accepted)
-                            send();
-                    });
-}
-
-void WindowChats::ShowSendFile()
-{
-    if (!CurrentChat)
-        return;
-    WindowSendFile::Neighbours n;
-    QPointer<WindowChats> self(this);
-    n.send = [self](const QString &command) { return self && self->Send(command); };
-    n.showNewLine = [self] {
-        if (self)
-            self->AddNewLine();
-    };
-    n.writeDocument = Wiring().writeDocument;
-    WindowSendFile::ShowWithin(this, CurrentChat, std::move(n));
 }

@@ -1,10 +1,5 @@
-// The chat window's sending: the operator's text with its placeholders replaced, a link in it
-// offered for pushing, its line breaks made CR LF, a translation added, the command for the kind
-// of chat, the transcript line; and the typing state reported to the server.
-//
-// A send works on the chat current when Return was pressed. Its sheet and its translation answer
-// later; every step after them first checks that the chat is still in the chats list and the
-// window still open, and nothing goes out otherwise.
+#include "ui/chat/chatsending.h"
+
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,8 +11,9 @@
 #include "model/sites.h"
 #include "session/translator.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
+#include "ui/chat/chatneighbours.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/chatsheets.h"
 
 namespace {
 
@@ -55,26 +51,6 @@ QString TranslationRefused(const QString &text, const QString &translation)
     }
     return {};
 }
-
-std::function<QDateTime()> &ClockFn()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-
-} // namespace
-
-void WindowChats::SetClock(std::function<QDateTime()> clock)
-{
-    ClockFn() = std::move(clock);
-}
-
-QDateTime WindowChats::Now()
-{
-    return ClockFn() ? ClockFn()() : QDateTime::currentDateTime();
-}
-
-namespace {
 
 // A text in pieces: the pieces that came from outside (survey values, the visitor's and the site's
 // names) are never searched for placeholders again; the rest is.
@@ -134,7 +110,7 @@ private:
 
 } // namespace
 
-QString WindowChats::TextReplacements(const QString &text, const clsChattingVisitor &chat,
+QString ChatSending::TextReplacements(const QString &text, const clsChattingVisitor &chat,
                                       const QDateTime &now)
 {
     const clsGlobals &g = G();
@@ -160,7 +136,7 @@ QString WindowChats::TextReplacements(const QString &text, const clsChattingVisi
     return pieces.Text();
 }
 
-QString WindowChats::CompleteLink(const QString &link, const QString &domain)
+QString ChatSending::CompleteLink(const QString &link, const QString &domain)
 {
     QString full = link;
     // A page name alone is a page of the chat's own site.
@@ -170,24 +146,34 @@ QString WindowChats::CompleteLink(const QString &link, const QString &domain)
     return full;
 }
 
-void WindowChats::SendText()
+ChatSending::ChatSending(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours)
+    : m_window(window)
+    , m_neighbours(std::move(neighbours))
+{}
+
+bool ChatSending::Send(const QString &command)
 {
-    const auto chat = CurrentChat;
+    return m_neighbours->send && m_neighbours->send(command);
+}
+
+void ChatSending::SendText()
+{
+    const auto chat = m_window.GetCurrentChat();
     // One send at a time: a second Return while a sheet or a translation is pending does nothing.
     if (!chat || m_sending)
         return;
-    const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, Now());
+    const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, WindowChats::Now());
     const QString link = ExtensionMethods::ExtractLink(text);
     m_sending = true;
-    QPointer<WindowChats> self(this);
+    QPointer<WindowChats> self(&m_window);
     auto next = [self, chat, text](bool goOn) {
         if (!self)
             return;
         if (!goOn) {
-            self->m_sending = false;
+            self->Sending().m_sending = false;
             return;
         }
-        self->SendLines(chat, text);
+        self->Sending().SendLines(chat, text);
     };
     if (link.isEmpty())
         next(true);
@@ -195,7 +181,7 @@ void WindowChats::SendText()
         SendLink(chat, CompleteLink(link, chat->Domain), next);
 }
 
-void WindowChats::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &offered,
+void ChatSending::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &offered,
                            std::function<void(bool goOn)> done)
 {
     QString link = offered;
@@ -208,8 +194,8 @@ void WindowChats::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
     // Whatever the text wrote, the visitor's browser is sent a full web address.
     if (!StartsWith(link, "http://") && !StartsWith(link, "https://"))
         link = QStringLiteral("http://") + link;
-    QPointer<WindowChats> self(this);
-    ChatSheets::Ask(this, ChatSheets::Icon::Question,
+    QPointer<WindowChats> self(&m_window);
+    ChatSheets::Ask(&m_window, ChatSheets::Icon::Question,
                     QStringLiteral("Do you want to send ") + link + QStringLiteral(" as a link?"),
                     QStringLiteral("The visitors browser will be redirected to the above URL."),
                     QStringLiteral("Push Page"), true, [self, chat, link, done](bool push) {
@@ -217,11 +203,11 @@ void WindowChats::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
                             done(false);
                             return;
                         }
-                        done(self->PushLink(chat, link));
+                        done(self->Sending().PushLink(chat, link));
                     });
 }
 
-bool WindowChats::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link)
+bool ChatSending::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, const QString &link)
 {
     const clsChat &session = chat->ChatSession;
     QString command;
@@ -234,12 +220,12 @@ bool WindowChats::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
     else
         command = QStringLiteral("@LINKTO:") + Conn(chat->Connection) + QLatin1Char(':') + link;
     if (!Send(command)) {
-        NotConnected();
+        m_window.TellNotConnected();
         return false;
     }
     chat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + link, G().MyName);
-    if (chat == CurrentChat)
-        AddNewLine();
+    if (chat == m_window.GetCurrentChat())
+        m_window.AddNewLine();
     QStringList sent = G().LinksSent.isEmpty() ? QStringList() : G().LinksSent.split(QLatin1Char('|'));
     if (!ExtensionMethods::InList(sent, link)) {
         sent << link;
@@ -248,7 +234,7 @@ bool WindowChats::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
     return true;
 }
 
-void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text)
+void ChatSending::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text)
 {
     if (!WindowChats::StillListed(chat)) {
         m_sending = false;
@@ -272,15 +258,15 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
         request.userName = site->TranslationUserName;
         request.password = site->TranslationPassword;
     }
-    QPointer<WindowChats> self(this);
+    QPointer<WindowChats> self(&m_window);
     static NoTranslator none;
-    Translator *translator = CurrentTranslator() ? CurrentTranslator() : &none;
+    Translator *translator = m_neighbours->translator ? m_neighbours->translator : &none;
     // The draft being translated is the one that goes out: it cannot change until the answer.
-    txtChat->setReadOnly(true);
+    m_window.txtChat()->setReadOnly(true);
     translator->Translate(request, [self, chat, text](bool ok, QString answer) {
         if (!self)
             return;
-        self->txtChat->setReadOnly(false);
+        self->txtChat()->setReadOnly(false);
         if (ok) {
             if (QString refused = TranslationRefused(text, answer); !refused.isEmpty()) {
                 ok = false;
@@ -288,7 +274,7 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
             }
         }
         if (!ok) {
-            self->m_sending = false;
+            self->Sending().m_sending = false;
             ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Failed"),
                             answer + QStringLiteral("\nThe text was not sent. It is still in the input box."),
                             QStringLiteral("OK"), false, {});
@@ -296,14 +282,14 @@ void WindowChats::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
         }
         const QString out = Translator::WithTranslation(text, answer);
         if (!WindowChats::StillListed(chat)) {
-            self->m_sending = false;
+            self->Sending().m_sending = false;
             return;
         }
-        self->SendTextCommand(chat, out);
+        self->Sending().SendTextCommand(chat, out);
     });
 }
 
-void WindowChats::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text)
+void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text)
 {
     m_sending = false;
     clsChat &session = chat->ChatSession;
@@ -318,7 +304,7 @@ void WindowChats::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         command = QStringLiteral("@SENDTO:") + Conn(chat->Connection) + sep + text;
     if (!Send(command)) {
         // Nothing reached the server: no line, and the text stays to be sent again.
-        NotConnected();
+        m_window.TellNotConnected();
         return;
     }
     if (session.IsMonitoredByMe) {
@@ -328,60 +314,65 @@ void WindowChats::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         session.IsOperatorTyping = false;
         session.IsTypingByMe = false;
     }
-    const bool current = chat == CurrentChat;
+    const bool current = chat == m_window.GetCurrentChat();
     if (current)
-        AddNewLine();
+        m_window.AddNewLine();
     session.OperatorTextToSend.clear();
-    UpdateListForChat(chat);
+    m_window.UpdateListForChat(chat);
     if (current) {
-        txtChat->clear();
-        txtChat->setFocus();
+        m_window.txtChat()->clear();
+        m_window.txtChat()->setFocus();
     }
-}
-
-void WindowChats::NotConnected()
-{
-    ChatSheets::Ask(this, ChatSheets::Icon::Stop, QStringLiteral("Not Connected"),
-                    QStringLiteral("The text was not sent. It is still in the input box."),
-                    QStringLiteral("OK"), false, {});
 }
 
 // ---- Typing status
 
-void WindowChats::txtChat_Typed()
+void ChatSending::Typed()
 {
-    if (!CurrentChat)
+    const auto chat = m_window.GetCurrentChat();
+    if (!chat)
         return;
-    clsChat &session = CurrentChat->ChatSession;
-    session.OperatorLastKeyPress = Now();
+    clsChat &session = chat->ChatSession;
+    session.OperatorLastKeyPress = WindowChats::Now();
     if (!session.IsTypingByMe) {
         session.IsTypingByMe = true;
         SendOperatorTypingStatus();
     }
 }
 
-void WindowChats::TypingTimer_Action()
+void ChatSending::TypingTimer_Action()
 {
-    if (!CurrentChat)
+    const auto chat = m_window.GetCurrentChat();
+    if (!chat)
         return;
-    clsChat &session = CurrentChat->ChatSession;
+    clsChat &session = chat->ChatSession;
     // A pause of more than two seconds, not exactly two.
-    if (session.IsTypingByMe && session.OperatorLastKeyPress.msecsTo(Now()) > 2000) {
+    if (session.IsTypingByMe && session.OperatorLastKeyPress.msecsTo(WindowChats::Now()) > 2000) {
         session.IsTypingByMe = false;
         SendOperatorTypingStatus();
     }
 }
 
-void WindowChats::SendOperatorTypingStatus()
+void ChatSending::SendOperatorTypingStatus()
 {
-    if (!CurrentChat)
+    const auto chat = m_window.GetCurrentChat();
+    if (!chat)
         return;
-    const clsChat &session = CurrentChat->ChatSession;
+    const clsChat &session = chat->ChatSession;
     if (session.IsMonitoredByMe)
         return;
-    const QString conn = Conn(CurrentChat->Connection);
+    const QString conn = Conn(chat->Connection);
     if (session.IsTypingByMe)
         Send((session.IsOtherOperator ? QStringLiteral("@C1:") : QStringLiteral("@1:")) + conn);
     else
         Send((session.IsOtherOperator ? QStringLiteral("@C0:") : QStringLiteral("@0:")) + conn);
+}
+
+void ChatSending::StopTyping()
+{
+    const auto chat = m_window.GetCurrentChat();
+    if (chat && chat->ChatSession.IsTypingByMe) {
+        chat->ChatSession.IsTypingByMe = false;
+        SendOperatorTypingStatus();
+    }
 }

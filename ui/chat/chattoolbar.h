@@ -1,6 +1,7 @@
 #pragma once
-// The chat window's toolbar: one button for each frequent action on the current chat. A click hands
-// the button's name to the window's command table; the toolbar itself does nothing.
+// The chat window's toolbar: one button for each frequent action on the current chat, built from
+// the toolbar rows of the window's command table. A click hands the button's name to that table;
+// the toolbar itself does nothing.
 #include "ui/common/itemtoolbar.h"
 
 class QToolButton;
@@ -14,20 +15,6 @@ public:
     // "Transfer" is a drop-down: its arrow opens the transfer menu, its own click names miTransfer,
     // which the command table ignores.
     QToolButton *TransferButton() const;
-
-    QAction *miExit;
-    QAction *miClose;
-    QAction *miTransfer;
-    QAction *miCanned;
-    QAction *miPushPage;
-    QAction *miUpload;
-    QAction *miRequestFile;
-    QAction *miCoBrowse;
-    QAction *ToolItem2;
-    QAction *ToolItem3;
-    QAction *miTicket;
-    QAction *ToolItem4;
-    QAction *ToolItem1;
-    QAction *miEmail;
-    QAction *miPrint;
+    // The item of that name; nullptr when none.
+    QAction *Item(const QString &name) const;
 };

@@ -3,9 +3,10 @@
 // chats current, following the chat's events, and closing. The main window calls these only
 // while the chat window is open (Globals.ChatWindowActive), except Open, which makes it.
 //
-// The chat window implements ChatWindow and installs itself with ChatWindows::SetSource; until a
-// source is installed the chat window never opens and ChatWindows::Open hands out a pending stand-in
-// (session/pendingneighbours.h) that says so in the debug notes.
+// The chat window implements ChatWindow; the main window installs its ChatWindowPort with
+// ChatWindows::SetSource. Until a source is installed the chat window never opens and
+// ChatWindows::Open hands out a pending stand-in (session/pendingneighbours.h) that says so in the
+// debug notes.
 #include <QString>
 #include <memory>
 

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -21,17 +23,28 @@
 #include "session/sessionports.h"
 #include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
+#include "ui/chat/chatcommands.h"
+#include "ui/chat/chatfiles.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatsheets.h"
+#include "ui/chat/chatleaving.h"
+#include "ui/chat/chatlinks.h"
+#include "ui/chat/chatmenus.h"
+#include "ui/chat/chatsending.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
+#include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 
 namespace {
 
 WindowChats *theWindow = nullptr;
-WindowChats::Neighbours neighbours;
+
+std::function<QDateTime()> &ClockFn()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
@@ -159,50 +172,19 @@ private:
 
 } // namespace
 
-void WindowChats::SetNeighbours(Neighbours n)
-{
-    neighbours = std::move(n);
-}
-
-WindowChats::Port &WindowChats::ThePort()
-{
-    static Port port;
-    return port;
-}
-
-ChatWindow *WindowChats::Port::Existing()
-{
-    return Instance();
-}
-
-ChatWindow &WindowChats::Port::Open()
-{
-    return WindowChats::Open();
-}
-
-bool WindowChats::Port::IsChatWindowOpen() const
-{
-    return G().ChatWindowActive;
-}
-
-void WindowChats::Port::CloseChatWindow()
-{
-    if (WindowChats *window = Instance())
-        window->close();
-}
-
 WindowChats *WindowChats::Instance()
 {
     return theWindow;
 }
 
-WindowChats &WindowChats::Open()
+void WindowChats::SetClock(std::function<QDateTime()> clock)
 {
-    if (!theWindow) {
-        theWindow = new WindowChats;
-        theWindow->show();
-    }
-    return *theWindow;
+    ClockFn() = std::move(clock);
+}
+
+QDateTime WindowChats::Now()
+{
+    return ClockFn() ? ClockFn()() : QDateTime::currentDateTime();
 }
 
 QString WindowChats::VisitPaneUserAgent()
@@ -210,7 +192,14 @@ QString WindowChats::VisitPaneUserAgent()
     return QStringLiteral("Mozilla/5.0 (Brelvo)");
 }
 
-WindowChats::WindowChats()
+WindowChats::WindowChats(std::shared_ptr<const ChatWindowNeighbours> neighbours)
+    : m_neighbours(std::move(neighbours))
+    , m_sending(std::make_unique<ChatSending>(*this, m_neighbours))
+    , m_leaving(std::make_unique<ChatLeaving>(*this, m_neighbours))
+    , m_links(std::make_unique<ChatLinks>(*this, *m_leaving))
+    , m_menus(std::make_unique<ChatMenus>(*this, m_neighbours))
+    , m_files(std::make_unique<ChatFiles>(*this, m_neighbours))
+    , m_commands(std::make_unique<ChatCommands>(*this, m_neighbours))
 {
     InitResources();
     setAttribute(Qt::WA_DeleteOnClose);
@@ -219,6 +208,8 @@ WindowChats::WindowChats()
     modGlobals::KeepOnScreen(this);
     CreateControls();
     Event_Open();
+    // The one window: the next opening while this one lives finds it.
+    theWindow = this;
 }
 
 WindowChats::~WindowChats()
@@ -231,74 +222,82 @@ WindowChats::~WindowChats()
 
 void WindowChats::CreateControls()
 {
-    CreateMenuBar();
-    ToolbarChat = new toolChat(this);
-    addToolBar(ToolbarChat);
-    connect(ToolbarChat, &ItemToolbar::ItemClicked, this, &WindowChats::ToolbarChat_Action);
-    Content = new ChatsContent(this);
-    setCentralWidget(Content);
+    m_menuBarChat = new QMenuBar(this);
+    m_menuBarChat->setObjectName(QStringLiteral("MenuBarChat"));
+    m_commands->BuildMenuBar(m_menuBarChat);
+    setMenuBar(m_menuBarChat);
+    m_toolbarChat = new toolChat(this);
+    addToolBar(m_toolbarChat);
+    connect(m_toolbarChat, &ItemToolbar::ItemClicked, this,
+            [this](const QString &name) { m_commands->RunCommand(name); });
+    m_content = new ChatsContent(this);
+    setCentralWidget(m_content);
 
-    HTMLChat = new HtmlView(Content);
-    HTMLChat->setObjectName(QStringLiteral("HTMLChat"));
-    HTMLChat->SetCancelLoad([this](const QString &address) { return HTMLChat_CancelLoad(address); });
+    m_htmlChat = new HtmlView(m_content);
+    m_htmlChat->setObjectName(QStringLiteral("HTMLChat"));
+    m_htmlChat->SetCancelLoad(
+        [this](const QString &address) { return m_links->HTMLChat_CancelLoad(address); });
 
-    txtChat = new ChatInput(Content);
-    txtChat->setObjectName(QStringLiteral("txtChat"));
-    connect(txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
-    connect(txtChat, &ChatInput::SendRequested, this, &WindowChats::SendText);
-    connect(txtChat, &ChatInput::Typed, this, &WindowChats::txtChat_Typed);
+    m_txtChat = new ChatInput(m_content);
+    m_txtChat->setObjectName(QStringLiteral("txtChat"));
+    connect(m_txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
+    connect(m_txtChat, &ChatInput::SendRequested, this, [this] { m_sending->SendText(); });
+    connect(m_txtChat, &ChatInput::Typed, this, [this] { m_sending->Typed(); });
 
     // Outside pages in the visit pane keep nothing on disk and name the client to the web server.
     QWebEngineProfile *visitProfile = HtmlView::PrivateProfile();
     visitProfile->setHttpUserAgent(VisitPaneUserAgent());
-    HTMLVisitDetail = new HtmlView(Content, visitProfile);
-    HTMLVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
-    HTMLVisitDetail->SetCancelLoad(
-        [this](const QString &address) { return HTMLVisitDetail_CancelLoad(address); });
+    m_htmlVisitDetail = new HtmlView(m_content, visitProfile);
+    m_htmlVisitDetail->setObjectName(QStringLiteral("HTMLVisitDetail"));
+    m_htmlVisitDetail->SetCancelLoad(
+        [this](const QString &address) { return m_links->HTMLVisitDetail_CancelLoad(address); });
 
-    TypingTimer.setInterval(2000);
-    connect(&TypingTimer, &QTimer::timeout, this, &WindowChats::TypingTimer_Action);
-    TypingTimer.start();
+    m_typingTimer.setInterval(2000);
+    connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_sending->TypingTimer_Action(); });
+    m_typingTimer.start();
 
     const QColor line(0xCC, 0xCC, 0xCC);
-    SeparatorTop = Fill(Content, "SeparatorTop", line);
-    SeparatorTree = Fill(Content, "SeparatorTree", line);
-    SeparatorVisitDetail = Fill(Content, "SeparatorVisitDetail", line);
+    m_separatorTop = Fill(m_content, "SeparatorTop", line);
+    m_separatorTree = Fill(m_content, "SeparatorTree", line);
+    m_separatorVisitDetail = Fill(m_content, "SeparatorVisitDetail", line);
     // Hovering the line shows the splitter cursor; it does not move.
-    SeparatorVisitDetail->setCursor(Qt::SplitHCursor);
+    m_separatorVisitDetail->setCursor(Qt::SplitHCursor);
 
-    RectChatTop = Fill(Content, "RectChatTop", Qt::white);
-    lblStatus =
-        Caption(RectChatTop, "lblStatus", QStringLiteral("Chatting To"), false, QColor(0x00, 0x40, 0x80));
+    m_rectChatTop = Fill(m_content, "RectChatTop", Qt::white);
+    m_lblStatus =
+        Caption(m_rectChatTop, "lblStatus", QStringLiteral("Chatting To"), false, QColor(0x00, 0x40, 0x80));
 
-    ToolbarSeparator = Fill(Content, "ToolbarSeparator", line);
-    ToolbarSeparator->hide();
+    m_toolbarSeparator = Fill(m_content, "ToolbarSeparator", line);
+    m_toolbarSeparator->hide();
 
-    FillChats = Fill(Content, "FillChats", kBackground);
-    ListChats = new ChatsList(FillChats);
-    ListChats->setObjectName(QStringLiteral("ListChats"));
-    ListChats->SetTextLook([this](int row) {
+    m_fillChats = Fill(m_content, "FillChats", kBackground);
+    m_listChats = new ChatsList(m_fillChats);
+    m_listChats->setObjectName(QStringLiteral("ListChats"));
+    m_listChats->SetTextLook([this](int row) {
         ChatsList::TextLook look{QColor(0x33, 0x33, 0x33), false};
-        const auto chat = ChatFromUID(ListChats->RowTag(row));
+        const auto chat = ChatFromUID(m_listChats->RowTag(row));
         if (!chat)
             return look;
         if (chat->ChatSession.IsOtherOperator)
             look.colour = QColor(0x00, 0x00, 0xFF);
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = QColor(0x33, 0x66, 0x99);
-        look.bold = row == ListChats->ListIndex();
+        look.bold = row == m_listChats->ListIndex();
         return look;
     });
-    connect(ListChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
-    ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListChats, &QWidget::customContextMenuRequested, this, &WindowChats::ListChats_ContextMenu);
-    lblChats = Caption(FillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
+    connect(m_listChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
+    m_listChats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listChats, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_leaving->ListChats_ContextMenu(at); });
+    m_lblChats = Caption(m_fillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
 
-    FillTop = Fill(Content, "FillTop", kBackground);
+    m_fillTop = Fill(m_content, "FillTop", kBackground);
 
     // The input box comes first in the focus order.
-    setTabOrder(txtChat, ListChats);
-    ToolbarChat_Open();
+    setTabOrder(m_txtChat, m_listChats);
+    // The only build of these menus: operators and responses as they are when the window opens.
+    m_menus->CreateTransferMenu();
+    m_menus->CreateCannedResponseMenu();
 }
 
 void WindowChats::Event_Open()
@@ -313,46 +312,46 @@ void WindowChats::Event_Open()
     const QSize content(1122, 608);
     resize(content);
     layout()->activate();
-    resize(content + (size() - Content->size()));
+    resize(content + (size() - m_content->size()));
 }
 
 void WindowChats::SetupWindow()
 {
-    for (QWidget *w :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(FillChats), static_cast<QWidget *>(FillTop)}) {
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_fillChats),
+                       static_cast<QWidget *>(m_fillTop)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, kBackground);
         w->setPalette(p);
     }
-    ListChats->SetupColumns();
-    QFont font = txtChat->font();
+    m_listChats->SetupColumns();
+    QFont font = m_txtChat->font();
     font.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"), QStringLiteral("Arial"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    txtChat->setFont(font);
+    m_txtChat->setFont(font);
 }
 
 void WindowChats::SizeWindow()
 {
     // The separators stand still: the list and the conversation column keep their widths, the
     // visit pane takes what the window's width leaves; heights follow the locked edges.
-    const int W = Content->width();
-    const int H = Content->height();
-    Place(FillTop, 0, 0, W, 15);
-    Place(ToolbarSeparator, 0, 0, W, 1);
-    Place(FillChats, 0, 15, 212, H - 15);
-    Place(lblChats, 7, 0, 159, 20);
-    Place(ListChats, 7, 26, 212 - 7, H - 42);
-    Place(SeparatorTop, 213, 15, W - 212, 1);
-    Place(SeparatorTree, 212, 15, 1, H - 14);
-    Place(SeparatorVisitDetail, 655, 16, 1, H - 14);
-    Place(HTMLChat, 213, 16, 655 - 213, H - 144);
-    Place(RectChatTop, 213, H - 127, 441, 29);
-    Place(lblStatus, 7, 5, 423, 19);
-    Place(txtChat, 213, H - 97, 655 - 213, 96);
+    const int W = m_content->width();
+    const int H = m_content->height();
+    Place(m_fillTop, 0, 0, W, 15);
+    Place(m_toolbarSeparator, 0, 0, W, 1);
+    Place(m_fillChats, 0, 15, 212, H - 15);
+    Place(m_lblChats, 7, 0, 159, 20);
+    Place(m_listChats, 7, 26, 212 - 7, H - 42);
+    Place(m_separatorTop, 213, 15, W - 212, 1);
+    Place(m_separatorTree, 212, 15, 1, H - 14);
+    Place(m_separatorVisitDetail, 655, 16, 1, H - 14);
+    Place(m_htmlChat, 213, 16, 655 - 213, H - 144);
+    Place(m_rectChatTop, 213, H - 127, 441, 29);
+    Place(m_lblStatus, 7, 5, 423, 19);
+    Place(m_txtChat, 213, H - 97, 655 - 213, 96);
     // Below 657 wide the pane would have no width: it is hidden until the window widens again.
     const int visitWidth = W - 656;
-    HTMLVisitDetail->setVisible(visitWidth > 0);
-    Place(HTMLVisitDetail, 656, 16, visitWidth, H - 16);
+    m_htmlVisitDetail->setVisible(visitWidth > 0);
+    Place(m_htmlVisitDetail, 656, 16, visitWidth, H - 16);
 }
 
 void WindowChats::closeEvent(QCloseEvent *event)
@@ -379,27 +378,69 @@ void WindowChats::Event_Close()
     }
     if (WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing())
         suggestions->close();
-    if (neighbours.mainChats) {
-        neighbours.mainChats->CloseAllChats(false);
-        if (neighbours.mainChatsList)
-            neighbours.mainChatsList->UpdateChatsList();
+    if (m_neighbours->closeAllChats) {
+        m_neighbours->closeAllChats(false);
+        if (m_neighbours->refreshMainChatsList)
+            m_neighbours->refreshMainChatsList();
     }
-    CannedResponsesActive = false;
+    m_cannedResponsesActive = false;
 }
 
 bool WindowChats::Send(const QString &command)
 {
-    return neighbours.send && neighbours.send(command);
+    return m_neighbours->send && m_neighbours->send(command);
 }
 
-const WindowChats::Neighbours &WindowChats::Wiring()
+void WindowChats::TellNotConnected()
 {
-    return neighbours;
+    ChatSheets::Ask(this, ChatSheets::Icon::Stop, QStringLiteral("Not Connected"),
+                    QStringLiteral("The text was not sent. It is still in the input box."),
+                    QStringLiteral("OK"), false, {});
 }
 
-Translator *WindowChats::CurrentTranslator()
+void WindowChats::LeaveChat(bool close)
 {
-    return neighbours.translator;
+    m_leaving->LeaveChat(close);
+}
+
+void WindowChats::EnableMenus()
+{
+    m_commands->EnableMenus();
+}
+
+void WindowChats::FillPreviousChatsMenu()
+{
+    m_menus->FillPreviousChatsMenu();
+}
+
+void WindowChats::UploadComplete(const QString &fileName, bool skipConfirmation)
+{
+    m_files->UploadComplete(fileName, skipConfirmation);
+}
+
+QAction *WindowChats::MenuItem(const QString &name) const
+{
+    return m_menuBarChat ? m_menuBarChat->findChild<QAction *>(name) : nullptr;
+}
+
+QAction *WindowChats::ToolButton(const QString &name) const
+{
+    // Looked up in the toolbar only: its buttons share names with menu items.
+    return m_toolbarChat ? m_toolbarChat->findChild<QAction *>(name) : nullptr;
+}
+
+QMenu *WindowChats::TopMenu(const QString &name) const
+{
+    for (QAction *action : menuBar()->actions()) {
+        if (action->menu() && action->menu()->objectName() == name)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QPlainTextEdit *WindowChats::SuggestionsInput()
+{
+    return m_txtChat;
 }
 
 // ---- Opening and showing a chat
@@ -407,13 +448,13 @@ Translator *WindowChats::CurrentTranslator()
 void WindowChats::StartChat()
 {
     UpdateChatsList();
-    const auto chat = CurrentChat;
+    const auto chat = m_currentChat;
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
     const int row = ListChatIndex(session.ChatUID);
     if (row != -1)
-        ListChats->SetListIndex(row);
+        m_listChats->SetListIndex(row);
 
     const auto site = chat->Site();
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
@@ -450,7 +491,7 @@ void WindowChats::StartChat()
     }
 
     FillCurrentChat();
-    txtChat->setFocus();
+    m_txtChat->setFocus();
 }
 
 void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -480,47 +521,41 @@ void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVi
 
 void WindowChats::FillCurrentChat()
 {
-    const auto chat = CurrentChat;
+    const auto chat = m_currentChat;
     if (!chat)
         return;
     // The menu shows the previous chats of the chat shown, not of the one shown before it.
     FillPreviousChatsMenu();
-    HTMLChat->LoadPage(chat->ChatSession.ChatHTML());
+    m_htmlChat->LoadPage(chat->ChatSession.ChatHTML());
     if (chat->VisitDetail) {
         // The visit detail page has no scripts of its own; none may run in it.
-        HTMLVisitDetail->SetPageScripts(false);
-        HTMLVisitDetail->LoadPage(chat->VisitDetail->HTML());
+        m_htmlVisitDetail->SetPageScripts(false);
+        m_htmlVisitDetail->LoadPage(chat->VisitDetail->HTML());
     }
     // The suggestions follow the chat shown.
-    if (CannedResponsesActive)
-        WindowSuggestedCanned::Refresh();
-    lblStatus->setText(chat->ListFullName());
+    if (m_cannedResponsesActive)
+        WindowSuggestedCanned::Refresh(*this);
+    m_lblStatus->setText(chat->ListFullName());
     EnableMenus();
     if (chat->ChatSession.IsFinishedByVisitor) {
-        txtChat->setPlainText(QString());
-        txtChat->setEnabled(false);
+        m_txtChat->setPlainText(QString());
+        m_txtChat->setEnabled(false);
         return;
     }
-    txtChat->setEnabled(true);
-    // CurrentChat is already this chat: the change handler stores the same text back.
+    m_txtChat->setEnabled(true);
+    // m_currentChat is already this chat: the change handler stores the same text back.
     const QString draft = chat->ChatSession.OperatorTextToSend;
-    txtChat->setPlainText(draft);
-    QTextCursor cursor = txtChat->textCursor();
+    m_txtChat->setPlainText(draft);
+    QTextCursor cursor = m_txtChat->textCursor();
     cursor.movePosition(QTextCursor::End);
-    txtChat->setTextCursor(cursor);
-    txtChat->setFocus();
+    m_txtChat->setTextCursor(cursor);
+    m_txtChat->setFocus();
 }
 
 void WindowChats::AddNewLine()
 {
-    if (CurrentChat && CurrentChat->ChatSession.ListCount() > 0)
-        AddChatLine(CurrentChat->ChatSession.ListCount());
-}
-
-void WindowChats::AddChatLine(int)
-{
-    if (CurrentChat)
-        HTMLChat->LoadPage(CurrentChat->ChatSession.ChatHTML());
+    if (m_currentChat && m_currentChat->ChatSession.ListCount() > 0)
+        m_htmlChat->LoadPage(m_currentChat->ChatSession.ChatHTML());
 }
 
 void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -536,20 +571,29 @@ void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
 
 void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!chat || chat != CurrentChat)
+    if (!chat || chat != m_currentChat)
         return;
     // The page sets the text as mark-up: escaped for HTML, then handed over as a script string.
     const QString text = HtmlEscape::Text(chat->ChatSession.PreviewMessage);
     const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    HTMLChat->ExecuteJavaScript(QStringLiteral("setPreview(") +
-                                QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
+    m_htmlChat->ExecuteJavaScript(QStringLiteral("setPreview(") +
+                                  QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
 }
 
 void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (chat != CurrentChat)
-        StopTyping();
-    CurrentChat = chat;
+    if (chat != m_currentChat)
+        m_sending->StopTyping();
+    m_currentChat = chat;
+}
+
+void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    m_currentChat = chat;
+    const int row = ListChatIndex(chat->ChatSession.ChatUID);
+    if (row != -1)
+        m_listChats->SetListIndex(row);
+    FillCurrentChat();
 }
 
 void WindowChats::Show()
@@ -561,15 +605,15 @@ void WindowChats::Show()
 
 void WindowChats::txtChat_TextChange()
 {
-    if (CurrentChat)
-        CurrentChat->ChatSession.OperatorTextToSend = txtChat->toPlainText();
+    if (m_currentChat)
+        m_currentChat->ChatSession.OperatorTextToSend = m_txtChat->toPlainText();
 }
 
 // ---- The chats list
 
 void WindowChats::UpdateChatsList()
 {
-    ListChats->DeleteAllRows();
+    m_listChats->DeleteAllRows();
     const auto chats = modGlobals::ChattingVisitors;
     if (chats) {
         // A copy: selecting a row runs the change handler, which may touch the collection.
@@ -583,19 +627,19 @@ void WindowChats::UpdateChatsList()
                 text += QStringLiteral(" (Monitored)");
             else if (session.IsFinishedByVisitor)
                 text += QStringLiteral(" (Closed)");
-            ListChats->AddRow(text);
-            const int row = ListChats->ListCount() - 1;
-            ListChats->SetRowTag(row, session.ChatUID);
+            m_listChats->AddRow(text);
+            const int row = m_listChats->ListCount() - 1;
+            m_listChats->SetRowTag(row, session.ChatUID);
             if (!session.IsFinishedByVisitor)
-                ListChats->SetRowPicture(row, session.IsOtherOperator ? OperatorPicture(*chat)
-                                                                      : VisitorPicture(session));
-            if (CurrentChat.get() == chat.get())
-                ListChats->SetListIndex(row);
+                m_listChats->SetRowPicture(row, session.IsOtherOperator ? OperatorPicture(*chat)
+                                                                        : VisitorPicture(session));
+            if (m_currentChat.get() == chat.get())
+                m_listChats->SetListIndex(row);
         }
     }
-    if (ListChats->ListCount() > 0 && !CurrentChat) {
-        ListChats->SetListIndex(0);
-        CurrentChat = ChatFromUID(ListChats->RowTag(ListChats->ListIndex()));
+    if (m_listChats->ListCount() > 0 && !m_currentChat) {
+        m_listChats->SetListIndex(0);
+        m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
     }
 }
 
@@ -608,21 +652,21 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
         return;
     int row = ListChatIndex(session.ChatUID);
     if (row == -1) {
-        ListChats->AddRow(chat->Name);
-        row = ListChats->ListCount() - 1;
-        ListChats->SetRowTag(row, session.ChatUID);
+        m_listChats->AddRow(chat->Name);
+        row = m_listChats->ListCount() - 1;
+        m_listChats->SetRowTag(row, session.ChatUID);
     }
     const QString flag = session.IsTyping               ? QStringLiteral("T")
                          : session.IsWaitingForResponse ? QStringLiteral("W")
                                                         : QString();
-    if (ListChats->CellTag(row) != flag)
-        ListChats->SetCellTag(row, flag);
-    ListChats->SetCell(row, chat->Name);
+    if (m_listChats->CellTag(row) != flag)
+        m_listChats->SetCellTag(row, flag);
+    m_listChats->SetCell(row, chat->Name);
     if (!session.IsOtherOperator)
-        ListChats->SetRowPicture(row, VisitorPicture(session));
-    ListChats->viewport()->update();
-    if (CurrentChat.get() == chat.get())
-        lblStatus->setText(chat->ListFullName());
+        m_listChats->SetRowPicture(row, VisitorPicture(session));
+    m_listChats->viewport()->update();
+    if (m_currentChat.get() == chat.get())
+        m_lblStatus->setText(chat->ListFullName());
 }
 
 bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -635,8 +679,8 @@ bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
 
 int WindowChats::ListChatIndex(const QString &chatUID) const
 {
-    for (int row = 0; row < ListChats->ListCount(); ++row) {
-        if (ListChats->RowTag(row).compare(chatUID, Qt::CaseInsensitive) == 0)
+    for (int row = 0; row < m_listChats->ListCount(); ++row) {
+        if (m_listChats->RowTag(row).compare(chatUID, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
@@ -644,23 +688,29 @@ int WindowChats::ListChatIndex(const QString &chatUID) const
 
 void WindowChats::ListChats_Change()
 {
-    const int row = ListChats->ListIndex();
+    const int row = m_listChats->ListIndex();
     if (row < 0)
         return;
-    const QString uid = ListChats->RowTag(row);
-    if (CurrentChat && CurrentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
+    const QString uid = m_listChats->RowTag(row);
+    if (m_currentChat && m_currentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
         return;
     // The chat left hears that the operator stopped typing there, before the other is shown.
-    StopTyping();
-    CurrentChat = ChatFromUID(uid);
+    m_sending->StopTyping();
+    m_currentChat = ChatFromUID(uid);
     FillCurrentChat();
     EnableMenus();
 }
 
-void WindowChats::StopTyping()
+// ---- The visit pane
+
+void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (CurrentChat && CurrentChat->ChatSession.IsTypingByMe) {
-        CurrentChat->ChatSession.IsTypingByMe = false;
-        SendOperatorTypingStatus();
+    if (!chat || chat != m_currentChat || !chat->VisitDetail)
+        return;
+    if (m_cobrowseActive) {
+        m_links->ShowCurrentPage();
+    } else {
+        m_htmlVisitDetail->SetPageScripts(false);
+        m_htmlVisitDetail->LoadPage(chat->VisitDetail->HTML());
     }
 }

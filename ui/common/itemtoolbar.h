@@ -9,6 +9,9 @@ class ItemToolbar : public QToolBar
 public:
     explicit ItemToolbar(const QString &name, QWidget *parent = nullptr);
 
+    // The picture of a toolbar button, by its file name in the resources; shared once loaded.
+    static QIcon Picture(const QString &fileName);
+
 signals:
     // An item was clicked; spaces and separators are never reported.
     void ItemClicked(const QString &name);

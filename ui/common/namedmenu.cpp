@@ -6,6 +6,12 @@
 QMenu *AddNamedMenu(QMenuBar *bar, const char *name, const char *title,
                     std::initializer_list<NamedMenuItem> items)
 {
+    return AddNamedMenu(bar, name, title, std::vector<NamedMenuItem>(items));
+}
+
+QMenu *AddNamedMenu(QMenuBar *bar, const char *name, const char *title,
+                    const std::vector<NamedMenuItem> &items)
+{
     auto *menu = new QMenu(QString::fromUtf8(title), bar);
     menu->setObjectName(QString::fromUtf8(name));
     menu->menuAction()->setObjectName(QString::fromUtf8(name));

@@ -3,6 +3,7 @@
 // names, so that a window finds them by name. Shortcuts act in the item's own window.
 #include <QKeySequence>
 #include <initializer_list>
+#include <vector>
 
 class QMenu;
 class QMenuBar;
@@ -18,3 +19,6 @@ struct NamedMenuItem
 // Appends a menu titled title to bar, with the items in order.
 QMenu *AddNamedMenu(QMenuBar *bar, const char *name, const char *title,
                     std::initializer_list<NamedMenuItem> items);
+// The same, for items gathered at run time (a window's command table).
+QMenu *AddNamedMenu(QMenuBar *bar, const char *name, const char *title,
+                    const std::vector<NamedMenuItem> &items);

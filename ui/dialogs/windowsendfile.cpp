@@ -17,7 +17,7 @@
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
-#include "ui/chat/chatsheets.h"
+#include "ui/common/chatsheets.h"
 #include "ui/common/widgethelpers.h"
 
 namespace {

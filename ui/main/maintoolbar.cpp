@@ -1,14 +1,8 @@
 #include "ui/main/maintoolbar.h"
 
-#include <QHash>
 #include <QIcon>
 
-// The pictures live in the static UI library, whose resource initialiser no linker keeps unless
-// something calls it.
-static void InitToolbarPictures()
-{
-    Q_INIT_RESOURCE(toolbar);
-}
+#include "ui/common/itemtoolbar.h"
 
 namespace {
 
@@ -90,20 +84,9 @@ const QStringList &toolMain::StatusToggles()
     return names;
 }
 
-QIcon toolMain::Picture(const QString &fileName)
-{
-    static QHash<QString, QIcon> loaded;
-    static const bool initialised = (InitToolbarPictures(), true);
-    Q_UNUSED(initialised);
-    auto it = loaded.find(fileName);
-    if (it == loaded.end())
-        it = loaded.insert(fileName, QIcon(QStringLiteral(":/pictures/") + fileName));
-    return it.value();
-}
-
 QAction *toolMain::AddButton(const char *name, const char *caption, const char *picture, Kind kind)
 {
-    QAction *item = addAction(Picture(QString::fromUtf8(picture)), QString::fromUtf8(caption));
+    QAction *item = addAction(ItemToolbar::Picture(QString::fromUtf8(picture)), QString::fromUtf8(caption));
     item->setObjectName(QString::fromUtf8(name));
     // "Visit Detail" is a push button that still shows whether the pane is open.
     item->setCheckable(kind == Kind::Toggle || item->objectName() == QLatin1String("miVisitDetail"));

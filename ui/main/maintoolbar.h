@@ -22,9 +22,6 @@ public:
     // The names of the status toggles in the order of the status codes 0 to 3.
     static const QStringList &StatusToggles();
 
-    // The picture of a toolbar button, by its file name in the resources; shared once loaded.
-    static QIcon Picture(const QString &fileName);
-
 signals:
     // An item was clicked. Delivered after the click has finished, so that the handler may
     // rebuild the toolbar the clicked button belongs to.

@@ -19,6 +19,7 @@
 #include "session/webservices.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -86,7 +87,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
     WindowSuggestedCanned::SetWebServices(&m_client.Web());
-    WindowSuggestedCanned::InstallFollower();
     Lists = new MainLists(*this);
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
@@ -108,9 +108,11 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
         std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
 
     // Every neighbour is one of the window's own parts, unless a test has handed in another.
+    m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
+    SuggestedCanned::SetWindow(m_chatWindows.get());
     Neighbours &n = m_neighbours;
     n.chatsList = m_chatsList;
-    n.chatWindow = &WindowChats::ThePort();
+    n.chatWindow = m_chatWindows.get();
     n.dispatch.sitesList = Lists;
     n.dispatch.visitorGrid = Lists;
     n.dispatch.visitDetail = m_visitDetail.get();
@@ -165,19 +167,26 @@ void MainWindow::Wire()
     lists.chatStarter = n.chatStarter;
     Lists->SetNeighbours(lists);
     // The chat window: reached by the main window through ChatWindows, by the session as its
-    // ChatWindowControl; what it needs of this window comes through its neighbours.
-    ChatWindows::SetSource(&WindowChats::ThePort());
-    WindowChats::Neighbours chatWindow;
+    // ChatWindowControl.
+    ChatWindows::SetSource(m_chatWindows.get());
+}
+
+ChatWindowNeighbours MainWindow::chatWindowNeighbours()
+{
+    ChatWindowNeighbours chatWindow;
     chatWindow.send = [this](const QString &command) { return m_client.Send(command); };
-    chatWindow.mainChats = this;
-    chatWindow.mainChatsList = n.chatsList;
+    chatWindow.closeAllChats = [this](bool close) { m_client.CloseAllChats(close); };
+    chatWindow.refreshMainChatsList = [this] {
+        if (m_neighbours.chatsList)
+            m_neighbours.chatsList->UpdateChatsList();
+    };
     chatWindow.translator = &m_client.Translation();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
         m_client.Web().DocumentWrite(fileName, contents, std::move(done));
     };
-    chatWindow.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
-    WindowChats::SetNeighbours(std::move(chatWindow));
+    chatWindow.releaseAutoBusy = [this] { m_chatEvents->ReleaseAutoBusy(); };
+    return chatWindow;
 }
 
 void MainWindow::TakeReplaced(const Neighbours &replaced)
@@ -215,12 +224,12 @@ MainWindow::~MainWindow()
 {
     // A chat window left open must not reach this window any more; its close handling finds no
     // neighbours and sends nothing.
-    WindowChats::SetNeighbours({});
     m_client.Detach();
-    if (WindowChats *chatWindow = WindowChats::Instance())
-        chatWindow->close();
-    if (ChatWindows::Source() == &WindowChats::ThePort())
+    if (ChatWindows::Source() == m_chatWindows.get())
         ChatWindows::SetSource(nullptr);
+    if (SuggestedCanned::Pending() == nullptr)
+        SuggestedCanned::SetWindow(nullptr);
+    m_chatWindows.reset();
     if (theWindow == this)
         theWindow = nullptr;
     if (&ChatFollowUps::Get() == followUp.get())

@@ -33,6 +33,8 @@ class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
 class ChatHistory;
+class ChatWindowPort;
+struct ChatWindowNeighbours;
 
 class MainWindow : public QMainWindow,
                    public SessionWindow,
@@ -227,6 +229,9 @@ private:
     std::unique_ptr<ChatWindowLink> m_chatWindowLink;
     std::unique_ptr<ChatEvents> m_chatEvents;
     Neighbours m_neighbours;
+    // Opens the chat window with what it needs of this window.
+    std::unique_ptr<ChatWindowPort> m_chatWindows;
+    ChatWindowNeighbours chatWindowNeighbours();
     std::unique_ptr<TranscriptMailer> transcriptMailer;
     std::unique_ptr<ChatFollowUp> followUp;
     bool opened = false;

@@ -1,4 +1,4 @@
-#include "ui/chat/chatsheets.h"
+#include "ui/common/chatsheets.h"
 
 #include <QAbstractButton>
 #include <QLabel>

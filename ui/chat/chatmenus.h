@@ -1,0 +1,41 @@
+#pragma once
+// The chat window's run-time menus: handing the chat on to another operator or a department, the
+// canned responses, and the visitor's previous chats.
+//
+// The menus are built from the lists of the moment the window opens; they are not rebuilt when
+// the server sends new operators or canned responses. Captions come from outside (names,
+// departments, responses), so "&" is doubled; the raw text rides in the action's data.
+#include <QString>
+#include <memory>
+
+class QMenu;
+class WindowChats;
+struct ChatWindowNeighbours;
+
+class ChatMenus
+{
+public:
+    ChatMenus(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours);
+
+    // Both transfer menus, from the operators list of this moment: the toolbar's drop-down
+    // (TransferDropDown) and the menu bar's "Transfer Chat" (TransferTopMenu).
+    void CreateTransferMenu();
+    // "Canned Responses" and "My Canned Responses", each from a collection that has subjects.
+    void CreateCannedResponseMenu();
+    // Hands the current chat on: target is an operator's connection, "D" (caption is the department)
+    // or "All"; then the chat is left.
+    void TransferChat(const QString &target, const QString &caption);
+    // "Previous Chats" from the current chat's stored answer; none until it arrived, none for a
+    // chat between operators.
+    void FillPreviousChatsMenu();
+    QMenu *TransferDropDown() const { return m_transferDropDown; }
+    QMenu *TransferTopMenu() const { return m_transferTopMenu; }
+
+private:
+    bool Send(const QString &command);
+
+    WindowChats &m_window;
+    std::shared_ptr<const ChatWindowNeighbours> m_neighbours;
+    QMenu *m_transferDropDown = nullptr;
+    QMenu *m_transferTopMenu = nullptr;
+};

@@ -1,0 +1,49 @@
+#include "ui/chat/chatwindowport.h"
+
+#include "model/modglobals.h"
+#include "ui/canned/windowsuggestedcanned.h"
+#include "ui/chat/windowchats.h"
+
+ChatWindowPort::ChatWindowPort(ChatWindowNeighbours neighbours)
+    : m_neighbours(std::make_shared<ChatWindowNeighbours>(std::move(neighbours)))
+{}
+
+ChatWindowPort::~ChatWindowPort()
+{
+    // The window this port opened must not reach the client any more: its close handling finds
+    // no neighbours and sends nothing.
+    *m_neighbours = {};
+    if (m_opened)
+        m_opened->close();
+}
+
+ChatWindow *ChatWindowPort::Existing()
+{
+    return WindowChats::Instance();
+}
+
+WindowChats &ChatWindowPort::Open()
+{
+    if (WindowChats *open = WindowChats::Instance())
+        return *open;
+    m_opened = new WindowChats(m_neighbours);
+    m_opened->show();
+    return *m_opened;
+}
+
+bool ChatWindowPort::IsChatWindowOpen() const
+{
+    return modGlobals::Globals->ChatWindowActive;
+}
+
+void ChatWindowPort::CloseChatWindow()
+{
+    if (WindowChats *window = WindowChats::Instance())
+        window->close();
+}
+
+void ChatWindowPort::Fill()
+{
+    if (WindowChats *window = WindowChats::Instance())
+        WindowSuggestedCanned::Refresh(*window);
+}
