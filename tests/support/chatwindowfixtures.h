@@ -9,12 +9,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "model/autobusy.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
-#include "ui/main/mainchats.h"
 
 namespace chatwindowfixtures {
 
@@ -154,7 +154,7 @@ public:
         n.refreshMainChatsList = [this] { mainWindow.UpdateChatsList(); };
         n.translator = translator;
         n.releaseAutoBusy = [this] {
-            MainChats::ReleaseAutoBusy([this](int status, bool fromServer) {
+            AutoBusy::Release([this](int status, bool fromServer) {
                 statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
             });
         };
