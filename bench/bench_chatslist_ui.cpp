@@ -27,7 +27,7 @@
 #include "model/visitors.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

@@ -18,7 +18,7 @@
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

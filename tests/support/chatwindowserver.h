@@ -16,7 +16,7 @@
 #include "support/mainwindowstart.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

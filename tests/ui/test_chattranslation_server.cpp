@@ -31,7 +31,7 @@
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

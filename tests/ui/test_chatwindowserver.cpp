@@ -17,7 +17,7 @@
 #include "ui/chat/chatinput.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

@@ -26,8 +26,8 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 

@@ -18,7 +18,7 @@
 #include "model/sites.h"
 #include "platform/badge.h"
 #include "ui/chat/chatwindow.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

@@ -25,17 +25,19 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/maindialogs.h"
-#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/pendingwindows.h"
 #include "ui/main/sleepwake.h"
-#include "ui/main/visitdetailpane.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
@@ -43,20 +45,6 @@
 namespace {
 
 MainWindow *theWindow = nullptr;
-
-VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
-{
-    VisitDetailPane::Hooks hooks;
-    hooks.selectedRowTag = [&w]() -> std::optional<QString> {
-        const int row = w.ListVisitors->ListIndex();
-        if (row < 0)
-            return std::nullopt;
-        return w.ListVisitors->RowTag(row);
-    };
-    hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
-    hooks.send = [&w](const QString &command) { w.TCPSend(command); };
-    return hooks;
-}
 
 } // namespace
 
@@ -84,9 +72,7 @@ MainWindow::MainWindow(QWidget *parent)
     autoAway =
         std::make_unique<AutoAway>([this](int status, bool fromServer) { SetStatus(status, fromServer); });
     qApp->installEventFilter(new ActivityFilter(*autoAway, autoAway.get()));
-    Lists = new MainLists(*this);
     Chats = new MainChats(*this);
-    m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
     m_history = std::make_unique<ChatHistory>([this](const QString &command) { TCPSend(command); }, this);
 
@@ -95,10 +81,10 @@ MainWindow::MainWindow(QWidget *parent)
     Neighbours &n = m_neighbours;
     n.chatsList = Chats;
     n.chatWindow = &WindowChats::ThePort();
-    n.dispatch.sitesList = Lists;
-    n.dispatch.visitorGrid = Lists;
+    n.dispatch.sitesList = m_sites;
+    n.dispatch.visitorGrid = m_grid;
     n.dispatch.visitDetail = m_visitDetail.get();
-    n.dispatch.operatorsList = Lists;
+    n.dispatch.operatorsList = m_operators;
     n.dispatch.status = this;
     n.dispatch.chatRequests = Chats;
     n.dispatch.chatTaking = Chats;
@@ -109,7 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     n.dispatch.daySummary = m_history.get();
     n.dispatch.serverSettings = operatorProfile.get();
     n.dispatch.webFetches = webServices.get();
-    n.visitorCommands = Lists;
+    n.visitorCommands = m_grid;
     m_dialogs = std::make_unique<MainDialogs>(*this);
     n.invitation = m_dialogs.get();
     n.chatStarter = Chats;
@@ -148,11 +134,8 @@ void MainWindow::Wire()
     ports.log = this;
     session->SetPorts(ports);
     dispatcher->SetPorts(n.dispatch);
-    MainLists::Neighbours lists;
-    lists.visitDetail = m_visitDetail.get();
-    lists.invitation = n.invitation;
-    lists.chatStarter = n.chatStarter;
-    Lists->SetNeighbours(lists);
+    m_grid->SetInvitation(n.invitation);
+    m_operators->SetChatStarter(n.chatStarter);
     // The chat window: reached by the main window through ChatWindows, by the session as its
     // ChatWindowControl; what it needs of this window comes through its neighbours.
     ChatWindows::SetSource(&WindowChats::ThePort());
@@ -261,14 +244,10 @@ void MainWindow::CreateControls()
 
     CreatePanes();
 
-    RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
     PasswordChangeTimer.setInterval(1000);
     PasswordChangeTimer.setSingleShot(true);
-    connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
-    // Its first tick finds no leaving row and switches it off. The timers that wait for the
-    // server stay off until the session switches them on.
-    RemoveTimer.start();
+    // The timers that wait for the server stay off until the session switches them on.
 }
 
 void MainWindow::Event_Open()
@@ -294,7 +273,7 @@ void MainWindow::Event_Open()
 
 void MainWindow::MakeHtmlViewsSoon()
 {
-    if (HTMLVisitDetail->Made() && HTMLChatsList->Made())
+    if (m_visitDetail->Page().Made() && HTMLChatsList->Made())
         return;
     QTimer::singleShot(0, this, [this] {
         // A window closing has no use for them, and WebEngine starting while the program ends
@@ -304,18 +283,12 @@ void MainWindow::MakeHtmlViewsSoon()
         // The view on show first.
         if (modGlobals::Globals->FocusOnChats) {
             HTMLChatsList->View();
-            HTMLVisitDetail->View();
+            m_visitDetail->Page().View();
         } else {
-            HTMLVisitDetail->View();
+            m_visitDetail->Page().View();
             HTMLChatsList->View();
         }
     });
-}
-
-void MainWindow::RemoveTimer_Action()
-{
-    // No row is leaving the grid yet.
-    RemoveTimer.stop();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -502,14 +475,14 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
 
 void MainWindow::ClearSessionLists()
 {
-    for (ListBox *list : {ListVisitors, ListSites, ListChats, ListOperators})
+    for (ListBox *list : {m_grid->List(), m_sites->List(), ListChats, m_operators->List()})
         list->DeleteAllRows();
     MakeHtmlViewsSoon();
 }
 
 void MainWindow::SetOperatorsCaption(const QString &text)
 {
-    lblOperators->setText(text);
+    m_operators->Caption()->setText(text);
 }
 
 void MainWindow::SetConnectionStatus(const QString &text)

@@ -11,7 +11,7 @@
 
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/windowports.h"
 
 class AutoAway;
@@ -22,17 +22,19 @@ class Handshake;
 class LazyHtmlView;
 class MainChats;
 class MainDialogs;
-class MainLists;
 class MainMenuBar;
+class OperatorsPanel;
 class OperatorProfile;
 class QFrame;
 class QLabel;
 class ServerDispatcher;
 class ServerSession;
+class SitesPanel;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
+class VisitorGridPanel;
 class ChatHistory;
 class WebServices;
 class TranslationService;
@@ -103,6 +105,10 @@ public:
     QStringList PendingNeighbours() const;
     // Changes some neighbours (tests put recording fakes in) and registers them all again.
     void Rewire(const std::function<void(Neighbours &)> &change);
+    // The list panels: sites, operators, the visitor grid with its commands, the visit detail.
+    SitesPanel &Sites() { return *m_sites; }
+    OperatorsPanel &Operators() { return *m_operators; }
+    VisitorGridPanel &VisitorGrid() { return *m_grid; }
     VisitDetailPane &VisitDetail() { return *m_visitDetail; }
 
     // ---- Layout
@@ -164,8 +170,6 @@ public:
     void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
-    // The lists and the commands on them.
-    MainLists *Lists = nullptr;
     // The chats list or board, the notifications, the badge and the sounds; the chat events.
     MainChats *Chats = nullptr;
     MainMenuBar *MenuBar = nullptr;
@@ -175,26 +179,18 @@ public:
     QFrame *FillTree = nullptr;
     QLabel *lblStatus = nullptr;
     QLabel *lblMessage = nullptr;
-    QLabel *lblOperators = nullptr;
-    QLabel *lblOperators1 = nullptr;
-    ListBox *ListSites = nullptr;
-    ListBox *ListOperators = nullptr;
-    ListBox *ListVisitors = nullptr;
     ListBox *ListChats = nullptr;
-    QWidget *RectVisitDetail = nullptr;
-    // The visit-detail pane and the chats board of the chats-only view. WebEngine's start-up is
-    // slow, so the views are made only once the login line has gone out (or a session has ended
-    // without one); until then their holders keep what the window sets on them. View() makes a
-    // view at once where the real one is needed.
-    std::unique_ptr<LazyHtmlView> HTMLVisitDetail;
+    // The chats board of the chats-only view, like the visit-detail pane's view. WebEngine's
+    // start-up is slow, so the views are made only once the login line has gone out (or a session
+    // has ended without one); until then their holders keep what the window sets on them. View()
+    // makes a view at once where the real one is needed.
     std::unique_ptr<LazyHtmlView> HTMLChatsList;
     QFrame *SeparatorTop = nullptr;
     QFrame *SeparatorChats = nullptr;
     QFrame *Separatortree = nullptr;
 
     // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
-    // handshake its hello watchdog and start-up timer.
-    QTimer RemoveTimer;
+    // handshake its hello watchdog and start-up timer, the visitor grid its sweep.
     QTimer WaitingTimer;
     QTimer PasswordChangeTimer;
 
@@ -217,7 +213,6 @@ private:
     // login line has gone out, or when a session ends or a message stops the start without one
     // (no server). Until then nothing on the start's path waits for WebEngine.
     void MakeHtmlViewsSoon();
-    void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
 
@@ -230,6 +225,9 @@ private:
     std::unique_ptr<AutoAway> autoAway;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
+    VisitorGridPanel *m_grid = nullptr;
+    SitesPanel *m_sites = nullptr;
+    OperatorsPanel *m_operators = nullptr;
     std::unique_ptr<ChatHistory> m_history;
     Neighbours m_neighbours;
     std::unique_ptr<TranscriptMailer> transcriptMailer;

@@ -10,8 +10,8 @@
 
 #include "model/chats.h"
 #include "model/modglobals.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainchats.h"
 #include "ui/main/mainwindow.h"
 
