@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "session/dispatchports.h"
-#include "ui/main/windowports.h"
+#include "ui/lists/listports.h"
 
 class ListBox;
 class QLabel;

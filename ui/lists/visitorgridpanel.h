@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "session/dispatchports.h"
-#include "ui/main/windowports.h"
+#include "ui/lists/listports.h"
 
 class ListBox;
 class QMenu;
