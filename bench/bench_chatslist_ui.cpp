@@ -30,7 +30,7 @@
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

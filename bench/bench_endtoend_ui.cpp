@@ -53,8 +53,9 @@
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
-#include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -430,7 +431,7 @@ struct Client
         window->resize(1400, 900);
         window->SetupWindow();
         window->show();
-        window->ListVisitors->viewport()->installEventFilter(&paints);
+        window->VisitorGrid().List()->viewport()->installEventFilter(&paints);
         WaitForLogin(1);
     }
 
@@ -462,7 +463,7 @@ struct Client
         const auto sent = server.WrittenAt();
         const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
         // The view lays the new rows out and draws them after the reply went out.
-        window->ListVisitors->viewport()->update();
+        window->VisitorGrid().List()->viewport()->update();
         spinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
         if (receivedMs)
             *receivedMs = msBetween(sent, received.largeFrameAt);
@@ -584,7 +585,8 @@ void BM_FullList(benchmark::State &state)
         drawn += paint;
         client.Reconnect(++logins);
     }
-    if (modGlobals::Visitors->ListCount() != 0 || client.window->ListVisitors->model()->rowCount() != 0)
+    if (modGlobals::Visitors->ListCount() != 0 ||
+        client.window->VisitorGrid().List()->model()->rowCount() != 0)
         state.SkipWithError("the reconnect kept visitors");
     state.counters["drawn_ms"] = drawn / double(state.iterations());
     state.counters["frame_MB"] = double(wire.size()) / 1e6;
@@ -633,7 +635,7 @@ void BM_EventBurst(benchmark::State &state)
         // it has been applied.
         if (!spinUntil([&] {
                 if (!done && applied())
-                    client.window->ListVisitors->viewport()->update();
+                    client.window->VisitorGrid().List()->viewport()->update();
                 return done;
             }))
             qFatal("the burst was not applied");

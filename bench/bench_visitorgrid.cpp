@@ -21,7 +21,7 @@
 
 #include "model/modglobals.h"
 #include "model/visitorgrid.h"
-#include "ui/main/visitorgridmodel.h"
+#include "ui/lists/visitorgridmodel.h"
 
 namespace {
 

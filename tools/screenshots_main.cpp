@@ -14,8 +14,9 @@
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -158,11 +159,11 @@ int main(int argc, char **argv)
     w.layout()->activate();
     w.SetupWindow();
     w.show();
-    if (!waitFor([&] { return w.ListVisitors->model()->rowCount() > 0; }, 15000)) {
+    if (!waitFor([&] { return w.VisitorGrid().List()->model()->rowCount() > 0; }, 15000)) {
         err << "No visitors arrived from the fake server." << Qt::endl;
         return 1;
     }
-    w.ListVisitors->setCurrentIndex(w.ListVisitors->model()->index(1, 0));
+    w.VisitorGrid().List()->setCurrentIndex(w.VisitorGrid().List()->model()->index(1, 0));
     settle(1500);
     const QString visitors = out.filePath(QStringLiteral("screenshot-visitors-view.png"));
     if (!w.grab().save(visitors)) {

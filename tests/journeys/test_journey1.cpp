@@ -27,12 +27,16 @@
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/listbox.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
 #include "ui/history/historytoolbar.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/settings/windowconnect.h"
 #include "ui/tickets/toolticket.h"
@@ -181,19 +185,19 @@ private Q_SLOTS:
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GET"));
 
         // Sites, operators and visitors listed; the "@EV" moves one visitor to another page.
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
-        ClickRow(w.ListSites, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(column(w.ListOperators->model(), 0),
+        QTRY_COMPARE_WITH_TIMEOUT(w.Sites().List()->model()->rowCount(), 1, 20000);
+        ClickRow(w.Sites().List(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(column(w.Operators().List()->model(), 0),
                                   (QStringList{"Me (On Line)", "Bob (On Line)"}), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListVisitors->model()->rowCount(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount(), 3, 20000);
         // Grouped by page, the grid shows where each visitor is.
         w.MenuItem(QStringLiteral("miGroupByPage"))->trigger();
         QTRY_VERIFY2_WITH_TIMEOUT(
-            column(w.ListVisitors->model(), 0).contains(QStringLiteral("/tools/shears")),
-            qPrintable(column(w.ListVisitors->model(), 0).join(" | ") + " / " +
+            column(w.VisitorGrid().List()->model(), 0).contains(QStringLiteral("/tools/shears")),
+            qPrintable(column(w.VisitorGrid().List()->model(), 0).join(" | ") + " / " +
                        bench.server.AllReceived().join(" | ")),
             10000);
-        QVERIFY(column(w.ListVisitors->model(), 0).contains(QStringLiteral("/roses/climbing")));
+        QVERIFY(column(w.VisitorGrid().List()->model(), 0).contains(QStringLiteral("/roses/climbing")));
 
         // The chat request: one notification with "take", the desktop entry named; the badge counts it.
         QTRY_COMPARE_WITH_TIMEOUT(bench.notifications->notifications.size(), 1, 20000);

@@ -8,12 +8,13 @@
 #include "journeys/journeybench.h"
 #include "platform/mailsender.h"
 #include "support/testmain.h"
+#include "ui/common/listbox.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
 #include "ui/history/historytoolbar.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
-#include "ui/main/listbox.h"
+#include "ui/lists/sitespanel.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/tickets/windowemailchat.h"
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
         MainWindow &w = bench.Launch();
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 19.1 (Secure)"),
                                   20000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListSites->model()->rowCount(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Sites().List()->model()->rowCount(), 1, 20000);
         // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
         // in one place among the frames.
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GET"));
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(!modGlobals::Globals->Server2018);
 
         // The day's chats from the toolbar; the missed one is viewed.
-        ClickRow(w.ListSites, 0);
+        ClickRow(w.Sites().List(), 0);
         QTRY_VERIFY(modGlobals::Globals->CurrentSite);
         QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChatsList"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate));

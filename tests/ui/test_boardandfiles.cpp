@@ -14,7 +14,7 @@
 #include "support/recordingchatwindow.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
 
 using chatevents::cev;
 using chatevents::Chat;

@@ -13,8 +13,8 @@
 #include "support/fakeserver.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
 
 using chatevents::cev;
 using chatevents::Chat;

@@ -16,8 +16,9 @@
 #include "support/testmain.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
-#include "ui/main/listbox.h"
-#include "ui/main/mainlists.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::inState;
@@ -140,18 +141,18 @@ private Q_SLOTS:
         QVERIFY(!modGlobals::Globals->CanChat);
         QVERIFY(!modGlobals::Globals->CanChatToOtherOps);
 
-        QTRY_VERIFY_WITH_TIMEOUT(w.ListOperators->model()->rowCount() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Operators().List()->model()->rowCount() >= 2, 10000);
         int bob = -1;
-        for (int row = 0; row < w.ListOperators->model()->rowCount(); ++row) {
-            if (w.ListOperators->RowTag(row) == QLatin1String("8"))
+        for (int row = 0; row < w.Operators().List()->model()->rowCount(); ++row) {
+            if (w.Operators().List()->RowTag(row) == QLatin1String("8"))
                 bob = row;
         }
         QVERIFY(bob >= 0);
-        w.ListOperators->selectionModel()->setCurrentIndex(w.ListOperators->model()->index(bob, 0),
-                                                           QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
+        w.Operators().List()->selectionModel()->setCurrentIndex(w.Operators().List()->model()->index(bob, 0),
+                                                                QItemSelectionModel::ClearAndSelect |
+                                                                    QItemSelectionModel::Rows);
         QMenu menu;
-        w.Lists->ListOperators_ConstructContextualMenu(menu);
+        w.Operators().ListOperators_ConstructContextualMenu(menu);
         QCOMPARE(menu.actions().size(), 1);
         QCOMPARE(menu.actions().first()->text(), QStringLiteral("Start Chatting To: Bob"));
         QVERIFY(!menu.actions().first()->isEnabled());

@@ -34,7 +34,7 @@
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;

@@ -7,7 +7,7 @@
 #include "session/dispatcher.h"
 #include "support/records.h"
 #include "support/testmain.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

@@ -23,8 +23,9 @@
 #include "support/mainwindowstart.h"
 #include "support/messageboxes.h"
 #include "support/testmain.h"
+#include "ui/common/listbox.h"
 #include "ui/dialogs/windowinvite.h"
-#include "ui/main/listbox.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
@@ -126,7 +127,7 @@ class TestDialogsInTheMainWindow : public QObject
         w.SetupWindow();
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains("@STARTEVENTS"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.ListVisitors->model()->rowCount() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount() >= 2, 10000);
         QVERIFY(modGlobals::Globals->ServerConnected);
     }
 
@@ -134,7 +135,7 @@ class TestDialogsInTheMainWindow : public QObject
     // heading).
     static QPointer<WindowInvite> OpenInvite(MainWindow &w)
     {
-        w.ListVisitors->setCurrentIndex(w.ListVisitors->model()->index(1, 0));
+        w.VisitorGrid().List()->setCurrentIndex(w.VisitorGrid().List()->model()->index(1, 0));
         QAction *button = w.ToolButton("miSendInvite");
         if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
             return nullptr;

@@ -21,7 +21,9 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
 
@@ -256,7 +258,7 @@ private Q_SLOTS:
     void sessionSocketSendsAtOnceAndProbesItsPeer()
     {
         start({loggedIn({visitorRecord("1:10.0.0.1")})});
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 2, 10000);
         const int fd = int(w->TheClient().Session().TCP.socketDescriptor());
         QVERIFY(fd >= 0);
         QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
@@ -313,7 +315,7 @@ private Q_SLOTS:
         const auto odd = modGlobals::Visitors->VisitorFromKey(QStringLiteral("1:10.0.17.71"));
         QVERIFY(odd);
         QCOMPARE(odd->LastPage, QStringLiteral("/caf\u00e9/\U0001F600"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->ListVisitors->model()->rowCount() >= 6000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount() >= 6000, 10000);
         QCOMPARE(server->ConnectionCount(), 1);
     }
 
@@ -367,22 +369,22 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, selectedAfter);
         start({loggedIn({visitorRecord("1:10.0.0.1"), visitorRecord("1:10.0.0.2")})});
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 3, 10000);
         const int row = selected.endsWith(QLatin1Char('1')) ? 1 : 2;
-        QCOMPARE(w->ListVisitors->RowTag(row), selected);
-        w->ListVisitors->selectionModel()->setCurrentIndex(w->ListVisitors->model()->index(row, 0),
-                                                           QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
+        QCOMPARE(w->VisitorGrid().List()->RowTag(row), selected);
+        w->VisitorGrid().List()->selectionModel()->setCurrentIndex(
+            w->VisitorGrid().List()->model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         const QString second =
             QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2") + ESC + visitorRecord("1:10.0.0.3");
         server->SendRaw(second.toUtf8().toBase64() + QByteArray(1, '\0'));
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->RowTag(2), QStringLiteral("1:10.0.0.3"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->RowTag(2), QStringLiteral("1:10.0.0.3"), 10000);
         QStringList tags;
-        for (int i = 0; i < w->ListVisitors->model()->rowCount(); ++i)
-            tags << w->ListVisitors->RowTag(i);
+        for (int i = 0; i < w->VisitorGrid().List()->model()->rowCount(); ++i)
+            tags << w->VisitorGrid().List()->RowTag(i);
         QCOMPARE(tags, rows);
-        const int index = w->ListVisitors->ListIndex();
-        QCOMPARE(index >= 0 ? w->ListVisitors->RowTag(index) : QString(), selectedAfter);
+        const int index = w->VisitorGrid().List()->ListIndex();
+        QCOMPARE(index >= 0 ? w->VisitorGrid().List()->RowTag(index) : QString(), selectedAfter);
     }
 
     // Fields of megabytes reach the grid and the operators list cut; the models keep them whole, and
@@ -395,12 +397,13 @@ private Q_SLOTS:
         FakeScript s = loggedIn({visitorRecord("1:10.0.0.1", page)});
         s.Send(QStringLiteral("@CLIENTS:") + operatorRecord(5, name));
         start({s});
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->model()->rowCount(), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListOperators->model()->rowCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->Operators().List()->model()->rowCount(), 1, 10000);
         // The group row (grouped by page) and the visitor's page cell.
-        QCOMPARE(w->ListVisitors->Cell(0, 0), page.left(1000) + ELLIPSIS);
-        QCOMPARE(w->ListVisitors->Cell(1, 2), page.left(1000) + ELLIPSIS);
-        QVERIFY(w->ListOperators->Cell(0, 0).startsWith(name.left(1000) + ELLIPSIS + QStringLiteral(" (")));
+        QCOMPARE(w->VisitorGrid().List()->Cell(0, 0), page.left(1000) + ELLIPSIS);
+        QCOMPARE(w->VisitorGrid().List()->Cell(1, 2), page.left(1000) + ELLIPSIS);
+        QVERIFY(
+            w->Operators().List()->Cell(0, 0).startsWith(name.left(1000) + ELLIPSIS + QStringLiteral(" (")));
         QCOMPARE(modGlobals::Visitors->VisitorFromKey(QStringLiteral("1:10.0.0.1"))->LastPage, page);
         QCOMPARE(server->ConnectionCount(), 1);
     }
@@ -438,8 +441,8 @@ private Q_SLOTS:
         s.Send(frames, chunk, 0).Send(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2"));
         start({s});
         QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->ListVisitors->RowTag(1), QStringLiteral("1:10.0.0.2"), 5000);
-        QCOMPARE(w->ListVisitors->model()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->RowTag(1), QStringLiteral("1:10.0.0.2"), 5000);
+        QCOMPARE(w->VisitorGrid().List()->model()->rowCount(), 2);
         for (QMessageBox *box : openBoxes(w.get())) {
             QCOMPARE(box->textFormat(), Qt::PlainText);
             QVERIFY(box->text().size() <= 2001);

@@ -5,7 +5,7 @@
 #include <QWebEngineSettings>
 
 #include "support/testmain.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
 class TestMainLayout : public QObject
@@ -77,17 +81,17 @@ private Q_SLOTS:
         QFETCH(QRect, chats);
         Open(content.width(), content.height(), splitter, paneShown, chatsDocked);
         QCOMPARE(w->Content()->size(), content);
-        QCOMPARE(w->ListVisitors->geometry(), grid);
-        QCOMPARE(w->RectVisitDetail->geometry(), line);
+        QCOMPARE(w->VisitorGrid().List()->geometry(), grid);
+        QCOMPARE(w->VisitDetail().Splitter()->geometry(), line);
         if (!pane.isNull())
-            QCOMPARE(w->HTMLVisitDetail->View()->geometry(), pane);
+            QCOMPARE(w->VisitDetail().Page().View()->geometry(), pane);
         if (!chats.isNull()) {
             QCOMPARE(w->ListChats->geometry(), chats);
             QCOMPARE(w->SeparatorChats->y(), chats.y() - 1);
         }
         // The left column and the top bar follow the window's edges.
-        QCOMPARE(w->ListSites->geometry(), QRect(7, 51, 223, 282));
-        QCOMPARE(w->ListOperators->geometry(), QRect(7, 361, 223, std::max(0, content.height() - 393)));
+        QCOMPARE(w->Sites().List()->geometry(), QRect(7, 51, 223, 282));
+        QCOMPARE(w->Operators().List()->geometry(), QRect(7, 361, 223, std::max(0, content.height() - 393)));
         QCOMPARE(w->lblMessage()->geometry(), QRect(content.width() - 369, 4, 359, 20));
         QCOMPARE(w->lblStatus()->geometry(), QRect(7, 4, 281, 20));
     }
@@ -104,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 950, 588));
         QVERIFY(!w->HTMLChatsList->View()->isHidden());
         for (QWidget *hidden :
-             {static_cast<QWidget *>(w->ListVisitors), w->RectVisitDetail,
-              static_cast<QWidget *>(w->HTMLVisitDetail->View()), static_cast<QWidget *>(w->ListChats)})
+             {static_cast<QWidget *>(w->VisitorGrid().List()), w->VisitDetail().Splitter(),
+              static_cast<QWidget *>(w->VisitDetail().Page().View()), static_cast<QWidget *>(w->ListChats)})
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     }
 
@@ -113,21 +117,21 @@ private Q_SLOTS:
     {
         Open(1180, 620, 800, true, false);
         w->ResizeContent(QSize(1000, 500));
-        QCOMPARE(w->RectVisitDetail->x(), 800);
-        QCOMPARE(w->ListVisitors->width(), 569);
-        QCOMPARE(w->HTMLVisitDetail->View()->geometry(), QRect(801, 31, 199, 468));
+        QCOMPARE(w->VisitDetail().Splitter()->x(), 800);
+        QCOMPARE(w->VisitorGrid().List()->width(), 569);
+        QCOMPARE(w->VisitDetail().Page().View()->geometry(), QRect(801, 31, 199, 468));
         QCOMPARE(modGlobals::Globals->VisitDetailWidth, 800);
     }
 
     void togglingThePaneTwiceGivesTheSameFrames()
     {
         Open(1180, 620, 800, false, false);
-        const QRect grid = w->ListVisitors->geometry();
+        const QRect grid = w->VisitorGrid().List()->geometry();
         w->MenuItem(QStringLiteral("miVisitDetail"))->setEnabled(true);
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
-        QCOMPARE(w->ListVisitors->width(), 569);
+        QCOMPARE(w->VisitorGrid().List()->width(), 569);
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
-        QCOMPARE(w->ListVisitors->geometry(), grid);
+        QCOMPARE(w->VisitorGrid().List()->geometry(), grid);
     }
 
     void splitterDrag_data()
@@ -171,9 +175,9 @@ private Q_SLOTS:
         QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {},
                             w->Content()->mapTo(w.get(), QPoint(moves.last(), 300)));
         QVERIFY(!w->SplitterActive());
-        QCOMPARE(w->RectVisitDetail->x(), expected);
+        QCOMPARE(w->VisitDetail().Splitter()->x(), expected);
         QCOMPARE(modGlobals::Globals->VisitDetailWidth, expected);
-        QCOMPARE(w->ListVisitors->width(), expected - 231);
+        QCOMPARE(w->VisitorGrid().List()->width(), expected - 231);
     }
 };
 

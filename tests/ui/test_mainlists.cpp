@@ -14,12 +14,15 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
-#include "ui/main/mainlists.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridmodel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/visitorgridmodel.h"
 
 namespace {
 
@@ -163,7 +166,7 @@ class TestMainLists : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindow> w;
-    MainLists *lists = nullptr;
+    VisitorGridPanel *lists = nullptr;
     QStringList log;
     RecordingOpener opener;
     RecordingWindows windows;
@@ -199,7 +202,7 @@ private slots:
         replaced.dispatch.chatsListWindow = &windows;
         w = std::make_unique<MainWindow>(replaced);
         w->TheClient().SetCommandSink([this](const QString &c) { log << QStringLiteral("sent ") + c; });
-        lists = w->findChild<MainLists *>();
+        lists = &w->VisitorGrid();
         QVERIFY(lists);
     }
 
@@ -212,40 +215,42 @@ private slots:
     void sitesAndGridFollowTheFrames()
     {
         login();
-        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop|2", "Blog|1"}));
-        QVERIFY(w->ListSites->Model()->item(0)->data(Qt::DecorationRole).isValid());
+        QCOMPARE(rows(w->Sites().List(), 2), (QStringList{"Shop|2", "Blog|1"}));
+        QVERIFY(w->Sites().List()->Model()->item(0)->data(Qt::DecorationRole).isValid());
         // The full visitor list made the first site current.
         QCOMPARE(g().CurrentSite, modGlobals::Sites->SiteFromKey("1"));
-        QCOMPARE(w->ListSites->ListIndex(), 0);
-        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+        QCOMPARE(w->Sites().List()->ListIndex(), 0);
+        QCOMPARE(gridRows(w->VisitorGrid().List()),
+                 (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
 
         // A later site record that pauses or resumes a site reaches its row.
         feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", true));
         feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", true));
         feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "https://blog.example/", false));
-        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|1"}));
+        QCOMPARE(rows(w->Sites().List(), 2), (QStringList{"Shop (Paused)|2", "Blog|1"}));
 
         // Another site's visitor changes its count, not the grid.
         feed(QStringLiteral("@EV:") + visitorRecord("2:10.0.0.4", "/c"));
-        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
-        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+        QCOMPARE(rows(w->Sites().List(), 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
+        QCOMPARE(gridRows(w->VisitorGrid().List()),
+                 (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
 
         // A visitor moving to another page's group, a new one, a departure.
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", "/b"));
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.5", "/d"));
         feed(QStringLiteral("@ER:1:10.0.0.2"));
-        QCOMPARE(gridRows(w->ListVisitors),
+        QCOMPARE(gridRows(w->VisitorGrid().List()),
                  (QStringList{"F:/a", "F:/b", "R:10.0.0.2.isp.example", "1:10.0.0.1", "F:/d", "1:10.0.0.5"}));
-        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
-        QVERIFY(w->RemoveTimer.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(gridRows(w->ListVisitors),
+        QCOMPARE(rows(w->Sites().List(), 2), (QStringList{"Shop (Paused)|2", "Blog|2"}));
+        QVERIFY(w->VisitorGrid().RemoveTimer().isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(gridRows(w->VisitorGrid().List()),
                                   (QStringList{"F:/a", "F:/b", "1:10.0.0.1", "F:/d", "1:10.0.0.5"}), 5000);
-        QVERIFY(!w->RemoveTimer.isActive());
+        QVERIFY(!w->VisitorGrid().RemoveTimer().isActive());
 
         // The last visitors of the site leave: the count cell empties.
         feed(QStringLiteral("@ER:1:10.0.0.1"));
         feed(QStringLiteral("@ER:1:10.0.0.5"));
-        QCOMPARE(rows(w->ListSites, 2), (QStringList{"Shop (Paused)|", "Blog|2"}));
+        QCOMPARE(rows(w->Sites().List(), 2), (QStringList{"Shop (Paused)|", "Blog|2"}));
 
         feed(QStringLiteral("@STATUS:2"));
         QCOMPARE(g().MyStatus, 2);
@@ -256,13 +261,15 @@ private slots:
     void removalTimerIsNotPostponedByMoreDepartures()
     {
         login();
-        w->RemoveTimer.stop();
+        w->VisitorGrid().RemoveTimer().stop();
         feed(QStringLiteral("@ER:1:10.0.0.1"));
-        const int first = w->RemoveTimer.remainingTime();
+        const int first = w->VisitorGrid().RemoveTimer().remainingTime();
         QTest::qWait(120);
         feed(QStringLiteral("@ER:1:10.0.0.2"));
-        QVERIFY2(w->RemoveTimer.remainingTime() <= first - 100,
-                 qPrintable(QStringLiteral("%1 then %2").arg(first).arg(w->RemoveTimer.remainingTime())));
+        QVERIFY2(
+            w->VisitorGrid().RemoveTimer().remainingTime() <= first - 100,
+            qPrintable(
+                QStringLiteral("%1 then %2").arg(first).arg(w->VisitorGrid().RemoveTimer().remainingTime())));
     }
 
     // Rows inserted, moved or swept above the selected visitor must reach the view as row notices,
@@ -290,59 +297,60 @@ private slots:
         QFETCH(bool, sweep);
         QFETCH(QStringList, grid);
         login();
-        select(w->ListVisitors, 3);
-        QCOMPARE(w->ListVisitors->RowTag(3), QStringLiteral("1:10.0.0.2"));
+        select(w->VisitorGrid().List(), 3);
+        QCOMPARE(w->VisitorGrid().List()->RowTag(3), QStringLiteral("1:10.0.0.2"));
         for (const QString &frame : frames)
             feed(frame);
         if (sweep)
             lists->RemoveTimer_Action();
-        QCOMPARE(gridRows(w->ListVisitors), grid);
-        const int selected = w->ListVisitors->ListIndex();
+        QCOMPARE(gridRows(w->VisitorGrid().List()), grid);
+        const int selected = w->VisitorGrid().List()->ListIndex();
         QCOMPARE(selected, grid.indexOf(QStringLiteral("1:10.0.0.2")));
-        QCOMPARE(w->ListVisitors->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(w->VisitorGrid().List()->selectionModel()->selectedRows().size(), 1);
     }
 
     void selectingASiteRefillsTheGridOnce()
     {
         login();
-        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
-        select(w->ListSites, 1);
+        QSignalSpy resets(w->VisitorGrid().List()->model(), &QAbstractItemModel::modelReset);
+        select(w->Sites().List(), 1);
         QCOMPARE(g().CurrentSite, modGlobals::Sites->SiteFromKey("2"));
-        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/c", "2:10.0.0.3"}));
+        QCOMPARE(gridRows(w->VisitorGrid().List()), (QStringList{"F:/c", "2:10.0.0.3"}));
         QCOMPARE(resets.count(), 1);
-        w->ListSites->selectionModel()->clearSelection();
-        select(w->ListSites, 1);
+        w->Sites().List()->selectionModel()->clearSelection();
+        select(w->Sites().List(), 1);
         QCOMPARE(resets.count(), 1);
-        select(w->ListSites, 0);
+        select(w->Sites().List(), 0);
         QCOMPARE(resets.count(), 2);
-        QCOMPARE(gridRows(w->ListVisitors), (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
+        QCOMPARE(gridRows(w->VisitorGrid().List()),
+                 (QStringList{"F:/a", "1:10.0.0.1", "F:/b", "1:10.0.0.2"}));
     }
 
     void operatorsListKeepsTheSelectedOperator()
     {
         feed(operators({{10, "Ann", 0}, {11, "Bob", 1}, {12, "Cy", 7}}));
-        QCOMPARE(rows(w->ListOperators), (QStringList{"Ann (On Line)", "Bob (Busy)", "Cy ()"}));
-        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 3 Available 1"));
-        QVERIFY(w->ListOperators->Model()->item(0)->data(Qt::DecorationRole).isValid());
-        QVERIFY(!w->ListOperators->Model()->item(2)->data(Qt::DecorationRole).isValid());
-        QCOMPARE(w->ListOperators->RowTag(1), QStringLiteral("11"));
+        QCOMPARE(rows(w->Operators().List()), (QStringList{"Ann (On Line)", "Bob (Busy)", "Cy ()"}));
+        QCOMPARE(w->Operators().Caption()->text(), QStringLiteral("Operators 3 Available 1"));
+        QVERIFY(w->Operators().List()->Model()->item(0)->data(Qt::DecorationRole).isValid());
+        QVERIFY(!w->Operators().List()->Model()->item(2)->data(Qt::DecorationRole).isValid());
+        QCOMPARE(w->Operators().List()->RowTag(1), QStringLiteral("11"));
 
-        select(w->ListOperators, 1);
+        select(w->Operators().List(), 1);
         feed(operators({{9, "Zed", 0}, {10, "Ann", 0}, {11, "Bob", 3}, {12, "Cy", 0}}));
-        QCOMPARE(w->ListOperators->ListIndex(), 2);
-        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 4 Available 3"));
+        QCOMPARE(w->Operators().List()->ListIndex(), 2);
+        QCOMPARE(w->Operators().Caption()->text(), QStringLiteral("Operators 4 Available 3"));
 
-        select(w->ListOperators, 0);
+        select(w->Operators().List(), 0);
         feed(operators({{9, "Zed", 2}, {10, "Ann", 0}}));
-        QCOMPARE(w->ListOperators->ListIndex(), 0);
+        QCOMPARE(w->Operators().List()->ListIndex(), 0);
 
         feed(operators({{10, "Ann", 1}}));
-        QCOMPARE(w->ListOperators->ListIndex(), -1);
-        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators 1"));
+        QCOMPARE(w->Operators().List()->ListIndex(), -1);
+        QCOMPARE(w->Operators().Caption()->text(), QStringLiteral("Operators 1"));
 
         feed(QStringLiteral("@CLIENTS:"));
-        QCOMPARE(w->ListOperators->model()->rowCount(), 0);
-        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators "));
+        QCOMPARE(w->Operators().List()->model()->rowCount(), 0);
+        QCOMPARE(w->Operators().Caption()->text(), QStringLiteral("Operators "));
     }
 
     // The sites list and the grid hold a selection the operator cannot clear; the operators list
@@ -387,19 +395,19 @@ private slots:
     {
         feed(operators({{10, "Ann & Co", 0}, {11, "Bob", 1}}));
         QMenu none;
-        lists->ListOperators_ConstructContextualMenu(none);
+        w->Operators().ListOperators_ConstructContextualMenu(none);
         QVERIFY(none.isEmpty());
 
-        select(w->ListOperators, 1);
+        select(w->Operators().List(), 1);
         // Without the right the item is there but cannot be chosen.
         modGlobals::Globals->CanChatToOtherOps = false;
         QMenu refused;
-        lists->ListOperators_ConstructContextualMenu(refused);
+        w->Operators().ListOperators_ConstructContextualMenu(refused);
         QCOMPARE(captions(refused), QStringList{"Start Chatting To: Bob"});
         QVERIFY(!refused.actions().first()->isEnabled());
         modGlobals::Globals->CanChatToOtherOps = true;
         QMenu menu;
-        lists->ListOperators_ConstructContextualMenu(menu);
+        w->Operators().ListOperators_ConstructContextualMenu(menu);
         QCOMPARE(captions(menu), QStringList{"Start Chatting To: Bob"});
         QVERIFY(menu.actions().first()->isEnabled());
         QCOMPARE(menu.actions().first()->objectName(), QStringLiteral("miStartChat"));
@@ -408,12 +416,12 @@ private slots:
         menu.actions().first()->trigger();
         QCOMPARE(log, QStringList{"StartChatToOperator 11"});
 
-        select(w->ListOperators, 0);
+        select(w->Operators().List(), 0);
         QMenu escaped;
-        lists->ListOperators_ConstructContextualMenu(escaped);
-        select(w->ListOperators, 1);
+        w->Operators().ListOperators_ConstructContextualMenu(escaped);
+        select(w->Operators().List(), 1);
         QMenu gone;
-        lists->ListOperators_ConstructContextualMenu(gone);
+        w->Operators().ListOperators_ConstructContextualMenu(gone);
         QCOMPARE(escaped.actions().first()->text(), QStringLiteral("Start Chatting To: Zed"));
         feed(operators({{9, "Zed", 0}}));
         gone.actions().first()->trigger();
@@ -447,7 +455,7 @@ private slots:
         QFETCH(QStringList, items);
         login();
         g().CanInvite = canInvite;
-        select(w->ListVisitors, row);
+        select(w->VisitorGrid().List(), row);
         if (!currentSite)
             g().CurrentSite.reset();
         QMenu menu;
@@ -485,12 +493,12 @@ private slots:
         QFETCH(QStringList, effect);
         login();
         modGlobals::Sites->SiteFromKey("1")->Domain = domain;
-        select(w->ListVisitors, row);
+        select(w->VisitorGrid().List(), row);
         log.clear();
         lists->ListVisitors_ContextualMenuAction(command);
         QCOMPARE(log, effect);
         if (command == QLatin1String("Show Visit Detail"))
-            QVERIFY(g().VisitDetailVisible && !w->HTMLVisitDetail->View()->isHidden());
+            QVERIFY(g().VisitDetailVisible && !w->VisitDetail().Page().View()->isHidden());
     }
 
     // The server's page field carries the page's title after the address; the grid shows, groups
@@ -538,14 +546,15 @@ private slots:
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.9", page));
         const auto visitor = modGlobals::Visitors->VisitorFromKey("1:10.0.0.9");
         QCOMPARE(visitor->LastPage, page);
-        const int row = gridRows(w->ListVisitors).indexOf(QStringLiteral("1:10.0.0.9"));
+        const int row = gridRows(w->VisitorGrid().List()).indexOf(QStringLiteral("1:10.0.0.9"));
         QVERIFY(row > 0);
-        QCOMPARE(w->ListVisitors->Cell(row, 2), cell);
-        QCOMPARE(w->ListVisitors->model()->index(row, 0).data(VisitorGridModel::CellTagRole).toString(),
-                 heading);
-        QCOMPARE(w->ListVisitors->RowTag(row - 1), QStringLiteral("F"));
-        QCOMPARE(w->ListVisitors->Cell(row - 1, 0), heading);
-        select(w->ListVisitors, row);
+        QCOMPARE(w->VisitorGrid().List()->Cell(row, 2), cell);
+        QCOMPARE(
+            w->VisitorGrid().List()->model()->index(row, 0).data(VisitorGridModel::CellTagRole).toString(),
+            heading);
+        QCOMPARE(w->VisitorGrid().List()->RowTag(row - 1), QStringLiteral("F"));
+        QCOMPARE(w->VisitorGrid().List()->Cell(row - 1, 0), heading);
+        select(w->VisitorGrid().List(), row);
         log.clear();
         lists->OpenPage();
         QCOMPARE(log, opened);
@@ -555,7 +564,7 @@ private slots:
     {
         login();
         feed(QStringLiteral("@ER:1:10.0.0.2"));
-        select(w->ListVisitors, 3);
+        select(w->VisitorGrid().List(), 3);
         lists->SendInvite();
         QVERIFY(log.isEmpty());
     }
@@ -565,7 +574,7 @@ private slots:
         login();
         // The referrer comes with a visitor's first record.
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.7", "/a", "javascript:alert(1)"));
-        select(w->ListVisitors, 2);
+        select(w->VisitorGrid().List(), 2);
         lists->OpenReferrer();
         QVERIFY(log.isEmpty());
         QMessageBox *box = w->findChild<QMessageBox *>();
@@ -591,7 +600,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, cancelled);
         QFETCH(QStringList, effect);
-        QCOMPARE(lists->HTMLVisitDetail_CancelLoad(url), cancelled);
+        QCOMPARE(w->VisitDetail().HTMLVisitDetail_CancelLoad(url), cancelled);
         QCOMPARE(log, effect);
     }
 
@@ -648,7 +657,7 @@ private slots:
         login();
         g().CanInvite = true;
         g().SettingsPortalURL = QStringLiteral("https://portal.example/x");
-        select(w->ListVisitors, 1);
+        select(w->VisitorGrid().List(), 1);
         log.clear();
         if (source == QLatin1String("menu"))
             w->MenuItem_Action(name);
@@ -661,13 +670,13 @@ private slots:
     {
         login();
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.6", "/a"));
-        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(w->VisitorGrid().List()->model(), &QAbstractItemModel::modelReset);
         w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
-        QVERIFY(w->ListVisitors->isHidden());
+        QVERIFY(w->VisitorGrid().List()->isHidden());
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
-        QVERIFY(!w->ListVisitors->isHidden());
+        QVERIFY(!w->VisitorGrid().List()->isHidden());
         QCOMPARE(resets.count(), 1);
-        QCOMPARE(gridRows(w->ListVisitors),
+        QCOMPARE(gridRows(w->VisitorGrid().List()),
                  (QStringList{"F:/a", "1:10.0.0.1", "1:10.0.0.6", "F:/b", "1:10.0.0.2"}));
     }
 
@@ -683,7 +692,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(int, code);
         login();
-        QSignalSpy resets(w->ListVisitors->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(w->VisitorGrid().List()->model(), &QAbstractItemModel::modelReset);
         w->MenuItem(item)->trigger();
         QCOMPARE(g().CurrentGroupBy, code);
         for (const auto &[other, otherCode] : MainMenuBar::GroupingItems())
@@ -691,8 +700,8 @@ private slots:
         QCOMPARE(resets.count(), 1);
         // The refilled grid is grouped the new way.
         const auto first = modGlobals::Visitors->VisitorFromKey("1:10.0.0.1");
-        QCOMPARE(w->ListVisitors->Cell(0, 0), first->GroupHeader());
-        QCOMPARE(w->ListVisitors->RowTag(1), QStringLiteral("1:10.0.0.1"));
+        QCOMPARE(w->VisitorGrid().List()->Cell(0, 0), first->GroupHeader());
+        QCOMPARE(w->VisitorGrid().List()->RowTag(1), QStringLiteral("1:10.0.0.1"));
         // Choosing it again regroups all the same.
         w->MenuItem(item)->trigger();
         QCOMPARE(resets.count(), 2);
@@ -702,7 +711,7 @@ private slots:
     {
         login();
         feed(QStringLiteral("@ER:1:10.0.0.2"));
-        QAbstractItemModel *model = w->ListVisitors->model();
+        QAbstractItemModel *model = w->VisitorGrid().List()->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("DNS"));
         QCOMPARE(model->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Referrer"));
         QCOMPARE(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold(), true);
@@ -711,15 +720,15 @@ private slots:
         QVERIFY(!model->index(1, 0).data(Qt::ForegroundRole).isValid());
         QCOMPARE(model->index(1, 0).data(VisitorGridModel::CellTagRole).toString(), QStringLiteral("/a"));
         QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).isNull());
-        QCOMPARE(w->ListVisitors->palette().color(QPalette::Highlight), QColor(0x11, 0x51, 0xE6));
-        QCOMPARE(w->ListVisitors->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(w->VisitorGrid().List()->palette().color(QPalette::Highlight), QColor(0x11, 0x51, 0xE6));
+        QCOMPARE(w->VisitorGrid().List()->palette().color(QPalette::HighlightedText), QColor(Qt::white));
 
         // The session's end empties every list.
         w->ClearSessionLists();
         QCOMPARE(model->rowCount(), 0);
-        QCOMPARE(w->ListSites->model()->rowCount(), 0);
+        QCOMPARE(w->Sites().List()->model()->rowCount(), 0);
         feed(QStringLiteral("@SD:") + siteRecord("1", "Shop", "shop.example", false));
-        QCOMPARE(rows(w->ListSites, 2), QStringList{"Shop|1"});
+        QCOMPARE(rows(w->Sites().List(), 2), QStringList{"Shop|1"});
     }
 };
 

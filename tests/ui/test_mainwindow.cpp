@@ -10,12 +10,15 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/mainlists.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridmodel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/visitorgridmodel.h"
 
 namespace {
 
@@ -131,7 +134,7 @@ private Q_SLOTS:
         };
         for (const Expected &t :
              {Expected{&w->TheClient().SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
-              Expected{&w->RemoveTimer, "RemoveTimer", true, 2000},
+              Expected{&w->VisitorGrid().RemoveTimer(), "RemoveTimer", true, 2000},
               Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
               Expected{&w->TheClient().SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
               Expected{&w->TheClient().PasswordChangeTimer(), "PasswordChangeTimer", false, 1000},
@@ -143,21 +146,21 @@ private Q_SLOTS:
         QVERIFY(w->TheClient().PasswordChangeTimer().isSingleShot());
 
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
-        QVERIFY(w->RectVisitDetail->isHidden());
-        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
+        QVERIFY(w->VisitDetail().Splitter()->isHidden());
+        QVERIFY(w->VisitDetail().Page().View()->isHidden());
         QVERIFY(w->ListChats->isHidden());
         QVERIFY(w->SeparatorChats->isHidden());
         QVERIFY(w->HTMLChatsList->View()->isHidden());
-        QVERIFY(!w->ListVisitors->isHidden());
-        QCOMPARE(w->RectVisitDetail->x(), 800);
+        QVERIFY(!w->VisitorGrid().List()->isHidden());
+        QCOMPARE(w->VisitDetail().Splitter()->x(), 800);
         QCOMPARE(w->ToolbarMain()->actions().size(), 18);
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(Checked(MainMenuBar::StatusItems()), QStringList{"miStatusOnLine"});
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QVERIFY(w->MenuItem(QStringLiteral("miGroupByType"))->isChecked());
         QCOMPARE(w->lblStatus()->text(), QStringLiteral("Connection"));
-        QCOMPARE(w->lblOperators->text(), QStringLiteral("Operators"));
-        QCOMPARE(w->lblOperators1->text(), QStringLiteral("Monitored Sites"));
+        QCOMPARE(w->Operators().Caption()->text(), QStringLiteral("Operators"));
+        QCOMPARE(w->Sites().Caption()->text(), QStringLiteral("Monitored Sites"));
     }
 
     void listsSetUp()
@@ -168,21 +171,22 @@ private Q_SLOTS:
                 h << list->Model()->headerData(c, Qt::Horizontal).toString();
             return h;
         };
-        QCOMPARE(headings(w->ListVisitors), (QStringList{"DNS", "Visit", "On Page", "Views", "Started",
-                                                         "Last Time", "Browser", "Location", "Referrer"}));
+        QCOMPARE(headings(w->VisitorGrid().List()),
+                 (QStringList{"DNS", "Visit", "On Page", "Views", "Started", "Last Time", "Browser",
+                              "Location", "Referrer"}));
         QCOMPARE(headings(w->ListChats),
                  (QStringList{"Name", "Site", "Waited For", "Chatting To", "Language", "Translating",
                               "Department", "Monitored By", "Required Skills"}));
         QList<int> widths;
         for (int c = 0; c < 8; ++c)
-            widths << w->ListVisitors->columnWidth(c);
+            widths << w->VisitorGrid().List()->columnWidth(c);
         QCOMPARE(widths, (QList<int>{250, 40, 150, 45, 70, 70, 80, 200}));
         QVERIFY(w->ListChats->columnWidth(8) > 0);
-        QCOMPARE(w->ListSites->Model()->columnCount(), 2);
-        QCOMPARE(w->ListSites->columnWidth(1), 30);
-        QVERIFY(w->ListSites->isHeaderHidden());
-        QVERIFY(w->ListOperators->isHeaderHidden());
-        QVERIFY(!w->ListVisitors->isHeaderHidden());
+        QCOMPARE(w->Sites().List()->Model()->columnCount(), 2);
+        QCOMPARE(w->Sites().List()->columnWidth(1), 30);
+        QVERIFY(w->Sites().List()->isHeaderHidden());
+        QVERIFY(w->Operators().List()->isHeaderHidden());
+        QVERIFY(!w->VisitorGrid().List()->isHeaderHidden());
     }
 
     void clickBelowTheLastRowKeepsARequiredSelection_data()
@@ -207,7 +211,10 @@ private Q_SLOTS:
         QCOMPARE(view->ListIndex(), kept ? 0 : -1);
     }
 
-    void removeTimerStopsWhenNothingLeaves() { QTRY_VERIFY_WITH_TIMEOUT(!w->RemoveTimer.isActive(), 3000); }
+    void removeTimerStopsWhenNothingLeaves()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->VisitorGrid().RemoveTimer().isActive(), 3000);
+    }
 
     void setStatus_data()
     {
@@ -383,10 +390,10 @@ private Q_SLOTS:
             visitor.GridKey = QStringLiteral("1:10.0.0.1");
             visitor.LastPage = visitorRow[0];
             visitor.Referer = visitorRow[1];
-            w->Lists->GridModel().Grid().Update(visitor);
+            w->VisitorGrid().GridModel().Grid().Update(visitor);
             // Row 0 is the group heading row, whose cells are empty; the visitor's row follows it.
             const int row = visitorRow[0].isEmpty() && visitorRow[1].isEmpty() ? 0 : 1;
-            w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(row, 0));
+            w->VisitorGrid().List()->setCurrentIndex(w->VisitorGrid().List()->model()->index(row, 0));
         }
         if (chat != ChatRow::None) {
             auto entry = std::make_shared<clsChattingVisitor>();
@@ -425,9 +432,9 @@ private Q_SLOTS:
         modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
         clsVisitor visitor;
         visitor.GridKey = QStringLiteral("1:10.0.0.1");
-        w->Lists->GridModel().Grid().Update(visitor);
+        w->VisitorGrid().GridModel().Grid().Update(visitor);
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
+        w->VisitorGrid().List()->setCurrentIndex(w->VisitorGrid().List()->model()->index(1, 0));
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isEnabled());
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isEnabled());
     }
@@ -514,19 +521,19 @@ private Q_SLOTS:
         auto &g = *modGlobals::Globals;
         clsVisitor visitor;
         visitor.GridKey = QStringLiteral("1:10.0.0.1");
-        w->Lists->GridModel().Grid().Update(visitor);
-        w->ListVisitors->setCurrentIndex(w->ListVisitors->model()->index(1, 0));
+        w->VisitorGrid().GridModel().Grid().Update(visitor);
+        w->VisitorGrid().List()->setCurrentIndex(w->VisitorGrid().List()->model()->index(1, 0));
         g.CurrentSite = std::make_shared<clsSite>();
         w->EnableMenus();
         w->MenuItem(QStringLiteral("miVisitDetail"))->trigger();
         QVERIFY(g.VisitDetailVisible);
-        QVERIFY(!w->HTMLVisitDetail->View()->isHidden());
+        QVERIFY(!w->VisitDetail().Page().View()->isHidden());
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
         w->ToolbarMain_Action(QStringLiteral("miVisitDetail"));
         QVERIFY(!g.VisitDetailVisible);
-        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
+        QVERIFY(w->VisitDetail().Page().View()->isHidden());
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
     }
@@ -542,7 +549,7 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
-        QVERIFY(w->ListVisitors->isHidden());
+        QVERIFY(w->VisitorGrid().List()->isHidden());
         QVERIFY(!w->HTMLChatsList->View()->isHidden());
         QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 570, 588));
         // The status marks survive; the chats-only toolbar has no Visit Detail button to mark.
@@ -555,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(w->Content()->width(), 1180);
         QCOMPARE(w->ToolbarMain()->actions().size(), 14);
         QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
-        QVERIFY(!w->ListVisitors->isHidden());
+        QVERIFY(!w->VisitorGrid().List()->isHidden());
         QVERIFY(w->HTMLChatsList->View()->isHidden());
         QCOMPARE(commands.calls, (QStringList{"UpdateChatsList", "UpdateChatsList", "FillVisitorGrid"}));
     }

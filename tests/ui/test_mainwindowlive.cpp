@@ -11,7 +11,10 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/testmain.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 
@@ -121,18 +124,19 @@ private slots:
         w.SetupWindow();
         w.show();
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListVisitors->model()->rowCount(), 7, 10000);
-        QCOMPARE(cells(w.ListSites, 0), (QStringList{"Garden Shop", "Garden Blog (Paused)"}));
-        QCOMPARE(cells(w.ListSites, 1), (QStringList{"4", ""}));
+        QTRY_COMPARE_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount(), 7, 10000);
+        QCOMPARE(cells(w.Sites().List(), 0), (QStringList{"Garden Shop", "Garden Blog (Paused)"}));
+        QCOMPARE(cells(w.Sites().List(), 1), (QStringList{"4", ""}));
         QCOMPARE(g.CurrentSite, modGlobals::Sites->SiteFromKey(QStringLiteral("1")));
-        QCOMPARE(cells(w.ListVisitors, 0),
+        QCOMPARE(cells(w.VisitorGrid().List(), 0),
                  (QStringList{"/roses/climbing", "(Ann Berg) 198.51.100.7.dsl.example.net",
                               "203.0.113.21.dsl.example.net", "/tools/shears", "192.0.2.44.dsl.example.net",
                               "/checkout", "(Bo Lind) 198.51.100.90.dsl.example.net"}));
-        QCOMPARE(cells(w.ListOperators, 0), (QStringList{"Me (On Line)", "Kari (Busy)", "Lars (On Line)"}));
-        QCOMPARE(w.lblOperators->text(), QStringLiteral("Operators 3 Available 2"));
+        QCOMPARE(cells(w.Operators().List(), 0),
+                 (QStringList{"Me (On Line)", "Kari (Busy)", "Lars (On Line)"}));
+        QCOMPARE(w.Operators().Caption()->text(), QStringLiteral("Operators 3 Available 2"));
 
-        w.ListVisitors->setCurrentIndex(w.ListVisitors->model()->index(1, 0));
+        w.VisitorGrid().List()->setCurrentIndex(w.VisitorGrid().List()->model()->index(1, 0));
         if (const QString file = qEnvironmentVariable("BRELVO_SCREENSHOT"); !file.isEmpty()) {
             QTest::qWait(300);
             QVERIFY(w.grab().save(file));
@@ -148,8 +152,8 @@ private slots:
         QVERIFY(!w.ToolButton(QStringLiteral("miOnline"))->isChecked());
 
         w.close();
-        QCOMPARE(w.ListVisitors->model()->rowCount(), 0);
-        QCOMPARE(w.ListSites->model()->rowCount(), 0);
+        QCOMPARE(w.VisitorGrid().List()->model()->rowCount(), 0);
+        QCOMPARE(w.Sites().List()->model()->rowCount(), 0);
     }
 };
 

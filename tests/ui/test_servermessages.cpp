@@ -13,7 +13,7 @@
 #include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
-#include "ui/main/mainlists.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QStringList, opened);
         QFETCH(bool, problem);
         opener.desktopWorks = desktopWorks;
-        w->Lists->LaunchBrowser(address);
+        w->VisitorGrid().LaunchBrowser(address);
         QCOMPARE(opener.opened, opened);
         QCOMPARE(boxes(w.get()).size(), problem ? 1 : 0);
         if (problem) {

@@ -12,7 +12,7 @@
 #include "support/mainwindowstart.h"
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 
 using chatevents::cev;
 using chatevents::Chat;

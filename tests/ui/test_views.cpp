@@ -11,9 +11,12 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainviews.h"
@@ -137,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(ToolbarNames(*w), kChatsToolbar);
         QCOMPARE(VisibleMenus(), (QStringList{"miShowSummary", "miChatsList"}));
         QVERIFY(!g.VisitDetailVisible && !g.ChatListVisible);
-        QVERIFY(w->HTMLVisitDetail->View()->isHidden() && w->RectVisitDetail->isHidden());
+        QVERIFY(w->VisitDetail().Page().View()->isHidden() && w->VisitDetail().Splitter()->isHidden());
         // The status toggles are the same objects, still marked.
         QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
         QVERIFY(busy->isChecked());
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(VisibleMenus(), (kVisitorsMenus + QStringList{"miShowSummary", "miChatsList"}));
         // The pane shown before the switch stays hidden until the operator shows it again.
         QVERIFY(!g.VisitDetailVisible);
-        QVERIFY(w->HTMLVisitDetail->View()->isHidden());
+        QVERIFY(w->VisitDetail().Page().View()->isHidden());
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
         QVERIFY(busy->isChecked());
@@ -185,7 +188,7 @@ private Q_SLOTS:
         feed(QStringLiteral("@SD:") + siteRecord("2", "Blog", "blog.example"));
         feed(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.1", "/a") + ESC +
              visitorRecord("1:10.0.0.2", "/b") + ESC + visitorRecord("2:10.0.0.3", "/a"));
-        w->ListSites->setCurrentIndex(w->ListSites->model()->index(0, 0));
+        w->Sites().List()->setCurrentIndex(w->Sites().List()->model()->index(0, 0));
         QCOMPARE(modGlobals::Globals->CurrentSite->SiteName, QStringLiteral("Shop"));
 
         w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
@@ -197,8 +200,8 @@ private Q_SLOTS:
         w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
         // Exactly the shop's visitors, grouped by page, as a fresh fill gives them.
         QStringList rows;
-        for (int row = 0; row < w->ListVisitors->model()->rowCount(); ++row)
-            rows << w->ListVisitors->model()->index(row, 0).data().toString();
+        for (int row = 0; row < w->VisitorGrid().List()->model()->rowCount(); ++row)
+            rows << w->VisitorGrid().List()->model()->index(row, 0).data().toString();
         QCOMPARE(rows, (QStringList{"/a", "10.0.0.1.isp.example", "10.0.0.2.isp.example", "/c",
                                     "10.0.0.4.isp.example"}));
     }
@@ -225,7 +228,7 @@ private Q_SLOTS:
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
         QVERIFY(!main.HTMLChatsList->View()->isHidden());
-        QVERIFY(main.ListVisitors->isHidden());
+        QVERIFY(main.VisitorGrid().List()->isHidden());
         for (const QString &name : kVisitorsMenus)
             QVERIFY2(!main.MenuItem(name)->isVisible(), qPrintable(name));
         QStringList names;
@@ -250,7 +253,7 @@ private Q_SLOTS:
         main.TheClient().Session().StartTimer.stop();
         QCOMPARE(main.Content()->width(), 1100);
         QCOMPARE(main.ToolbarMain()->actions().size(), 18);
-        QVERIFY(!main.ListVisitors->isHidden());
+        QVERIFY(!main.VisitorGrid().List()->isHidden());
         QVERIFY(main.HTMLChatsList->View()->isHidden());
         QCOMPARE(main.ListChats->model()->columnCount(), 9);
         main.close();

@@ -10,9 +10,10 @@
 #include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
-#include "ui/main/visitdetailpane.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ private Q_SLOTS:
         feed(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1"), QStringLiteral("shop.example")));
         feed(QStringLiteral("@CV:") +
              QStringList{visitorRecord("1:10.0.0.1", 1, "ann"), visitorRecord("1:10.0.0.2", 3)}.join(ESC));
-        ListBox *grid = w.ListVisitors;
+        ListBox *grid = w.VisitorGrid().List();
         QTRY_VERIFY(grid->model()->rowCount() > 0);
         int annRow = -1;
         int otherRow = -1;

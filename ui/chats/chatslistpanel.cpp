@@ -27,8 +27,8 @@
 #include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/chats/chatalertspanel.h"
-#include "ui/main/lazyhtmlview.h"
-#include "ui/main/listbox.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
 namespace {

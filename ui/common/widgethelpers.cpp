@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
@@ -130,6 +131,22 @@ QRect FitInside(const QRect &frame, const QRect &available)
     const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - size.width());
     const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height());
     return {QPoint(left, top), size};
+}
+
+QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,
+                Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
 }
 
 } // namespace modGlobals

@@ -2,9 +2,12 @@
 // Toolbar, list and window helpers that many windows share.
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 class QAbstractItemView;
 class QAction;
+class QColor;
+class QLabel;
 class QToolBar;
 class QWidget;
 
@@ -24,6 +27,11 @@ void KeepOnScreen(QWidget *window);
 // The rectangle of a window's frame moved inside the available area, and cut to its size where
 // it is larger: the left and top edges stay reachable.
 QRect FitInside(const QRect &frame, const QRect &available);
+
+// A caption of the main window named name, in colour, vertically centred. Server and operator
+// texts are shown as they stand, never as markup.
+QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,
+                Qt::Alignment alignment);
 
 } // namespace modGlobals
 

@@ -9,7 +9,12 @@
 #include <QStyledItemDelegate>
 
 #include "model/modglobals.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
@@ -71,45 +76,6 @@ private:
     MainWindow *m_window;
 };
 
-// The one-pixel line between the grid and the visit-detail pane. Its presses and drags are the
-// window's, in content coordinates.
-class SplitterLine : public QWidget
-{
-public:
-    SplitterLine(MainWindow *window, QWidget *parent)
-        : QWidget(parent)
-        , m_window(window)
-    {
-        setObjectName(QStringLiteral("RectVisitDetail"));
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0xCC, 0xCC, 0xCC));
-        setPalette(p);
-    }
-
-protected:
-    void enterEvent(QEnterEvent *) override { setCursor(Qt::SizeHorCursor); }
-    void leaveEvent(QEvent *) override { setCursor(Qt::ArrowCursor); }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        const QPoint at = mapToParent(e->position().toPoint());
-        m_window->Window_MouseDown(at.x(), at.y());
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        const QPoint at = mapToParent(e->position().toPoint());
-        m_window->Window_MouseDrag(at.x(), at.y());
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        const QPoint at = mapToParent(e->position().toPoint());
-        m_window->Window_MouseUp(at.x(), at.y());
-    }
-
-private:
-    MainWindow *m_window;
-};
-
 QFrame *Fill(QWidget *parent, const char *name, const QColor &colour)
 {
     auto *fill = new QFrame(parent);
@@ -119,23 +85,6 @@ QFrame *Fill(QWidget *parent, const char *name, const QColor &colour)
     p.setColor(QPalette::Window, colour);
     fill->setPalette(p);
     return fill;
-}
-
-QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,
-                Qt::Alignment alignment)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    // Server and operator texts are shown as they stand, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
 }
 
 ListBox *List(QWidget *parent, const char *name)
@@ -161,31 +110,34 @@ void MainWindow::CreatePanes()
     m_content = new MainContent(this);
     setCentralWidget(m_content);
 
-    // At the bottom of the content's controls.
-    HTMLVisitDetail = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLVisitDetail"));
-    HTMLVisitDetail->SetGeometry(QRect(801, 31, 378, 430));
-    // The pane shows only the visit-detail page, which has no scripts of its own; whatever a
-    // visitor's data slipped into it must not run. Its links still reach the hook.
-    HTMLVisitDetail->SetPageScripts(false);
+    // The pane's view goes to the bottom of the content's controls when it is made.
+    VisitDetailPane::Hooks visitDetail;
+    visitDetail.selectedRowTag = [this] { return m_grid->SelectedRowTag(); };
+    visitDetail.send = [this](const QString &command) { m_client.Send(command); };
+    visitDetail.splitterMouse = [this](QEvent::Type type, const QPoint &at) {
+        if (type == QEvent::MouseButtonPress)
+            Window_MouseDown(at.x(), at.y());
+        else if (type == QEvent::MouseMove)
+            Window_MouseDrag(at.x(), at.y());
+        else if (type == QEvent::MouseButtonRelease)
+            Window_MouseUp(at.x(), at.y());
+    };
+    m_visitDetail = std::make_unique<VisitDetailPane>(std::move(visitDetail), m_content);
 
     m_fillTree = Fill(m_content, "FillTree", kBackground);
-    lblOperators = Caption(m_content, "lblOperators", QStringLiteral("Operators"), true,
-                           QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
-    lblOperators->setGeometry(7, 337, 212, 20);
-    ListSites = List(m_content, "ListSites");
-    ListSites->setGeometry(7, 51, 223, 282);
-    ListSites->SetSelectionRequired(true);
-    lblOperators1 = Caption(m_content, "lblOperators1", QStringLiteral("Monitored Sites"), true,
-                            QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
-    lblOperators1->setGeometry(7, 28, 203, 20);
-    ListOperators = List(m_content, "ListOperators");
-    ListVisitors = List(m_content, "ListVisitors");
-    ListVisitors->setGeometry(231, 31, 568, 430);
+    // In the order of the keyboard focus.
+    m_sites = new SitesPanel(m_content);
+    m_operators = new OperatorsPanel(m_content);
+    m_grid = new VisitorGridPanel(m_content, {*this, *m_visitDetail,
+                                              [this](const QString &command) { return m_client.Send(command); },
+                                              [this] { ShowHideVisitDetail(); }});
+    connect(m_sites, &SitesPanel::CurrentSiteChanged, m_grid,
+            qOverload<const std::shared_ptr<clsSite> &>(&VisitorGridPanel::FillVisitorGrid));
     ListChats = List(m_content, "ListChats");
     ListChats->setGeometry(231, 462, 945, 139);
-    RectVisitDetail = new SplitterLine(this, m_content);
-    RectVisitDetail->setGeometry(800, 31, 1, 429);
     m_separatorTop = Fill(m_content, "SeparatorTop", QColor(0xC8, 0xC8, 0xC8));
+    // Over the lists of the left column, which a splitter stored left of the grid crosses.
+    m_visitDetail->Splitter()->stackUnder(m_separatorTop);
     SeparatorChats = Fill(m_content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
     SeparatorChats->setGeometry(231, 461, 950, 1);
     m_separatortree = Fill(m_content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
@@ -194,15 +146,13 @@ void MainWindow::CreatePanes()
     HTMLChatsList = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLChatsList"), m_fillTop);
     HTMLChatsList->SetGeometry(QRect(403, 590, 27, 30));
     HTMLChatsList->Hide();
-    m_lblMessage =
-        Caption(m_content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00), Qt::AlignHCenter);
-    m_lblStatus = Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
-                          QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
+    m_lblMessage = modGlobals::Caption(m_content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00),
+                                       Qt::AlignHCenter);
+    m_lblStatus = modGlobals::Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
+                                      QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
     m_lblStatus->setGeometry(7, 4, 281, 20);
 
-    // The commands on a visitor or a chat follow the selection.
-    connect(ListVisitors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::EnableMenus);
+    // The commands on a chat follow the selection (the grid's own panel enables those on a visitor).
     connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::EnableMenus);
 
@@ -233,26 +183,9 @@ void MainWindow::SetupWindow()
     const auto &globals = *modGlobals::Globals;
     ShowHideVisitDetail();
 
-    SetHeadings(ListVisitors,
-                {QStringLiteral("DNS"), QStringLiteral("Visit"), QStringLiteral("On Page"),
-                 QStringLiteral("Views"), QStringLiteral("Started"), QStringLiteral("Last Time"),
-                 QStringLiteral("Browser"), QStringLiteral("Location"), QStringLiteral("Referrer")});
-    ListVisitors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListVisitors->SetColumnWidths(QStringLiteral("250,40,150,45,70,70,80,200,*"));
-    for (int column : {1, 3})
-        ListVisitors->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter),
-                                             Qt::TextAlignmentRole);
-    for (int column : {4, 5})
-        ListVisitors->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignCenter),
-                                             Qt::TextAlignmentRole);
-    ListVisitors->SetDefaultRowHeight(18);
-    ListVisitors->SetSelectionRequired(true);
-
-    ListSites->Model()->setColumnCount(2);
-    ListSites->SetColumnWidths(QStringLiteral("*,30"));
-    ListSites->SetDefaultRowHeight(26);
-
-    ListOperators->SetDefaultRowHeight(26);
+    m_grid->SetUp();
+    m_sites->SetUp();
+    m_operators->SetUp();
 
     SetHeadings(ListChats, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Waited For"),
                             QStringLiteral("Chatting To"), QStringLiteral("Language"),
@@ -264,9 +197,9 @@ void MainWindow::SetupWindow()
     SeparatorChats->hide();
 
     const int H = m_content->height();
-    Place(ListVisitors, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(), H - 32);
-    Place(*HTMLChatsList, ListVisitors->x(), ListVisitors->y(), ListVisitors->width(),
-          ListVisitors->height());
+    ListBox *grid = m_grid->List();
+    Place(grid, grid->x(), grid->y(), grid->width(), H - 32);
+    Place(*HTMLChatsList, grid->x(), grid->y(), grid->width(), grid->height());
 
     if (globals.FocusOnChats)
         ChangeView();
@@ -288,15 +221,17 @@ void MainWindow::SizeWindow()
     Place(m_separatorTop, L, 30, W - 228, 1);
     Place(m_separatortree, L, 31, 1, H - 31);
     Place(SeparatorChats, L + 1, SeparatorChats->y(), W - 228, 1);
-    Place(ListOperators, 7, 361, L - 7, H - 393);
+    Place(m_operators->List(), 7, 361, L - 7, H - 393);
 
-    Place(ListSites, 7, 51, L - 7, 282);
+    Place(m_sites->List(), 7, 51, L - 7, 282);
     // The board keeps its distances to all four edges in both views.
     Place(*HTMLChatsList, L + 1, 31, W - L, H - 32);
     if (globals.FocusOnChats)
         return;
 
-    const int S = RectVisitDetail->x();
+    QWidget *splitter = m_visitDetail->Splitter();
+    LazyHtmlView &pane = m_visitDetail->Page();
+    const int S = splitter->x();
     const int gridWidth = globals.VisitDetailVisible ? S - (L + 1) : W - L;
     int gridHeight = H - 32;
     if (globals.ChatListVisible) {
@@ -304,25 +239,25 @@ void MainWindow::SizeWindow()
         Place(SeparatorChats, L + 1, H - B - 1, W - 228, 1);
         gridHeight = H - (B + 32);
     }
-    Place(ListVisitors, L + 1, 31, gridWidth, gridHeight);
-    Place(RectVisitDetail, S, 31, 1, gridHeight);
+    Place(m_grid->List(), L + 1, 31, gridWidth, gridHeight);
+    Place(splitter, S, 31, 1, gridHeight);
     if (globals.VisitDetailVisible)
-        Place(*HTMLVisitDetail, S + 1, 31, W - S - 1, gridHeight);
+        Place(pane, S + 1, 31, W - S - 1, gridHeight);
     else
-        Place(*HTMLVisitDetail, HTMLVisitDetail->Geometry().x(), 31, HTMLVisitDetail->Geometry().width(),
-              gridHeight);
+        Place(pane, pane.Geometry().x(), 31, pane.Geometry().width(), gridHeight);
 }
 
 void MainWindow::ShowHideVisitDetail()
 {
     const auto &globals = *modGlobals::Globals;
+    QWidget *splitter = m_visitDetail->Splitter();
     if (globals.FocusOnChats) {
-        RectVisitDetail->hide();
-        HTMLVisitDetail->Hide();
+        splitter->hide();
+        m_visitDetail->Page().Hide();
     } else {
-        RectVisitDetail->setVisible(globals.VisitDetailVisible);
-        HTMLVisitDetail->SetVisible(globals.VisitDetailVisible);
-        RectVisitDetail->move(globals.VisitDetailWidth, RectVisitDetail->y());
+        splitter->setVisible(globals.VisitDetailVisible);
+        m_visitDetail->Page().SetVisible(globals.VisitDetailVisible);
+        splitter->move(globals.VisitDetailWidth, splitter->y());
         if (QAction *button = ToolButton(QStringLiteral("miVisitDetail")))
             button->setChecked(globals.VisitDetailVisible);
     }
@@ -332,7 +267,7 @@ void MainWindow::ShowHideVisitDetail()
 bool MainWindow::Window_MouseDown(int x, int)
 {
     // The line is one pixel wide; a press beside it is the grid's or the pane's.
-    if (x == RectVisitDetail->x())
+    if (x == m_visitDetail->Splitter()->x())
         m_splitterActive = true;
     return true;
 }
@@ -345,7 +280,7 @@ void MainWindow::Window_MouseDrag(int x, int)
     // Positions outside the range leave the splitter where it was last accepted.
     if (L + 100 < x && x < W - 200) {
         modGlobals::Globals->VisitDetailWidth = x;
-        RectVisitDetail->move(x, RectVisitDetail->y());
+        m_visitDetail->Splitter()->move(x, m_visitDetail->Splitter()->y());
         SizeWindow();
     }
 }
@@ -378,7 +313,7 @@ void MainWindow::ChangeView()
     CreateToolbar();
     SetupMenus();
     m_neighbours.chatsList->UpdateChatsList();
-    ListVisitors->setVisible(!chatsOnly);
+    m_grid->List()->setVisible(!chatsOnly);
     HTMLChatsList->SetVisible(chatsOnly);
     SizeWindow();
     EnableMenus();

@@ -2,6 +2,7 @@
 // commands are available.
 #include "model/modglobals.h"
 #include "program/client.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
@@ -61,12 +62,13 @@ void MainWindow::EnableMenus()
 
     bool visitDetail = false, invite = false, referrer = false, page = false;
     if (visitorsView) {
-        const int row = ListVisitors->ListIndex();
+        const ListBox *grid = m_grid->List();
+        const int row = grid->ListIndex();
         if (row >= 0) {
             visitDetail = globals.CurrentSite != nullptr;
             invite = globals.CanInvite;
-            referrer = !ListVisitors->Cell(row, 8).isEmpty();
-            page = !ListVisitors->Cell(row, 2).isEmpty();
+            referrer = !grid->Cell(row, 8).isEmpty();
+            page = !grid->Cell(row, 2).isEmpty();
         }
     }
 

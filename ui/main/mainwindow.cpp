@@ -25,15 +25,17 @@
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
 #include "ui/chats/chatwindowlink.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
-#include "ui/main/lazyhtmlview.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maindialogs.h"
-#include "ui/main/mainlists.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/sleepwake.h"
-#include "ui/main/visitdetailpane.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
@@ -41,20 +43,6 @@
 namespace {
 
 MainWindow *theWindow = nullptr;
-
-VisitDetailPane::Hooks visitDetailHooks(MainWindow &w)
-{
-    VisitDetailPane::Hooks hooks;
-    hooks.selectedRowTag = [&w]() -> std::optional<QString> {
-        const int row = w.ListVisitors->ListIndex();
-        if (row < 0)
-            return std::nullopt;
-        return w.ListVisitors->RowTag(row);
-    };
-    hooks.loadPage = [&w](const QString &html) { w.HTMLVisitDetail->LoadPage(html); };
-    hooks.send = [&w](const QString &command) { w.TheClient().Send(command); };
-    return hooks;
-}
 
 } // namespace
 
@@ -87,7 +75,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
     WindowSuggestedCanned::SetWebServices(&m_client.Web());
-    Lists = new MainLists(*this);
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
     });
@@ -102,7 +89,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
                             this);
     connect(m_chatsList, &ChatsListPanel::startChat, m_chatTaking, &ChatTakingPanel::StartChat);
     connect(m_chatsList, &ChatsListPanel::startMonitor, m_chatTaking, &ChatTakingPanel::StartMonitor);
-    m_visitDetail = std::make_unique<VisitDetailPane>(visitDetailHooks(*this));
 
     m_history =
         std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
@@ -113,10 +99,10 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     Neighbours &n = m_neighbours;
     n.chatsList = m_chatsList;
     n.chatWindow = m_chatWindows.get();
-    n.dispatch.sitesList = Lists;
-    n.dispatch.visitorGrid = Lists;
+    n.dispatch.sitesList = m_sites;
+    n.dispatch.visitorGrid = m_grid;
     n.dispatch.visitDetail = m_visitDetail.get();
-    n.dispatch.operatorsList = Lists;
+    n.dispatch.operatorsList = m_operators;
     n.dispatch.status = this;
     n.dispatch.chatRequests = m_chatEvents.get();
     n.dispatch.chatTaking = m_chatEvents.get();
@@ -125,7 +111,7 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();
-    n.visitorCommands = Lists;
+    n.visitorCommands = m_grid;
     m_dialogs = std::make_unique<MainDialogs>(*this);
     n.invitation = m_dialogs.get();
     n.chatStarter = m_chatTaking;
@@ -161,11 +147,8 @@ void MainWindow::Wire()
     ports.passwordPrompt = [this] { ShowChangePassword(); };
     ports.loginSent = [this] { MakeHtmlViewsSoon(); };
     m_client.Attach(std::move(ports));
-    MainLists::Neighbours lists;
-    lists.visitDetail = m_visitDetail.get();
-    lists.invitation = n.invitation;
-    lists.chatStarter = n.chatStarter;
-    Lists->SetNeighbours(lists);
+    m_grid->SetInvitation(n.invitation);
+    m_operators->SetChatStarter(n.chatStarter);
     // The chat window: reached by the main window through ChatWindows, by the session as its
     // ChatWindowControl.
     ChatWindows::SetSource(m_chatWindows.get());
@@ -271,12 +254,8 @@ void MainWindow::CreateControls()
 
     CreatePanes();
 
-    RemoveTimer.setInterval(2000);
     WaitingTimer.setInterval(500);
-    connect(&RemoveTimer, &QTimer::timeout, this, &MainWindow::RemoveTimer_Action);
-    // Its first tick finds no leaving row and switches it off. The timers that wait for the
-    // server stay off until the session switches them on.
-    RemoveTimer.start();
+    // The timers that wait for the server stay off until the session switches them on.
 }
 
 void MainWindow::Event_Open()
@@ -302,7 +281,7 @@ void MainWindow::Event_Open()
 
 void MainWindow::MakeHtmlViewsSoon()
 {
-    if (HTMLVisitDetail->Made() && HTMLChatsList->Made())
+    if (m_visitDetail->Page().Made() && HTMLChatsList->Made())
         return;
     QTimer::singleShot(0, this, [this] {
         // A window closing has no use for them, and WebEngine starting while the program ends
@@ -312,18 +291,12 @@ void MainWindow::MakeHtmlViewsSoon()
         // The view on show first.
         if (modGlobals::Globals->FocusOnChats) {
             HTMLChatsList->View();
-            HTMLVisitDetail->View();
+            m_visitDetail->Page().View();
         } else {
-            HTMLVisitDetail->View();
+            m_visitDetail->Page().View();
             HTMLChatsList->View();
         }
     });
-}
-
-void MainWindow::RemoveTimer_Action()
-{
-    // No row is leaving the grid yet.
-    RemoveTimer.stop();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -508,14 +481,14 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
 
 void MainWindow::ClearSessionLists()
 {
-    for (ListBox *list : {ListVisitors, ListSites, ListChats, ListOperators})
+    for (ListBox *list : {m_grid->List(), m_sites->List(), ListChats, m_operators->List()})
         list->DeleteAllRows();
     MakeHtmlViewsSoon();
 }
 
 void MainWindow::SetOperatorsCaption(const QString &text)
 {
-    lblOperators->setText(text);
+    m_operators->Caption()->setText(text);
 }
 
 void MainWindow::SetConnectionStatus(const QString &text)

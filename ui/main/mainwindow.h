@@ -11,7 +11,7 @@
 #include "program/client.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 #include "ui/main/windowports.h"
 
 class ChatAlertsPanel;
@@ -24,14 +24,16 @@ class MailSender;
 class TranscriptMailer;
 class LazyHtmlView;
 class MainDialogs;
-class MainLists;
 class MainMenuBar;
+class OperatorsPanel;
 class QFrame;
 class QLabel;
+class SitesPanel;
 class Sleeping;
 class SleepWatcher;
 class toolMain;
 class VisitDetailPane;
+class VisitorGridPanel;
 class ChatHistory;
 class ChatWindowPort;
 struct ChatWindowNeighbours;
@@ -89,6 +91,10 @@ public:
         ChatStarter *chatStarter = nullptr;
         PreferencesWindow *preferences = nullptr;
     };
+    // The list panels: sites, operators, the visitor grid with its commands, the visit detail.
+    SitesPanel &Sites() { return *m_sites; }
+    OperatorsPanel &Operators() { return *m_operators; }
+    VisitorGridPanel &VisitorGrid() { return *m_grid; }
     VisitDetailPane &VisitDetail() { return *m_visitDetail; }
 
     // ---- Layout
@@ -150,32 +156,22 @@ public:
     void AddReceivedRow(const QString &text) override;
 
     // ---- Controls
-    // The lists and the commands on them.
-    MainLists *Lists = nullptr;
     MainMenuBar *MenuBar() const { return m_menuBar; }
     toolMain *ToolbarMain() const { return m_toolbarMain; }
     // The area below the menu bar and the toolbar that the panes are laid out in.
     QWidget *Content() const { return m_content; }
     QLabel *lblStatus() const { return m_lblStatus; }
     QLabel *lblMessage() const { return m_lblMessage; }
-    QLabel *lblOperators = nullptr;
-    QLabel *lblOperators1 = nullptr;
-    ListBox *ListSites = nullptr;
-    ListBox *ListOperators = nullptr;
-    ListBox *ListVisitors = nullptr;
     ListBox *ListChats = nullptr;
-    QWidget *RectVisitDetail = nullptr;
-    // The visit-detail pane and the chats board of the chats-only view. WebEngine's start-up is
-    // slow, so the views are made only once the login line has gone out (or a session has ended
-    // without one); until then their holders keep what the window sets on them. View() makes a
-    // view at once where the real one is needed.
-    std::unique_ptr<LazyHtmlView> HTMLVisitDetail;
+    // The chats board of the chats-only view, like the visit-detail pane's view. WebEngine's
+    // start-up is slow, so the views are made only once the login line has gone out (or a session
+    // has ended without one); until then their holders keep what the window sets on them. View()
+    // makes a view at once where the real one is needed.
     std::unique_ptr<LazyHtmlView> HTMLChatsList;
     QFrame *SeparatorChats = nullptr;
 
     // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
-    // handshake its hello watchdog and start-up timer.
-    QTimer RemoveTimer;
+    // handshake its hello watchdog and start-up timer, the visitor grid its sweep.
     QTimer WaitingTimer;
 
     // True while the operator drags the splitter.
@@ -197,7 +193,6 @@ private:
     // login line has gone out, or when a session ends or a message stops the start without one
     // (no server). Until then nothing on the start's path waits for WebEngine.
     void MakeHtmlViewsSoon();
-    void RemoveTimer_Action();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
     void TakeReplaced(const Neighbours &replaced);
@@ -221,6 +216,9 @@ private:
     MailSender *m_mailSocket = nullptr;
     std::unique_ptr<Sleeping> sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
+    VisitorGridPanel *m_grid = nullptr;
+    SitesPanel *m_sites = nullptr;
+    OperatorsPanel *m_operators = nullptr;
     std::unique_ptr<ChatHistory> m_history;
     // The chats list or board, the notifications with the badge and the sounds, and taking chats.
     ChatAlertsPanel *m_chatAlerts = nullptr;

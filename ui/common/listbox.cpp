@@ -1,6 +1,7 @@
-#include "ui/main/listbox.h"
+#include "ui/common/listbox.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -86,6 +87,22 @@ void ListBox::SetColumnWidths(const QString &widths)
 void ListBox::DeleteAllRows()
 {
     model()->removeRows(0, model()->rowCount());
+}
+
+void ListBox::SetContextMenu(std::function<void(QMenu &)> build)
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, build = std::move(build)](const QPoint &at) {
+                auto *menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                build(*menu);
+                if (menu->isEmpty()) {
+                    delete menu;
+                    return;
+                }
+                menu->popup(viewport()->mapToGlobal(at));
+            });
 }
 
 int ListBox::ListIndex() const

@@ -1,32 +1,55 @@
-// The sites list: one row per monitored site in order of arrival, its visitor count, and the
-// current site that follows the list's selection.
+#include "ui/lists/sitespanel.h"
+
+#include <QLabel>
 #include <QStandardItemModel>
 
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/modglobals.h"
-#include "ui/main/listbox.h"
-#include "ui/main/mainlists.h"
-#include "ui/main/mainwindow.h"
-#include "ui/main/visitorgridmodel.h"
+#include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/lists/visitorgridmodel.h"
 
-int MainLists::siteRow(const QString &key)
+SitesPanel::SitesPanel(QWidget *content)
+    : QObject(content)
+    , m_caption(modGlobals::Caption(content, "lblOperators1", QStringLiteral("Monitored Sites"), true,
+                                    QColor(0x66, 0x66, 0x66), Qt::AlignLeft))
+    , m_list(new ListBox(content))
 {
-    QStandardItemModel *model = w.ListSites->Model();
+    m_caption->setGeometry(7, 28, 203, 20);
+    m_list->setObjectName(QStringLiteral("ListSites"));
+    m_list->setGeometry(7, 51, 223, 282);
+    m_list->SetSelectionRequired(true);
+    // The left column's lists mark the selected row only with a slightly darker grey.
+    m_list->SetColours(QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC));
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SitesPanel::ListSites_Change);
+}
+
+void SitesPanel::SetUp()
+{
+    m_list->Model()->setColumnCount(2);
+    m_list->SetColumnWidths(QStringLiteral("*,30"));
+    m_list->SetDefaultRowHeight(26);
+}
+
+int SitesPanel::siteRow(const QString &key)
+{
+    QStandardItemModel *model = m_list->Model();
     // Rows are only ever appended here, or all deleted when the session ends.
     if (m_siteRows.size() != model->rowCount()) {
         m_siteRows.clear();
         for (int row = model->rowCount() - 1; row >= 0; --row)
-            m_siteRows.insert(w.ListSites->RowTag(row).toCaseFolded(), row);
+            m_siteRows.insert(m_list->RowTag(row).toCaseFolded(), row);
     }
     return m_siteRows.value(key.toCaseFolded(), -1);
 }
 
-void MainLists::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
+void SitesPanel::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
 {
     if (!site)
         return;
-    QStandardItemModel *model = w.ListSites->Model();
+    QStandardItemModel *model = m_list->Model();
     int row = siteRow(site->SiteKey);
     if (row < 0) {
         auto *name = new QStandardItem(
@@ -49,12 +72,12 @@ void MainLists::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
     m_shownCounts.insert(site.get(), site->CurrentVisitors);
 }
 
-void MainLists::UpdateSitesInList()
+void SitesPanel::UpdateSitesInList()
 {
     // Called after every visitor event: only the rows whose count moved are touched, which after
     // one event is the row of the visitor's site alone. A name changes only with a site record,
     // which updates its row itself.
-    if (m_siteRows.size() != w.ListSites->Model()->rowCount())
+    if (m_siteRows.size() != m_list->Model()->rowCount())
         m_shownCounts.clear();
     for (const auto &site : modGlobals::Sites->List()) {
         if (!site)
@@ -65,30 +88,30 @@ void MainLists::UpdateSitesInList()
     }
 }
 
-int MainLists::SitesListRowCount() const
+int SitesPanel::SitesListRowCount() const
 {
-    return w.ListSites->Model()->rowCount();
+    return m_list->Model()->rowCount();
 }
 
-void MainLists::SelectSiteRow(int row)
+void SitesPanel::SelectSiteRow(int row)
 {
-    const QModelIndex index = w.ListSites->Model()->index(row, 0);
+    const QModelIndex index = m_list->Model()->index(row, 0);
     if (index.isValid())
-        w.ListSites->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                  QItemSelectionModel::Rows);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
 }
 
-void MainLists::ListSites_Change()
+void SitesPanel::ListSites_Change()
 {
-    const int row = w.ListSites->ListIndex();
+    const int row = m_list->ListIndex();
     if (row < 0)
         return;
-    const QString key = w.ListSites->RowTag(row);
+    const QString key = m_list->RowTag(row);
     if (key.isEmpty())
         return;
     auto &globals = *modGlobals::Globals;
     if (globals.CurrentSite && globals.CurrentSite->SiteKey.compare(key, Qt::CaseInsensitive) == 0)
         return;
     globals.CurrentSite = modGlobals::Sites->SiteFromKey(key);
-    FillVisitorGrid(globals.CurrentSite);
+    Q_EMIT CurrentSiteChanged(globals.CurrentSite);
 }

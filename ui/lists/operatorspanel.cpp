@@ -1,5 +1,5 @@
-// The operators list: every logged-in operator with status and picture, the caption with the
-// counts, and a chat with the selected operator from the list's menu.
+#include "ui/lists/operatorspanel.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -7,10 +7,9 @@
 #include "core/displaytext.h"
 #include "core/extensionmethods.h"
 #include "model/modglobals.h"
-#include "ui/main/listbox.h"
-#include "ui/main/mainlists.h"
-#include "ui/main/mainwindow.h"
-#include "ui/main/visitorgridmodel.h"
+#include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/lists/visitorgridmodel.h"
 
 namespace {
 
@@ -32,18 +31,36 @@ QString StatusPicture(qint64 status)
 
 } // namespace
 
-qint64 MainLists::SelectedOperator() const
+OperatorsPanel::OperatorsPanel(QWidget *content)
+    : QObject(content)
+    , m_caption(modGlobals::Caption(content, "lblOperators", QStringLiteral("Operators"), true,
+                                    QColor(0x66, 0x66, 0x66), Qt::AlignLeft))
+    , m_list(new ListBox(content))
 {
-    const int row = w.ListOperators->ListIndex();
-    return row < 0 ? 0 : w.ListOperators->Model()->item(row)->data(Qt::UserRole).toLongLong();
+    m_caption->setGeometry(7, 337, 212, 20);
+    m_list->setObjectName(QStringLiteral("ListOperators"));
+    // The left column's lists mark the selected row only with a slightly darker grey.
+    m_list->SetColours(QColor(0xE6, 0xE6, 0xE6), QColor(0xDC, 0xDC, 0xDC));
+    m_list->SetContextMenu([this](QMenu &menu) { ListOperators_ConstructContextualMenu(menu); });
 }
 
-void MainLists::UpdateOperatorsList()
+void OperatorsPanel::SetUp()
+{
+    m_list->SetDefaultRowHeight(26);
+}
+
+qint64 OperatorsPanel::SelectedOperator() const
+{
+    const int row = m_list->ListIndex();
+    return row < 0 ? 0 : m_list->Model()->item(row)->data(Qt::UserRole).toLongLong();
+}
+
+void OperatorsPanel::UpdateOperatorsList()
 {
     // The selection stays with the operator, not with the row position: operators come and go
     // above it with every list the server sends.
     const qint64 selected = SelectedOperator();
-    QStandardItemModel *model = w.ListOperators->Model();
+    QStandardItemModel *model = m_list->Model();
     model->removeRows(0, model->rowCount());
 
     qint64 available = 0;
@@ -62,17 +79,17 @@ void MainLists::UpdateOperatorsList()
         model->appendRow(item);
     }
     if (selectedRow >= 0)
-        w.ListOperators->selectionModel()->setCurrentIndex(
+        m_list->selectionModel()->setCurrentIndex(
             model->index(selectedRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
     QString caption = QStringLiteral("Operators ") +
                       ExtensionMethods::ToStringBlankIfZero(modGlobals::Operators->ListCount());
     if (available > 0)
         caption += QStringLiteral(" Available ") + QString::number(available);
-    w.lblOperators->setText(caption);
+    m_caption->setText(caption);
 }
 
-void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
+void OperatorsPanel::ListOperators_ConstructContextualMenu(QMenu &menu)
 {
     const qint64 connection = SelectedOperator();
     const auto op = connection != 0 ? modGlobals::Operators->OperatorFromConnection(connection) : nullptr;
@@ -87,7 +104,7 @@ void MainLists::ListOperators_ConstructContextualMenu(QMenu &menu)
     // The chat goes to the operator the menu named, even when a new operators list moved the
     // selection while the menu was open; an operator who has left gets none.
     connect(item, &QAction::triggered, this, [this, connection] {
-        if (modGlobals::Operators->OperatorFromConnection(connection) && m_neighbours.chatStarter)
-            m_neighbours.chatStarter->StartChatToOperator(connection);
+        if (modGlobals::Operators->OperatorFromConnection(connection) && m_chatStarter)
+            m_chatStarter->StartChatToOperator(connection);
     });
 }

@@ -1,4 +1,4 @@
-#include "ui/main/visitorgridmodel.h"
+#include "ui/lists/visitorgridmodel.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/main/lazyhtmlview.h"
+#include "ui/common/lazyhtmlview.h"
 
 LazyHtmlView::LazyHtmlView(QWidget *parent, const QString &name, QWidget *stackUnder)
     : m_parent(parent)

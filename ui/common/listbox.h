@@ -3,7 +3,9 @@
 // selected row when a click lands below the last row or a Ctrl+click lands on it. A list may be given a model
 // of its own (the visitor grid); the reading helpers then read that model.
 #include <QTreeView>
+#include <functional>
 
+class QMenu;
 class QStandardItemModel;
 
 class ListBox : public QTreeView
@@ -27,6 +29,10 @@ public:
     // The row's tag: the key of what the row shows (Qt::UserRole of its first cell).
     QString RowTag(int row) const;
     void DeleteAllRows();
+    // The list's context menu, filled by build where it is asked for; an empty menu is not shown.
+    // The menu does not wait: its choice arrives as an event, so server frames keep being handled
+    // while it is open.
+    void SetContextMenu(std::function<void(QMenu &)> build);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,

@@ -1,4 +1,6 @@
-#include "ui/main/visitdetailpane.h"
+#include "ui/lists/visitdetailpane.h"
+
+#include <QMouseEvent>
 
 #include "core/debugnotes.h"
 #include "model/chats.h"
@@ -6,6 +8,8 @@
 #include "model/sites.h"
 #include "model/visitorkey.h"
 #include "model/visitors.h"
+#include "platform/urlopener.h"
+#include "ui/common/lazyhtmlview.h"
 
 namespace {
 
@@ -42,17 +46,65 @@ void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
         window->VisitDetailReceived(chat);
 }
 
+// The one-pixel line between the grid and the visit-detail pane. Its presses and drags go to the
+// hook, in the coordinates of the content it lies on.
+class SplitterLine : public QWidget
+{
+public:
+    SplitterLine(QWidget *parent, std::function<void(QEvent::Type, const QPoint &)> mouse)
+        : QWidget(parent)
+        , m_mouse(std::move(mouse))
+    {
+        setObjectName(QStringLiteral("RectVisitDetail"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0xCC, 0xCC, 0xCC));
+        setPalette(p);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { setCursor(Qt::SizeHorCursor); }
+    void leaveEvent(QEvent *) override { setCursor(Qt::ArrowCursor); }
+    void mousePressEvent(QMouseEvent *e) override { forward(e); }
+    void mouseMoveEvent(QMouseEvent *e) override { forward(e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { forward(e); }
+
+private:
+    void forward(QMouseEvent *e)
+    {
+        if (m_mouse)
+            m_mouse(e->type(), mapToParent(e->position().toPoint()));
+    }
+
+    std::function<void(QEvent::Type, const QPoint &)> m_mouse;
+};
+
 } // namespace
 
-VisitDetailPane::VisitDetailPane(Hooks hooks)
-    : hooks(std::move(hooks))
-{}
+VisitDetailPane::VisitDetailPane(Hooks hooks, QWidget *content)
+    : m_hooks(std::move(hooks))
+{
+    if (!content)
+        return;
+    m_page = std::make_unique<LazyHtmlView>(content, QStringLiteral("HTMLVisitDetail"));
+    m_page->SetGeometry(QRect(801, 31, 378, 430));
+    // The pane shows only the visit-detail page, which has no scripts of its own; whatever a
+    // visitor's data slipped into it must not run. Its links still reach the hook.
+    m_page->SetPageScripts(false);
+    m_page->SetCancelLoad([this](const QString &url) { return HTMLVisitDetail_CancelLoad(url); });
+    if (!m_hooks.loadPage)
+        m_hooks.loadPage = [this](const QString &html) { m_page->LoadPage(html); };
+    m_splitter = new SplitterLine(content, m_hooks.splitterMouse);
+    m_splitter->setGeometry(800, 31, 1, 429);
+}
+
+VisitDetailPane::~VisitDetailPane() = default;
 
 void VisitDetailPane::ShowVisitDetail()
 {
     if (!G().VisitDetailVisible)
         return;
-    const std::optional<QString> tag = hooks.selectedRowTag();
+    const std::optional<QString> tag = m_hooks.selectedRowTag();
     if (!tag)
         return;
     // Group heading and departing rows name no visitor.
@@ -63,19 +115,19 @@ void VisitDetailPane::ShowVisitDetail()
         FillVisitDetail(visitor);
         return;
     }
-    hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress +
-               QLatin1Char(':') + visitor->UserName + QLatin1Char(':') +
-               QString::number(visitor->VisitNumber));
+    m_hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress +
+                 QLatin1Char(':') + visitor->UserName + QLatin1Char(':') +
+                 QString::number(visitor->VisitNumber));
 }
 
 void VisitDetailPane::FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor)
 {
     if (!visitor || !visitor->VisitDetail)
         return;
-    const std::optional<QString> tag = hooks.selectedRowTag();
+    const std::optional<QString> tag = m_hooks.selectedRowTag();
     if (!tag || *tag != visitor->GridKey)
         return;
-    hooks.loadPage(visitor->VisitDetail->HTML());
+    m_hooks.loadPage(visitor->VisitDetail->HTML());
 }
 
 void VisitDetailPane::UpdateVisitDetail(const QString &header, const QString &data)
@@ -134,4 +186,17 @@ void VisitDetailPane::UpdateFormEvent(const QString &data)
         chat->VisitDetail->NewFormFields += line;
         tellChatWindow(chat);
     }
+}
+
+bool VisitDetailPane::HTMLVisitDetail_CancelLoad(const QString &url)
+{
+    // Only web addresses leave the pane for the browser; a link that merely carries "http://"
+    // somewhere inside (a file: address with it in its query) is not one. Anything else is left to
+    // the pane, which follows only web addresses itself.
+    const QString address = url.trimmed();
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    UrlOpener::System().Open(address);
+    return true;
 }
