@@ -1,8 +1,14 @@
 #include "ui/common/itemtoolbar.h"
 
+#include <QHash>
 #include <QSizePolicy>
 
-#include "ui/main/maintoolbar.h"
+// The pictures live in the static UI library, whose resource initialiser no linker keeps unless
+// something calls it.
+static void InitToolbarPictures()
+{
+    Q_INIT_RESOURCE(toolbar);
+}
 
 ItemToolbar::ItemToolbar(const QString &name, QWidget *parent)
     : QToolBar(parent)
@@ -19,9 +25,20 @@ ItemToolbar::ItemToolbar(const QString &name, QWidget *parent)
     });
 }
 
+QIcon ItemToolbar::Picture(const QString &fileName)
+{
+    static QHash<QString, QIcon> loaded;
+    static const bool initialised = (InitToolbarPictures(), true);
+    Q_UNUSED(initialised);
+    auto it = loaded.find(fileName);
+    if (it == loaded.end())
+        it = loaded.insert(fileName, QIcon(QStringLiteral(":/pictures/") + fileName));
+    return it.value();
+}
+
 QAction *ItemToolbar::AddButton(const char *name, const char *caption, const char *picture, bool toggle)
 {
-    QAction *item = addAction(toolMain::Picture(QString::fromUtf8(picture)), QString::fromUtf8(caption));
+    QAction *item = addAction(Picture(QString::fromUtf8(picture)), QString::fromUtf8(caption));
     item->setObjectName(QString::fromUtf8(name));
     item->setCheckable(toggle);
     return item;

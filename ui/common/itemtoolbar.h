@@ -1,6 +1,7 @@
 #pragma once
 // A window's toolbar of named items: each item carries its name as object name, the window acts on
 // the clicked item's name and finds items by it. Text under the icon; never moved or floated.
+#include <QIcon>
 #include <QToolBar>
 
 class ItemToolbar : public QToolBar
@@ -8,6 +9,9 @@ class ItemToolbar : public QToolBar
     Q_OBJECT
 public:
     explicit ItemToolbar(const QString &name, QWidget *parent = nullptr);
+
+    // The picture of a toolbar button, by its file name in the resources; shared once loaded.
+    static QIcon Picture(const QString &fileName);
 
 signals:
     // An item was clicked; spaces and separators are never reported.

@@ -1,14 +1,8 @@
 #include "ui/main/maintoolbar.h"
 
-#include <QHash>
 #include <QIcon>
 
-// The pictures live in the static UI library, whose resource initialiser no linker keeps unless
-// something calls it.
-static void InitToolbarPictures()
-{
-    Q_INIT_RESOURCE(toolbar);
-}
+#include "ui/common/itemtoolbar.h"
 
 namespace {
 
@@ -92,13 +86,7 @@ const QStringList &toolMain::StatusToggles()
 
 QIcon toolMain::Picture(const QString &fileName)
 {
-    static QHash<QString, QIcon> loaded;
-    static const bool initialised = (InitToolbarPictures(), true);
-    Q_UNUSED(initialised);
-    auto it = loaded.find(fileName);
-    if (it == loaded.end())
-        it = loaded.insert(fileName, QIcon(QStringLiteral(":/pictures/") + fileName));
-    return it.value();
+    return ItemToolbar::Picture(fileName);
 }
 
 QAction *toolMain::AddButton(const char *name, const char *caption, const char *picture, Kind kind)
