@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"

@@ -10,6 +10,8 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/translationservice.h"

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

@@ -7,6 +7,7 @@
 #include "core/debugnotes.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/main/mainchats.h"

@@ -4,6 +4,7 @@
 #include "core/debugnotes.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "ui/canned/suggestedcannedport.h"

@@ -4,6 +4,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitorkey.h"
 #include "ui/chat/chatwindow.h"

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 #include "ui/main/mainchats.h"

@@ -5,6 +5,7 @@
 #include "core/debugnotes.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/main/lazyhtmlview.h"
 #include "ui/main/mainmenubar.h"

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainwindow.h"

@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
 #include "program/errorreport.h"

@@ -6,7 +6,9 @@
 
 #include "core/displaytext.h"
 #include "core/extensionmethods.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"

@@ -4,7 +4,9 @@
 
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"
 #include "ui/main/mainwindow.h"

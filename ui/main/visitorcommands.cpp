@@ -1,7 +1,10 @@
 // The operator's commands on the visitor grid's selected row, and the links that leave the client.
 #include <QMenu>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "ui/main/listbox.h"
 #include "ui/main/mainlists.h"

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/main/lazyhtmlview.h"
 #include "ui/main/listbox.h"

@@ -31,6 +31,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/spellcheck.h"
 #include "ui/common/widgethelpers.h"
