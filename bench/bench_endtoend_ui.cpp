@@ -44,6 +44,7 @@
 #include <malloc.h>
 #include <map>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "platform/credentialstore.h"

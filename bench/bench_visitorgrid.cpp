@@ -19,8 +19,11 @@
 
 #include <malloc.h>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "model/visitorgrid.h"
+#include "model/visitors.h"
 #include "ui/lists/visitorgridmodel.h"
 
 namespace {

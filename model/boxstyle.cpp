@@ -1,5 +1,6 @@
 #include "model/boxstyle.h"
 
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/boxstyle.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"

@@ -1,5 +1,6 @@
 // The head shared by every chat page: transcript, mailed transcript and previous chat. The chat
 // window later calls setPreview(); whoever calls it must pass escaped text, since it sets innerHTML.
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 

@@ -3,6 +3,7 @@
 // a line becomes a link only when it leads to a web page.
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 

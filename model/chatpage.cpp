@@ -1,5 +1,6 @@
 // The chat window's page of one chat and the wrap-up form on it.
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"

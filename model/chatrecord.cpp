@@ -3,6 +3,7 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 

@@ -3,6 +3,7 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

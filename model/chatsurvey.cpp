@@ -1,5 +1,6 @@
 // The pre-chat survey ("@PRECHATSURVEY") and the contact details read from it.
 #include "core/clsxml.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 

@@ -1,6 +1,7 @@
 // The list of chats: "@VISITORS" and "@CEV" records, the lookups and the counts.
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"

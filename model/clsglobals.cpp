@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "core/textescape.h"
 #include "model/canned.h"
 #include "model/modglobals.h"

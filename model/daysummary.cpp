@@ -1,9 +1,11 @@
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/siterecord.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,12 @@
 #include "model/daysummarypage.h"
 
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 
 namespace {
 

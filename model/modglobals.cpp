@@ -1,5 +1,14 @@
 #include "model/modglobals.h"
 
+#include "model/canned.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/documents.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "model/skills.h"
+#include "model/visitors.h"
+
 namespace modGlobals {
 
 std::shared_ptr<clsGlobals> Globals;

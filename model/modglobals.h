@@ -1,20 +1,18 @@
 #pragma once
 // The program-wide objects. They live for the whole run; the session replaces the
-// collections of server data with new empty ones when it ends.
+// collections of server data with new empty ones when it ends. Only the pointers are declared
+// here: a file that uses one of the objects includes its model header itself.
 #include <QString>
-#include <QStringList>
 #include <memory>
 
-#include "core/stopwords.h"
-#include "core/textchars.h"
-#include "model/canned.h"
-#include "model/chats.h"
-#include "model/clsglobals.h"
-#include "model/documents.h"
-#include "model/operators.h"
-#include "model/sites.h"
-#include "model/skills.h"
-#include "model/visitors.h"
+class clsChatCannedResponses;
+class clsChattingVisitors;
+class clsGlobals;
+class clsOperators;
+class clsSites;
+class clsSkills;
+class clsUploadedFiles;
+class clsVisitors;
 
 namespace modGlobals {
 

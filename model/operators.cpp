@@ -2,7 +2,9 @@
 
 #include "core/htmlescape.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/boxstyle.h"
+#include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/records.h"

@@ -2,6 +2,7 @@
 
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
+#include "core/textchars.h"
 #include "model/modglobals.h"
 
 QList<QStringList> splitRecords(const QString &data, int minFields, const QString &command)

@@ -3,7 +3,9 @@
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
 #include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/siterecord.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/canned.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"

@@ -2,6 +2,7 @@
 // filling an entry from the header of a past chat.
 #include "core/debugnotes.h"
 #include "core/htmlescape.h"
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "core/debugnotes.h"
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/mailsender.h"

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 
 namespace {

@@ -5,7 +5,13 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "model/skills.h"
+#include "model/visitors.h"
 #include "session/framing.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"

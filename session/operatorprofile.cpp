@@ -7,6 +7,9 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "core/textchars.h"
+#include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 
 namespace {

@@ -7,7 +7,13 @@
 #include <sys/socket.h>
 
 #include "core/debugnotes.h"
+#include "core/textchars.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "session/certificatepins.h"
 #include "session/socketerrors.h"
 

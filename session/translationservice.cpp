@@ -9,6 +9,7 @@
 
 #include "core/debugnotes.h"
 #include "core/textescape.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/soapenvelope.h"
 

@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "model/canned.h"
 #include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/soapenvelope.h"

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"

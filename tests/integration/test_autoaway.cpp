@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/autoaway.h"
 #include "session/serversession.h"

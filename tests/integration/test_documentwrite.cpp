@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"

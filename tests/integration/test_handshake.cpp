@@ -4,6 +4,7 @@
 // open while frames keep coming; the hello watchdog.
 #include <QElapsedTimer>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

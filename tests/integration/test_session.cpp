@@ -10,7 +10,16 @@
 #include <stdexcept>
 
 #include "core/debugnotes.h"
+#include "core/textchars.h"
+#include "model/canned.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "model/skills.h"
+#include "model/visitors.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

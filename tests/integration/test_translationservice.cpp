@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/translationservice.h"
 #include "support/fakeserver.h"

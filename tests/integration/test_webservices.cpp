@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 
 #include "core/debugnotes.h"
+#include "model/canned.h"
+#include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"

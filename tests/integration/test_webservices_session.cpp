@@ -3,6 +3,9 @@
 // that started them.
 #include <QTemporaryDir>
 
+#include "model/canned.h"
+#include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "journeys/journeybench.h"
+#include "model/clsglobals.h"
 #include "platform/mailsender.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"

@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/textchars.h"
 #include "model/canned.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
+#include "model/sites.h"
 
 namespace chatfixtures {
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"

@@ -10,6 +10,8 @@
 #include <QEvent>
 
 #include "model/autobusy.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/sessionports.h"

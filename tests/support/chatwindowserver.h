@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "support/chatevents.h"

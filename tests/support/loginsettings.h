@@ -1,5 +1,6 @@
 #pragma once
 // Settings that make the main window log in to the fake server on its own, over plain TCP.
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/fakeserver.h"
 

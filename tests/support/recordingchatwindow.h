@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
 

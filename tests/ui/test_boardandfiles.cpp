@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 
+#include "model/documents.h"
 #include "model/sites.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"

@@ -12,6 +12,7 @@
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"

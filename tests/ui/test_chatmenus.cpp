@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "model/canned.h"
+#include "model/documents.h"
+#include "model/operators.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatcommands.h"

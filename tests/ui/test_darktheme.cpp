@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStandardItemModel>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "support/records.h"

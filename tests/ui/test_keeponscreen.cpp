@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/testmain.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/testmain.h"

@@ -8,7 +8,10 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"

@@ -5,7 +5,11 @@
 #include <QMenu>
 #include <QStandardItemModel>
 
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/testmain.h"

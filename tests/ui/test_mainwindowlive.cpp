@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"

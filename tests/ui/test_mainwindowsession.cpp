@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/serversession.h"

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "support/testmain.h"

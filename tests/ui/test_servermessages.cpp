@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 #include "ui/canned/windownewcanned.h"

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/dispatcher.h"

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"

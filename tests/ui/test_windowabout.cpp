@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "support/testmain.h"

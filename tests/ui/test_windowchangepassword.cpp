@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 #include "ui/settings/windowchangepassword.h"

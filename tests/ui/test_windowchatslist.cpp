@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"

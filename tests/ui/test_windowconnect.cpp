@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"

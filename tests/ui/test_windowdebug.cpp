@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 #include "ui/dialogs/windowentertext.h"

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"

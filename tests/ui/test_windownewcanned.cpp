@@ -4,6 +4,7 @@
 
 #include "core/debugnotes.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"

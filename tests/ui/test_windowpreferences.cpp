@@ -16,6 +16,7 @@
 
 #include "core/debugnotes.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
 #include "support/tabchain.h"

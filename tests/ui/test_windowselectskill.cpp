@@ -1,6 +1,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/textchars.h"
 #include "model/modglobals.h"
 #include "model/skills.h"
 #include "support/testmain.h"

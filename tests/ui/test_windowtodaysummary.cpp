@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

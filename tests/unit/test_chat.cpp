@@ -1,4 +1,5 @@
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 

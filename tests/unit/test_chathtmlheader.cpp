@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"

@@ -1,3 +1,4 @@
+#include "model/visitors.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"
 

@@ -1,5 +1,6 @@
 #include "core/debugnotes.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"

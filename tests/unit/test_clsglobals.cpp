@@ -4,8 +4,17 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "core/stopwords.h"
+#include "core/textchars.h"
+#include "model/canned.h"
+#include "model/chats.h"
 #include "model/clsglobals.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/sites.h"
+#include "model/skills.h"
+#include "model/visitors.h"
 #include "support/testmain.h"
 
 class TestClsGlobals : public QObject

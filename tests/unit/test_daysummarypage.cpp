@@ -4,6 +4,7 @@
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"
 

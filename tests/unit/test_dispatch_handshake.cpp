@@ -1,6 +1,7 @@
 // The handshake words through the dispatcher, without sockets: the version test, the session
 // values and the login line, the replies to "@CONNECTED" and "@SITES", the hello watchdog and the
 // start-up timer.
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

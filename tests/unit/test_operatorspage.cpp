@@ -1,3 +1,4 @@
+#include "core/textchars.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

@@ -1,6 +1,8 @@
 #include "core/debugnotes.h"
+#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 #include "support/testmain.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 #include "model/daysummarypage.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitors.h"
 #include "support/testmain.h"
 
 namespace {

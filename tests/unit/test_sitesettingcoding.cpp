@@ -1,4 +1,5 @@
 #include "core/extensionmethods.h"
+#include "core/textchars.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 

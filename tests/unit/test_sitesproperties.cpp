@@ -1,4 +1,6 @@
 #include "core/extensionmethods.h"
+#include "core/textchars.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/testmain.h"

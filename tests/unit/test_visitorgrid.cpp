@@ -3,8 +3,11 @@
 // change notices a view relies on.
 #include <QRandomGenerator>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "model/visitorgrid.h"
+#include "model/visitors.h"
 #include "support/testmain.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "ui/common/spellcheck.h"

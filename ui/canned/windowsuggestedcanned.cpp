@@ -15,6 +15,7 @@
 #include "core/debugnotes.h"
 #include "core/htmlescape.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

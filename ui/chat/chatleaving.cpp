@@ -6,6 +6,8 @@
 
 #include "core/debugnotes.h"
 #include "model/autobusy.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

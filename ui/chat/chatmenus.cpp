@@ -8,7 +8,10 @@
 #include <QToolButton>
 
 #include "core/debugnotes.h"
+#include "core/textchars.h"
 #include "model/canned.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"

@@ -7,6 +7,8 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/translator.h"

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "core/htmlescape.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
 #include "model/sites.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A window's toolbar of named items: each item carries its name as object name, the window acts on
 // the clicked item's name and finds items by it. Text under the icon; never moved or floated.
+#include <QIcon>
 #include <QToolBar>
 
 class ItemToolbar : public QToolBar

@@ -11,6 +11,7 @@
 
 #include <enchant.h>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
 

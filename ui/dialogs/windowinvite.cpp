@@ -10,6 +10,8 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
+#include "core/textchars.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"

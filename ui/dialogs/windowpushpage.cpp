@@ -12,6 +12,7 @@
 
 #include "core/extensionmethods.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "ui/common/widgethelpers.h"

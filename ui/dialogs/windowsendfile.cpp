@@ -14,6 +14,7 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

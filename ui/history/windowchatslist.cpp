@@ -11,8 +11,10 @@
 
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
+#include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/anchoredpanel.h"
 #include "ui/history/chatslistmodel.h"

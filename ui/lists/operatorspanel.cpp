@@ -6,7 +6,9 @@
 
 #include "core/displaytext.h"
 #include "core/extensionmethods.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
 #include "ui/common/listbox.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/lists/visitorgridmodel.h"

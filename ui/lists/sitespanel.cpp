@@ -5,7 +5,9 @@
 
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
 #include "ui/common/listbox.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/lists/visitorgridmodel.h"

@@ -4,6 +4,7 @@
 
 #include "core/debugnotes.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitorkey.h"

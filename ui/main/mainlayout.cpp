@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/widgethelpers.h"

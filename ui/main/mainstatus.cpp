@@ -1,5 +1,7 @@
 // The operator's status, the marks of the menus and the toolbar that mirror settings, and which
 // commands are available.
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/client.h"
 #include "ui/lists/visitorgridpanel.h"

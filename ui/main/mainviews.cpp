@@ -2,6 +2,7 @@
 // selected site for today, and the About window.
 #include "ui/main/mainviews.h"
 
+#include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "ui/main/mainwindow.h"

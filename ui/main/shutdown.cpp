@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/app.h"
 #include "program/client.h"

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/common/widgethelpers.h"

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "core/debugnotes.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
 

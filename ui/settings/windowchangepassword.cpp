@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/settings/settingsfields.h"

@@ -11,6 +11,7 @@
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/urlopener.h"
 #include "ui/common/widgethelpers.h"

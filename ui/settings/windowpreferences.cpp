@@ -11,6 +11,7 @@
 
 #include "core/debugnotes.h"
 #include "model/canned.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/dialogs/windowentertext.h"

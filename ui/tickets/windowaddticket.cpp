@@ -13,6 +13,7 @@
 #include "core/displaytext.h"
 #include "core/tickettext.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"

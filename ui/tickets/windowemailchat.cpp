@@ -8,6 +8,7 @@
 
 #include "core/oneline.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "ui/common/widgethelpers.h"
