@@ -1,4 +1,5 @@
 #include "model/autobusy.h"
+#include "model/clsglobals.h"
 
 #include "model/chats.h"
 #include "model/modglobals.h"

@@ -1,4 +1,6 @@
 #include "program/client.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 
 #include <QCoreApplication>
 

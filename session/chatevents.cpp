@@ -1,4 +1,5 @@
 #include "session/chatevents.h"
+#include "model/clsglobals.h"
 
 #include <QUrl>
 

@@ -1,4 +1,6 @@
 #include "ui/chat/chatcommands.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,4 +1,6 @@
 #include "ui/chat/chatfiles.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 
 #include <QPointer>
 

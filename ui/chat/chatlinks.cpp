@@ -1,4 +1,5 @@
 #include "ui/chat/chatlinks.h"
+#include "model/chats.h"
 
 #include <QUrl>
 

@@ -1,4 +1,5 @@
 #include "ui/chat/chatwindowport.h"
+#include "model/clsglobals.h"
 
 #include "model/modglobals.h"
 #include "ui/canned/windowsuggestedcanned.h"

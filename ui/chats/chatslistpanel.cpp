@@ -1,4 +1,5 @@
 #include "ui/chats/chatslistpanel.h"
+#include "model/clsglobals.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,5 +1,6 @@
 // The requests go out through the chat events, which await their answers.
 #include "ui/chats/chattakingpanel.h"
+#include "model/clsglobals.h"
 
 #include "core/numbers.h"
 #include "model/chats.h"

@@ -1,4 +1,7 @@
 #include "ui/lists/visitorgridpanel.h"
+#include "model/clsglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 
 #include <QMenu>
 #include <QStandardItemModel>
