@@ -17,7 +17,7 @@ QString VisitorGrid::Row::Tag() const
     case RowKind::Visitor:
         break;
     }
-    return Key;
+    return Key.toString();
 }
 
 VisitorGrid::VisitorGrid() = default;
@@ -106,36 +106,80 @@ std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisito
     return cellTexts(visitor).All();
 }
 
-QString VisitorGrid::StatePicture(const clsVisitor &v)
+namespace {
+
+// The state pictures by place; 0 is none (group rows).
+enum StatePictureIndex : quint8 {
+    kNoPicture,
+    kSpider,
+    kCallback,
+    kChatting,
+    kInvite,
+    kCustomerNew,
+    kCustomer,
+    kProspectNew,
+    kProspect,
+    kNotMoving,
+    kMoving,
+};
+
+const QString &pictureName(quint8 index)
 {
-    // Literals, so that a row's picture name costs no text of its own.
-    if (v.Spider)
-        return QStringLiteral("spider.png");
-    // Later flags outrank earlier ones.
-    if (v.WaitingForCallBack)
-        return QStringLiteral("callback.png");
-    if (v.Chatting)
-        return QStringLiteral("chatting.png");
-    if (v.Invited)
-        return QStringLiteral("invite.png");
-    if (v.Customer)
-        return v.CustomerNew ? QStringLiteral("customer-new.png") : QStringLiteral("customer.png");
-    if (v.Prospect)
-        return v.ProspectNew ? QStringLiteral("prospect-new.png") : QStringLiteral("prospect.png");
-    if (v.ProspectNew)
-        return QStringLiteral("prospect-new.png");
-    if (v.NotMoving)
-        return QStringLiteral("internet-user_symbol_grey.png");
-    return QStringLiteral("internet-user_symbol_green.png");
+    static const QString names[] = {QString(),
+                                    QStringLiteral("spider.png"),
+                                    QStringLiteral("callback.png"),
+                                    QStringLiteral("chatting.png"),
+                                    QStringLiteral("invite.png"),
+                                    QStringLiteral("customer-new.png"),
+                                    QStringLiteral("customer.png"),
+                                    QStringLiteral("prospect-new.png"),
+                                    QStringLiteral("prospect.png"),
+                                    QStringLiteral("internet-user_symbol_grey.png"),
+                                    QStringLiteral("internet-user_symbol_green.png")};
+    return names[index < std::size(names) ? index : 0];
 }
 
-void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &key, const QString &header)
+quint8 statePicture(const clsVisitor &v)
 {
-    row.Key = key;
+    if (v.Spider)
+        return kSpider;
+    // Later flags outrank earlier ones.
+    if (v.WaitingForCallBack)
+        return kCallback;
+    if (v.Chatting)
+        return kChatting;
+    if (v.Invited)
+        return kInvite;
+    if (v.Customer)
+        return v.CustomerNew ? kCustomerNew : kCustomer;
+    if (v.Prospect)
+        return v.ProspectNew ? kProspectNew : kProspect;
+    if (v.ProspectNew)
+        return kProspectNew;
+    if (v.NotMoving)
+        return kNotMoving;
+    return kMoving;
+}
+
+} // namespace
+
+QString VisitorGrid::Row::Picture() const
+{
+    return pictureName(picture);
+}
+
+QString VisitorGrid::StatePicture(const clsVisitor &v)
+{
+    return pictureName(statePicture(v));
+}
+
+void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &header)
+{
+    row.Key = visitor.GridKey;
     row.Cells = cellTexts(visitor);
     row.Bold = !visitor.FriendlyName.isEmpty();
     row.Header = header;
-    row.Picture = StatePicture(visitor);
+    row.picture = statePicture(visitor);
 }
 
 void VisitorGrid::shareHeader(Row &row)
@@ -334,13 +378,13 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
             if (Row *known = m_byKey.find(key)) {
                 // One row per key, as an update of the row would do; keys in the list are unique.
                 if (known->group == members.front().get()) {
-                    fillRow(*known, *visitor, key, header);
+                    fillRow(*known, *visitor, header);
                     shareHeader(*known);
                 }
                 continue;
             }
             auto row = std::make_unique<Row>();
-            fillRow(*row, *visitor, key, header);
+            fillRow(*row, *visitor, header);
             row->group = members.front().get();
             shareHeader(*row);
             ++row->group->members;
@@ -370,7 +414,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
 
     Row *row = m_byKey.find(key);
     if (row && fold(row->Header) == folded) {
-        fillRow(*row, visitor, key, header);
+        fillRow(*row, visitor, header);
         shareHeader(*row);
         const int at = indexOf(row);
         if (m_listener)
@@ -396,7 +440,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
         const int from = indexOf(row);
         const int end = indexOf(group) + 1 + group->members;
         const int to = from < end ? end - 1 : end;
-        fillRow(*row, visitor, key, header);
+        fillRow(*row, visitor, header);
         row->group = group;
         shareHeader(*row);
         ++group->members;
@@ -413,7 +457,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
     }
 
     auto added = std::make_unique<Row>();
-    fillRow(*added, visitor, key, header);
+    fillRow(*added, visitor, header);
     added->group = group;
     shareHeader(*added);
     ++group->members;

@@ -59,20 +59,23 @@ public:
     struct Row
     {
         RowKind Kind = RowKind::Visitor;
-        // The visitor's GridKey (visitor and departing rows).
-        QString Key;
+        // The visitor's GridKey (visitor and departing rows), shared with the visitor.
+        VisitorText Key;
         // A group row's text; a member's column-0 cell tag: its group header as at its last update.
         QString Header;
         CellTexts Cells;
         bool Bold = false;
-        // The state picture's file name; empty for group rows.
-        QString Picture;
 
         // "F" for a group row, "R" for a departing row, else the visitor's key.
         QString Tag() const;
+        // The state picture's file name; empty for group rows.
+        QString Picture() const;
 
     private:
         friend class VisitorGrid;
+        // StatePicture's answer as its place in the list of pictures; a row of a grid of tens of
+        // thousands keeps one byte, not a text.
+        quint8 picture = 0;
         Row *group = nullptr;   // a member's group row
         int members = 0;        // a group row's members, departing rows included
         Block *block = nullptr; // the block that holds the row
@@ -163,7 +166,7 @@ private:
     void putRows(int at, std::vector<std::unique_ptr<Row>> rows);
     std::vector<std::unique_ptr<Row>> takeRows(int first, int last);
     static CellTexts cellTexts(const clsVisitor &visitor);
-    static void fillRow(Row &row, const clsVisitor &visitor, const QString &key, const QString &header);
+    static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
     static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);
 
@@ -171,7 +174,7 @@ private:
     int m_count = 0;
     struct KeyOfRow
     {
-        const QString &operator()(const Row *row) const { return row->Key; }
+        const VisitorText &operator()(const Row *row) const { return row->Key; }
     };
     // Visitor key (letter case ignored) to its live row.
     FoldedKeyIndex<Row *, KeyOfRow> m_byKey;

@@ -195,11 +195,26 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
 
     const IndexEntry found = m_byKey.find(key);
     std::shared_ptr<clsVisitor> visitor = found ? m_list[size_t(positionOf(found.seq) - 1)] : nullptr;
-    // A known visitor keeps the site key it arrived with: the same text, so the same site.
+    // A known visitor keeps the site key it arrived with: the same text, so the same site. The
+    // common key, site key ":" an IPv4 address, is cut where it stands: a full list is thousands
+    // of them, and the texts made for the other shapes cost more than the rest of the record.
     VisitorKeyParts parts;
-    if (!visitor)
-        parts = splitVisitorKey(key.toString(), 0);
-    const QString siteKey = visitor ? visitor->SiteKey.toString() : parts.SiteKey;
+    QStringView siteKeyPart, addressPart;
+    bool regular = false;
+    if (!visitor) {
+        const qsizetype colon = key.indexOf(QLatin1Char(':'));
+        if (key.indexOf(QLatin1Char(':'), colon + 1) < 0) {
+            siteKeyPart = key.left(colon);
+            addressPart = key.sliced(colon + 1);
+            regular = true;
+        } else {
+            parts = splitVisitorKey(key.toString(), 0);
+            siteKeyPart = parts.SiteKey;
+            addressPart = parts.IPAddress;
+        }
+    }
+    const QString siteKey =
+        visitor ? visitor->SiteKey.toString() : QString::fromRawData(siteKeyPart.data(), siteKeyPart.size());
     const std::shared_ptr<clsSite> site =
         modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
     if (!site)
@@ -209,18 +224,18 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         visitor = std::make_shared<clsVisitor>();
         ++site->CurrentVisitors;
         visitor->GridKey = key;
-        visitor->SiteKey = m_shared.get(parts.SiteKey);
+        visitor->SiteKey = m_shared.get(siteKeyPart);
         visitor->CountryName = m_shared.get(f.at(19));
         visitor->Referer = f.at(20);
         visitor->Site = site;
-        visitor->IPAddress = parts.IPAddress;
+        visitor->IPAddress = addressPart;
         visitor->SessionStarted = f.at(21);
         visitor->Number = leadingInt(f.at(1));
         visitor->VisitNumber = leadingInt(f.at(2));
         visitor->AlertNumber = leadingInt(f.at(3));
         if (visitor->AlertNumber >= 1)
             visitor->Alert = site->Alert(visitor->AlertNumber);
-        append(visitor);
+        append(visitor, key, regular);
     }
 
     // Most of a known visitor's fields come again unchanged; keeping the held text saves a copy.
@@ -261,13 +276,13 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     return visitor;
 }
 
-void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor)
+void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular)
 {
     const quint64 seq = m_nextSeq++;
     m_list.push_back(visitor);
     m_seqs.push_back(seq);
-    m_byKey.insert(visitor->GridKey.toString(), IndexEntry{seq, visitor.get()});
-    if (!isRegular(*visitor))
+    m_byKey.insert(key, IndexEntry{seq, visitor.get()});
+    if (!regular && !isRegular(*visitor))
         m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(Entry{seq, visitor});
 }
 void clsVisitors::trackPage(clsVisitor &v)

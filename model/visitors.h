@@ -252,7 +252,8 @@ private:
 
     std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now);
     void trackPage(clsVisitor &visitor);
-    void append(const std::shared_ptr<clsVisitor> &visitor);
+    // key is the visitor's GridKey; regular when it is known to be site key ":" address.
+    void append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular);
     qint64 positionOf(quint64 seq) const;
     static QString placeKey(const QString &siteKey, const QString &ipAddress);
     static bool isRegular(const clsVisitor &visitor);

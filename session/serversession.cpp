@@ -483,11 +483,15 @@ bool ServerSession::TCPSend(const QString &command)
 
 // ---------------------------------------------------------------- receiving
 
-void ServerSession::DataAvailable(QSslSocket *)
+void ServerSession::DataAvailable(QSslSocket *socket)
 {
     // Inside a frame nothing is gained by waiting: the rest is read as soon as it comes, so a large
-    // frame is decoded while it arrives rather than in steps of the pump's delay.
-    const int delay = receiver.PendingSize() > 0 ? 0 : timings.pumpDelayMs;
+    // frame is decoded while it arrives rather than in steps of the pump's delay. The same holds
+    // for the start of a burst that already fills the socket's buffer: the wait would only gather
+    // more of what is read in pieces anyway. Small commands still wait, and go together.
+    constexpr qint64 kBurst = 64 * 1024;
+    const bool pending = receiver.PendingSize() > 0 || socket->bytesAvailable() >= kBurst;
+    const int delay = pending ? 0 : timings.pumpDelayMs;
     if (!TCPGetTimer.isActive() || (delay == 0 && TCPGetTimer.remainingTime() > 0))
         TCPGetTimer.start(delay);
 }

@@ -19,7 +19,7 @@ QString describe(const VisitorGrid::Row &row)
     case VisitorGrid::RowKind::Group:
         return QStringLiteral("F:") + row.Cells[0];
     case VisitorGrid::RowKind::Departing:
-        return QStringLiteral("R(%1)@%2").arg(row.Key, row.Header);
+        return QStringLiteral("R(%1)@%2").arg(row.Key.toString(), row.Header);
     case VisitorGrid::RowKind::Visitor:
         break;
     }

@@ -85,7 +85,11 @@ QVariant VisitorGridModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::DecorationRole:
-        return column == 0 && !row.Picture.isEmpty() ? QVariant(Picture(row.Picture)) : QVariant();
+        if (column != 0)
+            return {};
+        if (const QString picture = row.Picture(); !picture.isEmpty())
+            return Picture(picture);
+        return {};
     case Qt::ForegroundRole:
         // The selected row is drawn in the view's highlight colours whatever its kind.
         if (row.Kind == VisitorGrid::RowKind::Group)
