@@ -1,7 +1,7 @@
 #include "model/autobusy.h"
-#include "model/clsglobals.h"
 
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "program/client.h"
-#include "model/chats.h"
-#include "model/clsglobals.h"
 
 #include <QCoreApplication>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/errorreport.h"
 #include "session/autoaway.h"

@@ -1,5 +1,4 @@
 #include "session/chatevents.h"
-#include "model/clsglobals.h"
 
 #include <QUrl>
 
@@ -9,6 +8,7 @@
 #include "core/numbers.h"
 #include "model/autobusy.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

@@ -33,7 +33,6 @@
 #include "ui/history/historytoolbar.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
-#include "ui/common/listbox.h"
 #include "ui/lists/operatorspanel.h"
 #include "ui/lists/sitespanel.h"
 #include "ui/lists/visitorgridpanel.h"

@@ -435,25 +435,9 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("files without a row in the layer table:\n  ") +
                             homeless.join(QStringLiteral("\n  "))));
 
-        // TEMPORARY, while the cycles inside ui/ are mended on another branch: the includes that
-        // branch takes away. Delete this list when it lands; an entry that no longer occurs fails.
-        const QStringList stillOpen = {
-            QStringLiteral("ui/canned/windowsuggestedcanned.cpp -> ui/chat/chatinput.h"),
-            QStringLiteral("ui/canned/windowsuggestedcanned.cpp -> ui/chat/windowchats.h"),
-            QStringLiteral("ui/chat/chatleaving.cpp -> ui/main/mainchats.h"),
-            QStringLiteral("ui/dialogs/windowsendfile.cpp -> ui/chat/chatsheets.h"),
-        };
-        QStringList wrong = wrongIncludes(layers, graph);
-        QStringList mended;
-        for (const QString &open : stillOpen) {
-            if (wrong.removeAll(open) == 0)
-                mended << open;
-        }
+        const QStringList wrong = wrongIncludes(layers, graph);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("includes against the layer order:\n  ") +
                                              wrong.join(QStringLiteral("\n  "))));
-        QVERIFY2(mended.isEmpty(),
-                 qPrintable(QStringLiteral("no longer included; take them off the list:\n  ") +
-                            mended.join(QStringLiteral("\n  "))));
     }
 };
 

@@ -1,6 +1,4 @@
 #include "ui/chat/chatcommands.h"
-#include "model/chats.h"
-#include "model/clsglobals.h"
 
 #include <QApplication>
 #include <QHash>
@@ -12,6 +10,8 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/translationservice.h"

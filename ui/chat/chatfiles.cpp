@@ -1,9 +1,9 @@
 #include "ui/chat/chatfiles.h"
-#include "model/chats.h"
-#include "model/clsglobals.h"
 
 #include <QPointer>
 
+#include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "ui/chat/chatneighbours.h"

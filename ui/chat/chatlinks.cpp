@@ -1,9 +1,9 @@
 #include "ui/chat/chatlinks.h"
-#include "model/chats.h"
 
 #include <QUrl>
 
 #include "core/debugnotes.h"
+#include "model/chats.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

@@ -1,6 +1,6 @@
 #include "ui/chat/chatwindowport.h"
-#include "model/clsglobals.h"
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/windowchats.h"

@@ -1,5 +1,4 @@
 #include "ui/chats/chatslistpanel.h"
-#include "model/clsglobals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +20,7 @@
 #include "core/displaytext.h"
 #include "core/numbers.h"
 #include "model/chats.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
@@ -30,7 +30,6 @@
 #include "ui/chats/chatalertspanel.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
-#include "ui/main/mainwindow.h"
 
 namespace {
 
@@ -105,22 +104,21 @@ private:
 
 } // namespace
 
-ChatsListPanel::ChatsListPanel(MainWindow &window, ChatAlertsPanel &alerts)
-    : QObject(&window)
-    , m_window(window)
+ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
+    : QObject(neighbours.window)
+    , m_n(std::move(neighbours))
     , m_alerts(alerts)
 {
-    m_window.ListChats->setItemDelegate(new ChatsListPainter(*this, m_window.ListChats));
-    QPalette palette = m_window.ListChats->palette();
+    m_n.list->setItemDelegate(new ChatsListPainter(*this, m_n.list));
+    QPalette palette = m_n.list->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, QColor(0x33, 0x33, 0x33));
-    m_window.ListChats->setPalette(palette);
-    connect(&m_window.WaitingTimer, &QTimer::timeout, this, &ChatsListPanel::WaitingTimer_Action);
-    m_window.HTMLChatsList->SetCancelLoad(
-        [this](const QString &url) { return HTMLChatsList_CancelLoad(url); });
-    m_window.ListChats->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_window.ListChats, &QWidget::customContextMenuRequested, this, &ChatsListPanel::OpenListMenu);
-    connect(m_window.ListChats, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
+    m_n.list->setPalette(palette);
+    connect(m_n.waitingTimer, &QTimer::timeout, this, &ChatsListPanel::WaitingTimer_Action);
+    m_n.board->SetCancelLoad([this](const QString &url) { return HTMLChatsList_CancelLoad(url); });
+    m_n.list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_n.list, &QWidget::customContextMenuRequested, this, &ChatsListPanel::OpenListMenu);
+    connect(m_n.list, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
 }
 
 ChatsListPanel::~ChatsListPanel() = default;
@@ -138,7 +136,7 @@ void ChatsListPanel::UpdateChatsList()
 void ChatsListPanel::RebuildList()
 {
     auto &globals = *modGlobals::Globals;
-    ListBox &list = *m_window.ListChats;
+    ListBox &list = *m_n.list;
     auto *model = qobject_cast<QStandardItemModel *>(list.model());
     // The selection follows the chat, not the row: a chat arriving or going above it must not
     // make Take or Close act on another one.
@@ -189,50 +187,50 @@ void ChatsListPanel::RebuildList()
     // The chats have changed: the next tick looks at every one for its 30-second notice.
     m_noticeDueMs = 0;
     // Started only when off: restarting it on every change would starve its tick.
-    if (aChatWaits && !m_window.WaitingTimer.isActive())
-        m_window.WaitingTimer.start();
+    if (aChatWaits && !m_n.waitingTimer->isActive())
+        m_n.waitingTimer->start();
 
     const bool hasRows = model->rowCount() > 0;
     if (hasRows && !globals.ChatListVisible) {
         globals.ChatListVisible = true;
         list.show();
-        m_window.SeparatorChats->show();
-        m_window.SizeWindow();
+        m_n.separator->show();
+        m_n.sizeWindow();
     } else if (!hasRows && globals.ChatListVisible) {
         globals.ChatListVisible = false;
         list.hide();
-        m_window.SeparatorChats->hide();
-        m_window.WaitingTimer.stop();
-        m_window.SizeWindow();
+        m_n.separator->hide();
+        m_n.waitingTimer->stop();
+        m_n.sizeWindow();
     }
     m_alerts.UpdateBadge();
     // No selection signal fires for a rebuild, yet the selected chat may have changed its state
     // (another operator took it) or gone.
     if (!selectedChat.isEmpty() || reselect >= 0)
-        m_window.EnableMenus();
+        m_n.enableMenus();
 }
 
 void ChatsListPanel::RebuildBoard()
 {
     auto &globals = *modGlobals::Globals;
-    if (!m_window.ListChats->isHidden() || globals.ChatListVisible) {
-        m_window.ListChats->hide();
-        m_window.SeparatorChats->hide();
+    if (!m_n.list->isHidden() || globals.ChatListVisible) {
+        m_n.list->hide();
+        m_n.separator->hide();
         globals.ChatListVisible = false;
     }
     const auto &chats = *modGlobals::ChattingVisitors;
-    m_window.HTMLChatsList->LoadPage(chats.HTML());
+    m_n.board->LoadPage(chats.HTML());
     m_noticeDueMs = 0;
-    if (chats.MyTotalPendingChats() > 0 && !m_window.WaitingTimer.isActive())
-        m_window.WaitingTimer.start();
+    if (chats.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
+        m_n.waitingTimer->start();
     if (chats.ListCount() == 0)
-        m_window.WaitingTimer.stop();
+        m_n.waitingTimer->stop();
     m_alerts.UpdateBadge();
 }
 
 QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const
 {
-    const ListBox &list = *m_window.ListChats;
+    const ListBox &list = *m_n.list;
     QColor colour = row == list.ListIndex() ? QColor(0x11, 0x51, 0xE6) : QColor(Qt::white);
     if (column == 2 && row >= 0 && row < list.model()->rowCount() && list.Cell(row, 3).isEmpty()) {
         const qint64 seconds = leadingInt(list.model()->index(row, 2).data(CellTagRole).toString());
@@ -246,15 +244,15 @@ QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const
 
 QColor ChatsListPanel::ListChats_CellTextPaint(int row) const
 {
-    return row == m_window.ListChats->ListIndex() ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33);
+    return row == m_n.list->ListIndex() ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33);
 }
 
 std::shared_ptr<clsChattingVisitor> ChatsListPanel::SelectedChat() const
 {
-    const int row = m_window.ListChats->ListIndex();
+    const int row = m_n.list->ListIndex();
     if (row < 0)
         return nullptr;
-    return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(m_window.ListChats->RowTag(row));
+    return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(m_n.list->RowTag(row));
 }
 
 // The waiting times between two rebuilds of the chats list: the tick of WaitingTimer counts them up
@@ -327,11 +325,11 @@ void ChatsListPanel::UpdateChatsWaiting()
                 script += WaitingScript(*chat, ids.value(chat.get()));
         }
         if (!script.isEmpty())
-            m_window.HTMLChatsList->ExecuteJavaScript(script);
-    } else if (m_window.ListChats->isVisible()) {
+            m_n.board->ExecuteJavaScript(script);
+    } else if (m_n.list->isVisible()) {
         // The cells read their chats when painted: only the rows on screen are drawn again, and
         // of them only the columns that change with the time or the chat's marks.
-        ListBox &list = *m_window.ListChats;
+        ListBox &list = *m_n.list;
         QRegion changing;
         for (const int column : {0, 2, 3})
             changing += QRect(list.columnViewportPosition(column), 0, list.columnWidth(column),
@@ -339,7 +337,7 @@ void ChatsListPanel::UpdateChatsWaiting()
         list.viewport()->update(changing);
     }
     if (!aChatWaits)
-        m_window.WaitingTimer.stop();
+        m_n.waitingTimer->stop();
 }
 
 // Clicks on the chats board: a box takes the waiting chat, opens my own, or monitors another
@@ -366,7 +364,7 @@ void ChatsListPanel::AskMonitor(const QString &message, const QString &button,
         m_monitorQuestion(message, button, std::move(answered));
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Question, QString(), message, QMessageBox::NoButton, &m_window);
+    auto *box = new QMessageBox(QMessageBox::Question, QString(), message, QMessageBox::NoButton, m_n.window);
     box->setTextFormat(Qt::PlainText);
     QPushButton *monitor = box->addButton(button, QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
@@ -398,15 +396,15 @@ bool ChatsListPanel::HTMLChatsList_CancelLoad(const QString &url)
     }
     if (chat->TalkingToConnection == 0) {
         if (g.CanChat)
-            m_window.Events().SendTake(chat);
+            m_n.events().SendTake(chat);
     } else if (chat->TalkingToConnection == g.MyConnection) {
-        m_window.Events().OpenInChatWindow(chat);
+        m_n.events().OpenInChatWindow(chat);
     } else {
         if (monitoredBySomeoneElse(*chat))
             return true;
         if (g.CanTrain) {
             if (chat->ChatSession.IsMonitoredByMe) {
-                m_window.Events().OpenInChatWindow(chat);
+                m_n.events().OpenInChatWindow(chat);
             } else {
                 // The question opens after the view has its answer; what it decides is applied to
                 // the chat as it is then.
@@ -440,9 +438,9 @@ void ChatsListPanel::MonitorFromBoard(qint64 connection)
         return;
     }
     if (chat->ChatSession.IsMonitoredByMe)
-        m_window.Events().OpenInChatWindow(chat);
+        m_n.events().OpenInChatWindow(chat);
     else
-        m_window.Events().SendMonitor(chat);
+        m_n.events().SendMonitor(chat);
     m_alerts.RemoveChatNotice(chat->Connection);
 }
 
@@ -510,7 +508,7 @@ void ChatsListPanel::ListChats_DoubleClick()
 
 void ChatsListPanel::OpenListMenu(const QPoint &at)
 {
-    auto *menu = new QMenu(m_window.ListChats);
+    auto *menu = new QMenu(m_n.list);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     ListChats_ConstructContextualMenu(*menu);
     if (menu->isEmpty()) {
@@ -520,7 +518,7 @@ void ChatsListPanel::OpenListMenu(const QPoint &at)
     connect(menu, &QMenu::triggered, this,
             [this](QAction *item) { ListChats_ContextualMenuAction(item->objectName()); });
     // popup, not exec: the receive pump must not run inside a nested event loop.
-    menu->popup(m_window.ListChats->viewport()->mapToGlobal(at));
+    menu->popup(m_n.list->viewport()->mapToGlobal(at));
 }
 
 void ChatsListPanel::CloseChat()
@@ -534,9 +532,9 @@ void ChatsListPanel::CloseChat()
         CloseChatConfirmed(uid);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Question, m_window.windowTitle(),
+    auto *box = new QMessageBox(QMessageBox::Question, m_n.window->windowTitle(),
                                 QStringLiteral("Are you sure you want to close this chat session?"),
-                                QMessageBox::NoButton, &m_window);
+                                QMessageBox::NoButton, m_n.window);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(
         QStringLiteral("Other operators will not be able to pick up this chat session once it "
@@ -576,8 +574,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
     }
     const QString conn = QString::number(chat->Connection);
     if (!session.IsOtherOperator && !session.IsFinishedByVisitor)
-        m_window.TCPSend((monitored ? QStringLiteral("@STOPMONITOR:") : QStringLiteral("@CLOSECHAT:")) +
-                         conn);
+        m_n.send((monitored ? QStringLiteral("@STOPMONITOR:") : QStringLiteral("@CLOSECHAT:")) + conn);
     session.IsMonitoredByMe = false;
     // A chat the visitor has left goes at once, as the chat window's own close does.
     if (session.IsOtherOperator || session.IsFinishedByVisitor)
@@ -586,7 +583,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
     if (window)
         window->UpdateChatsList();
     UpdateChatsList();
-    m_window.Events().ReleaseAutoBusy();
+    m_n.events().ReleaseAutoBusy();
     if (window && g.ChatWindowActive && modGlobals::ChattingVisitors->MyTotalCurrentChats() == 0)
         window->Close();
 }

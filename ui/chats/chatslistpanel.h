@@ -12,16 +12,34 @@
 #include "session/sessionports.h"
 
 class ChatAlertsPanel;
+class ChatEvents;
+class LazyHtmlView;
+class ListBox;
 class QMenu;
 class QPoint;
-class MainWindow;
+class QTimer;
+class QWidget;
 class clsChattingVisitor;
 
 class ChatsListPanel : public QObject, public MainChatsList
 {
     Q_OBJECT
 public:
-    ChatsListPanel(MainWindow &window, ChatAlertsPanel &alerts);
+    // What the panel shows and needs; the main window lays the controls out.
+    struct Neighbours
+    {
+        QWidget *window = nullptr; // owns the panel, holds its questions
+        ListBox *list = nullptr;
+        LazyHtmlView *board = nullptr;
+        QWidget *separator = nullptr;
+        QTimer *waitingTimer = nullptr;
+        std::function<void()> sizeWindow;
+        std::function<void()> enableMenus;
+        // Made after the panel, which the events refresh.
+        std::function<ChatEvents &()> events;
+        std::function<bool(const QString &)> send;
+    };
+    ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts);
     ~ChatsListPanel() override;
 
     // ---- The chats list and board
@@ -74,7 +92,7 @@ private:
     void RebuildList();
     void RebuildBoard();
 
-    MainWindow &m_window;
+    Neighbours m_n;
     ChatAlertsPanel &m_alerts;
     MonitorQuestion m_monitorQuestion;
     // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second

@@ -1,5 +1,4 @@
 // The requests go out through the chat events, which await their answers.
-#include "ui/chats/chattakingpanel.h"
 #include "model/clsglobals.h"
 
 #include "core/numbers.h"
@@ -7,6 +6,7 @@
 #include "model/modglobals.h"
 #include "session/chatevents.h"
 #include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chattakingpanel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/main/windowports.h"
+#include "ui/lists/listports.h"
 
 class ChatAlertsPanel;
 class ChatEvents;

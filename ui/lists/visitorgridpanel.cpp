@@ -1,12 +1,12 @@
 #include "ui/lists/visitorgridpanel.h"
-#include "model/clsglobals.h"
-#include "model/sites.h"
-#include "model/visitors.h"
 
 #include <QMenu>
 #include <QStandardItemModel>
 
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "ui/common/listbox.h"
 #include "ui/lists/visitdetailpane.h"

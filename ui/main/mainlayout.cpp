@@ -129,9 +129,9 @@ void MainWindow::CreatePanes()
     // In the order of the keyboard focus.
     m_sites = new SitesPanel(m_content);
     m_operators = new OperatorsPanel(m_content);
-    m_grid = new VisitorGridPanel(m_content, {*this, *m_visitDetail,
-                                              [this](const QString &command) { return m_client.Send(command); },
-                                              [this] { ShowHideVisitDetail(); }});
+    m_grid = new VisitorGridPanel(
+        m_content, {*this, *m_visitDetail, [this](const QString &command) { return m_client.Send(command); },
+                    [this] { ShowHideVisitDetail(); }});
     connect(m_sites, &SitesPanel::CurrentSiteChanged, m_grid,
             qOverload<const std::shared_ptr<clsSite> &>(&VisitorGridPanel::FillVisitorGrid));
     ListChats = List(m_content, "ListChats");

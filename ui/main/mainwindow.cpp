@@ -81,7 +81,17 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
     });
-    m_chatsList = new ChatsListPanel(*this, *m_chatAlerts);
+    ChatsListPanel::Neighbours chatsList;
+    chatsList.window = this;
+    chatsList.list = ListChats;
+    chatsList.board = HTMLChatsList.get();
+    chatsList.separator = SeparatorChats;
+    chatsList.waitingTimer = &WaitingTimer;
+    chatsList.sizeWindow = [this] { SizeWindow(); };
+    chatsList.enableMenus = [this] { EnableMenus(); };
+    chatsList.events = [this]() -> ChatEvents & { return *m_chatEvents; };
+    chatsList.send = [this](const QString &command) { return m_client.Send(command); };
+    m_chatsList = new ChatsListPanel(std::move(chatsList), *m_chatAlerts);
     m_chatWindowLink = std::make_unique<ChatWindowLink>();
     m_chatEvents = std::make_unique<ChatEvents>(
         [this](const QString &command) { return m_client.Send(command); },
