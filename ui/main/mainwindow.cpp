@@ -1,19 +1,28 @@
 #include "ui/main/mainwindow.h"
-#include "ui/tickets/ticketfollowup.h"
-#include "ui/tickets/transcriptmailer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QQueue>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
+#include "model/historydates.h"
 #include "model/modglobals.h"
 #include "platform/sleepwatcher.h"
+#include "program/app.h"
 #include "program/client.h"
 #include "session/chatevents.h"
 #include "session/handshake.h"
@@ -39,9 +48,12 @@
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/sleepwake.h"
+#include "ui/main/windowabout.h"
 #include "ui/main/windowdebug.h"
 #include "ui/settings/windowchangepassword.h"
 #include "ui/settings/windowconnect.h"
+#include "ui/tickets/ticketfollowup.h"
+#include "ui/tickets/transcriptmailer.h"
 
 namespace {
 
@@ -550,4 +562,661 @@ void MainWindow::AddSentRow(const QString &text, bool select)
 void MainWindow::AddReceivedRow(const QString &text)
 {
     WindowDebug::Instance()->AddReceived(text);
+}
+
+// ---------------------------------------------------------------- Layout
+// The main window's panes: the lists' set-up, the layout from the window size and the view
+// switches, the visit-detail pane and its splitter, and the switch between the two views.
+
+namespace {
+
+// Right edge of the left column and the height of the docked chats list.
+constexpr int L = 230;
+constexpr int B = 139;
+
+const QColor kBackground(0xE6, 0xE6, 0xE6);
+
+// Every frame goes through here: a narrow window or a stored splitter position left of the grid
+// gives widths of zero or less, which are drawn as nothing.
+void Place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void Place(LazyHtmlView &view, int left, int top, int width, int height)
+{
+    view.SetGeometry(QRect(left, top, std::max(0, width), std::max(0, height)));
+}
+
+// The area below the toolbar. Presses that no control takes land here, and so does every press
+// on the splitter line.
+class MainContent : public QWidget
+{
+public:
+    explicit MainContent(MainWindow *window)
+        : QWidget(window)
+        , m_window(window)
+    {
+        setObjectName(QStringLiteral("Content"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, kBackground);
+        setPalette(p);
+        setMinimumSize(500, 260);
+        setMaximumSize(32000, 32000);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_window->SizeWindow(); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        m_window->Window_MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        m_window->Window_MouseDrag(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        m_window->Window_MouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+    }
+
+private:
+    MainWindow *m_window;
+};
+
+QFrame *Fill(QWidget *parent, const char *name, const QColor &colour)
+{
+    auto *fill = new QFrame(parent);
+    fill->setObjectName(QString::fromUtf8(name));
+    fill->setAutoFillBackground(true);
+    QPalette p = fill->palette();
+    p.setColor(QPalette::Window, colour);
+    fill->setPalette(p);
+    return fill;
+}
+
+ListBox *List(QWidget *parent, const char *name)
+{
+    auto *list = new ListBox(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    return list;
+}
+
+void SetHeadings(ListBox *list, const QStringList &headings)
+{
+    list->Model()->setColumnCount(int(headings.size()));
+    list->Model()->setHorizontalHeaderLabels(headings);
+    list->setHeaderHidden(false);
+}
+
+} // namespace
+
+// ---- MainWindow: controls and layout
+
+void MainWindow::CreatePanes()
+{
+    m_content = new MainContent(this);
+    setCentralWidget(m_content);
+
+    // The pane's view goes to the bottom of the content's controls when it is made.
+    VisitDetailPane::Hooks visitDetail;
+    visitDetail.selectedRowTag = [this] { return m_grid->SelectedRowTag(); };
+    visitDetail.send = [this](const QString &command) { m_client.Send(command); };
+    visitDetail.splitterMouse = [this](QEvent::Type type, const QPoint &at) {
+        if (type == QEvent::MouseButtonPress)
+            Window_MouseDown(at.x(), at.y());
+        else if (type == QEvent::MouseMove)
+            Window_MouseDrag(at.x(), at.y());
+        else if (type == QEvent::MouseButtonRelease)
+            Window_MouseUp(at.x(), at.y());
+    };
+    m_visitDetail = std::make_unique<VisitDetailPane>(std::move(visitDetail), m_content);
+
+    m_fillTree = Fill(m_content, "FillTree", kBackground);
+    // In the order of the keyboard focus.
+    m_sites = new SitesPanel(m_content);
+    m_operators = new OperatorsPanel(m_content);
+    m_grid = new VisitorGridPanel(
+        m_content, {*this, *m_visitDetail, [this](const QString &command) { return m_client.Send(command); },
+                    [this] { ShowHideVisitDetail(); }});
+    connect(m_sites, &SitesPanel::CurrentSiteChanged, m_grid,
+            qOverload<const std::shared_ptr<clsSite> &>(&VisitorGridPanel::FillVisitorGrid));
+    ListChats = List(m_content, "ListChats");
+    ListChats->setGeometry(231, 462, 945, 139);
+    m_separatorTop = Fill(m_content, "SeparatorTop", QColor(0xC8, 0xC8, 0xC8));
+    // Over the lists of the left column, which a splitter stored left of the grid crosses.
+    m_visitDetail->Splitter()->stackUnder(m_separatorTop);
+    SeparatorChats = Fill(m_content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
+    SeparatorChats->setGeometry(231, 461, 950, 1);
+    m_separatortree = Fill(m_content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
+    m_fillTop = Fill(m_content, "FillTop", kBackground);
+    // Under the top bar and its captions, over the lists.
+    HTMLChatsList = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLChatsList"), m_fillTop);
+    HTMLChatsList->SetGeometry(QRect(403, 590, 27, 30));
+    HTMLChatsList->Hide();
+    m_lblMessage = modGlobals::Caption(m_content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00),
+                                       Qt::AlignHCenter);
+    m_lblStatus = modGlobals::Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
+                                      QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
+    m_lblStatus->setGeometry(7, 4, 281, 20);
+
+    // The commands on a chat follow the selection (the grid's own panel enables those on a visitor).
+    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::EnableMenus);
+
+    ResizeContent(QSize(1178, 620));
+}
+
+void MainWindow::ResizeContent(const QSize &size)
+{
+    // A hidden window lays out only when shown; lay it out now, so that the menu bar's and the
+    // toolbar's share of the window is known. Only the layout's own activation gives the menu bar
+    // its share (setGeometry hands the whole window to the toolbar and the content), and it is what
+    // a shown window does after every resize.
+    auto layOut = [this] {
+        layout()->invalidate();
+        layout()->activate();
+    };
+    resize(size);
+    layOut();
+    const QSize chrome = this->size() - m_content->size();
+    resize(size + chrome);
+    layOut();
+    // A hidden window gets its resize event only when shown.
+    SizeWindow();
+}
+
+void MainWindow::SetupWindow()
+{
+    const auto &globals = *modGlobals::Globals;
+    ShowHideVisitDetail();
+
+    m_grid->SetUp();
+    m_sites->SetUp();
+    m_operators->SetUp();
+
+    SetHeadings(ListChats, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Waited For"),
+                            QStringLiteral("Chatting To"), QStringLiteral("Language"),
+                            QStringLiteral("Translating"), QStringLiteral("Department"),
+                            QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
+    ListChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    ListChats->SetDefaultRowHeight(18);
+    ListChats->hide();
+    SeparatorChats->hide();
+
+    const int H = m_content->height();
+    ListBox *grid = m_grid->List();
+    Place(grid, grid->x(), grid->y(), grid->width(), H - 32);
+    Place(*HTMLChatsList, grid->x(), grid->y(), grid->width(), grid->height());
+
+    if (globals.FocusOnChats)
+        ChangeView();
+    SetupMenus();
+}
+
+void MainWindow::SizeWindow()
+{
+    if (!m_content)
+        return;
+    const auto &globals = *modGlobals::Globals;
+    const int W = m_content->width();
+    const int H = m_content->height();
+
+    // Controls that only follow the window's edges.
+    Place(m_fillTop, 0, 0, W, 30);
+    Place(m_lblMessage, W - 369, 4, 359, 20);
+    Place(m_fillTree, 0, 30, L, H - 31);
+    Place(m_separatorTop, L, 30, W - 228, 1);
+    Place(m_separatortree, L, 31, 1, H - 31);
+    Place(SeparatorChats, L + 1, SeparatorChats->y(), W - 228, 1);
+    Place(m_operators->List(), 7, 361, L - 7, H - 393);
+
+    Place(m_sites->List(), 7, 51, L - 7, 282);
+    // The board keeps its distances to all four edges in both views.
+    Place(*HTMLChatsList, L + 1, 31, W - L, H - 32);
+    if (globals.FocusOnChats)
+        return;
+
+    QWidget *splitter = m_visitDetail->Splitter();
+    LazyHtmlView &pane = m_visitDetail->Page();
+    const int S = splitter->x();
+    const int gridWidth = globals.VisitDetailVisible ? S - (L + 1) : W - L;
+    int gridHeight = H - 32;
+    if (globals.ChatListVisible) {
+        Place(ListChats, L + 1, H - B, W - L, B);
+        Place(SeparatorChats, L + 1, H - B - 1, W - 228, 1);
+        gridHeight = H - (B + 32);
+    }
+    Place(m_grid->List(), L + 1, 31, gridWidth, gridHeight);
+    Place(splitter, S, 31, 1, gridHeight);
+    if (globals.VisitDetailVisible)
+        Place(pane, S + 1, 31, W - S - 1, gridHeight);
+    else
+        Place(pane, pane.Geometry().x(), 31, pane.Geometry().width(), gridHeight);
+}
+
+void MainWindow::ShowHideVisitDetail()
+{
+    const auto &globals = *modGlobals::Globals;
+    QWidget *splitter = m_visitDetail->Splitter();
+    if (globals.FocusOnChats) {
+        splitter->hide();
+        m_visitDetail->Page().Hide();
+    } else {
+        splitter->setVisible(globals.VisitDetailVisible);
+        m_visitDetail->Page().SetVisible(globals.VisitDetailVisible);
+        splitter->move(globals.VisitDetailWidth, splitter->y());
+        if (QAction *button = ToolButton(QStringLiteral("miVisitDetail")))
+            button->setChecked(globals.VisitDetailVisible);
+    }
+    SizeWindow();
+}
+
+bool MainWindow::Window_MouseDown(int x, int)
+{
+    // The line is one pixel wide; a press beside it is the grid's or the pane's.
+    if (x == m_visitDetail->Splitter()->x())
+        m_splitterActive = true;
+    return true;
+}
+
+void MainWindow::Window_MouseDrag(int x, int)
+{
+    if (!m_splitterActive)
+        return;
+    const int W = m_content->width();
+    // Positions outside the range leave the splitter where it was last accepted.
+    if (L + 100 < x && x < W - 200) {
+        modGlobals::Globals->VisitDetailWidth = x;
+        m_visitDetail->Splitter()->move(x, m_visitDetail->Splitter()->y());
+        SizeWindow();
+    }
+}
+
+void MainWindow::Window_MouseUp(int, int)
+{
+    m_splitterActive = false;
+}
+
+void MainWindow::ChangeView()
+{
+    auto &globals = *modGlobals::Globals;
+    const bool chatsOnly = globals.FocusOnChats;
+    if (chatsOnly) {
+        globals.WindowWidth = m_content->width();
+        ResizeContent(QSize(globals.WindowWidthCf, m_content->height()));
+        globals.VisitDetailVisible = false;
+        globals.ChatListVisible = false;
+        ListChats->hide();
+        SeparatorChats->hide();
+        ShowHideVisitDetail();
+    } else {
+        globals.WindowWidthCf = m_content->width();
+        ResizeContent(QSize(globals.WindowWidth, m_content->height()));
+    }
+    m_menuBar->Item(QStringLiteral("miVisitorMenu"))->setVisible(!chatsOnly);
+    m_menuBar->Item(QStringLiteral("miGroupBy"))->setVisible(!chatsOnly);
+    m_menuBar->Item(QStringLiteral("miVisitDetail"))->setVisible(!chatsOnly);
+
+    CreateToolbar();
+    SetupMenus();
+    m_neighbours.chatsList->UpdateChatsList();
+    m_grid->List()->setVisible(!chatsOnly);
+    HTMLChatsList->SetVisible(chatsOnly);
+    SizeWindow();
+    EnableMenus();
+    if (!chatsOnly)
+        m_neighbours.visitorCommands->FillVisitorGrid();
+}
+
+// ---------------------------------------------------------------- Status and menus
+// The operator's status, the marks of the menus and the toolbar that mirror settings, and which
+// commands are available.
+
+namespace {
+
+void SetEnabled(QAction *item, bool enabled)
+{
+    if (item)
+        item->setEnabled(enabled);
+}
+
+} // namespace
+
+void MainWindow::SetStatus(int status, bool fromServer)
+{
+    auto &globals = *modGlobals::Globals;
+    // A change the server ordered is never sent back, and an unchanged status never again.
+    if (!fromServer && status != globals.MyStatus)
+        m_client.Send(QStringLiteral("@STATUS:") + QString::number(status));
+    globals.MyStatus = status;
+    SetupMenus();
+}
+
+void MainWindow::SetupMenus()
+{
+    const auto &globals = *modGlobals::Globals;
+    if (!globals.FocusOnChats) {
+        if (QAction *button = ToolButton(QStringLiteral("miVisitDetail")))
+            button->setChecked(globals.VisitDetailVisible);
+    }
+    MenuItem(QStringLiteral("miVisitDetail"))->setChecked(globals.VisitDetailVisible);
+
+    // Exactly the current status is marked; a code outside 0 to 3 marks nothing. This also pushes
+    // a toggle again that the operator's click has just released.
+    const QStringList &items = MainMenuBar::StatusItems();
+    for (int code = 0; code < items.size(); ++code) {
+        MenuItem(items[code])->setChecked(code == globals.MyStatus);
+        if (QAction *button = ToolButton(toolMain::StatusToggles()[code]))
+            button->setChecked(code == globals.MyStatus);
+    }
+
+    bool grouped = false;
+    for (const auto &[name, code] : MainMenuBar::GroupingItems()) {
+        const bool current = code != 0 && code == globals.CurrentGroupBy;
+        MenuItem(name)->setChecked(current);
+        grouped = grouped || current;
+    }
+    // Content grouping (1) and unknown codes have no item of their own.
+    MenuItem(QStringLiteral("miGroupByNone"))->setChecked(!grouped);
+}
+
+void MainWindow::EnableMenus()
+{
+    const auto &globals = *modGlobals::Globals;
+    const bool visitorsView = !globals.FocusOnChats;
+
+    bool visitDetail = false, invite = false, referrer = false, page = false;
+    if (visitorsView) {
+        const ListBox *grid = m_grid->List();
+        const int row = grid->ListIndex();
+        if (row >= 0) {
+            visitDetail = globals.CurrentSite != nullptr;
+            invite = globals.CanInvite;
+            referrer = !grid->Cell(row, 8).isEmpty();
+            page = !grid->Cell(row, 2).isEmpty();
+        }
+    }
+
+    bool takeChat = false;
+    const int chatRow = ListChats->ListIndex();
+    if (chatRow >= 0 && modGlobals::ChattingVisitors) {
+        const auto chat =
+            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(ListChats->RowTag(chatRow));
+        takeChat = chat && !chat->ChatSession.IsFinishedByVisitor &&
+                   (chat->TalkingToConnection == 0 || chat->TalkingToConnection == globals.MyConnection) &&
+                   globals.CanChat;
+    }
+
+    if (visitorsView) {
+        SetEnabled(ToolButton(QStringLiteral("miVisitDetail")), visitDetail);
+        SetEnabled(ToolButton(QStringLiteral("miSendInvite")), invite);
+        SetEnabled(ToolButton(QStringLiteral("miTodaySummary")), globals.CanViewSummary);
+    }
+    SetEnabled(ToolButton(QStringLiteral("miChatsList")), globals.CanViewReports);
+    SetEnabled(MenuItem(QStringLiteral("miVisitDetail")), visitDetail);
+    SetEnabled(MenuItem(QStringLiteral("miSendInvite")), invite);
+    SetEnabled(MenuItem(QStringLiteral("miOpenReferrer")), referrer);
+    SetEnabled(MenuItem(QStringLiteral("miOpenPage")), page);
+    MenuItem(QStringLiteral("miShowSummary"))->setVisible(globals.CanViewSummary);
+    SetEnabled(MenuItem(QStringLiteral("miSiteProperties")), globals.Admin && globals.Server2018);
+    if (visitorsView)
+        SetEnabled(ToolButton(QStringLiteral("miChat")), takeChat);
+    SetEnabled(MenuItem(QStringLiteral("miChat")), takeChat);
+}
+
+void MainWindow::CreateToolbar()
+{
+    m_toolbarMain->Rebuild(modGlobals::Globals->FocusOnChats);
+}
+
+// ---------------------------------------------------------------- Server messages
+// The one dialog for messages about the server and the connection.
+
+namespace {
+
+constexpr qsizetype kShownCharacters = DisplayText::kMessageCharacters;
+// Messages waiting behind the open box; a server that sends more has the rest noted only.
+constexpr qsizetype kWaitingMessages = 50;
+
+// A box lays its whole text out before it shows: a message of megabytes would freeze the client,
+// so it shows the start of each text; the whole text goes to the debug notes.
+QString Shown(const QString &text)
+{
+    return DisplayText::Cut(text, kShownCharacters);
+}
+
+struct Message
+{
+    QString message;
+    QString explanation;
+    std::function<void()> dismissed;
+};
+
+// One box at a time: later messages wait in order behind the open one.
+class ServerMessageQueue : public QObject
+{
+public:
+    explicit ServerMessageQueue(MainWindow *window)
+        : QObject(window)
+        , window(window)
+    {
+        setObjectName(QStringLiteral("ServerMessageQueue"));
+    }
+
+    static ServerMessageQueue &Of(MainWindow *window)
+    {
+        auto *queue = window->findChild<ServerMessageQueue *>(QStringLiteral("ServerMessageQueue"),
+                                                              Qt::FindDirectChildrenOnly);
+        return queue ? *queue : *new ServerMessageQueue(window);
+    }
+
+    void Add(Message m)
+    {
+        if (m.message.size() > kShownCharacters || m.explanation.size() > kShownCharacters)
+            DebugNotes::Record(QStringLiteral("Message From Server (shown cut): ") + m.message +
+                               QStringLiteral(" | ") + m.explanation);
+        if (!open) {
+            Show(std::move(m));
+            return;
+        }
+        if (waiting.size() >= kWaitingMessages) {
+            DebugNotes::Record(
+                QStringLiteral("Message From Server not shown, %1 already wait: ").arg(waiting.size()) +
+                m.message + QStringLiteral(" | ") + m.explanation);
+            // What was to follow the message must not wait for a box that never opens.
+            if (m.dismissed)
+                m.dismissed();
+            return;
+        }
+        waiting.enqueue(std::move(m));
+    }
+
+private:
+    void Show(Message m)
+    {
+        open = true;
+        // The texts come from the server, or name visitors and operators: shown as written, never
+        // as mark-up (a label would otherwise take "<img src=...>" for rich text).
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"),
+                                    Shown(m.message), QMessageBox::Ok, window);
+        box->setTextFormat(Qt::PlainText);
+        box->setInformativeText(Shown(m.explanation));
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Modal within the main window, but the handler that raised it goes on at once: the receive
+        // pump must not run nested inside a dialog. What follows the message runs when it is closed.
+        box->setWindowModality(Qt::WindowModal);
+        connect(box, &QDialog::finished, this, [this, dismissed = std::move(m.dismissed)](int) {
+            open = false;
+            if (dismissed)
+                dismissed();
+            if (!open && !waiting.isEmpty())
+                Show(waiting.dequeue());
+        });
+        box->open();
+    }
+
+    MainWindow *window;
+    bool open = false;
+    QQueue<Message> waiting;
+};
+
+} // namespace
+
+void MainWindow::DisplayServerMessage(const QString &message, const QString &explanation,
+                                      std::function<void()> dismissed)
+{
+    MakeHtmlViewsSoon();
+    ServerMessageQueue::Of(this).Add({message, explanation, std::move(dismissed)});
+}
+
+// ---------------------------------------------------------------- Shut-down
+// What the client does when its main window closes: end every chat it takes part in, close the
+// other windows, keep the main window's geometry for the next start, disconnect, and end the
+// program.
+
+namespace {
+
+// The secondary windows the sequence closes, in this order.
+const char *const kSecondaryWindows[] = {
+    "WindowChats",     "WindowInvite", "WindowPreferences",     "WindowTodaySummary", "WindowPreviousChat",
+    "WindowAddTicket", "WindowAbout",  "WindowSuggestedCanned", "WindowNewCanned",
+};
+
+// A class name without its namespace.
+QLatin1StringView plainClassName(const QWidget *window)
+{
+    const QLatin1StringView name(window->metaObject()->className());
+    const qsizetype colons = name.lastIndexOf(QLatin1StringView("::"));
+    return colons < 0 ? name : name.sliced(colons + 2);
+}
+
+// The open window of that class, the most recently made first; nullptr when none is open.
+QWidget *openWindow(const QString &className)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *window = *it;
+        if (window->isVisible() && plainClassName(window) == className)
+            return window;
+    }
+    return nullptr;
+}
+
+// Closes every open window of the class; a window that refuses stays.
+void closeWindows(const QString &className)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && plainClassName(window) == className)
+            window->close();
+    }
+}
+
+// Every step runs even when one before it failed: a failure is reported, and the chats, the session
+// and the geometry are still taken care of.
+template<class F> void step(F &&f)
+{
+    App::Guard(QStringLiteral("MainWindow.ShutDown"), std::forward<F>(f));
+}
+
+} // namespace
+
+bool MainWindow::WindowOpen(const QString &className)
+{
+    return openWindow(className) != nullptr;
+}
+
+void MainWindow::ShutDown()
+{
+    // Quit closes the window, and a window may be asked to close more than once; the chats are
+    // closed at the server and the session ended only once.
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    clsGlobals &g = *modGlobals::Globals;
+
+    // Nothing may connect again behind the sequence.
+    m_client.Session().StartTimer.stop();
+    m_client.SessionHandshake().StartupTimer.stop();
+
+    // The operator is leaving: nothing may go on offering chats once the program has gone.
+    step([this] { m_chatAlerts->RemoveAllNotifications(); });
+    step([this] { m_client.CloseAllChats(true); });
+    // The chat window's own close handling acts only while this is set: closing it below must not
+    // leave the chats just closed.
+    g.ChatWindowActive = false;
+
+    for (const char *name : kSecondaryWindows) {
+        step([name] {
+            // Looked up by class, never through the window's accessor, which would make it first.
+            closeWindows(QLatin1StringView(name));
+        });
+    }
+    step([this, &g] {
+        // In full screen the window's frame says nothing about where it stood; the values from
+        // before stay.
+        if (isFullScreen())
+            return;
+        // The place of the window, the size of its content area (what the start-up gives back).
+        const QPoint at = geometry().topLeft();
+        const QSize content = m_content->size();
+        g.WindowTop = at.y();
+        g.WindowLeft = at.x();
+        g.WindowHeight = content.height();
+        if (g.FocusOnChats)
+            g.WindowWidthCf = content.width();
+        else
+            g.WindowWidth = content.width();
+    });
+
+    step([this] { m_client.Session().ServerDisconnect(); });
+
+    step([&g] {
+        if (!g.DebugMode)
+            return;
+        closeWindows(QStringLiteral("WindowDebug"));
+    });
+
+    // Closing the main window ends the program, whatever other window is still open (a chats list,
+    // a dialog): the settings are saved as the event loop ends.
+    if (!QGuiApplication::quitOnLastWindowClosed())
+        return;
+    step([this] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window != this && window->isVisible())
+                window->close();
+        }
+    });
+    QCoreApplication::exit(0);
+}
+
+// ---------------------------------------------------------------- Views that open other windows
+void MainWindow::ShowChatsList()
+{
+    const auto site = modGlobals::Globals->CurrentSite;
+    if (!site)
+        return;
+    ChatsListWindow *window = m_neighbours.dispatch.chatsListWindow;
+    // The one window follows the selected site and today, whatever it showed before, and asks the
+    // server again.
+    window->SetForSite(site);
+    window->SetForDate(HistoryDates::Now());
+    window->RequestData();
+}
+
+void MainWindow::ShowAbout()
+{
+    WindowAbout::ShowWithin(this);
+}
+
+void MainWindow::CheckForUpdates(bool)
+{
+    // Nothing in the program checks for updates.
 }
