@@ -77,13 +77,13 @@ void BM_WaitingTick(benchmark::State &state)
 {
     MainWindow *w = window();
     fill(int(state.range(0)), qsizetype(state.range(1)));
-    w->WaitingTimer.stop();
+    w->WaitingTimer().stop();
     for (auto _ : state) {
         w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
-        w->ListChats->viewport()->repaint();
+        w->ListChats()->viewport()->repaint();
         QCoreApplication::processEvents();
     }
-    if (w->ListChats->model()->rowCount() != state.range(0))
+    if (w->ListChats()->model()->rowCount() != state.range(0))
         state.SkipWithError("the list does not hold every chat");
 }
 BENCHMARK(BM_WaitingTick)
@@ -127,7 +127,7 @@ void BM_IdleWithWaitingChats(benchmark::State &state)
     double percent = 0;
     for (auto _ : state)
         percent = idleCpuPercent(5000);
-    if (state.range(0) > 0 && !w->WaitingTimer.isActive())
+    if (state.range(0) > 0 && !w->WaitingTimer().isActive())
         state.SkipWithError("the waiting timer did not run");
     state.counters["cpu_percent"] = percent;
 }

@@ -174,7 +174,7 @@ int main(int argc, char **argv)
 
     w.ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
     // The board as the chats model builds it from the chat records the server sent.
-    w.HTMLChatsList->LoadPage(modGlobals::ChattingVisitors->HTML());
+    w.HTMLChatsList()->LoadPage(modGlobals::ChattingVisitors->HTML());
     settle(3000);
     const QString chats = out.filePath(QStringLiteral("screenshot-chats-view.png"));
     if (!w.grab().save(chats)) {

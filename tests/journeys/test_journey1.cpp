@@ -243,8 +243,8 @@ private Q_SLOTS:
 
         // Sam asks to chat; the operator takes him from the main window's list.
         int samRow = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((samRow = chatRow(w.ListChats, QStringLiteral("U3"))) >= 0, 20000);
-        ClickRow(w.ListChats, samRow);
+        QTRY_VERIFY_WITH_TIMEOUT((samRow = chatRow(w.ListChats(), QStringLiteral("U3"))) >= 0, 20000);
+        ClickRow(w.ListChats(), samRow);
         QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChat"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:18"));
         // The chat window turns to Sam and asks for his earlier chats and visit.

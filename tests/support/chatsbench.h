@@ -111,7 +111,7 @@ public:
     // Selects the chats list's row of that chat, as a click would.
     void SelectRow(const QString &uid)
     {
-        ListBox &list = *w->ListChats;
+        ListBox &list = *w->ListChats();
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             if (list.RowTag(row) == uid)
                 list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),

@@ -122,7 +122,7 @@ public:
         if (!modGlobals::Globals->FocusOnChats) {
             const bool selected = QTest::qWaitFor(
                 [&w, uid] {
-                    ListBox &list = *w.ListChats;
+                    ListBox &list = *w.ListChats();
                     for (int row = 0; row < list.model()->rowCount(); ++row) {
                         if (list.RowTag(row) == uid) {
                             list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),

@@ -390,18 +390,18 @@ private Q_SLOTS:
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList->View(), page, "id=\"chat17\""),
+        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
                                  15000);
         QCOMPARE(modGlobals::Globals->CanChat, rights);
         QTest::qWait(300);
         const QVariantList box =
-            runScript(*w.HTMLChatsList->View(),
+            runScript(*w.HTMLChatsList()->View(),
                       "(function(){var r=document.getElementById('chat17')"
                       ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
                 .toList();
         QCOMPARE(box.size(), 2);
-        QWidget *target = w.HTMLChatsList->View()->focusProxy() ? w.HTMLChatsList->View()->focusProxy()
-                                                                : w.HTMLChatsList->View();
+        QWidget *target = w.HTMLChatsList()->View()->focusProxy() ? w.HTMLChatsList()->View()->focusProxy()
+                                                                  : w.HTMLChatsList()->View();
         QTest::mouseClick(target, Qt::LeftButton, {},
                           QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())));
         if (rights)
@@ -410,7 +410,8 @@ private Q_SLOTS:
             QTest::qWait(500);
         QCOMPARE(server.AllReceived().contains(QStringLiteral("@CHAT:17")), rights);
         // The board is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList->View(), page, "id=\"chat17\""), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
+                                 5000);
         w.close();
     }
 };

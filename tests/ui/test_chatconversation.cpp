@@ -289,7 +289,7 @@ private Q_SLOTS:
         now = now.addSecs(100);
         if (state == QLatin1String("operator")) {
             // The operator chat has no list row; select it through a row made for it.
-            auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats->model());
+            auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats()->model());
             auto *item = new QStandardItem(chat->Name);
             item->setData(uid, Qt::UserRole);
             model->appendRow(item);
@@ -445,7 +445,7 @@ private Q_SLOTS:
         g().CanChat = true;
         feed(chatevents::inState("waiting"));
         feed(chatevents::inState("mine", 18, "Carol"));
-        auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats->model());
+        auto *model = qobject_cast<QStandardItemModel *>(bench.w->ListChats()->model());
         now = now.addSecs(29);
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QCOMPARE(model->item(0, 2)->text(), QStringLiteral("29 Seconds"));
@@ -465,11 +465,11 @@ private Q_SLOTS:
         QCOMPARE(bench.w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
                  QColor(0xFF, 0x00, 0x00));
         bench.Settle(1);
-        QVERIFY(bench.w->WaitingTimer.isActive());
+        QVERIFY(bench.w->WaitingTimer().isActive());
         // Taken: the next tick finds nobody waiting and stops.
         ChatsBench::Chat("UID-17")->TalkingToConnection = 7;
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
-        QVERIFY(!bench.w->WaitingTimer.isActive());
+        QVERIFY(!bench.w->WaitingTimer().isActive());
     }
 
     void noNoticeWhenOffOrLeft_data()
@@ -494,7 +494,7 @@ private Q_SLOTS:
         now = now.addSecs(10);
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         bench.Settle(0);
-        QVERIFY(bench.w->WaitingTimer.isActive());
+        QVERIFY(bench.w->WaitingTimer().isActive());
     }
 
     void waitingOnTheBoard()
@@ -504,14 +504,14 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting", 12, "Alice"));
         ChatsBench::Chat("UID-12")->ConnectedDate = now;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait12\""),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait12\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-12")),
                  QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "1 Minute 15 Seconds"), 10000);
+            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "1 Minute 15 Seconds"), 10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
     }
 
@@ -529,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList->View(), page, "id=\"wait17_2\""), 10000);
+            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait17_2\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-17b")),
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
@@ -537,7 +537,7 @@ private Q_SLOTS:
         const auto text = [this](const char *id) {
             QString value;
             bool done = false;
-            bench.w->HTMLChatsList->View()->page()->runJavaScript(
+            bench.w->HTMLChatsList()->View()->page()->runJavaScript(
                 QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
                 [&](const QVariant &v) {
                     value = v.toString();
@@ -589,16 +589,16 @@ private Q_SLOTS:
             return w.findChild<ChatAlertsPanel *>()->DockBadge()->Count() == 1 &&
                    w.windowTitle().startsWith(QStringLiteral("(1) "));
         };
-        const auto waitingCell = [&w] { return w.ListChats->Cell(0, 2); };
+        const auto waitingCell = [&w] { return w.ListChats()->Cell(0, 2); };
 
         QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
         QCOMPARE(bench.server->notifications.first().summary,
                  QStringLiteral("New Chat Request On shop.example"));
         QCOMPARE(bench.server->notifications.first().body, QStringLiteral("Alice Wants To Chat"));
         QTRY_VERIFY(oneWaiting());
-        QCOMPARE(w.ListChats->model()->rowCount(), 1);
-        QCOMPARE(w.ListChats->RowTag(0), QStringLiteral("UID-17"));
-        QVERIFY(w.WaitingTimer.isActive());
+        QCOMPARE(w.ListChats()->model()->rowCount(), 1);
+        QCOMPARE(w.ListChats()->RowTag(0), QStringLiteral("UID-17"));
+        QVERIFY(w.WaitingTimer().isActive());
 
         // The timer's own ticks count on the fixed clock.
         now = now.addSecs(30);
@@ -622,7 +622,7 @@ private Q_SLOTS:
         QCOMPARE(bench.server->notifications.size(), 2);
         QCOMPARE(bench.sounds.size(), 2);
         QVERIFY(oneWaiting());
-        QVERIFY(w.WaitingTimer.isActive());
+        QVERIFY(w.WaitingTimer().isActive());
         QVERIFY(server.AllReceived().filter(QStringLiteral("@CHAT:17")).isEmpty());
         w.close();
         clsChattingVisitor::SetClock({});

@@ -594,7 +594,7 @@ private:
             10000);
         if (!listed)
             qFatal("the chat request did not arrive");
-        ListBox &list = *m_window->ListChats;
+        ListBox &list = *m_window->ListChats();
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             if (list.RowTag(row) == uid)
                 list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),

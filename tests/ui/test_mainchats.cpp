@@ -88,7 +88,7 @@ class TestMainChats : public QObject
     QStringList listRows() const
     {
         QStringList out;
-        const ListBox &list = *w->ListChats;
+        const ListBox &list = *w->ListChats();
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < 9; ++column)
@@ -99,14 +99,14 @@ class TestMainChats : public QObject
     }
     void selectRow(int row)
     {
-        w->ListChats->selectionModel()->setCurrentIndex(w->ListChats->model()->index(row, 0),
-                                                        QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+        w->ListChats()->selectionModel()->setCurrentIndex(w->ListChats()->model()->index(row, 0),
+                                                          QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
     }
     QString selectedTag() const
     {
-        const int row = w->ListChats->ListIndex();
-        return row < 0 ? QString() : w->ListChats->RowTag(row);
+        const int row = w->ListChats()->ListIndex();
+        return row < 0 ? QString() : w->ListChats()->RowTag(row);
     }
 private Q_SLOTS:
     void initTestCase()
@@ -315,9 +315,9 @@ private Q_SLOTS:
     void listRowsTagsPicturesAndPane()
     {
         feed(clients({{9, "Bob"}}));
-        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(w->ListChats()->isHidden());
         QVERIFY(!g().ChatListVisible);
-        QVERIFY(!w->WaitingTimer.isActive());
+        QVERIFY(!w->WaitingTimer().isActive());
 
         feed(cev(Chat{}));
         Chat carol{"UID-18", 18, "Carol", 9, "blog.example"};
@@ -335,24 +335,24 @@ private Q_SLOTS:
 
         QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
                                           "UID-18=Carol|blog.example||Bob|de|Yes|Sales|Dan|Billing"}));
-        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats()->model());
         QVERIFY(samePicture(model->item(0, 0)->icon(), QStringLiteral(":/lists/bluedelay.png")));
         QVERIFY(samePicture(model->item(1, 0)->icon(), QStringLiteral(":/lists/chatting.png")));
         QCOMPARE(model->item(0, 2)->data(ChatsListPanel::CellTagRole).toString(), QStringLiteral("0"));
-        QVERIFY(!w->ListChats->isHidden());
-        QVERIFY(!w->SeparatorChats->isHidden());
+        QVERIFY(!w->ListChats()->isHidden());
+        QVERIFY(!w->SeparatorChats()->isHidden());
         QVERIFY(g().ChatListVisible);
-        QVERIFY(w->WaitingTimer.isActive());
+        QVERIFY(w->WaitingTimer().isActive());
 
         // Only the operator chat left: the pane goes and the timer stops.
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(listRows().isEmpty());
-        QVERIFY(w->ListChats->isHidden());
-        QVERIFY(w->SeparatorChats->isHidden());
+        QVERIFY(w->ListChats()->isHidden());
+        QVERIFY(w->SeparatorChats()->isHidden());
         QVERIFY(!g().ChatListVisible);
-        QVERIFY(!w->WaitingTimer.isActive());
+        QVERIFY(!w->WaitingTimer().isActive());
     }
 
     void theSelectionFollowsTheChat()
@@ -362,18 +362,18 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         QVERIFY(selectedTag().isEmpty());
         feed(cev(Chat{"UID-19", 19, "Dora"}));
-        QCOMPARE(w->ListChats->ListIndex(), -1);
+        QCOMPARE(w->ListChats()->ListIndex(), -1);
 
         selectRow(0);
         feed(cev(Chat{"UID-20", 20, "Eve"}));
         QCOMPARE(selectedTag(), QStringLiteral("UID-17"));
-        QCOMPARE(w->ListChats->ListIndex(), 0);
+        QCOMPARE(w->ListChats()->ListIndex(), 0);
 
         selectRow(1);
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(selectedTag(), QStringLiteral("UID-18"));
-        QCOMPARE(w->ListChats->ListIndex(), 0);
+        QCOMPARE(w->ListChats()->ListIndex(), 0);
 
         // Another operator takes the selected chat: no click, yet Chat must no longer offer it.
         QVERIFY(w->MenuItem(QStringLiteral("miChat"))->isEnabled());
@@ -383,15 +383,15 @@ private Q_SLOTS:
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
-        QCOMPARE(w->ListChats->ListIndex(), -1);
+        QCOMPARE(w->ListChats()->ListIndex(), -1);
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
     }
 
     void frequentChangesDoNotHoldTheWaitingTimerBack()
     {
-        QSignalSpy ticks(&w->WaitingTimer, &QTimer::timeout);
+        QSignalSpy ticks(&w->WaitingTimer(), &QTimer::timeout);
         feed(cev(Chat{}));
-        QVERIFY(w->WaitingTimer.isActive());
+        QVERIFY(w->WaitingTimer().isActive());
         for (int i = 0; i < 8 && ticks.isEmpty(); ++i) {
             QTest::qWait(100);
             feed(cev(Chat{"UID-18", 18, "Carol"}));
@@ -431,7 +431,7 @@ private Q_SLOTS:
         feed(clients({{9, "Bob"}}));
         feed(cev(Chat{"UID-17", 17, "Alice", taken ? 9 : 0}));
         feed(cev(Chat{"UID-18", 18, "Carol"}));
-        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats->model());
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats()->model());
         model->item(0, 2)->setData(tag, ChatsListPanel::CellTagRole);
         if (selected)
             selectRow(0);
@@ -447,7 +447,7 @@ private Q_SLOTS:
         feed(cev(Chat{}));
         chat("UID-17")->ConnectedDate = chatfixtures::T0.addSecs(-45);
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
-        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("45 Seconds"));
+        QCOMPARE(w->ListChats()->Cell(0, 2), QStringLiteral("45 Seconds"));
         QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, 2),
                  QColor(0x00, 0xFF, 0x00));
     }
@@ -470,17 +470,17 @@ private Q_SLOTS:
         feed(cev(alice));
         feed(QStringLiteral("@1:17"));
         const QString cutName = name.left(1000) + QChar(0x2026);
-        QCOMPARE(w->ListChats->Cell(0, 0), cutName + QStringLiteral(" (Typing) (Waiting)"));
-        QCOMPARE(w->ListChats->Cell(0, 1), domain.left(1000) + QChar(0x2026));
+        QCOMPARE(w->ListChats()->Cell(0, 0), cutName + QStringLiteral(" (Typing) (Waiting)"));
+        QCOMPARE(w->ListChats()->Cell(0, 1), domain.left(1000) + QChar(0x2026));
         QCOMPARE(chat("UID-17")->Name, name);
-        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("20 Seconds"));
+        QCOMPARE(w->ListChats()->Cell(0, 2), QStringLiteral("20 Seconds"));
 
-        QSignalSpy changed(w->ListChats->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy changed(w->ListChats()->model(), &QAbstractItemModel::dataChanged);
         now = now.addSecs(15);
         w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(w->ListChats->Cell(0, 2), QStringLiteral("35 Seconds"));
-        QCOMPARE(w->ListChats->model()->index(0, 2).data(ChatsListPanel::CellTagRole).toString(),
+        QCOMPARE(w->ListChats()->Cell(0, 2), QStringLiteral("35 Seconds"));
+        QCOMPARE(w->ListChats()->model()->index(0, 2).data(ChatsListPanel::CellTagRole).toString(),
                  QStringLiteral("35"));
         bench.Settle(1);
         QCOMPARE(server->notifications.size(), 1);
@@ -492,28 +492,28 @@ private Q_SLOTS:
         g().FocusOnChats = true;
         w->ChangeView();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
-        QVERIFY(!w->WaitingTimer.isActive());
-        QVERIFY(w->ListChats->isHidden());
+        QVERIFY(!w->WaitingTimer().isActive());
+        QVERIFY(w->ListChats()->isHidden());
         QVERIFY(!g().ChatListVisible);
 
         // A chat I monitor is shown, but nobody waits for me.
         feed(cev(Chat{}));
         chat("UID-17")->ChatSession.IsMonitoredByMe = true;
-        w->WaitingTimer.stop();
+        w->WaitingTimer().stop();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
-        QVERIFY(!w->WaitingTimer.isActive());
+        QVERIFY(!w->WaitingTimer().isActive());
 
         feed(cev(Chat{"UID-18", 18, "Carol"}));
-        QVERIFY(w->WaitingTimer.isActive());
+        QVERIFY(w->WaitingTimer().isActive());
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w->HTMLChatsList->View(), page, QStringLiteral("id=\"chat18\"")), 10000);
+            ChatsBench::PageHolds(w->HTMLChatsList()->View(), page, QStringLiteral("id=\"chat18\"")), 10000);
         QVERIFY(page->contains(QStringLiteral("Carol")));
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
-        QVERIFY(!w->WaitingTimer.isActive());
+        QVERIFY(!w->WaitingTimer().isActive());
     }
 
     void theBadge()
@@ -614,7 +614,7 @@ private Q_SLOTS:
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w.HTMLChatsList->View(), page, QStringLiteral("id=\"chat17\"")), 10000);
+            ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, QStringLiteral("id=\"chat17\"")), 10000);
 
         // The connection drops; the client logs in again on its own and the next request is notified alike.
         server.CloseAll();

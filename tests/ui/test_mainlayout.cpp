@@ -87,8 +87,8 @@ private Q_SLOTS:
         if (!pane.isNull())
             QCOMPARE(w->VisitDetail().Page().View()->geometry(), pane);
         if (!chats.isNull()) {
-            QCOMPARE(w->ListChats->geometry(), chats);
-            QCOMPARE(w->SeparatorChats->y(), chats.y() - 1);
+            QCOMPARE(w->ListChats()->geometry(), chats);
+            QCOMPARE(w->SeparatorChats()->y(), chats.y() - 1);
         }
         // The left column and the top bar follow the window's edges.
         QCOMPARE(w->Sites().List()->geometry(), QRect(7, 51, 223, 282));
@@ -106,11 +106,11 @@ private Q_SLOTS:
         w->ResizeContent(QSize(900, 620));
         w->SetupWindow();
         QCOMPARE(w->Content()->size(), QSize(1180, 620));
-        QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 950, 588));
-        QVERIFY(!w->HTMLChatsList->View()->isHidden());
+        QCOMPARE(w->HTMLChatsList()->View()->geometry(), QRect(231, 31, 950, 588));
+        QVERIFY(!w->HTMLChatsList()->View()->isHidden());
         for (QWidget *hidden :
              {static_cast<QWidget *>(w->VisitorGrid().List()), w->VisitDetail().Splitter(),
-              static_cast<QWidget *>(w->VisitDetail().Page().View()), static_cast<QWidget *>(w->ListChats)})
+              static_cast<QWidget *>(w->VisitDetail().Page().View()), static_cast<QWidget *>(w->ListChats())})
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     }
 

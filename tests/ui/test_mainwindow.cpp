@@ -139,7 +139,7 @@ private Q_SLOTS:
         for (const Expected &t :
              {Expected{&w->TheClient().SessionHandshake().StartupTimer, "StartupTimer", false, 1000},
               Expected{&w->VisitorGrid().RemoveTimer(), "RemoveTimer", true, 2000},
-              Expected{&w->WaitingTimer, "WaitingTimer", false, 500},
+              Expected{&w->WaitingTimer(), "WaitingTimer", false, 500},
               Expected{&w->TheClient().SessionHandshake().TLSHelloTimer, "TLSHelloTimer", false, 2000},
               Expected{&w->TheClient().PasswordChangeTimer(), "PasswordChangeTimer", false, 1000},
               Expected{&w->TheClient().Session().ShutdownTimer, "ShutdownTimer", false, -1}}) {
@@ -152,9 +152,9 @@ private Q_SLOTS:
         // Pane hidden, chats list and board hidden, the designed toolbar, marks from the settings.
         QVERIFY(w->VisitDetail().Splitter()->isHidden());
         QVERIFY(w->VisitDetail().Page().View()->isHidden());
-        QVERIFY(w->ListChats->isHidden());
-        QVERIFY(w->SeparatorChats->isHidden());
-        QVERIFY(w->HTMLChatsList->View()->isHidden());
+        QVERIFY(w->ListChats()->isHidden());
+        QVERIFY(w->SeparatorChats()->isHidden());
+        QVERIFY(w->HTMLChatsList()->View()->isHidden());
         QVERIFY(!w->VisitorGrid().List()->isHidden());
         QCOMPARE(w->VisitDetail().Splitter()->x(), 800);
         QCOMPARE(w->ToolbarMain()->actions().size(), 18);
@@ -178,14 +178,14 @@ private Q_SLOTS:
         QCOMPARE(headings(w->VisitorGrid().List()),
                  (QStringList{"DNS", "Visit", "On Page", "Views", "Started", "Last Time", "Browser",
                               "Location", "Referrer"}));
-        QCOMPARE(headings(w->ListChats),
+        QCOMPARE(headings(w->ListChats()),
                  (QStringList{"Name", "Site", "Waited For", "Chatting To", "Language", "Translating",
                               "Department", "Monitored By", "Required Skills"}));
         QList<int> widths;
         for (int c = 0; c < 8; ++c)
             widths << w->VisitorGrid().List()->columnWidth(c);
         QCOMPARE(widths, (QList<int>{250, 40, 150, 45, 70, 70, 80, 200}));
-        QVERIFY(w->ListChats->columnWidth(8) > 0);
+        QVERIFY(w->ListChats()->columnWidth(8) > 0);
         QCOMPARE(w->Sites().List()->Model()->columnCount(), 2);
         QCOMPARE(w->Sites().List()->columnWidth(1), 30);
         QVERIFY(w->Sites().List()->isHeaderHidden());
@@ -409,8 +409,8 @@ private Q_SLOTS:
             auto *row = new QStandardItem(QStringLiteral("Visitor"));
             row->setData(chat == ChatRow::Unknown ? QStringLiteral("uid-gone") : QStringLiteral("uid-1"),
                          Qt::UserRole);
-            w->ListChats->Model()->appendRow(row);
-            w->ListChats->setCurrentIndex(w->ListChats->Model()->index(0, 0));
+            w->ListChats()->Model()->appendRow(row);
+            w->ListChats()->setCurrentIndex(w->ListChats()->Model()->index(0, 0));
         }
 
         w->EnableMenus();
@@ -554,8 +554,8 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miGroupBy"))->isVisible());
         QVERIFY(!w->MenuItem(QStringLiteral("miVisitDetail"))->isVisible());
         QVERIFY(w->VisitorGrid().List()->isHidden());
-        QVERIFY(!w->HTMLChatsList->View()->isHidden());
-        QCOMPARE(w->HTMLChatsList->View()->geometry(), QRect(231, 31, 570, 588));
+        QVERIFY(!w->HTMLChatsList()->View()->isHidden());
+        QCOMPARE(w->HTMLChatsList()->View()->geometry(), QRect(231, 31, 570, 588));
         // The status marks survive; the chats-only toolbar has no Visit Detail button to mark.
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QCOMPARE(w->ToolButton(QStringLiteral("miVisitDetail")), nullptr);
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(w->ToolbarMain()->actions().size(), 14);
         QVERIFY(w->MenuItem(QStringLiteral("miVisitorMenu"))->isVisible());
         QVERIFY(!w->VisitorGrid().List()->isHidden());
-        QVERIFY(w->HTMLChatsList->View()->isHidden());
+        QVERIFY(w->HTMLChatsList()->View()->isHidden());
         QCOMPARE(commands.calls, (QStringList{"UpdateChatsList", "UpdateChatsList", "FillVisitorGrid"}));
     }
 

@@ -74,13 +74,13 @@ private Q_SLOTS:
         bool madeBeforeLogin = true;
         connect(&server, &FakeServer::commandReceived, &w, [&](int, const QString &command) {
             if (command.startsWith(QLatin1String("@ENCODING")))
-                madeBeforeLogin = w.VisitDetail().Page().Made() || w.HTMLChatsList->Made();
+                madeBeforeLogin = w.VisitDetail().Page().Made() || w.HTMLChatsList()->Made();
         });
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
         QVERIFY(!madeBeforeLogin);
-        QTRY_VERIFY_WITH_TIMEOUT(w.VisitDetail().Page().Made() && w.HTMLChatsList->Made(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.VisitDetail().Page().Made() && w.HTMLChatsList()->Made(), 10000);
 
-        HtmlView &board = *w.HTMLChatsList->View();
+        HtmlView &board = *w.HTMLChatsList()->View();
         QVERIFY(board.isVisible());
         QCOMPARE(board.geometry(), QRect(231, 31, w.Content()->width() - 230, w.Content()->height() - 32));
         QTRY_COMPARE_WITH_TIMEOUT(board.title(), QStringLiteral("Chatting Visitors"), 10000);
@@ -106,8 +106,8 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.VisitDetail().Page().Made() && w.HTMLChatsList->Made(), 10000);
-        QVERIFY(w.HTMLChatsList->View()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(w.VisitDetail().Page().Made() && w.HTMLChatsList()->Made(), 10000);
+        QVERIFY(w.HTMLChatsList()->View()->isHidden());
         w.close();
     }
 };

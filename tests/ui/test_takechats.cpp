@@ -575,7 +575,7 @@ private Q_SLOTS:
         if (kept && uid == QLatin1String("UID-17"))
             QVERIFY(bench.Chat("UID-17")->ChatSession.IsFinishedByVisitor);
         QCOMPARE(chatWindow.calls, window);
-        QCOMPARE(bench.w->ListChats->model()->rowCount(), kept ? 2 : 1);
+        QCOMPARE(bench.w->ListChats()->model()->rowCount(), kept ? 2 : 1);
         QTRY_COMPARE(bench.server->Open().isEmpty(), uid == QLatin1String("UID-17"));
     }
 

@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(main.Content()->size(), QSize(760, 700));
         // The width it was given stays the visitors view's.
         QCOMPARE(g.WindowWidth, 1180);
-        QVERIFY(!main.HTMLChatsList->View()->isHidden());
+        QVERIFY(!main.HTMLChatsList()->View()->isHidden());
         QVERIFY(main.VisitorGrid().List()->isHidden());
         for (const QString &name : kVisitorsMenus)
             QVERIFY2(!main.MenuItem(name)->isVisible(), qPrintable(name));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         for (const QAction *item : main.ToolbarMain()->actions())
             names << item->objectName();
         QCOMPARE(names, kChatsToolbar);
-        QCOMPARE(main.HTMLChatsList->View()->geometry(),
+        QCOMPARE(main.HTMLChatsList()->View()->geometry(),
                  QRect(231, 31, 760 - 230, main.Content()->height() - 32));
         main.close();
     }
@@ -255,8 +255,8 @@ private Q_SLOTS:
         QCOMPARE(main.Content()->width(), 1100);
         QCOMPARE(main.ToolbarMain()->actions().size(), 18);
         QVERIFY(!main.VisitorGrid().List()->isHidden());
-        QVERIFY(main.HTMLChatsList->View()->isHidden());
-        QCOMPARE(main.ListChats->model()->columnCount(), 9);
+        QVERIFY(main.HTMLChatsList()->View()->isHidden());
+        QCOMPARE(main.ListChats()->model()->columnCount(), 9);
         main.close();
     }
 

@@ -95,10 +95,10 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     });
     ChatsListPanel::Neighbours chatsList;
     chatsList.window = this;
-    chatsList.list = ListChats;
-    chatsList.board = HTMLChatsList.get();
-    chatsList.separator = SeparatorChats;
-    chatsList.waitingTimer = &WaitingTimer;
+    chatsList.list = m_listChats;
+    chatsList.board = m_htmlChatsList.get();
+    chatsList.separator = m_separatorChats;
+    chatsList.waitingTimer = &m_waitingTimer;
     chatsList.sizeWindow = [this] { SizeWindow(); };
     chatsList.enableMenus = [this] { EnableMenus(); };
     chatsList.events = [this]() -> ChatEvents & { return *m_chatEvents; };
@@ -279,7 +279,7 @@ void MainWindow::CreateControls()
 
     CreatePanes();
 
-    WaitingTimer.setInterval(500);
+    m_waitingTimer.setInterval(500);
     // The timers that wait for the server stay off until the session switches them on.
 }
 
@@ -289,7 +289,7 @@ void MainWindow::Event_Open()
     if (!globals.AppStarted) {
         m_client.Session().ShutdownTimer.stop();
         m_client.SessionHandshake().StartupTimer.stop();
-        WaitingTimer.stop();
+        m_waitingTimer.stop();
         m_client.SessionHandshake().TLSHelloTimer.stop();
         m_client.PasswordChangeTimer().stop();
         setWindowTitle(globals.AppName + QStringLiteral(" Client ") + clsGlobals::BuildNumber());
@@ -306,7 +306,7 @@ void MainWindow::Event_Open()
 
 void MainWindow::MakeHtmlViewsSoon()
 {
-    if (m_visitDetail->Page().Made() && HTMLChatsList->Made())
+    if (m_visitDetail->Page().Made() && m_htmlChatsList->Made())
         return;
     QTimer::singleShot(0, this, [this] {
         // A window closing has no use for them, and WebEngine starting while the program ends
@@ -315,11 +315,11 @@ void MainWindow::MakeHtmlViewsSoon()
             return;
         // The view on show first.
         if (modGlobals::Globals->FocusOnChats) {
-            HTMLChatsList->View();
+            m_htmlChatsList->View();
             m_visitDetail->Page().View();
         } else {
             m_visitDetail->Page().View();
-            HTMLChatsList->View();
+            m_htmlChatsList->View();
         }
     });
 }
@@ -448,7 +448,7 @@ void MainWindow::EnableSiteProperties()
 
 void MainWindow::FocusChatsBoard()
 {
-    HTMLChatsList->SetFocus();
+    m_htmlChatsList->SetFocus();
 }
 
 void MainWindow::ClearMessageLabel()
@@ -506,7 +506,7 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
 
 void MainWindow::ClearSessionLists()
 {
-    for (ListBox *list : {m_grid->List(), m_sites->List(), ListChats, m_operators->List()})
+    for (ListBox *list : {m_grid->List(), m_sites->List(), m_listChats, m_operators->List()})
         list->DeleteAllRows();
     MakeHtmlViewsSoon();
 }
@@ -539,7 +539,7 @@ void MainWindow::AskLogin(std::function<void(bool)> done)
 
 void MainWindow::StopWaitingTimer()
 {
-    WaitingTimer.stop();
+    m_waitingTimer.stop();
 }
 
 void MainWindow::CloseAllChats(bool close)
@@ -682,19 +682,19 @@ void MainWindow::CreatePanes()
                     [this] { ShowHideVisitDetail(); }});
     connect(m_sites, &SitesPanel::CurrentSiteChanged, m_grid,
             qOverload<const std::shared_ptr<clsSite> &>(&VisitorGridPanel::FillVisitorGrid));
-    ListChats = List(m_content, "ListChats");
-    ListChats->setGeometry(231, 462, 945, 139);
+    m_listChats = List(m_content, "ListChats");
+    m_listChats->setGeometry(231, 462, 945, 139);
     m_separatorTop = Fill(m_content, "SeparatorTop", QColor(0xC8, 0xC8, 0xC8));
     // Over the lists of the left column, which a splitter stored left of the grid crosses.
     m_visitDetail->Splitter()->stackUnder(m_separatorTop);
-    SeparatorChats = Fill(m_content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
-    SeparatorChats->setGeometry(231, 461, 950, 1);
+    m_separatorChats = Fill(m_content, "SeparatorChats", QColor(0xC8, 0xC8, 0xC8));
+    m_separatorChats->setGeometry(231, 461, 950, 1);
     m_separatortree = Fill(m_content, "Separatortree", QColor(0xC8, 0xC8, 0xC8));
     m_fillTop = Fill(m_content, "FillTop", kBackground);
     // Under the top bar and its captions, over the lists.
-    HTMLChatsList = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLChatsList"), m_fillTop);
-    HTMLChatsList->SetGeometry(QRect(403, 590, 27, 30));
-    HTMLChatsList->Hide();
+    m_htmlChatsList = std::make_unique<LazyHtmlView>(m_content, QStringLiteral("HTMLChatsList"), m_fillTop);
+    m_htmlChatsList->SetGeometry(QRect(403, 590, 27, 30));
+    m_htmlChatsList->Hide();
     m_lblMessage = modGlobals::Caption(m_content, "lblMessage", QString(), false, QColor(0x80, 0x00, 0x00),
                                        Qt::AlignHCenter);
     m_lblStatus = modGlobals::Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
@@ -702,7 +702,7 @@ void MainWindow::CreatePanes()
     m_lblStatus->setGeometry(7, 4, 281, 20);
 
     // The commands on a chat follow the selection (the grid's own panel enables those on a visitor).
-    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_listChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::EnableMenus);
 
     ResizeContent(QSize(1178, 620));
@@ -736,19 +736,19 @@ void MainWindow::SetupWindow()
     m_sites->SetUp();
     m_operators->SetUp();
 
-    SetHeadings(ListChats, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Waited For"),
-                            QStringLiteral("Chatting To"), QStringLiteral("Language"),
-                            QStringLiteral("Translating"), QStringLiteral("Department"),
-                            QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
-    ListChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
-    ListChats->SetDefaultRowHeight(18);
-    ListChats->hide();
-    SeparatorChats->hide();
+    SetHeadings(m_listChats, {QStringLiteral("Name"), QStringLiteral("Site"), QStringLiteral("Waited For"),
+                              QStringLiteral("Chatting To"), QStringLiteral("Language"),
+                              QStringLiteral("Translating"), QStringLiteral("Department"),
+                              QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
+    m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    m_listChats->SetDefaultRowHeight(18);
+    m_listChats->hide();
+    m_separatorChats->hide();
 
     const int H = m_content->height();
     ListBox *grid = m_grid->List();
     Place(grid, grid->x(), grid->y(), grid->width(), H - 32);
-    Place(*HTMLChatsList, grid->x(), grid->y(), grid->width(), grid->height());
+    Place(*m_htmlChatsList, grid->x(), grid->y(), grid->width(), grid->height());
 
     if (globals.FocusOnChats)
         ChangeView();
@@ -769,12 +769,12 @@ void MainWindow::SizeWindow()
     Place(m_fillTree, 0, 30, L, H - 31);
     Place(m_separatorTop, L, 30, W - 228, 1);
     Place(m_separatortree, L, 31, 1, H - 31);
-    Place(SeparatorChats, L + 1, SeparatorChats->y(), W - 228, 1);
+    Place(m_separatorChats, L + 1, m_separatorChats->y(), W - 228, 1);
     Place(m_operators->List(), 7, 361, L - 7, H - 393);
 
     Place(m_sites->List(), 7, 51, L - 7, 282);
     // The board keeps its distances to all four edges in both views.
-    Place(*HTMLChatsList, L + 1, 31, W - L, H - 32);
+    Place(*m_htmlChatsList, L + 1, 31, W - L, H - 32);
     if (globals.FocusOnChats)
         return;
 
@@ -784,8 +784,8 @@ void MainWindow::SizeWindow()
     const int gridWidth = globals.VisitDetailVisible ? S - (L + 1) : W - L;
     int gridHeight = H - 32;
     if (globals.ChatListVisible) {
-        Place(ListChats, L + 1, H - B, W - L, B);
-        Place(SeparatorChats, L + 1, H - B - 1, W - 228, 1);
+        Place(m_listChats, L + 1, H - B, W - L, B);
+        Place(m_separatorChats, L + 1, H - B - 1, W - 228, 1);
         gridHeight = H - (B + 32);
     }
     Place(m_grid->List(), L + 1, 31, gridWidth, gridHeight);
@@ -848,8 +848,8 @@ void MainWindow::ChangeView()
         ResizeContent(QSize(globals.WindowWidthCf, m_content->height()));
         globals.VisitDetailVisible = false;
         globals.ChatListVisible = false;
-        ListChats->hide();
-        SeparatorChats->hide();
+        m_listChats->hide();
+        m_separatorChats->hide();
         ShowHideVisitDetail();
     } else {
         globals.WindowWidthCf = m_content->width();
@@ -863,7 +863,7 @@ void MainWindow::ChangeView()
     SetupMenus();
     m_neighbours.chatsList->UpdateChatsList();
     m_grid->List()->setVisible(!chatsOnly);
-    HTMLChatsList->SetVisible(chatsOnly);
+    m_htmlChatsList->SetVisible(chatsOnly);
     SizeWindow();
     EnableMenus();
     if (!chatsOnly)
@@ -940,10 +940,10 @@ void MainWindow::EnableMenus()
     }
 
     bool takeChat = false;
-    const int chatRow = ListChats->ListIndex();
+    const int chatRow = m_listChats->ListIndex();
     if (chatRow >= 0 && modGlobals::ChattingVisitors) {
         const auto chat =
-            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(ListChats->RowTag(chatRow));
+            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(m_listChats->RowTag(chatRow));
         takeChat = chat && !chat->ChatSession.IsFinishedByVisitor &&
                    (chat->TalkingToConnection == 0 || chat->TalkingToConnection == globals.MyConnection) &&
                    globals.CanChat;

@@ -162,17 +162,16 @@ public:
     QWidget *Content() const { return m_content; }
     QLabel *lblStatus() const { return m_lblStatus; }
     QLabel *lblMessage() const { return m_lblMessage; }
-    ListBox *ListChats = nullptr;
+    ListBox *ListChats() const { return m_listChats; }
     // The chats board of the chats-only view, like the visit-detail pane's view. WebEngine's
     // start-up is slow, so the views are made only once the login line has gone out (or a session
     // has ended without one); until then their holders keep what the window sets on them. View()
     // makes a view at once where the real one is needed.
-    std::unique_ptr<LazyHtmlView> HTMLChatsList;
-    QFrame *SeparatorChats = nullptr;
-
-    // ---- Timers of the window. The session keeps its start, shut-down and receive timers, the
-    // handshake its hello watchdog and start-up timer, the visitor grid its sweep.
-    QTimer WaitingTimer;
+    LazyHtmlView *HTMLChatsList() const { return m_htmlChatsList.get(); }
+    QFrame *SeparatorChats() const { return m_separatorChats; }
+    // Ticks while chats wait (the session keeps its start, shut-down and receive timers, the
+    // handshake its hello watchdog and start-up timer, the visitor grid its sweep).
+    QTimer &WaitingTimer() { return m_waitingTimer; }
 
     // True while the operator drags the splitter.
     bool SplitterActive() const { return m_splitterActive; }
@@ -184,6 +183,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    ListBox *m_listChats = nullptr;
+    std::unique_ptr<LazyHtmlView> m_htmlChatsList;
+    QFrame *m_separatorChats = nullptr;
+    QTimer m_waitingTimer;
     void Layout();
     void CreateControls();
     void CreatePanes();
