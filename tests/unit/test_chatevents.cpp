@@ -6,6 +6,7 @@
 #include "session/chatevents.h"
 #include "session/dispatcher.h"
 #include "support/chatevents.h"
+#include "support/chatfixtures.h"
 #include "support/chatportfakes.h"
 #include "support/dispatchfakes.h"
 #include "support/testmain.h"
@@ -23,14 +24,6 @@ QString listed(const QString &chatUID, qint64 connection, const QString &name, q
     c.name = name;
     c.talkingTo = talkingTo;
     return chatevents::cev(c);
-}
-
-QString operatorRecord(qint64 connection, const QString &name)
-{
-    QStringList f(12);
-    f[0] = QString::number(connection);
-    f[2] = name;
-    return f.join(QLatin1Char('\t'));
 }
 
 } // namespace
@@ -79,7 +72,7 @@ private slots:
         feed(listed("UID-17", 17, "Alice", kMe));
         feed(listed("UID-18", 18, "Dan", 0));
         feed(listed("UID-20", 20, "Carol", 55));
-        feed("@CLIENTS:" + operatorRecord(7, "Eve"));
+        feed("@CLIENTS:" + chatfixtures::operatorRecord(7, "Eve"));
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 3);
         n->calls.clear();
     }
