@@ -71,6 +71,7 @@ void ServerDispatcher::SetPorts(const DispatchPorts &p)
     ports.visitDetail = p.visitDetail ? p.visitDetail : &s.visitDetail;
     ports.operatorsList = p.operatorsList ? p.operatorsList : &s.operatorsList;
     ports.status = p.status ? p.status : &s.status;
+    m_statusGiven = p.status != nullptr;
     ports.chatRequests = p.chatRequests ? p.chatRequests : &s.chatRequests;
     ports.chatTaking = p.chatTaking ? p.chatTaking : &s.chatTaking;
     ports.chatText = p.chatText ? p.chatText : &s.chatText;
@@ -80,11 +81,6 @@ void ServerDispatcher::SetPorts(const DispatchPorts &p)
     ports.daySummary = p.daySummary ? p.daySummary : &s.daySummary;
     ports.serverSettings = p.serverSettings ? p.serverSettings : &s.serverSettings;
     ports.webFetches = p.webFetches ? p.webFetches : &s.webFetches;
-}
-
-bool ServerDispatcher::StatusIsPending() const
-{
-    return dynamic_cast<const PendingNeighbour *>(ports.status) != nullptr;
 }
 
 // ---------------------------------------------------------------- the command table

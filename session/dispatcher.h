@@ -40,7 +40,7 @@ public:
     SessionControl *Session() const { return session; }
     // True while no window has taken the main window's status (the handshake then shows its
     // message box through the session's window).
-    bool StatusIsPending() const;
+    bool StatusIsPending() const { return !m_statusGiven; }
 
     void ProcessServerData(const QByteArray &frame) override;
     void ProcessDecodedFrame(QString &&text) override;
@@ -105,4 +105,6 @@ private:
         PendingWebFetches webFetches;
     };
     std::unique_ptr<StandIns> standIns;
+    // Whether the status port is a real owner's (a headless test may leave it to the stand-in).
+    bool m_statusGiven = false;
 };
