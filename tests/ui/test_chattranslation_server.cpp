@@ -561,6 +561,8 @@ private Q_SLOTS:
         QVERIFY(added);
         QVERIFY(added->isVisible());
         QCOMPARE(added->txtResponse->toPlainText(), QStringLiteral("Our hours are 9 to 5."));
+        // Filed through the session's web services, handed down from the client by the chat window.
+        QCOMPARE(added->Services(), &m_window->TheClient().Web());
 
         m_window->close();
         QTRY_VERIFY_WITH_TIMEOUT(!WindowSuggestedCanned::Existing(), 10000);

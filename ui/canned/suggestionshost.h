@@ -6,6 +6,7 @@
 #include <memory>
 
 class QPlainTextEdit;
+class WebServices;
 class QWidget;
 class clsChattingVisitor;
 
@@ -20,4 +21,6 @@ public:
     // True while the operator has the suggestions switched on.
     virtual bool SuggestionsWanted() const = 0;
     virtual void SetSuggestionsWanted(bool wanted) = 0;
+    // Where "Add New" files a response; null: it cannot be filed.
+    virtual WebServices *SuggestionsServices() const { return nullptr; }
 };

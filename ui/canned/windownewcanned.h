@@ -28,6 +28,8 @@ public:
     static void SetClock(std::function<QDateTime()> now);
 
     void SetResponseText(const QString &text);
+    // Where the response is filed on the server; null: it stays with this client.
+    WebServices *Services() const { return services; }
     void btnOK_Action();
 
     // Shows a message titled with the application's name over the window, not blocking; tests

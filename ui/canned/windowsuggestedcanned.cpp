@@ -29,7 +29,6 @@
 namespace {
 
 QPointer<WindowSuggestedCanned> theWindow;
-QPointer<WebServices> webServices;
 std::function<QDateTime()> insertionClock;
 
 QDateTime now()
@@ -74,6 +73,7 @@ void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
         return;
     }
     WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
+    window.m_webServices = host.SuggestionsServices();
     window.ThisChat = host.SuggestionsChat();
     window.Fill();
     window.show();
@@ -88,6 +88,7 @@ void WindowSuggestedCanned::Refresh(SuggestionsHost &host)
     if (!host.SuggestionsWanted())
         return;
     WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
+    window.m_webServices = host.SuggestionsServices();
     window.ThisChat = host.SuggestionsChat();
     window.Fill();
 }
@@ -98,11 +99,6 @@ QRect WindowSuggestedCanned::Placement(const QRect &chatWindow, int screenWidth,
     if (screenWidth < left + width)
         left = qMax(0, screenWidth - width);
     return {left, chatWindow.top(), width, chatWindow.height()};
-}
-
-void WindowSuggestedCanned::SetWebServices(WebServices *services)
-{
-    webServices = services;
 }
 
 void WindowSuggestedCanned::SetClock(std::function<QDateTime()> clock)
@@ -350,5 +346,5 @@ void WindowSuggestedCanned::FocusTimer_Action()
 
 void WindowSuggestedCanned::miAdd_Action()
 {
-    WindowNewCanned::ShowWithin(this, chatInput ? chatInput->toPlainText() : QString(), webServices);
+    WindowNewCanned::ShowWithin(this, chatInput ? chatInput->toPlainText() : QString(), m_webServices);
 }

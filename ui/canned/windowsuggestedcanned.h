@@ -51,8 +51,6 @@ public:
     // the chat window's.
     static QRect Placement(const QRect &chatWindow, int screenWidth, int width = kWidth);
 
-    // "Add New" hands the chat input to the new canned response window, which files it through these.
-    static void SetWebServices(WebServices *services);
     // The clock of %DATE% and %TIME%; an empty function restores the system clock.
     static void SetClock(std::function<QDateTime()> clock);
 
@@ -114,5 +112,7 @@ private:
 
     QPointer<QWidget> chatWindow;
     QPointer<QPlainTextEdit> chatInput;
+    // Where "Add New" files a response: the host's, as the host last opened or refreshed the window.
+    QPointer<WebServices> m_webServices;
     Found found;
 };

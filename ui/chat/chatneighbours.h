@@ -16,6 +16,8 @@ struct ChatWindowNeighbours
     std::function<void(bool close)> closeAllChats;
     // Rebuilds the main window's chats list.
     std::function<void()> refreshMainChatsList;
+    // Where a new canned response is filed; nullptr: it cannot be.
+    WebServices *webServices = nullptr;
     // nullptr: nothing is translated.
     Translator *translator = nullptr;
     // The automatic busy status let go once the operator holds fewer chats than its number.

@@ -717,3 +717,8 @@ void WindowChats::VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> 
         m_htmlVisitDetail->LoadPage(chat->VisitDetail->HTML());
     }
 }
+
+WebServices *WindowChats::SuggestionsServices() const
+{
+    return m_neighbours ? m_neighbours->webServices : nullptr;
+}

@@ -142,6 +142,7 @@ public:
     QPlainTextEdit *SuggestionsInput() override;
     std::shared_ptr<clsChattingVisitor> SuggestionsChat() const override { return m_currentChat; }
     bool SuggestionsWanted() const override { return m_cannedResponsesActive; }
+    WebServices *SuggestionsServices() const override;
     void SetSuggestionsWanted(bool wanted) override { m_cannedResponsesActive = wanted; }
 
     // The clock of typing and of %DATE%/%TIME%; an empty function restores the system clock.

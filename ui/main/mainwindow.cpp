@@ -89,7 +89,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
 
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
-    WindowSuggestedCanned::SetWebServices(&m_client.Web());
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
     });
@@ -189,6 +188,7 @@ ChatWindowNeighbours MainWindow::chatWindowNeighbours()
             m_neighbours.chatsList->UpdateChatsList();
     };
     chatWindow.translator = &m_client.Translation();
+    chatWindow.webServices = &m_client.Web();
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
         m_client.Web().DocumentWrite(fileName, contents, std::move(done));
