@@ -128,6 +128,11 @@ WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+WebServices *WindowNewCanned::Services() const
+{
+    return services;
+}
+
 void WindowNewCanned::SetResponseText(const QString &text)
 {
     txtResponse->setPlainText(text);

@@ -29,7 +29,7 @@ public:
 
     void SetResponseText(const QString &text);
     // Where the response is filed on the server; null: it stays with this client.
-    WebServices *Services() const { return services; }
+    WebServices *Services() const;
     void btnOK_Action();
 
     // Shows a message titled with the application's name over the window, not blocking; tests

@@ -113,6 +113,6 @@ private:
     QPointer<QWidget> chatWindow;
     QPointer<QPlainTextEdit> chatInput;
     // Where "Add New" files a response: the host's, as the host last opened or refreshed the window.
-    QPointer<WebServices> m_webServices;
+    WebServices *m_webServices = nullptr;
     Found found;
 };
