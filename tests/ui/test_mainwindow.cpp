@@ -87,7 +87,7 @@ enum class ChatRow { None, Waiting, Mine, Others, Finished, Unknown };
 // own).
 struct CommandRow
 {
-    const char *place; // "menu", "toolbar" or "chats toolbar" (the chats-only view's)
+    const char *place; // the menu's name, "toolbar" or "chats toolbar" (the chats-only view's)
     const char *name;
     const char *caption;
     const char *shortcut;
@@ -98,32 +98,32 @@ struct CommandRow
 };
 
 const CommandRow kCommandRows[] = {
-    {"menu", "miAbout", "About Brelvo", "", false, true, true, "-"},
-    {"menu", "miPreferences", "Preferences...", "Ctrl+,", false, true, true, "ShowPreferences"},
-    {"menu", "miSiteProperties", "Settings Portal...", "", false, false, true,
+    {"FileMenu", "miAbout", "About Brelvo", "", false, true, true, "-"},
+    {"FileMenu", "miPreferences", "Preferences...", "Ctrl+,", false, true, true, "ShowPreferences"},
+    {"FileMenu", "miSiteProperties", "Settings Portal...", "", false, false, true,
      "LaunchBrowser https://portal.example/"},
-    {"menu", "FileQuit", "&Quit", "Ctrl+Q", false, true, true, "-"},
-    {"menu", "miStatusOnLine", "On Line", "Ctrl+O", true, true, true, ""},
-    {"menu", "miStatusBusy", "Busy", "Ctrl+B", true, true, true, "sent @STATUS:1"},
-    {"menu", "miStatusBrb", "Be Right Back", "Ctrl+R", true, true, true, "sent @STATUS:2"},
-    {"menu", "miStatusAway", "Away", "Ctrl+Y", true, true, true, "sent @STATUS:3"},
-    {"menu", "miVisitDetail", "Show Visit Detail", "Ctrl+D", true, false, true, "ShowVisitDetail"},
-    {"menu", "miShowSummary", "Show Today Summary", "Ctrl+T", false, false, true, "ShowTodaySummary"},
-    {"menu", "miChatsList", "Show Chats List", "Ctrl+L", false, true, true, "ShowChatsList"},
-    {"menu", "miCallBacks", "Show Pending Call Backs List", "Ctrl+P", false, true, true, ""},
-    {"menu", "miGroupByType", "Visitor Type", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByAlert", "Alert Type", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByPage", "Current Page", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByBrowser", "Browser Type", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByOpsys", "Operating System", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByLocation", "Location", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByViews", "Page Views", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByTime", "Time On Site", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miGroupByNone", "No Grouping", "", true, true, true, "FillVisitorGrid"},
-    {"menu", "miSendInvite", "Send Invite...", "Ctrl+I", false, false, true, "SendInvite"},
-    {"menu", "miChat", "Take Chat...", "Ctrl+C", false, false, true, "StartChat"},
-    {"menu", "miOpenPage", "Open Current Page", "", false, false, true, "OpenPage"},
-    {"menu", "miOpenReferrer", "Open Referrer", "", false, false, true, "OpenReferrer"},
+    {"FileMenu", "FileQuit", "&Quit", "Ctrl+Q", false, true, true, "-"},
+    {"miStatus", "miStatusOnLine", "On Line", "Ctrl+O", true, true, true, ""},
+    {"miStatus", "miStatusBusy", "Busy", "Ctrl+B", true, true, true, "sent @STATUS:1"},
+    {"miStatus", "miStatusBrb", "Be Right Back", "Ctrl+R", true, true, true, "sent @STATUS:2"},
+    {"miStatus", "miStatusAway", "Away", "Ctrl+Y", true, true, true, "sent @STATUS:3"},
+    {"miViewMenu", "miVisitDetail", "Show Visit Detail", "Ctrl+D", true, false, true, "ShowVisitDetail"},
+    {"miViewMenu", "miShowSummary", "Show Today Summary", "Ctrl+T", false, false, true, "ShowTodaySummary"},
+    {"miViewMenu", "miChatsList", "Show Chats List", "Ctrl+L", false, true, true, "ShowChatsList"},
+    {"miViewMenu", "miCallBacks", "Show Pending Call Backs List", "Ctrl+P", false, true, true, ""},
+    {"miGroupBy", "miGroupByType", "Visitor Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByAlert", "Alert Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByPage", "Current Page", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByBrowser", "Browser Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByOpsys", "Operating System", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByLocation", "Location", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByViews", "Page Views", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByTime", "Time On Site", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByNone", "No Grouping", "", true, true, true, "FillVisitorGrid"},
+    {"miVisitorMenu", "miSendInvite", "Send Invite...", "Ctrl+I", false, false, true, "SendInvite"},
+    {"miVisitorMenu", "miChat", "Take Chat...", "Ctrl+C", false, false, true, "StartChat"},
+    {"miVisitorMenu", "miOpenPage", "Open Current Page", "", false, false, true, "OpenPage"},
+    {"miVisitorMenu", "miOpenReferrer", "Open Referrer", "", false, false, true, "OpenReferrer"},
     {"toolbar", "miOnline", "Online", "", true, true, true, ""},
     {"toolbar", "miBusy", "Busy", "", true, true, true, "sent @STATUS:1"},
     {"toolbar", "miBeRightBack", "BRB", "", true, true, true, "sent @STATUS:2"},
@@ -504,7 +504,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         const CommandRow &c = kCommandRows[row];
         const QString name = QString::fromUtf8(c.name);
-        const bool menu = qstrcmp(c.place, "menu") == 0;
+        const bool menu = qstrcmp(c.place, "toolbar") != 0 && qstrcmp(c.place, "chats toolbar") != 0;
         auto &g = *modGlobals::Globals;
         g.SettingsPortalURL = QStringLiteral("https://portal.example/");
         if (qstrcmp(c.place, "chats toolbar") == 0) {
@@ -513,6 +513,8 @@ private Q_SLOTS:
         }
         QAction *item = menu ? w->MenuItem(name) : w->ToolButton(name);
         QVERIFY(item);
+        if (menu)
+            QVERIFY(w->MenuBar()->Menu(QString::fromUtf8(c.place))->actions().contains(item));
         QCOMPARE(item->text(), QString::fromUtf8(c.caption));
         QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), QString::fromUtf8(c.shortcut));
         QCOMPARE(item->isCheckable(), c.checkable);
