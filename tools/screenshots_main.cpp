@@ -18,6 +18,7 @@
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -172,7 +173,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    w.ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+    w.Commands().RunCommand(QStringLiteral("miFocusOnChats"));
     // The board as the chats model builds it from the chat records the server sent.
     w.HTMLChatsList()->LoadPage(modGlobals::ChattingVisitors->HTML());
     settle(3000);

@@ -26,6 +26,7 @@
 #include "ui/common/listbox.h"
 #include "ui/dialogs/windowinvite.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
@@ -159,7 +160,7 @@ class TestDialogsInTheMainWindow : public QObject
 
     static QPointer<WindowPreferences> OpenPreferences(MainWindow &w)
     {
-        w.MenuItem_Action("miPreferences");
+        w.Commands().RunCommand("miPreferences");
         QPointer<WindowPreferences> prefs = WindowPreferences::Existing();
         return prefs && prefs->isVisible() ? prefs : nullptr;
     }

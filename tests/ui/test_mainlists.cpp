@@ -24,6 +24,7 @@
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridmodel.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/mainwindow.h"
 
@@ -654,7 +655,6 @@ private slots:
     }
     void commands()
     {
-        QFETCH(QString, source);
         QFETCH(QString, name);
         QFETCH(QStringList, effect);
         login();
@@ -662,10 +662,8 @@ private slots:
         g().SettingsPortalURL = QStringLiteral("https://portal.example/x");
         select(w->VisitorGrid().List(), 1);
         log.clear();
-        if (source == QLatin1String("menu"))
-            w->MenuItem_Action(name);
-        else
-            w->ToolbarMain_Action(name);
+        // Menu items and toolbar buttons run their command table rows by name alike.
+        w->Commands().RunCommand(name);
         QCOMPARE(log, effect);
     }
 
@@ -674,9 +672,9 @@ private slots:
         login();
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.6", "/a"));
         QSignalSpy resets(w->VisitorGrid().List()->model(), &QAbstractItemModel::modelReset);
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         QVERIFY(w->VisitorGrid().List()->isHidden());
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
         QVERIFY(!w->VisitorGrid().List()->isHidden());
         QCOMPARE(resets.count(), 1);
         QCOMPARE(gridRows(w->VisitorGrid().List()),

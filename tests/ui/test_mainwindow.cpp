@@ -20,6 +20,7 @@
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridmodel.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
@@ -78,6 +79,65 @@ QStringList Marked(const QStringList &candidates, const std::function<QAction *(
 }
 
 enum class ChatRow { None, Waiting, Mine, Others, Finished, Unknown };
+
+// Every command of the main window as the operator meets it: where it stands, its caption and
+// shortcut, whether it is a check item, whether it can be used logged out (nothing selected, no
+// rights) and logged in (a visitor and a waiting chat selected, every right), and what running it
+// reaches ("-": not run here; the About window, the quit and the view switches have tests of their
+// own).
+struct CommandRow
+{
+    const char *place; // the menu's name, "toolbar" or "chats toolbar" (the chats-only view's)
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    bool checkable;
+    bool loggedOut;
+    bool loggedIn;
+    const char *effect;
+};
+
+const CommandRow kCommandRows[] = {
+    {"FileMenu", "miAbout", "About Brelvo", "", false, true, true, "-"},
+    {"FileMenu", "miPreferences", "Preferences...", "Ctrl+,", false, true, true, "ShowPreferences"},
+    {"FileMenu", "miSiteProperties", "Settings Portal...", "", false, false, true,
+     "LaunchBrowser https://portal.example/"},
+    {"FileMenu", "FileQuit", "&Quit", "Ctrl+Q", false, true, true, "-"},
+    {"miStatus", "miStatusOnLine", "On Line", "Ctrl+O", true, true, true, ""},
+    {"miStatus", "miStatusBusy", "Busy", "Ctrl+B", true, true, true, "sent @STATUS:1"},
+    {"miStatus", "miStatusBrb", "Be Right Back", "Ctrl+R", true, true, true, "sent @STATUS:2"},
+    {"miStatus", "miStatusAway", "Away", "Ctrl+Y", true, true, true, "sent @STATUS:3"},
+    {"miViewMenu", "miVisitDetail", "Show Visit Detail", "Ctrl+D", true, false, true, "ShowVisitDetail"},
+    {"miViewMenu", "miShowSummary", "Show Today Summary", "Ctrl+T", false, false, true, "ShowTodaySummary"},
+    {"miViewMenu", "miChatsList", "Show Chats List", "Ctrl+L", false, true, true, "ShowChatsList"},
+    {"miViewMenu", "miCallBacks", "Show Pending Call Backs List", "Ctrl+P", false, true, true, ""},
+    {"miGroupBy", "miGroupByType", "Visitor Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByAlert", "Alert Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByPage", "Current Page", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByBrowser", "Browser Type", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByOpsys", "Operating System", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByLocation", "Location", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByViews", "Page Views", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByTime", "Time On Site", "", true, true, true, "FillVisitorGrid"},
+    {"miGroupBy", "miGroupByNone", "No Grouping", "", true, true, true, "FillVisitorGrid"},
+    {"miVisitorMenu", "miSendInvite", "Send Invite...", "Ctrl+I", false, false, true, "SendInvite"},
+    {"miVisitorMenu", "miChat", "Take Chat...", "Ctrl+C", false, false, true, "StartChat"},
+    {"miVisitorMenu", "miOpenPage", "Open Current Page", "", false, false, true, "OpenPage"},
+    {"miVisitorMenu", "miOpenReferrer", "Open Referrer", "", false, false, true, "OpenReferrer"},
+    {"toolbar", "miOnline", "Online", "", true, true, true, ""},
+    {"toolbar", "miBusy", "Busy", "", true, true, true, "sent @STATUS:1"},
+    {"toolbar", "miBeRightBack", "BRB", "", true, true, true, "sent @STATUS:2"},
+    {"toolbar", "miAway", "Away", "", true, true, true, "sent @STATUS:3"},
+    {"toolbar", "miFocusOnChats", "Just Chats", "", false, true, true, "-"},
+    // A push button that still shows whether the pane is open.
+    {"toolbar", "miVisitDetail", "Visit Detail", "", true, false, true, "ShowVisitDetail"},
+    {"toolbar", "miSendInvite", "Invite", "", false, false, true, "SendInvite"},
+    {"toolbar", "miChat", "Take Chat", "", false, false, true, "StartChat"},
+    {"toolbar", "miChatsList", "Chats List", "", false, false, true, "ShowChatsList"},
+    {"toolbar", "miTodaySummary", "Summary", "", false, false, true, "ShowTodaySummary"},
+    {"chats toolbar", "miFocusOnVisitors", "Visitors", "", false, true, true, "-"},
+    {"chats toolbar", "miChatsList", "Chats List", "", false, false, true, "ShowChatsList"},
+};
 
 } // namespace
 
@@ -431,6 +491,105 @@ private Q_SLOTS:
         QVERIFY(w->MenuItem(QStringLiteral("miCallBacks"))->isEnabled());
     }
 
+    void commandTableRows_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int r = 0; r < int(std::size(kCommandRows)); ++r) {
+            const CommandRow &c = kCommandRows[r];
+            QTest::addRow("%s %s", c.place, c.name) << r;
+        }
+    }
+    void commandTableRows()
+    {
+        QFETCH(int, row);
+        const CommandRow &c = kCommandRows[row];
+        const QString name = QString::fromUtf8(c.name);
+        const bool menu = qstrcmp(c.place, "toolbar") != 0 && qstrcmp(c.place, "chats toolbar") != 0;
+        auto &g = *modGlobals::Globals;
+        g.SettingsPortalURL = QStringLiteral("https://portal.example/");
+        if (qstrcmp(c.place, "chats toolbar") == 0) {
+            w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
+            QVERIFY(g.FocusOnChats);
+        }
+        QAction *item = menu ? w->MenuItem(name) : w->ToolButton(name);
+        QVERIFY(item);
+        if (menu)
+            QVERIFY(w->MenuBar()->Menu(QString::fromUtf8(c.place))->actions().contains(item));
+        QCOMPARE(item->text(), QString::fromUtf8(c.caption));
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), QString::fromUtf8(c.shortcut));
+        QCOMPARE(item->isCheckable(), c.checkable);
+        auto usable = [item] { return item->isEnabled() && item->isVisible(); };
+
+        // What a menu opened before the login offers.
+        w->EnableMenus();
+        QCOMPARE(usable(), c.loggedOut);
+
+        g.MyConnection = 77;
+        g.CanInvite = g.CanChat = g.CanViewReports = g.CanViewSummary = g.Admin = g.Server2018 = true;
+        g.CurrentSite = std::make_shared<clsSite>();
+        if (!g.FocusOnChats) {
+            clsVisitor visitor;
+            visitor.GridKey = QStringLiteral("1:10.0.0.1");
+            visitor.LastPage = QStringLiteral("/shop");
+            visitor.Referer = QStringLiteral("http://ref.example");
+            w->VisitorGrid().GridModel().Grid().Update(visitor);
+            w->VisitorGrid().List()->setCurrentIndex(w->VisitorGrid().List()->model()->index(1, 0));
+        }
+        auto waiting = std::make_shared<clsChattingVisitor>();
+        waiting->ChatSession.ChatUID = QStringLiteral("uid-1");
+        modGlobals::ChattingVisitors->Append(waiting);
+        auto *chatRow = new QStandardItem(QStringLiteral("Visitor"));
+        chatRow->setData(QStringLiteral("uid-1"), Qt::UserRole);
+        w->ListChats()->Model()->appendRow(chatRow);
+        w->ListChats()->setCurrentIndex(w->ListChats()->Model()->index(0, 0));
+        w->EnableMenus();
+        QCOMPARE(usable(), c.loggedIn);
+
+        if (qstrcmp(c.effect, "-") == 0)
+            return;
+        commands.calls.clear();
+        w->Commands().RunCommand(name);
+        QStringList reached = commands.calls;
+        for (const QString &command : std::as_const(sent))
+            reached << QStringLiteral("sent ") + command;
+        QCOMPARE(reached, *c.effect ? QStringList{QString::fromUtf8(c.effect)} : QStringList{});
+    }
+
+    // A command added to the table is listed above, and every item the bars show has its command.
+    void everyCommandIsListed()
+    {
+        QStringList table, listed, shown;
+        for (const MainCommands::Command &row : MainCommands::Table()) {
+            if (row.kind == MainCommands::Kind::Item || row.kind == MainCommands::Kind::Toggle)
+                table << QString::fromUtf8(row.name);
+        }
+        for (const CommandRow &c : kCommandRows)
+            listed << QString::fromUtf8(c.name);
+        table.removeDuplicates();
+        listed.removeDuplicates();
+        table.sort();
+        listed.sort();
+        QCOMPARE(listed, table);
+
+        const QList<QAction *> menus = w->MenuBar()->actions();
+        for (const QAction *menu : menus) {
+            QVERIFY(menu->menu());
+            const QList<QAction *> items = menu->menu()->actions();
+            for (const QAction *item : items) {
+                if (!item->isSeparator())
+                    shown << item->objectName();
+            }
+        }
+        const QList<QAction *> buttons = w->ToolbarMain()->actions();
+        for (const QAction *button : buttons) {
+            const auto kind = toolMain::KindOf(button);
+            if (kind == toolMain::Kind::Push || kind == toolMain::Kind::Toggle)
+                shown << button->objectName();
+        }
+        for (const QString &name : std::as_const(shown))
+            QVERIFY2(table.contains(name), qPrintable(name));
+    }
+
     void selectingARowRunsTheEnabling()
     {
         modGlobals::Globals->CurrentSite = std::make_shared<clsSite>();
@@ -514,7 +673,7 @@ private Q_SLOTS:
             item->setEnabled(true);
             item->trigger();
         } else {
-            w->ToolbarMain_Action(name);
+            w->Commands().RunCommand(name);
         }
         QCOMPARE(commands.calls, call.isEmpty() ? QStringList{} : QStringList{call});
         QVERIFY(sent.isEmpty());
@@ -535,7 +694,7 @@ private Q_SLOTS:
         QVERIFY(w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
         QVERIFY(w->MenuItem(QStringLiteral("miVisitDetail"))->isChecked());
         QCOMPARE(commands.calls, QStringList{"ShowVisitDetail"});
-        w->ToolbarMain_Action(QStringLiteral("miVisitDetail"));
+        w->Commands().RunCommand(QStringLiteral("miVisitDetail"));
         QVERIFY(!g.VisitDetailVisible);
         QVERIFY(w->VisitDetail().Page().View()->isHidden());
         QVERIFY(!w->ToolButton(QStringLiteral("miVisitDetail"))->isChecked());
@@ -545,7 +704,7 @@ private Q_SLOTS:
     void switchingViews()
     {
         auto &g = *modGlobals::Globals;
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         QVERIFY(g.FocusOnChats);
         QCOMPARE(g.WindowWidth, 1180);
         QCOMPARE(w->Content()->width(), 800);
@@ -560,7 +719,7 @@ private Q_SLOTS:
         QCOMPARE(Pushed(), QStringList{"miOnline"});
         QCOMPARE(w->ToolButton(QStringLiteral("miVisitDetail")), nullptr);
 
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
         QVERIFY(!g.FocusOnChats);
         QCOMPARE(g.WindowWidthCf, 800);
         QCOMPARE(w->Content()->width(), 1180);

@@ -12,6 +12,7 @@
 #include "support/testmain.h"
 #include "ui/chat/windowchats.h"
 #include "ui/history/windowpreviouschat.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -74,7 +75,7 @@ private Q_SLOTS:
         replaced.preferences = &preferences;
         MainWindow w(replaced);
         w.TheClient().Session().StartTimer.stop();
-        w.MenuItem_Action(QStringLiteral("miPreferences"));
+        w.Commands().RunCommand(QStringLiteral("miPreferences"));
         QCOMPARE(preferences.shown, 1);
     }
 

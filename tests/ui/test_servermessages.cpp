@@ -15,6 +15,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QFETCH(QString, portal);
         QFETCH(QStringList, opened);
         modGlobals::Globals->SettingsPortalURL = portal;
-        w->MenuItem_Action(QStringLiteral("miSiteProperties"));
+        w->Commands().RunCommand(QStringLiteral("miSiteProperties"));
         QCOMPARE(opener.opened, opened);
         QCOMPARE(boxes(w.get()).size(), opened.isEmpty() ? 1 : 0);
     }
@@ -303,11 +304,11 @@ private Q_SLOTS:
 
         // No site selected: nothing is asked for.
         modGlobals::Globals->CurrentSite.reset();
-        w->MenuItem_Action(QStringLiteral("miShowSummary"));
+        w->Commands().RunCommand(QStringLiteral("miShowSummary"));
         QVERIFY(sent.isEmpty());
 
         modGlobals::Globals->CurrentSite = modGlobals::Sites->SiteFromKey(QStringLiteral("2"));
-        w->MenuItem_Action(QStringLiteral("miShowSummary"));
+        w->Commands().RunCommand(QStringLiteral("miShowSummary"));
         QCOMPARE(sent, QStringList{"@GETDSSITE:2"});
         // The window opens with the answer, not with the request.
         QVERIFY(summary.shown.isEmpty());

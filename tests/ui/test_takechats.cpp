@@ -13,6 +13,7 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
+#include "ui/main/maincommands.h"
 
 using chatevents::cev;
 using chatevents::Chat;
@@ -260,7 +261,7 @@ private Q_SLOTS:
         if (!state.isEmpty())
             bench.SelectRow(QStringLiteral("UID-17"));
         if (command == QLatin1String("StartChat"))
-            bench.w->MenuItem_Action(QStringLiteral("miChat"));
+            bench.w->Commands().RunCommand(QStringLiteral("miChat"));
         else
             bench.w->findChild<ChatTakingPanel *>()->StartMonitor();
         QCOMPARE(bench.sent, sent);

@@ -18,6 +18,7 @@
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
 #include "ui/main/mainviews.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
         g.VisitDetailVisible = true;
         w->ShowHideVisitDetail();
 
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         QCOMPARE(g.WindowWidth, 1180);
         QCOMPARE(w->width(), 800);
         QCOMPARE(w->pos(), place);
@@ -148,7 +149,7 @@ private Q_SLOTS:
 
         // Resizing here changes only the width this view uses next time.
         w->ResizeContent(QSize(930, w->Content()->height()));
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
         QCOMPARE(g.WindowWidthCf, 930);
         QCOMPARE(g.WindowWidth, 1180);
         QCOMPARE(w->width(), 1180);
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(w->ToolButton(QStringLiteral("miBusy")), busy);
         QVERIFY(busy->isChecked());
 
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         QCOMPARE(w->width(), 930);
         QCOMPARE(g.WindowWidth, 1180);
     }
@@ -174,10 +175,10 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         const QRect before = w->geometry();
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         QTest::qWait(50);
         QCOMPARE(w->geometry(), QRect(before.topLeft(), QSize(800, before.height())));
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
         QTest::qWait(50);
         QCOMPARE(w->geometry(), before);
         QCOMPARE(w->Content()->height(), w->height() - w->menuBar()->height() - w->ToolbarMain()->height());
@@ -192,13 +193,13 @@ private Q_SLOTS:
         w->Sites().List()->setCurrentIndex(w->Sites().List()->model()->index(0, 0));
         QCOMPARE(modGlobals::Globals->CurrentSite->SiteName, QStringLiteral("Shop"));
 
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnChats"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnChats"));
         // Meanwhile a visitor moves to another page (its old group would stay behind, empty) and
         // others arrive.
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.2", "/a"));
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.4", "/c"));
         feed(QStringLiteral("@EV:") + visitorRecord("2:10.0.0.5", "/a"));
-        w->ToolbarMain_Action(QStringLiteral("miFocusOnVisitors"));
+        w->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
         // Exactly the shop's visitors, grouped by page, as a fresh fill gives them.
         QStringList rows;
         for (int row = 0; row < w->VisitorGrid().List()->model()->rowCount(); ++row)
@@ -294,7 +295,7 @@ private Q_SLOTS:
         // The same window is pointed again at the current site, and asks again.
         if (!calls.isEmpty()) {
             modGlobals::Globals->CurrentSite->SiteName = QStringLiteral("Other");
-            w->ToolbarMain_Action(QStringLiteral("miChatsList"));
+            w->Commands().RunCommand(QStringLiteral("miChatsList"));
             QCOMPARE(chatsList.calls.size(), 6);
             QCOMPARE(chatsList.calls[3], QStringLiteral("ForSite Other"));
         }

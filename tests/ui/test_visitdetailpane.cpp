@@ -14,6 +14,7 @@
 #include "ui/common/listbox.h"
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -319,7 +320,7 @@ private Q_SLOTS:
         // Hidden pane: selecting sends nothing; switching it on asks for the selected visitor.
         select(annRow);
         QVERIFY(sent.filter(QStringLiteral("@GETVISIT")).isEmpty());
-        w.MenuItem_Action(QStringLiteral("miVisitDetail"));
+        w.Commands().RunCommand(QStringLiteral("miVisitDetail"));
         QCOMPARE(sent.filter(QStringLiteral("@GETVISIT")), QStringList{"@GETVISIT:1:10.0.0.1:ann:1"});
 
         // Once received, selecting the visitor again asks nothing more; the other visitor is asked for.

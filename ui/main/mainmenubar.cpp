@@ -3,67 +3,27 @@
 #include <QMenu>
 
 #include "ui/common/namedmenu.h"
-
-namespace {
-
-constexpr auto Ctrl = Qt::CTRL;
-
-} // namespace
+#include "ui/main/maincommands.h"
 
 MainMenuBar::MainMenuBar(QWidget *parent)
     : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("MainMenuBar"));
-    const NamedMenuItem separator{nullptr, nullptr};
-
-    AddNamedMenu(this, "FileMenu", "&File",
-                 {{"miAbout", "About Brelvo", {}, false},
-                  separator,
-                  {"miPreferences", "Preferences...", QKeySequence(Ctrl | Qt::Key_Comma), false},
-                  {"miSiteProperties", "Settings Portal...", {}, false},
-                  separator,
-                  {"FileQuit", "&Quit", QKeySequence(Ctrl | Qt::Key_Q), false}});
+    using Kind = MainCommands::Kind;
+    for (const MainCommands::Menu &menu : MainCommands::Menus()) {
+        std::vector<NamedMenuItem> items;
+        for (const MainCommands::Command &row : MainCommands::Table()) {
+            if (row.place == menu.place)
+                items.push_back({row.kind == Kind::Separator ? nullptr : row.name, row.caption, row.shortcut,
+                                 row.kind == Kind::Toggle});
+        }
+        AddNamedMenu(this, menu.name, menu.title, items);
+    }
     Item(QStringLiteral("FileQuit"))->setMenuRole(QAction::QuitRole);
     // "About" and "Preferences" stay in the File menu on every platform.
     Item(QStringLiteral("miAbout"))->setMenuRole(QAction::NoRole);
     Item(QStringLiteral("miPreferences"))->setMenuRole(QAction::NoRole);
 
-    AddNamedMenu(this, "miStatus", "My Status",
-                 {{"miStatusOnLine", "On Line", QKeySequence(Ctrl | Qt::Key_O), true},
-                  {"miStatusBusy", "Busy", QKeySequence(Ctrl | Qt::Key_B), true},
-                  {"miStatusBrb", "Be Right Back", QKeySequence(Ctrl | Qt::Key_R), true},
-                  {"miStatusAway", "Away", QKeySequence(Ctrl | Qt::Key_Y), true}});
-
-    AddNamedMenu(this, "miViewMenu", "View",
-                 {{"miVisitDetail", "Show Visit Detail", QKeySequence(Ctrl | Qt::Key_D), true},
-                  separator,
-                  {"miShowSummary", "Show Today Summary", QKeySequence(Ctrl | Qt::Key_T), false},
-                  {"miChatsList", "Show Chats List", QKeySequence(Ctrl | Qt::Key_L), false},
-                  separator,
-                  {"miCallBacks", "Show Pending Call Backs List", QKeySequence(Ctrl | Qt::Key_P), false}});
-
-    AddNamedMenu(this, "miGroupBy", "Group Visitors By",
-                 {{"miGroupByType", "Visitor Type", {}, true},
-                  {"miGroupByAlert", "Alert Type", {}, true},
-                  {"miGroupByPage", "Current Page", {}, true},
-                  {"miGroupByBrowser", "Browser Type", {}, true},
-                  {"miGroupByOpsys", "Operating System", {}, true},
-                  {"miGroupByLocation", "Location", {}, true},
-                  {"miGroupByViews", "Page Views", {}, true},
-                  {"miGroupByTime", "Time On Site", {}, true},
-                  separator,
-                  {"miGroupByNone", "No Grouping", {}, true}});
-
-    // Ctrl+C takes the selected chat: the menu bar has no Edit menu.
-    AddNamedMenu(this, "miVisitorMenu", "Visitor",
-                 {{"miSendInvite", "Send Invite...", QKeySequence(Ctrl | Qt::Key_I), false},
-                  {"miChat", "Take Chat...", QKeySequence(Ctrl | Qt::Key_C), false},
-                  separator,
-                  {"miOpenPage", "Open Current Page", {}, false},
-                  {"miOpenReferrer", "Open Referrer", {}, false}});
-
-    // These wait for the main window's enabling, so that no shortcut acts on a selection that
-    // does not exist yet.
     for (const QString &name : EnabledByWindowOnly())
         Item(name)->setEnabled(false);
 }
@@ -80,16 +40,27 @@ QMenu *MainMenuBar::Menu(const QString &name) const
 
 const QStringList &MainMenuBar::EnabledByWindowOnly()
 {
-    static const QStringList names{QStringLiteral("miVisitDetail"), QStringLiteral("miSendInvite"),
-                                   QStringLiteral("miChat"), QStringLiteral("miOpenPage"),
-                                   QStringLiteral("miOpenReferrer")};
+    static const QStringList names = [] {
+        QStringList waiting;
+        for (const MainCommands::Command &row : MainCommands::Table()) {
+            if (row.place != MainCommands::Place::Toolbar && row.waits)
+                waiting << QString::fromUtf8(row.name);
+        }
+        return waiting;
+    }();
     return names;
 }
 
 const QStringList &MainMenuBar::StatusItems()
 {
-    static const QStringList names{QStringLiteral("miStatusOnLine"), QStringLiteral("miStatusBusy"),
-                                   QStringLiteral("miStatusBrb"), QStringLiteral("miStatusAway")};
+    static const QStringList names = [] {
+        QStringList items;
+        for (const MainCommands::Command &row : MainCommands::Table()) {
+            if (row.place == MainCommands::Place::StatusMenu)
+                items << QString::fromUtf8(row.name);
+        }
+        return items;
+    }();
     return names;
 }
 

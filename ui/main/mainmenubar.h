@@ -1,7 +1,8 @@
 #pragma once
-// The application's menu bar: five menus with their items, each found by its object name. The
-// main window serves every item through its handlers and keeps the check marks, enabled states and
-// visibility current; this class is structure only.
+// The application's menu bar: its menus and items, built from the main window's command table
+// (MainCommands), each found by its object name. The window's commands serve every item and keep
+// the enabled states and visibility current, the window the check marks; this class is structure
+// only.
 #include <QMenuBar>
 
 class QMenu;

@@ -3,6 +3,8 @@
 #include <QIcon>
 
 #include "ui/common/itemtoolbar.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/main/maincommands.h"
 
 namespace {
 
@@ -19,24 +21,8 @@ toolMain::toolMain(QWidget *parent)
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
 
-    AddButton("miOnline", "Online", "employee_man.png", Kind::Toggle)->setChecked(true);
-    AddButton("miBusy", "Busy", "employee_man-item_hide.png", Kind::Toggle);
-    AddButton("miBeRightBack", "BRB", "employee_man-delay.png", Kind::Toggle);
-    AddButton("miAway", "Away", "employee_man-item_show.png", Kind::Toggle);
-    AddSeparator("ToolItem5");
-    AddSpace("ToolItem2", Kind::Space);
-    AddButton("miFocusOnChats", "Just Chats", "organization-group.png", Kind::Push);
-    AddSeparator("ToolItem6");
-    AddSpace("ToolItem4", Kind::Space);
-    AddButton("miVisitDetail", "Visit Detail", "man_1-info.png", Kind::Push)->setEnabled(false);
-    AddButton("miSendInvite", "Invite", "quote.png", Kind::Push)->setEnabled(false);
-    AddButton("miChat", "Take Chat", "chat-employee.png", Kind::Push);
-    AddSeparator("ToolItem7");
-    AddSpace("ToolItem1", Kind::Space);
-    AddSpace("ToolItem3", Kind::FlexibleSpace);
-    AddSeparator("ToolItem8");
-    AddButton("miChatsList", "Chats List", "chat-group.png", Kind::Push);
-    AddButton("miTodaySummary", "Summary", "business_report.png", Kind::Push);
+    Add(MainCommands::Designed, false);
+    modGlobals::ButtonName(this, QStringLiteral("miOnline"))->setChecked(true);
 
     // Queued: a click may switch the view, which removes the very button that was clicked.
     connect(
@@ -55,21 +41,38 @@ void toolMain::Rebuild(bool focusOnChats)
         removeAction(items[p]);
         items[p]->deleteLater();
     }
-    AddSpace("sp1", Kind::Space);
-    if (focusOnChats) {
-        AddButton("miFocusOnVisitors", "Visitors", "man_1-info.png", Kind::Push);
-    } else {
-        AddButton("miFocusOnChats", "Just Chats", "organization-group.png", Kind::Push);
-        AddSpace("sp2", Kind::Space);
-        AddButton("miVisitDetail", "Visit Detail", "man_1-info.png", Kind::Push);
-        AddButton("miSendInvite", "Invite", "quote.png", Kind::Push);
-        AddButton("miChat", "Take Chat", "chat-employee.png", Kind::Push);
-        AddSpace("sp3", Kind::Space);
-        AddSpace("", Kind::FlexibleSpace);
+    Add(focusOnChats ? MainCommands::ChatsView : MainCommands::VisitorsView, true);
+}
+
+void toolMain::Add(unsigned form, bool behindToggles)
+{
+    using Row = MainCommands::Kind;
+    for (const MainCommands::Command &row : MainCommands::Table()) {
+        if (row.place != MainCommands::Place::Toolbar || !(row.forms & form))
+            continue;
+        if (behindToggles && row.kind == Row::Toggle)
+            continue;
+        switch (row.kind) {
+        case Row::Item:
+        case Row::Toggle: {
+            QAction *item = AddButton(row.name, row.caption, row.picture,
+                                      row.kind == Row::Toggle ? Kind::Toggle : Kind::Push);
+            // Only the form built with the toolbar waits for the window's enabling.
+            if (row.waits && !behindToggles)
+                item->setEnabled(false);
+            break;
+        }
+        case Row::Separator:
+            AddSeparator(row.name);
+            break;
+        case Row::Space:
+            AddSpace(row.name, Kind::Space);
+            break;
+        case Row::FlexibleSpace:
+            AddSpace(row.name, Kind::FlexibleSpace);
+            break;
+        }
     }
-    AddButton("miChatsList", "Chats List", "chat-group.png", Kind::Push);
-    if (!focusOnChats)
-        AddButton("miTodaySummary", "Summary", "business_report.png", Kind::Push);
 }
 
 toolMain::Kind toolMain::KindOf(const QAction *item)
@@ -79,8 +82,14 @@ toolMain::Kind toolMain::KindOf(const QAction *item)
 
 const QStringList &toolMain::StatusToggles()
 {
-    static const QStringList names{QStringLiteral("miOnline"), QStringLiteral("miBusy"),
-                                   QStringLiteral("miBeRightBack"), QStringLiteral("miAway")};
+    static const QStringList names = [] {
+        QStringList toggles;
+        for (const MainCommands::Command &row : MainCommands::Table()) {
+            if (row.place == MainCommands::Place::Toolbar && row.kind == MainCommands::Kind::Toggle)
+                toggles << QString::fromUtf8(row.name);
+        }
+        return toggles;
+    }();
     return names;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's toolbar. Every item carries its name as object name; the window dispatches
-// clicks on the name and finds buttons with modGlobals::ButtonName. The four status toggles are
+// The main window's toolbar, its forms built from the main window's command table (MainCommands).
+// Every item carries its name as object name; the window's commands run clicks by the name and
+// find buttons with modGlobals::ButtonName. The four status toggles are
 // the first four items in every form and are never re-created.
 #include <QToolBar>
 
@@ -28,6 +29,9 @@ signals:
     void ItemClicked(const QString &name);
 
 private:
+    // The rows of the command table's toolbar that belong to the form (a MainCommands::Form);
+    // behind the toggles, the status toggles are left out.
+    void Add(unsigned form, bool behindToggles);
     QAction *AddButton(const char *name, const char *caption, const char *picture, Kind kind);
     QAction *AddSeparator(const char *name);
     QAction *AddSpace(const char *name, Kind kind);

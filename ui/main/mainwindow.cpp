@@ -44,6 +44,7 @@
 #include "ui/lists/sitespanel.h"
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridpanel.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/maindialogs.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
@@ -257,25 +258,16 @@ void MainWindow::Layout()
     modGlobals::KeepOnScreen(this);
     setObjectName(QStringLiteral("MainWindow"));
 
-    const QList<QMenu *> menus = m_menuBar->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QMenu *menu : menus) {
-        // The menu-enabling event: the enabled states match the selection and rights on opening.
-        connect(menu, &QMenu::aboutToShow, this, &MainWindow::EnableMenus);
-        const QList<QAction *> items = menu->actions();
-        for (QAction *item : items) {
-            if (item->isSeparator())
-                continue;
-            const QString name = item->objectName();
-            connect(item, &QAction::triggered, this, [this, name] { MenuItem_Action(name); });
-        }
-    }
+    m_commands = std::make_unique<MainCommands>(*this, m_neighbours);
+    m_commands->ConnectMenuBar(*m_menuBar);
 }
 
 void MainWindow::CreateControls()
 {
     m_toolbarMain = new toolMain(this);
     addToolBar(Qt::TopToolBarArea, m_toolbarMain);
-    connect(m_toolbarMain, &toolMain::ItemClicked, this, &MainWindow::ToolbarMain_Action);
+    connect(m_toolbarMain, &toolMain::ItemClicked, this,
+            [this](const QString &name) { m_commands->RunCommand(name); });
 
     CreatePanes();
 
@@ -368,77 +360,6 @@ QAction *MainWindow::MenuItem(const QString &name) const
 QAction *MainWindow::ToolButton(const QString &name) const
 {
     return modGlobals::ButtonName(m_toolbarMain, name);
-}
-
-void MainWindow::MenuItem_Action(const QString &name)
-{
-    auto &globals = *modGlobals::Globals;
-    const int status = MainMenuBar::StatusItems().indexOf(name);
-    if (status >= 0) {
-        SetStatus(status, false);
-        return;
-    }
-    for (const auto &[item, code] : MainMenuBar::GroupingItems()) {
-        if (item == name) {
-            // Choosing the grouping already set regroups all the same.
-            globals.CurrentGroupBy = code;
-            SetupMenus();
-            m_neighbours.visitorCommands->FillVisitorGrid();
-            return;
-        }
-    }
-    if (name == QLatin1String("miVisitDetail")) {
-        globals.VisitDetailVisible = !globals.VisitDetailVisible;
-        ShowHideVisitDetail();
-        if (globals.VisitDetailVisible)
-            m_neighbours.visitorCommands->ShowVisitDetail();
-        return;
-    }
-    if (name == QLatin1String("FileQuit")) {
-        close();
-        return;
-    }
-    const Neighbours &n = m_neighbours;
-    if (name == QLatin1String("miSendInvite"))
-        n.visitorCommands->SendInvite();
-    else if (name == QLatin1String("miChat"))
-        n.chatStarter->StartChat();
-    else if (name == QLatin1String("miPreferences"))
-        n.preferences->ShowPreferences();
-    else if (name == QLatin1String("miShowSummary"))
-        n.visitorCommands->ShowTodaySummary();
-    else if (name == QLatin1String("miAbout"))
-        ShowAbout();
-    else if (name == QLatin1String("miOpenReferrer"))
-        n.visitorCommands->OpenReferrer();
-    else if (name == QLatin1String("miOpenPage"))
-        n.visitorCommands->OpenPage();
-    else if (name == QLatin1String("miChatsList"))
-        ShowChatsList();
-    else if (name == QLatin1String("miSiteProperties"))
-        n.visitorCommands->LaunchBrowser(globals.SettingsPortalURL);
-    // "miCallBacks" has no handler.
-}
-
-void MainWindow::ToolbarMain_Action(const QString &name)
-{
-    auto &globals = *modGlobals::Globals;
-    const int status = toolMain::StatusToggles().indexOf(name);
-    if (status >= 0) {
-        SetStatus(status, false);
-        return;
-    }
-    if (name == QLatin1String("miFocusOnChats") || name == QLatin1String("miFocusOnVisitors")) {
-        globals.FocusOnChats = name == QLatin1String("miFocusOnChats");
-        ChangeView();
-        return;
-    }
-    // The buttons that do what a menu item does carry its name; Summary is the one exception.
-    if (name == QLatin1String("miTodaySummary"))
-        MenuItem_Action(QStringLiteral("miShowSummary"));
-    else if (name == QLatin1String("miVisitDetail") || name == QLatin1String("miSendInvite") ||
-             name == QLatin1String("miChat") || name == QLatin1String("miChatsList"))
-        MenuItem_Action(name);
 }
 
 void MainWindow::EnableSiteProperties()
@@ -872,17 +793,7 @@ void MainWindow::ChangeView()
 
 // ---------------------------------------------------------------- Status and menus
 // The operator's status, the marks of the menus and the toolbar that mirror settings, and which
-// commands are available.
-
-namespace {
-
-void SetEnabled(QAction *item, bool enabled)
-{
-    if (item)
-        item->setEnabled(enabled);
-}
-
-} // namespace
+// commands are available (the command table's enabling).
 
 void MainWindow::SetStatus(int status, bool fromServer)
 {
@@ -924,46 +835,9 @@ void MainWindow::SetupMenus()
 
 void MainWindow::EnableMenus()
 {
-    const auto &globals = *modGlobals::Globals;
-    const bool visitorsView = !globals.FocusOnChats;
-
-    bool visitDetail = false, invite = false, referrer = false, page = false;
-    if (visitorsView) {
-        const ListBox *grid = m_grid->List();
-        const int row = grid->ListIndex();
-        if (row >= 0) {
-            visitDetail = globals.CurrentSite != nullptr;
-            invite = globals.CanInvite;
-            referrer = !grid->Cell(row, 8).isEmpty();
-            page = !grid->Cell(row, 2).isEmpty();
-        }
-    }
-
-    bool takeChat = false;
-    const int chatRow = m_listChats->ListIndex();
-    if (chatRow >= 0 && modGlobals::ChattingVisitors) {
-        const auto chat =
-            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(m_listChats->RowTag(chatRow));
-        takeChat = chat && !chat->ChatSession.IsFinishedByVisitor &&
-                   (chat->TalkingToConnection == 0 || chat->TalkingToConnection == globals.MyConnection) &&
-                   globals.CanChat;
-    }
-
-    if (visitorsView) {
-        SetEnabled(ToolButton(QStringLiteral("miVisitDetail")), visitDetail);
-        SetEnabled(ToolButton(QStringLiteral("miSendInvite")), invite);
-        SetEnabled(ToolButton(QStringLiteral("miTodaySummary")), globals.CanViewSummary);
-    }
-    SetEnabled(ToolButton(QStringLiteral("miChatsList")), globals.CanViewReports);
-    SetEnabled(MenuItem(QStringLiteral("miVisitDetail")), visitDetail);
-    SetEnabled(MenuItem(QStringLiteral("miSendInvite")), invite);
-    SetEnabled(MenuItem(QStringLiteral("miOpenReferrer")), referrer);
-    SetEnabled(MenuItem(QStringLiteral("miOpenPage")), page);
-    MenuItem(QStringLiteral("miShowSummary"))->setVisible(globals.CanViewSummary);
-    SetEnabled(MenuItem(QStringLiteral("miSiteProperties")), globals.Admin && globals.Server2018);
-    if (visitorsView)
-        SetEnabled(ToolButton(QStringLiteral("miChat")), takeChat);
-    SetEnabled(MenuItem(QStringLiteral("miChat")), takeChat);
+    // A list emptied while the window goes has no commands left to enable.
+    if (m_commands)
+        m_commands->EnableMenus();
 }
 
 void MainWindow::CreateToolbar()

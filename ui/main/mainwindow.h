@@ -23,6 +23,7 @@ class ChatsListPanel;
 class MailSender;
 class TranscriptMailer;
 class LazyHtmlView;
+class MainCommands;
 class MainDialogs;
 class MainMenuBar;
 class OperatorsPanel;
@@ -125,9 +126,8 @@ public:
     // Keeps the items behind the status toggles and rebuilds the rest for the current view.
     void CreateToolbar();
 
-    // ---- Commands of the menus and the toolbar, by item name
-    void MenuItem_Action(const QString &name);
-    void ToolbarMain_Action(const QString &name);
+    // ---- The commands of the menus and the toolbar (run by item name), and their items
+    MainCommands &Commands() { return *m_commands; }
     QAction *MenuItem(const QString &name) const;
     QAction *ToolButton(const QString &name) const;
 
@@ -238,4 +238,5 @@ private:
     bool opened = false;
     bool m_shutDown = false;
     std::unique_ptr<MainDialogs> m_dialogs;
+    std::unique_ptr<MainCommands> m_commands;
 };
