@@ -97,7 +97,7 @@ void BM_PreviousChatOf100kLines(benchmark::State &state)
     data += ESC;
     QWidget owner;
     for (auto _ : state) {
-        WindowPreviousChat *w = WindowPreviousChat::ShowWithin(&owner);
+        WindowPreviousChat *w = WindowPreviousChat::ShowWithin(&owner, nullptr);
         w->Update(QStringLiteral("12:C-1"), data);
         w->repaint();
         QCoreApplication::processEvents();

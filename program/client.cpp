@@ -34,6 +34,7 @@ Client::Client()
             m_windows.passwordPrompt();
     });
     m_webServices = std::make_unique<WebServices>();
+    m_chatEvents = std::make_unique<ChatEvents>([this](const QString &command) { return Send(command); });
     m_translation = std::make_unique<TranslationService>();
     m_autoAway = std::make_unique<AutoAway>([this](int status, bool fromServer) {
         if (m_windows.setStatus)
@@ -62,6 +63,18 @@ void Client::Attach(WindowPorts ports)
         dispatch.serverSettings = m_profile.get();
     if (!dispatch.webFetches)
         dispatch.webFetches = m_webServices.get();
+    if (!dispatch.chatRequests)
+        dispatch.chatRequests = m_chatEvents.get();
+    if (!dispatch.chatTaking)
+        dispatch.chatTaking = m_chatEvents.get();
+    if (!dispatch.chatText)
+        dispatch.chatText = m_chatEvents.get();
+    if (!dispatch.chatFiles)
+        dispatch.chatFiles = m_chatEvents.get();
+    ChatEvents::Ports &chats = m_windows.chats;
+    if (!chats.webFetches)
+        chats.webFetches = m_webServices.get();
+    m_chatEvents->SetPorts(chats);
     m_session->SetPorts(m_windows.session);
     m_dispatcher->SetPorts(m_windows.dispatch);
 }
@@ -69,6 +82,13 @@ void Client::Attach(WindowPorts ports)
 void Client::Detach()
 {
     Attach({});
+    // The session may still end after the windows have gone: its chat frames reach nobody.
+    DispatchPorts dispatch = m_dispatcher->Ports();
+    dispatch.chatRequests = nullptr;
+    dispatch.chatTaking = nullptr;
+    dispatch.chatText = nullptr;
+    dispatch.chatFiles = nullptr;
+    m_dispatcher->SetPorts(dispatch);
 }
 
 bool Client::Send(const QString &command)

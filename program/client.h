@@ -1,13 +1,15 @@
 #pragma once
 // The headless half of the program: the server session with its dispatcher and handshake, the
-// operator's profile, the web services, translation and automatic away. The windows are handed the
-// client and reach the server through it; it knows the windows only through the ports they give it.
+// operator's profile, the web services, translation, automatic away and the chat events. The windows
+// are handed the client and reach the server through it; it knows the windows only through the ports
+// they give it, and a headless client (tests) is given recording fakes the same way.
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
+#include "session/chatevents.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 
@@ -26,7 +28,10 @@ public:
     struct WindowPorts
     {
         SessionPorts session;
+        // A chat port left null is the client's chat events; a test may put fakes in their place.
         DispatchPorts dispatch;
+        // What the chat events tell; web fetches left null are the client's own web services.
+        ChatEvents::Ports chats;
         // Automatic away changes the operator's status the way the status menu does.
         std::function<void(int status, bool fromServer)> setStatus;
         // The profile asks for a new password.
@@ -51,6 +56,8 @@ public:
     WebServices &Web() { return *m_webServices; }
     TranslationService &Translation() { return *m_translation; }
     AutoAway &Away() { return *m_autoAway; }
+    // The chat frames' handling, and the take and monitor requests.
+    ChatEvents &Events() { return *m_chatEvents; }
     // Runs while the profile waits to ask for a new password.
     QTimer &PasswordChangeTimer() { return m_passwordChangeTimer; }
 
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<WebServices> m_webServices;
     std::unique_ptr<TranslationService> m_translation;
     std::unique_ptr<AutoAway> m_autoAway;
+    std::unique_ptr<ChatEvents> m_chatEvents;
     WindowPorts m_windows;
     std::function<bool(const QString &)> m_commandSink;
 };

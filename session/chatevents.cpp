@@ -128,10 +128,19 @@ QString builtAddress(const clsChattingVisitor &chat, const QString &fileName)
 
 } // namespace
 
+ChatEvents::ChatEvents(Send send)
+    : m_send(std::move(send))
+{}
+
 ChatEvents::ChatEvents(Send send, Ports ports)
     : m_send(std::move(send))
     , m_ports(ports)
 {}
+
+void ChatEvents::SetPorts(Ports ports)
+{
+    m_ports = ports;
+}
 
 ChatEvents::~ChatEvents() = default;
 
@@ -157,7 +166,9 @@ bool ChatEvents::SendMonitor(const Chat &chat)
 
 void ChatEvents::OpenInChatWindow(const Chat &chat)
 {
-    ChatWindowView &window = m_ports.chatWindow;
+    if (!m_ports.chatWindow)
+        return;
+    ChatWindowView &window = *m_ports.chatWindow;
     window.Open();
     window.StartChat(chat);
     window.Show();
@@ -185,12 +196,12 @@ Chat ChatEvents::StartChatOperator(qint64 connection)
 
 void ChatEvents::EngageAutoBusy()
 {
-    AutoBusy::Engage([this](int status, bool fromServer) { m_ports.status.SetStatus(status, fromServer); });
+    AutoBusy::Engage([this](int status, bool fromServer) { SetStatus(status, fromServer); });
 }
 
 void ChatEvents::ReleaseAutoBusy()
 {
-    AutoBusy::Release([this](int status, bool fromServer) { m_ports.status.SetStatus(status, fromServer); });
+    AutoBusy::Release([this](int status, bool fromServer) { SetStatus(status, fromServer); });
 }
 
 // ---------------------------------------------------------------- notifications of a chat
@@ -237,10 +248,10 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         n.button = takeButton();
         n.key = chatKey("@CHAT:", connection);
         n.sound = ChatNotice::Sound::ChatRequest;
-        m_ports.alerts.Notify(n);
+        Notify(n);
     }
-    if (autoOpen && chat && m_ports.chatWindow.IsOpen())
-        m_ports.chatWindow.StartChat(chat);
+    if (ChatWindowView *window = autoOpen && chat ? OpenWindow() : nullptr)
+        window->StartChat(chat);
 }
 
 void ChatEvents::NewTransfer(const QString &data)
@@ -260,7 +271,7 @@ void ChatEvents::NewTransfer(const QString &data)
     n.picture = QStringLiteral("chat-user_symbol_blue.png");
     n.key = chatKey("@CHAT:", connection);
     n.sound = ChatNotice::Sound::ChatRequest;
-    m_ports.alerts.Notify(n);
+    Notify(n);
 }
 
 void ChatEvents::NewMonitorRequest(const QString &data)
@@ -277,7 +288,7 @@ void ChatEvents::NewMonitorRequest(const QString &data)
     n.picture = QStringLiteral("chat-user_symbol_blue.png");
     n.key = chatKey("@MONITOR:", leadingInt(fields[1]));
     n.sound = ChatNotice::Sound::ChatRequest;
-    m_ports.alerts.Notify(n);
+    Notify(n);
 }
 
 void ChatEvents::NotificationShow(const QString &data)
@@ -305,12 +316,13 @@ void ChatEvents::NotificationShow(const QString &data)
         text = text.mid(close + 1).trimmed();
     }
     n.text = text;
-    m_ports.alerts.Notify(n);
+    Notify(n);
 }
 
 void ChatEvents::NotificationChatRemove(qint64 connection)
 {
-    m_ports.alerts.RemoveChatNotice(connection);
+    if (m_ports.alerts)
+        m_ports.alerts->RemoveChatNotice(connection);
 }
 
 // ---------------------------------------------------------------- takes and their records
@@ -375,9 +387,9 @@ void ChatEvents::AlreadyChattingError(const QString &text)
         m_pendingTakes.remove(chat->Connection);
         EndChat(chat->ChatSession.ChatUID);
     }
-    for (qsizetype i = 0; i < refused.size(); ++i)
-        m_ports.shell.DisplayServerMessage(visitor + QStringLiteral(" has already started chatting to ") + op,
-                                           QString(), {});
+    for (qsizetype i = 0; i < refused.size() && m_ports.shell; ++i)
+        m_ports.shell->DisplayServerMessage(
+            visitor + QStringLiteral(" has already started chatting to ") + op, QString(), {});
 }
 
 void ChatEvents::EndChat(const QString &chatUID)
@@ -390,25 +402,27 @@ void ChatEvents::EndChat(const QString &chatUID)
         chat->ChatSession.IsTyping = false;
         chat->ChatSession.IsWaitingForResponse = false;
         // My chat stays, marked as left, so that its transcript can still be read and wrapped up.
-        if (m_ports.chatWindow.IsOpen() && isMine(*chat))
-            m_ports.chatWindow.EndChat(chat);
+        if (ChatWindowView *window = isMine(*chat) ? OpenWindow() : nullptr)
+            window->EndChat(chat);
         else
             modGlobals::ChattingVisitors->RemoveChatter(chatUID);
     } else {
         DebugNotes::Record(QStringLiteral("End of no known chat: ") + chatUID);
     }
-    m_ports.chatsList.UpdateChatsList();
+    if (m_ports.chatsList)
+        m_ports.chatsList->UpdateChatsList();
 }
 
 bool ChatEvents::Shows(const Chat &chat) const
 {
-    return m_ports.chatWindow.IsOpen() && m_ports.chatWindow.CurrentChat() == chat;
+    const ChatWindowView *window = OpenWindow();
+    return window && window->CurrentChat() == chat;
 }
 
 void ChatEvents::ShowAgain(const Chat &chat)
 {
     if (Shows(chat))
-        m_ports.chatWindow.FillCurrentChat();
+        m_ports.chatWindow->FillCurrentChat();
 }
 
 void ChatEvents::UpdateCurrentChatPrevLines(const QString &subKey, const QString &data)
@@ -474,7 +488,7 @@ void ChatEvents::UpdatePreviousChats(const QString &subKey, const QString &data)
     chat->ChatSession.PreviousChatsReceived = true;
     chat->ChatSession.PreviousChats = data;
     if (Shows(chat))
-        m_ports.chatWindow.FillPreviousChatsMenu();
+        m_ports.chatWindow->FillPreviousChatsMenu();
 }
 
 void ChatEvents::UpdateChatWrapUp(const QString &subKey, const QString &data)
@@ -502,8 +516,8 @@ void ChatEvents::UpdateChatPreview(const QString &subKey, const QString &data)
         return;
     chat->ChatSession.PreviewMessage = data;
     chat->ChatSession.PreviewReceived = clsChattingVisitor::Now();
-    if (m_ports.chatWindow.IsOpen())
-        m_ports.chatWindow.PreviewUpdated(chat);
+    if (ChatWindowView *window = OpenWindow())
+        window->PreviewUpdated(chat);
 }
 
 void ChatEvents::SessionEnded()
@@ -522,21 +536,21 @@ void ChatEvents::UpdateChatText(qint64 connection, const QString &text)
     session.AddLineFromVisitor(text, chat->Name);
     if (text.compare(QLatin1String("Visitor has left the conversation."), Qt::CaseInsensitive) == 0)
         session.IsFinishedByVisitor = true;
-    ChatWindowView &window = m_ports.chatWindow;
+    ChatWindowView *window = OpenWindow();
     // The operator sees the line where the chat is on screen; anywhere else a notification tells of it.
-    if (!window.IsOpen()) {
-        m_ports.alerts.Notify(MessageNotice(*chat, text));
+    if (!window) {
+        Notify(MessageNotice(*chat, text));
         return;
     }
-    if (window.CurrentChat() == chat) {
-        window.AddNewLine();
-        if (window.CannedResponsesActive() && !session.IsFinishedByVisitor)
-            window.FillSuggestions();
+    if (window->CurrentChat() == chat) {
+        window->AddNewLine();
+        if (window->CannedResponsesActive() && !session.IsFinishedByVisitor)
+            window->FillSuggestions();
     } else {
-        m_ports.alerts.Notify(MessageNotice(*chat, text));
+        Notify(MessageNotice(*chat, text));
     }
     if (isMine(*chat))
-        window.UpdateListForChat(chat);
+        window->UpdateListForChat(chat);
 }
 
 void ChatEvents::UpdateChatTyping(const QString &word, const QString &data)
@@ -556,8 +570,8 @@ void ChatEvents::UpdateChatTyping(const QString &word, const QString &data)
         chat->ChatSession.IsOperatorTyping = on;
     else
         chat->ChatSession.IsTyping = on;
-    if (m_ports.chatWindow.IsOpen())
-        m_ports.chatWindow.UpdateListForChat(chat);
+    if (ChatWindowView *window = OpenWindow())
+        window->UpdateListForChat(chat);
 }
 
 void ChatEvents::UpdateChatMonitoredText(const QString &word, const QString &data)
@@ -575,15 +589,15 @@ void ChatEvents::UpdateChatMonitoredText(const QString &word, const QString &dat
         chat->ChatSession.AddLineFromOperator(line, speaker);
     else
         chat->ChatSession.AddLineFromVisitor(line, chat->Name);
-    ChatWindowView &window = m_ports.chatWindow;
-    if (!window.IsOpen())
+    ChatWindowView *window = OpenWindow();
+    if (!window)
         return;
-    if (window.CurrentChat() == chat) {
-        window.AddNewLine();
-        if (window.CannedResponsesActive())
-            window.FillSuggestions();
+    if (window->CurrentChat() == chat) {
+        window->AddNewLine();
+        if (window->CannedResponsesActive())
+            window->FillSuggestions();
     }
-    window.UpdateListForChat(chat);
+    window->UpdateListForChat(chat);
 }
 
 void ChatEvents::UpdateChatWhisperFromOperator(const QString &subKey, const QString &text)
@@ -593,11 +607,10 @@ void ChatEvents::UpdateChatWhisperFromOperator(const QString &subKey, const QStr
     if (!chat)
         return;
     chat->ChatSession.AddLineWhisperFromOperator(text, operatorName);
-    ChatWindowView &window = m_ports.chatWindow;
-    if (window.IsOpen()) {
-        if (window.CurrentChat() == chat)
-            window.AddNewLine();
-        window.UpdateListForChat(chat);
+    if (ChatWindowView *window = OpenWindow()) {
+        if (window->CurrentChat() == chat)
+            window->AddNewLine();
+        window->UpdateListForChat(chat);
     }
 }
 
@@ -639,7 +652,9 @@ Chat ChatEvents::OperatorChatFor(qint64 connection)
 void ChatEvents::ShowOperatorLine(const Chat &chat)
 {
     // A line from another operator always brings the chat window up.
-    ChatWindowView &window = m_ports.chatWindow;
+    if (!m_ports.chatWindow)
+        return;
+    ChatWindowView &window = *m_ports.chatWindow;
     window.Open();
     if (window.CurrentChat() == chat)
         window.AddNewLine();
@@ -663,8 +678,8 @@ void ChatEvents::UploadComplete(const QString &data)
         return;
     }
     site->AddUploadedFile(fileName);
-    if (m_ports.chatWindow.IsOpen())
-        m_ports.chatWindow.UploadComplete(fileName);
+    if (ChatWindowView *window = OpenWindow())
+        window->UploadComplete(fileName);
 }
 
 void ChatEvents::UpdateChatFileUpload(const QString &subKey, const QString &data)
@@ -688,18 +703,19 @@ void ChatEvents::UpdateChatFileUpload(const QString &subKey, const QString &data
         if (sent.contains(QLatin1String("/document.aspx?f="), Qt::CaseInsensitive) && equals >= 0 &&
             equals + 1 < sent.size()) {
             // The documents list learns the file when the server answers; the line does not wait.
-            m_ports.webFetches.GetUploadedFile(sent.mid(equals + 1), [](std::shared_ptr<clsUploadedFile>) {});
+            if (m_ports.webFetches)
+                m_ports.webFetches->GetUploadedFile(sent.mid(equals + 1),
+                                                    [](std::shared_ptr<clsUploadedFile>) {});
         }
     } else {
         address = builtAddress(*chat, fileName);
     }
     chat->ChatSession.AddLinkFromVisitor(address, chat->Name, fileName);
 
-    ChatWindowView &window = m_ports.chatWindow;
-    if (window.IsOpen()) {
-        if (window.CurrentChat() == chat)
-            window.AddNewLine();
-        window.UpdateListForChat(chat);
+    if (ChatWindowView *window = OpenWindow()) {
+        if (window->CurrentChat() == chat)
+            window->AddNewLine();
+        window->UpdateListForChat(chat);
         return;
     }
     ChatNotice n;
@@ -707,5 +723,25 @@ void ChatEvents::UpdateChatFileUpload(const QString &subKey, const QString &data
     n.text = fileName;
     n.key = chatKey("@CHAT:", chat->Connection);
     n.sound = ChatNotice::Sound::ChatLine;
-    m_ports.alerts.Notify(n);
+    Notify(n);
+}
+
+// ---------------------------------------------------------------- the ports
+
+ChatWindowView *ChatEvents::OpenWindow() const
+{
+    ChatWindowView *window = m_ports.chatWindow;
+    return window && window->IsOpen() ? window : nullptr;
+}
+
+void ChatEvents::Notify(const ChatNotice &notice)
+{
+    if (m_ports.alerts)
+        m_ports.alerts->Notify(notice);
+}
+
+void ChatEvents::SetStatus(int status, bool fromServer)
+{
+    if (m_ports.status)
+        m_ports.status->SetStatus(status, fromServer);
 }

@@ -3,6 +3,8 @@
 // "@REQUESTMONITOR", "@POPUP"), takes and their records, the conversation and files. Each reads its
 // frame, brings the chats model up to date and tells the windows through their ports only; it has no
 // widgets. It also sends the take and monitor requests, so that it knows which takes it awaits.
+// The client owns it; the windows attach their ports. A port left unset (a headless client) is
+// skipped: the model is still brought up to date.
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -25,19 +27,23 @@ public:
     using Send = std::function<bool(const QString &command)>;
     struct Ports
     {
-        ChatWindowView &chatWindow;
-        ChatAlerts &alerts;
-        MainChatsList &chatsList;
+        ChatWindowView *chatWindow = nullptr;
+        ChatAlerts *alerts = nullptr;
+        MainChatsList *chatsList = nullptr;
         // The "Message From Server" dialog.
-        SessionWindow &shell;
+        SessionWindow *shell = nullptr;
         // The operator's status, for automatic busy.
-        MainWindowStatus &status;
+        MainWindowStatus *status = nullptr;
         // A document a visitor uploaded is brought into the documents list.
-        WebFetches &webFetches;
+        WebFetches *webFetches = nullptr;
     };
 
+    // Without ports until the windows attach theirs (SetPorts).
+    explicit ChatEvents(Send send);
     ChatEvents(Send send, Ports ports);
     ~ChatEvents() override;
+    // The windows' ports replace the ones held; every one left null is skipped.
+    void SetPorts(Ports ports);
 
     // ---- Requests of this client
     // Sends "@CHAT:" for a waiting chat, when the operator may take chats; false when not sent.
@@ -94,6 +100,10 @@ public:
     void UpdateChatFileUpload(const QString &subKey, const QString &data) override;
 
 private:
+    // The chat window when it is set and open; nullptr otherwise.
+    ChatWindowView *OpenWindow() const;
+    void Notify(const ChatNotice &notice);
+    void SetStatus(int status, bool fromServer);
     // The open chat window showing chat.
     bool Shows(const std::shared_ptr<clsChattingVisitor> &chat) const;
     void ShowAgain(const std::shared_ptr<clsChattingVisitor> &chat);

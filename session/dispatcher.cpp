@@ -57,30 +57,13 @@ QString MaskSiteSettings(const QString &data)
 
 } // namespace
 
-ServerDispatcher::ServerDispatcher()
-    : standIns(std::make_unique<StandIns>())
+void ServerDispatcher::NoteUnset(const char *name)
 {
-    SetPorts({});
-}
-
-void ServerDispatcher::SetPorts(const DispatchPorts &p)
-{
-    StandIns &s = *standIns;
-    ports.sitesList = p.sitesList ? p.sitesList : &s.sitesList;
-    ports.visitorGrid = p.visitorGrid ? p.visitorGrid : &s.visitorGrid;
-    ports.visitDetail = p.visitDetail ? p.visitDetail : &s.visitDetail;
-    ports.operatorsList = p.operatorsList ? p.operatorsList : &s.operatorsList;
-    ports.status = p.status ? p.status : &s.status;
-    m_statusGiven = p.status != nullptr;
-    ports.chatRequests = p.chatRequests ? p.chatRequests : &s.chatRequests;
-    ports.chatTaking = p.chatTaking ? p.chatTaking : &s.chatTaking;
-    ports.chatText = p.chatText ? p.chatText : &s.chatText;
-    ports.chatFiles = p.chatFiles ? p.chatFiles : &s.chatFiles;
-    ports.chatsListWindow = p.chatsListWindow ? p.chatsListWindow : &s.chatsListWindow;
-    ports.previousChat = p.previousChat ? p.previousChat : &s.previousChat;
-    ports.daySummary = p.daySummary ? p.daySummary : &s.daySummary;
-    ports.serverSettings = p.serverSettings ? p.serverSettings : &s.serverSettings;
-    ports.webFetches = p.webFetches ? p.webFetches : &s.webFetches;
+    const QString port = QLatin1String(name);
+    if (m_unsetNoted.contains(port))
+        return;
+    m_unsetNoted.insert(port);
+    DebugNotes::Record(QStringLiteral("not built yet: ") + port);
 }
 
 // ---------------------------------------------------------------- the command table
@@ -111,73 +94,76 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@ER",
          [](D &d, const C &c) {
              modGlobals::Visitors->RemoveVisitor(c.data);
-             d.ports.visitorGrid->RemoveGridLine(c.data);
-             d.ports.sitesList->UpdateSitesInList();
+             if (auto *grid = d.VisitorGrid())
+                 grid->RemoveGridLine(c.data);
+             if (auto *sites = d.SitesList())
+                 sites->UpdateSitesInList();
          }},
         {"@CV", [](D &d, const C &c) { d.OnCV(c); }},
-        {"@FV", [](D &d, const C &c) { d.ports.visitDetail->UpdateFormEvent(c.data); }},
+        {"@FV", [](D &d, const C &c) { if (auto *p = d.VisitDetail()) p->UpdateFormEvent(c.data); }},
         {"@SD",
          [](D &d, const C &c) {
              const auto site = modGlobals::Sites->Update(c.data);
-             if (site)
-                 d.ports.sitesList->UpdateSiteInList(site);
-             else
+             if (!site)
                  DebugNotes::Record(QStringLiteral("A site record too short to name a site was skipped."));
+             else if (auto *sites = d.SitesList())
+                 sites->UpdateSiteInList(site);
          }},
         {"@IMAGE", [](D &, const C &) {}},
         {"@DS",
          [](D &d, const C &c) {
              const auto site = modGlobals::Sites->UpdateDaySummary(c.data);
-             if (site)
-                 d.ports.daySummary->ShowDaySummary(site);
+             if (auto *summary = site ? d.DaySummary() : nullptr)
+                 summary->ShowDaySummary(site);
          }},
         {"@CT", [](D &, const C &) {}},
         {"@CLIENTS",
          [](D &d, const C &c) {
              modGlobals::Operators->Update(c.data);
-             d.ports.operatorsList->UpdateOperatorsList();
+             if (auto *operators = d.OperatorsList())
+                 operators->UpdateOperatorsList();
          }},
         {"@VISITORS", [](D &d, const C &c) { d.OnVisitors(c); }},
         {"@CEV", [](D &d, const C &c) { d.OnCEV(c); }},
-        {"@CEND", [](D &d, const C &c) { d.ports.chatTaking->EndChat(c.data); }},
-        {"@CHAT", [](D &d, const C &c) { d.ports.chatRequests->NewChat(c.data, false); }},
-        {"@CURRENTCHAT", [](D &d, const C &c) { d.ports.chatTaking->UpdateCurrentChatPrevLines(c.header, c.data); }},
-        {"@MONITOREDCHAT", [](D &d, const C &c) { d.ports.chatTaking->UpdateCurrentChatPrevLines(c.header, c.data); }},
-        {"@CHATACCEPTED", [](D &d, const C &c) { d.ports.chatTaking->StartChatAccepted(c.data); }},
-        {"@MONITORING", [](D &d, const C &c) { d.ports.chatTaking->MonitorAccepted(c.data); }},
-        {"@MONITORC", [](D &d, const C &c) { d.ports.chatText->UpdateChatMonitoredText(c.word, c.data); }},
-        {"@MONITORV", [](D &d, const C &c) { d.ports.chatText->UpdateChatMonitoredText(c.word, c.data); }},
-        {"@MONITORSTOP", [](D &d, const C &c) { d.ports.chatText->MonitorOperatorClosed(c.data); }},
-        {"@REQUESTMONITOR", [](D &d, const C &c) { d.ports.chatRequests->NewMonitorRequest(c.data); }},
-        {"@ACCEPTCHAT", [](D &d, const C &c) { d.ports.chatRequests->NewChat(c.data, true); }},
-        {"@TRANSFER", [](D &d, const C &c) { d.ports.chatRequests->NewTransfer(c.data); }},
-        {"@1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@C1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@C0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@M0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@M1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@MC0", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@MC1", [](D &d, const C &c) { d.ports.chatText->UpdateChatTyping(c.word, c.data); }},
-        {"@MESSAGE", [](D &d, const C &c) { d.ports.chatText->UpdateChatText(Val(c.header), c.data); }},
-        {"@PREVIEW", [](D &d, const C &c) { d.ports.chatTaking->UpdateChatPreview(c.header, c.data); }},
-        {"@UPLOADED", [](D &d, const C &c) { d.ports.chatFiles->UploadComplete(c.data); }},
-        {"@FILEUPLOAD", [](D &d, const C &c) { d.ports.chatFiles->UpdateChatFileUpload(c.header, c.data); }},
-        {"@FROMCLIENT", [](D &d, const C &c) { d.ports.chatText->UpdateChatTextFromClient(Val(c.header), c.data); }},
-        {"@WHISPER", [](D &d, const C &c) { d.ports.chatText->UpdateChatWhisperFromOperator(c.header, c.data); }},
-        {"@LINKFROMCLIENT", [](D &d, const C &c) { d.ports.chatText->UpdateLinkFromClient(Val(c.header), c.data); }},
-        {"@VISITDETAIL", [](D &d, const C &c) { d.ports.visitDetail->UpdateVisitDetail(c.header, c.data); }},
-        {"@VISITDETAILCHAT", [](D &d, const C &c) { d.ports.visitDetail->UpdateVisitDetail(c.header, c.data); }},
-        {"@PREVCHATS", [](D &d, const C &c) { d.ports.chatTaking->UpdatePreviousChats(c.header, c.data); }},
+        {"@CEND", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->EndChat(c.data); }},
+        {"@CHAT", [](D &d, const C &c) { if (auto *p = d.ChatRequests()) p->NewChat(c.data, false); }},
+        {"@CURRENTCHAT", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@MONITOREDCHAT", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdateCurrentChatPrevLines(c.header, c.data); }},
+        {"@CHATACCEPTED", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->StartChatAccepted(c.data); }},
+        {"@MONITORING", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->MonitorAccepted(c.data); }},
+        {"@MONITORC", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORV", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatMonitoredText(c.word, c.data); }},
+        {"@MONITORSTOP", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->MonitorOperatorClosed(c.data); }},
+        {"@REQUESTMONITOR", [](D &d, const C &c) { if (auto *p = d.ChatRequests()) p->NewMonitorRequest(c.data); }},
+        {"@ACCEPTCHAT", [](D &d, const C &c) { if (auto *p = d.ChatRequests()) p->NewChat(c.data, true); }},
+        {"@TRANSFER", [](D &d, const C &c) { if (auto *p = d.ChatRequests()) p->NewTransfer(c.data); }},
+        {"@1", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@0", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@C1", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@C0", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@M0", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@M1", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@MC0", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@MC1", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTyping(c.word, c.data); }},
+        {"@MESSAGE", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatText(Val(c.header), c.data); }},
+        {"@PREVIEW", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdateChatPreview(c.header, c.data); }},
+        {"@UPLOADED", [](D &d, const C &c) { if (auto *p = d.ChatFiles()) p->UploadComplete(c.data); }},
+        {"@FILEUPLOAD", [](D &d, const C &c) { if (auto *p = d.ChatFiles()) p->UpdateChatFileUpload(c.header, c.data); }},
+        {"@FROMCLIENT", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatTextFromClient(Val(c.header), c.data); }},
+        {"@WHISPER", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateChatWhisperFromOperator(c.header, c.data); }},
+        {"@LINKFROMCLIENT", [](D &d, const C &c) { if (auto *p = d.ChatText()) p->UpdateLinkFromClient(Val(c.header), c.data); }},
+        {"@VISITDETAIL", [](D &d, const C &c) { if (auto *p = d.VisitDetail()) p->UpdateVisitDetail(c.header, c.data); }},
+        {"@VISITDETAILCHAT", [](D &d, const C &c) { if (auto *p = d.VisitDetail()) p->UpdateVisitDetail(c.header, c.data); }},
+        {"@PREVCHATS", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdatePreviousChats(c.header, c.data); }},
         {"@PREVCALLS", [](D &, const C &) {}},
-        {"@PREVCHAT", [](D &d, const C &c) { d.ports.previousChat->ShowPreviousChat(c.header, c.data); }},
-        {"@PRECHATSURVEY", [](D &d, const C &c) { d.ports.chatTaking->UpdatePreChatSurvey(c.header, c.data); }},
-        {"@POPUP", [](D &d, const C &c) { d.ports.chatRequests->NotificationShow(c.data); }},
+        {"@PREVCHAT", [](D &d, const C &c) { if (auto *p = d.PreviousChat()) p->ShowPreviousChat(c.header, c.data); }},
+        {"@PRECHATSURVEY", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdatePreChatSurvey(c.header, c.data); }},
+        {"@POPUP", [](D &d, const C &c) { if (auto *p = d.ChatRequests()) p->NotificationShow(c.data); }},
         {"@MSG", [](D &d, const C &c) { d.OnMessage(c, false); }},
         {"@ERROR", [](D &d, const C &c) { d.OnMessage(c, true); }},
-        {"@SERVERSETTINGS", [](D &d, const C &c) { d.ports.serverSettings->UpdateServerSentSettings(c.data); }},
+        {"@SERVERSETTINGS", [](D &d, const C &c) { if (auto *p = d.ServerSettings()) p->UpdateServerSentSettings(c.data); }},
         {"@OK", [](D &, const C &) {}},
-        {"@NAMEDUSER", [](D &d, const C &c) { d.ports.serverSettings->UpdateNamedUser(c.data); }},
+        {"@NAMEDUSER", [](D &d, const C &c) { if (auto *p = d.ServerSettings()) p->UpdateNamedUser(c.data); }},
         {"@PASSWORDCHANGED",
          [](D &, const C &c) {
              G().ServerPassword = c.data;
@@ -188,12 +174,13 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
         {"@RIGHTS",
          [](D &d, const C &c) {
              G().SetRights(c.data);
-             d.ports.status->EnableMenus();
+             if (auto *status = d.Status())
+                 status->EnableMenus();
          }},
-        {"@STATUS", [](D &d, const C &c) { d.ports.status->SetStatus(int(Val(c.data)), true); }},
+        {"@STATUS", [](D &d, const C &c) { if (auto *p = d.Status()) p->SetStatus(int(Val(c.data)), true); }},
         {"@SKILLS", [](D &, const C &c) { modGlobals::SkillGroups->Update(c.data); }},
-        {"@CHATS", [](D &d, const C &c) { d.ports.chatsListWindow->ChatsListReceived(c.header, c.data); }},
-        {"@CHATWRAPUP", [](D &d, const C &c) { d.ports.chatTaking->UpdateChatWrapUp(c.header, c.data); }},
+        {"@CHATS", [](D &d, const C &c) { if (auto *p = d.ChatsOfDay()) p->ChatsListReceived(c.header, c.data); }},
+        {"@CHATWRAPUP", [](D &d, const C &c) { if (auto *p = d.ChatTaking()) p->UpdateChatWrapUp(c.header, c.data); }},
         {"@SS", [](D &d, const C &c) { d.OnSS(c); }},
     };
     return rows;
@@ -269,8 +256,11 @@ void ServerDispatcher::SessionEnded()
     g.CanChat = true;
     if (handshake)
         handshake->SessionEnded();
-    ports.webFetches->SessionEnded();
-    ports.chatTaking->SessionEnded();
+    // Nothing to tell a port nobody set: no note.
+    if (ports.webFetches)
+        ports.webFetches->SessionEnded();
+    if (ports.chatTaking)
+        ports.chatTaking->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)
@@ -374,24 +364,30 @@ void ServerDispatcher::OnEV(const Command &c)
     const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
-    ports.sitesList->UpdateSitesInList();
+    if (SitesListView *sites = SitesList())
+        sites->UpdateSitesInList();
     const auto &current = G().CurrentSite;
     // Visitors of other sites leave the grid alone.
-    if (current && visitor->Site == current)
-        ports.visitorGrid->UpdateGridLine(visitor);
+    if (current && visitor->Site == current) {
+        if (VisitorGridView *grid = VisitorGrid())
+            grid->UpdateGridLine(visitor);
+    }
 }
 
 void ServerDispatcher::OnCV(const Command &c)
 {
     modGlobals::Visitors->UpDate(c.data);
-    ports.sitesList->UpdateSitesInList();
-    if (!G().CurrentSite && ports.sitesList->SitesListRowCount() > 0)
-        ports.sitesList->SelectSiteRow(0);
-    else if (G().CurrentSite)
+    SitesListView *sites = SitesList();
+    VisitorGridView *grid = VisitorGrid();
+    if (sites)
+        sites->UpdateSitesInList();
+    if (!G().CurrentSite && sites && sites->SitesListRowCount() > 0)
+        sites->SelectSiteRow(0);
+    else if (G().CurrentSite && grid)
         // The list replaced every visitor: rows of those who left and none of those who came.
-        ports.visitorGrid->RefillVisitorGrid();
-    if (!G().FocusOnChats)
-        ports.visitorGrid->FocusVisitorGrid();
+        grid->RefillVisitorGrid();
+    if (!G().FocusOnChats && grid)
+        grid->FocusVisitorGrid();
     UpdateChatsList();
     Send(QStringLiteral("@STARTEVENTS"));
 }
@@ -411,8 +407,8 @@ void ServerDispatcher::OnCEV(const Command &c)
 {
     const qint64 taken = modGlobals::ChattingVisitors->UpdateChatter(c.data);
     UpdateChatsList();
-    if (taken > 0)
-        ports.chatRequests->NotificationChatRemove(taken);
+    if (ChatRequestEvents *requests = taken > 0 ? ChatRequests() : nullptr)
+        requests->NotificationChatRemove(taken);
 }
 
 void ServerDispatcher::OnMessage(const Command &c, bool isError)
@@ -421,7 +417,8 @@ void ServerDispatcher::OnMessage(const Command &c, bool isError)
     QString data = c.data.trimmed();
     data.replace(QStringLiteral("%APPNAME%"), g.AppName, Qt::CaseInsensitive);
     if (data.contains(QStringLiteral("has already started talking to "), Qt::CaseInsensitive)) {
-        ports.chatTaking->AlreadyChattingError(data);
+        if (ChatTakeEvents *taking = ChatTaking())
+            taking->AlreadyChattingError(data);
         return;
     }
     g.AutoLogin = false;
@@ -462,7 +459,10 @@ void ServerDispatcher::OnClose()
 
 void ServerDispatcher::OnSS(const Command &c)
 {
-    ports.status->EnableSiteProperties();
+    MainWindowStatus *status = Status();
+    if (status)
+        status->EnableSiteProperties();
     modGlobals::Sites->UpdateSiteProperties(c.header, c.data);
-    ports.status->ClearMessageLabel();
+    if (status)
+        status->ClearMessageLabel();
 }

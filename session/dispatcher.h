@@ -6,15 +6,15 @@
 //
 // The actions reach the model collections through modGlobals afresh for every frame (a
 // disconnect replaces them) and everything else through the neighbour interfaces of
-// session/dispatchports.h; a port that was not set is taken by a pending stand-in, which notes
-// its first call of each method in the debug notes.
+// session/dispatchports.h. A port nobody set (a headless test may leave some) is checked for: its
+// frames are skipped, and the first of them leaves one debug note for that port.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "session/dispatchports.h"
-#include "session/pendingneighbours.h"
 #include "session/sessionports.h"
 
 class ServerDispatcher : public FrameHandler
@@ -28,19 +28,31 @@ public:
         QString data;
     };
 
-    ServerDispatcher();
-
     void SetSessionControl(SessionControl *control) { session = control; }
     void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
-    // Registers every neighbour at once; null members get the dispatcher's pending stand-ins.
-    void SetPorts(const DispatchPorts &ports);
-    // The neighbours as registered, stand-ins included.
+    // Registers every neighbour at once; a null member is one nobody takes.
+    void SetPorts(const DispatchPorts &ports) { this->ports = ports; }
+    // The neighbours as registered; any of them may be null.
     const DispatchPorts &Ports() const { return ports; }
 
+    // Each port, or null when nobody set it: then the first call for it leaves the debug note
+    // "not built yet: <port>", and the caller skips what it would have asked of it.
+    SitesListView *SitesList() { return Reach(ports.sitesList, "SitesListView"); }
+    VisitorGridView *VisitorGrid() { return Reach(ports.visitorGrid, "VisitorGridView"); }
+    VisitDetailView *VisitDetail() { return Reach(ports.visitDetail, "VisitDetailView"); }
+    OperatorsListView *OperatorsList() { return Reach(ports.operatorsList, "OperatorsListView"); }
+    MainWindowStatus *Status() { return Reach(ports.status, "MainWindowStatus"); }
+    ChatRequestEvents *ChatRequests() { return Reach(ports.chatRequests, "ChatRequestEvents"); }
+    ChatTakeEvents *ChatTaking() { return Reach(ports.chatTaking, "ChatTakeEvents"); }
+    ChatTextEvents *ChatText() { return Reach(ports.chatText, "ChatTextEvents"); }
+    ChatFileEvents *ChatFiles() { return Reach(ports.chatFiles, "ChatFileEvents"); }
+    ChatsListWindow *ChatsOfDay() { return Reach(ports.chatsListWindow, "ChatsListWindow"); }
+    PreviousChatWindow *PreviousChat() { return Reach(ports.previousChat, "PreviousChatWindow"); }
+    DaySummaryWindow *DaySummary() { return Reach(ports.daySummary, "DaySummaryWindow"); }
+    ServerSentSettings *ServerSettings() { return Reach(ports.serverSettings, "ServerSentSettings"); }
+    WebFetches *Web() { return Reach(ports.webFetches, "WebFetches"); }
+
     SessionControl *Session() const { return session; }
-    // True while no window has taken the main window's status (the handshake then shows its
-    // message box through the session's window).
-    bool StatusIsPending() const { return !m_statusGiven; }
 
     void ProcessServerData(const QByteArray &frame) override;
     void ProcessDecodedFrame(QString &&text) override;
@@ -73,6 +85,13 @@ private:
     void ShowServerMessage(const QString &message, const QString &explanation,
                            std::function<void()> then = {});
     void LogReceived(const QString &text);
+    template<typename Port> Port *Reach(Port *port, const char *name)
+    {
+        if (!port)
+            NoteUnset(name);
+        return port;
+    }
+    void NoteUnset(const char *name);
 
     // Actions carried out here in full.
     void OnEV(const Command &c);
@@ -87,24 +106,6 @@ private:
     HandshakeSteps *handshake = nullptr;
     DispatchPorts ports;
 
-    struct StandIns
-    {
-        PendingSitesListView sitesList;
-        PendingVisitorGridView visitorGrid;
-        PendingVisitDetailView visitDetail;
-        PendingOperatorsListView operatorsList;
-        PendingMainWindowStatus status;
-        PendingChatRequestEvents chatRequests;
-        PendingChatTakeEvents chatTaking;
-        PendingChatTextEvents chatText;
-        PendingChatFileEvents chatFiles;
-        PendingChatsListWindow chatsListWindow;
-        PendingPreviousChatWindow previousChat;
-        PendingDaySummaryWindow daySummary;
-        PendingServerSentSettings serverSettings;
-        PendingWebFetches webFetches;
-    };
-    std::unique_ptr<StandIns> standIns;
-    // Whether the status port is a real owner's (a headless test may leave it to the stand-in).
-    bool m_statusGiven = false;
+    // The unset ports already noted, so that a busy server does not bury the debug window.
+    QSet<QString> m_unsetNoted;
 };

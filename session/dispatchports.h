@@ -1,9 +1,8 @@
 #pragma once
 // What the dispatcher and the handshake need of their neighbours, one narrow interface per owner:
 // each window or part implements its own and the main window's wiring registers it
-// (MainWindow::Wire). A neighbour that is not built yet is a pending stand-in
-// (session/pendingneighbours.h) whose first call of each method leaves a debug note; tests use
-// recording fakes.
+// (MainWindow::Wire). A port nobody set stays null: the dispatcher skips what it would have asked
+// of it and leaves one debug note per port; tests use recording fakes.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -229,7 +228,7 @@ public:
 };
 
 // Every neighbour of the dispatcher but the connection and the handshake, which register
-// themselves. A null member is taken by the dispatcher's own pending stand-in.
+// themselves. A null member is a port nobody takes.
 struct DispatchPorts
 {
     SitesListView *sitesList = nullptr;

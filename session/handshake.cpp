@@ -182,10 +182,11 @@ void Handshake::Hello(const QString &data)
         const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName +
                              QStringLiteral(" Server version 2018 or higher only.");
         auto quit = [this] { control.EnableShutdownTimer(); };
-        if (dispatcher.StatusIsPending())
-            ShowMessage(text, QString(), quit);
+        // Without the main window's status (a headless session) the session's window says it.
+        if (MainWindowStatus *status = dispatcher.Ports().status)
+            status->ShowMessageBox(text, quit);
         else
-            dispatcher.Ports().status->ShowMessageBox(text, quit);
+            ShowMessage(text, QString(), quit);
         return;
     }
     ArmWatchdog(timings.connectWatchdogMs);
@@ -272,8 +273,8 @@ void Handshake::Connected()
     loggedIn = true;
     if (SessionWindow *shell = control.Shell(); shell && !connectedStatus.isEmpty())
         shell->SetConnectionStatus(connectedStatus);
-    if (g.AutoInitialStatus > 0)
-        dispatcher.Ports().status->SetStatus(g.AutoInitialStatus, false);
+    if (MainWindowStatus *status = g.AutoInitialStatus > 0 ? dispatcher.Status() : nullptr)
+        status->SetStatus(g.AutoInitialStatus, false);
     Send(QStringLiteral("@GETSITES"));
     // From now on a reconnect skips the login dialog.
     g.AutoLogin = true;
@@ -296,16 +297,23 @@ void Handshake::StartupTimer_Action()
     if (G().Connected) {
         StartupTimer.stop();
         const std::weak_ptr<int> session = sessionToken;
-        dispatcher.Ports().webFetches->GetServerCannedResponses([this, session] {
+        auto getEvents = [this, session] {
             // The replies may come after the session has ended; "@GET" belongs to that session only.
             if (!session.expired())
                 Send(QStringLiteral("@GET"));
-        });
+        };
+        // Without web services the session goes on without the server's canned responses.
+        if (WebFetches *web = dispatcher.Web())
+            web->GetServerCannedResponses(std::move(getEvents));
+        else
+            getEvents();
     }
-    if (G().FocusOnChats)
-        dispatcher.Ports().status->FocusChatsBoard();
-    else
-        dispatcher.Ports().visitorGrid->FocusVisitorGrid();
+    if (G().FocusOnChats) {
+        if (MainWindowStatus *status = dispatcher.Status())
+            status->FocusChatsBoard();
+    } else if (VisitorGridView *grid = dispatcher.VisitorGrid()) {
+        grid->FocusVisitorGrid();
+    }
 }
 
 void Handshake::SessionEnded()

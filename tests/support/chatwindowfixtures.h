@@ -129,6 +129,8 @@ public:
     MainChatsRecorder mainWindow;
     // Opens the window with the neighbours above.
     std::unique_ptr<ChatWindowPort> port;
+    // E-mail and tickets as the window asks for them; nullptr: none.
+    ChatFollowUp *followUp = nullptr;
 
     // Fresh models with site 1, this operator Eve on connection kMe, no greeting.
     void Start(Translator *translator = nullptr)
@@ -142,6 +144,7 @@ public:
         statuses.clear();
         mainWindow.calls.clear();
         connected = true;
+        followUp = nullptr;
         SetTranslator(translator);
     }
     void SetTranslator(Translator *translator)
@@ -155,12 +158,20 @@ public:
         n.closeAllChats = [this](bool close) { mainWindow.CloseAllChats(close); };
         n.refreshMainChatsList = [this] { mainWindow.UpdateChatsList(); };
         n.translator = translator;
+        n.followUp = followUp;
+        m_translator = translator;
         n.releaseAutoBusy = [this] {
             AutoBusy::Release([this](int status, bool fromServer) {
                 statuses << QStringLiteral("%1,%2").arg(status).arg(fromServer);
             });
         };
         port = std::make_unique<ChatWindowPort>(n);
+    }
+    // The window made from now on asks f for e-mail and tickets.
+    void SetFollowUp(ChatFollowUp *f)
+    {
+        followUp = f;
+        SetTranslator(m_translator);
     }
     void Stop()
     {
@@ -170,7 +181,7 @@ public:
         g().ChatWindowActive = false;
         port.reset();
     }
-    WindowChats &Open() { return port->Open(); }
+    WindowChats &Open() { return port->OpenWindow(); }
     // The window open on chat, its requests answered already; nothing recorded yet.
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {
@@ -183,6 +194,9 @@ public:
         mainWindow.calls.clear();
         return w;
     }
+
+private:
+    Translator *m_translator = nullptr;
 };
 
 } // namespace chatwindowfixtures

@@ -53,7 +53,7 @@ public:
         p.webFetches = this;
         return p;
     }
-    // The windows' ports only: server settings and web fetches stay the dispatcher's stand-ins.
+    // The windows' ports only: server settings and web fetches stay unset.
     DispatchPorts WindowPorts()
     {
         DispatchPorts p = Ports();

@@ -1,36 +1,37 @@
 #pragma once
 // Stands in for the chat window while it lives: records every call the main window makes, one
 // text per call ("StartChat", "SetCurrentChat Alice", "UploadComplete brochure.pdf false"), and
-// opens and closes as the real window does (Globals.ChatWindowActive follows). It takes the place of
-// the chat window installed before it, so make it after the main window, which installs its own.
+// opens and closes as the real window does (Globals.ChatWindowActive follows). It takes the real
+// chat window's place in the main window's chat window port while it lives.
 #include <QStringList>
 
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"
+#include "ui/chat/chatwindowport.h"
 
 class RecordingChatWindow : public ChatWindow, public ChatWindowSource
 {
 public:
-    explicit RecordingChatWindow(bool startOpen = false)
-        : previous(ChatWindows::Source())
+    explicit RecordingChatWindow(ChatWindowPort &port, bool startOpen = false)
+        : port(port)
     {
-        ChatWindows::SetSource(this);
+        port.Replace(this);
         if (startOpen)
             Open();
     }
     ~RecordingChatWindow() override
     {
-        // The main window's own chat window comes back (its source outlives every window).
-        ChatWindows::SetSource(previous);
+        // The main window's own chat window comes back.
+        port.Replace(nullptr);
         if (open)
             modGlobals::Globals->ChatWindowActive = false;
     }
     RecordingChatWindow(const RecordingChatWindow &) = delete;
     RecordingChatWindow &operator=(const RecordingChatWindow &) = delete;
 
-    ChatWindowSource *previous = nullptr;
+    ChatWindowPort &port;
     QStringList calls;
     bool open = false;
     std::shared_ptr<clsChattingVisitor> current;

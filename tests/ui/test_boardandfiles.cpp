@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         QFETCH(bool, asked);
         QFETCH(bool, removed);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().CanChat = rights.contains("chat");
         g().CanTrain = rights.contains("train");
         answer = confirm;
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QStringList, opened);
         RecordingOpener opener;
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().CanChat = g().CanTrain = true;
         feed(stateFrame("waiting", 18));
         ChatsBench::Chat("UID-18")->ChatSession.IsFinishedByVisitor = true;
@@ -230,7 +230,7 @@ private Q_SLOTS:
         const auto site = chatfixtures::addSite("7", "Shop", "shop.example");
         site->UploadedFiles = listed;
         {
-            RecordingChatWindow chatWindow(true);
+            RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
             chatWindow.calls.clear();
             feed(frame);
             QCOMPARE(site->UploadedFiles, after);
@@ -239,7 +239,7 @@ private Q_SLOTS:
                                            : QStringList{});
         }
         // The chat window closed: the list only, nothing on the wire.
-        RecordingChatWindow closed;
+        RecordingChatWindow closed(bench.w->ChatWindows());
         site->UploadedFiles = listed;
         feed(frame);
         QCOMPARE(site->UploadedFiles, after);
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QStringList, calls);
         QFETCH(bool, notified);
-        RecordingChatWindow chatWindow(window != QLatin1String("closed"));
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), window != QLatin1String("closed"));
         feed(stateFrame("waiting"));
         feed(stateFrame("waiting", 18));
         chatWindow.current = ChatsBench::Chat(window == QLatin1String("this") ? "UID-17" : "UID-18");

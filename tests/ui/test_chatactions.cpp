@@ -31,8 +31,6 @@ namespace {
 class RecordingFollowUp : public ChatFollowUp
 {
 public:
-    RecordingFollowUp() { ChatFollowUps::Set(this); }
-    ~RecordingFollowUp() override { ChatFollowUps::Set(nullptr); }
     QStringList calls;
     void emailTranscript(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *) override
     {
@@ -351,6 +349,7 @@ private Q_SLOTS:
     void followUpsAndDialogs()
     {
         RecordingFollowUp followUp;
+        bench.SetFollowUp(&followUp);
         WindowChats &w = bench.Open();
         // Without a chat: no e-mail, no push page; a ticket without chat details.
         w.Commands().RunCommand(QStringLiteral("miEmail"));

@@ -426,7 +426,7 @@ private Q_SLOTS:
         script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
         QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
-        ChatWindows::Open();
+        m_chat.window->ChatWindows().Open();
         WindowChats &chat = *WindowChats::Instance();
         QVERIFY(!chat.GetCurrentChat());
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miTicket")));
@@ -465,7 +465,7 @@ private Q_SLOTS:
                                      10000);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
-            ChatWindows::Open();
+            m_chat.window->ChatWindows().Open();
             chat = WindowChats::Instance();
             QVERIFY(!chat->GetCurrentChat());
         }

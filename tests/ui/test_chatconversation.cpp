@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(bool, suggestions);
         QFETCH(bool, notified);
         QFETCH(QStringList, calls);
-        RecordingChatWindow chatWindow(window != QLatin1String("closed"));
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), window != QLatin1String("closed"));
         chatWindow.cannedResponsesActive = suggestions;
         feed(chatevents::inState(state));
         feed(chatevents::inState("mine", 18, "Carol"));
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void theVisitorLeaving()
     {
-        RecordingChatWindow chatWindow(true);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         chatWindow.cannedResponsesActive = true;
         feed(chatevents::inState("mine"));
         chatWindow.current = ChatsBench::Chat("UID-17");
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, frame);
         QFETCH(bool, visitorTyping);
         QFETCH(bool, operatorTyping);
-        RecordingChatWindow chatWindow(true);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         feed(chatevents::cev(Chat{}));
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
         bench.w->Events().StartChatOperator(9);
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void monitoredLinesAndWhispers()
     {
-        RecordingChatWindow chatWindow(true);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         feed(chatevents::inState("another"));
         chatWindow.current = ChatsBench::Chat("UID-17");
         chatWindow.calls.clear();
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
     void operatorChats()
     {
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
@@ -237,7 +237,7 @@ private Q_SLOTS:
 
     void startingAnOperatorChatNeedsTheRight()
     {
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
         g().CanChatToOtherOps = false;
         bench.w->findChild<ChatTakingPanel *>()->StartChatToOperator(9);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QString uid = QStringLiteral("UID-17");
         if (state == QLatin1String("operator")) {
             feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(17, QStringLiteral("Bob")));
-            RecordingChatWindow chatWindow;
+            RecordingChatWindow chatWindow(bench.w->ChatWindows());
             bench.w->Events().StartChatOperator(17);
             uid = QStringLiteral("O17");
             // An operator chat has no row: close it as the list would if it had one.
@@ -338,7 +338,7 @@ private Q_SLOTS:
 
     void closingReleasesBusyAndTheLastClosesTheWindow()
     {
-        RecordingChatWindow chatWindow(true);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         g().AutoBusyNumber = 3;
         g().AutoBusyActive = true;
         g().MyStatus = 1;
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(QStringList, sent);
         QFETCH(QStringList, window);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().CanChat = true;
         feed(chatevents::inState(state == QLatin1String("left") ? "another" : state));
         ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor = state == QLatin1String("left");

@@ -135,10 +135,13 @@ class TestChatHistoryServer : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    // Outlives the window it is handed to.
+    RecordingFollowUp recordedFollowUp;
     std::unique_ptr<MainWindow> w;
 
-    // A logged-in main window whose current site is site 12.
-    void start()
+    // A logged-in main window whose current site is site 12; its viewer e-mails and raises tickets
+    // through followUp when one is given.
+    void start(ChatFollowUp *followUp = nullptr)
     {
         modGlobals::CreateObjects();
         QDir(settingsFolder()).removeRecursively();
@@ -151,7 +154,9 @@ class TestChatHistoryServer : public QObject
         script.Expect(QStringLiteral("@GETSD:")).Send(QStringLiteral("@SD:") + siteRecord());
         server->SetScript(script);
         LogInToFakeServer(*server);
-        w = std::make_unique<MainWindow>();
+        MainWindow::Neighbours replaced;
+        replaced.followUp = followUp;
+        w = std::make_unique<MainWindow>(replaced);
         StartSessionPromptly(*w);
         w->SetupWindow();
         w->show();
@@ -172,7 +177,6 @@ private slots:
 
     void cleanup()
     {
-        ChatFollowUps::Set(nullptr);
         if (WindowChatsList *list = WindowChatsList::Existing())
             list->close();
         if (WindowPreviousChat *viewer = WindowPreviousChat::Existing())
@@ -282,9 +286,8 @@ private slots:
     // Each reply is read into a chat of its own: a form opened from the first keeps the first.
     void pastChatsShownInTheViewer()
     {
-        start();
-        RecordingFollowUp followUp;
-        ChatFollowUps::Set(&followUp);
+        RecordingFollowUp &followUp = recordedFollowUp;
+        start(&followUp);
         DebugNotes::Clear();
 
         server->SendRaw(frame(QStringLiteral("@PREVCHAT:12:C-1001:x\n") +

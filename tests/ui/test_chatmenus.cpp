@@ -210,7 +210,7 @@ private Q_SLOTS:
     void transferWithoutChatSendsNothing()
     {
         threeOperators();
-        WindowChats &w = port->Open();
+        WindowChats &w = port->OpenWindow();
         w.Menus().TransferChat(QStringLiteral("All"), QStringLiteral("Send Transfer Request To All"));
         QVERIFY(sent.isEmpty());
     }
@@ -457,7 +457,7 @@ private Q_SLOTS:
 
     void sendFileSheet()
     {
-        WindowChats &w = port->Open();
+        WindowChats &w = port->OpenWindow();
         w.Files().ShowSendFile();
         QVERIFY(!WindowSendFile::Existing());
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
@@ -483,7 +483,7 @@ private:
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {
         chat->VisitDetail->Received = true;
-        WindowChats &w = port->Open();
+        WindowChats &w = port->OpenWindow();
         w.SetCurrentChat(chat);
         w.StartChat();
         sent.clear();

@@ -69,7 +69,7 @@ const std::vector<Opening> &Openings()
         {"chat window",
          [](QWidget *) {
              static ChatWindowPort chatWindows{ChatWindowNeighbours{}};
-             return &chatWindows.Open();
+             return &chatWindows.OpenWindow();
          }},
         {"chats list",
          [](QWidget *) {
@@ -90,7 +90,7 @@ const std::vector<Opening> &Openings()
              summary->show();
              return summary;
          }},
-        {"previous chat", [](QWidget *anchor) { return WindowPreviousChat::ShowWithin(anchor); }},
+        {"previous chat", [](QWidget *anchor) { return WindowPreviousChat::ShowWithin(anchor, nullptr); }},
         {"select skill", [](QWidget *anchor) { return WindowSelectSkill::ShowWithin(anchor); }},
         {"enter text",
          [](QWidget *anchor) {

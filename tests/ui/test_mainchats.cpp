@@ -259,7 +259,7 @@ private Q_SLOTS:
             g().NotificationsAvailable = false;
         g().CanChat = !settings.contains('t');
         g().CanTrain = !settings.contains('m');
-        RecordingChatWindow chatWindow(settings.contains('w'));
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), settings.contains('w'));
         chatWindow.calls.clear();
         for (const QString &f : before)
             feed(f);

@@ -1,11 +1,11 @@
-// Every server word of a login reaches a built window: a stand-in left on the way would say so once
-// per method in the debug notes.
+// Every server word of a login reaches a built window: a dispatcher port left unset on the way would
+// say so once per port in the debug notes.
 #include <QApplication>
 
 #include "core/debugnotes.h"
 #include "model/chats.h"
 #include "model/modglobals.h"
-#include "session/pendingneighbours.h"
+#include "session/dispatcher.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
@@ -79,15 +79,16 @@ private Q_SLOTS:
         QCOMPARE(preferences.shown, 1);
     }
 
-    void notesEachMethodOnce()
+    void notesEachUnsetPortOnce()
     {
+        modGlobals::CreateObjects();
         DebugNotes::Clear();
-        PendingChatWindowControl control;
-        QVERIFY(!control.IsChatWindowOpen());
-        QVERIFY(!control.IsChatWindowOpen());
-        control.CloseChatWindow();
-        QCOMPARE(notBuiltNotes(), (QStringList{"not built yet: ChatWindowControl::IsChatWindowOpen",
-                                               "not built yet: ChatWindowControl::CloseChatWindow"}));
+        ServerDispatcher dispatcher;
+        dispatcher.ProcessDecodedFrame(QStringLiteral("@CEND:UID-17"));
+        dispatcher.ProcessDecodedFrame(QStringLiteral("@MESSAGE:17\nHello"));
+        dispatcher.ProcessDecodedFrame(QStringLiteral("@CEND:UID-18"));
+        dispatcher.SessionEnded();
+        QCOMPARE(notBuiltNotes(), (QStringList{"not built yet: ChatTakeEvents", "not built yet: ChatTextEvents"}));
     }
 };
 

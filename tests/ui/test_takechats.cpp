@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         QFETCH(QStringList, window);
         QFETCH(bool, raised);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         setRights(rights);
         feed(chatevents::inState(state));
         if (state == QLatin1String("monitored"))
@@ -165,7 +165,7 @@ private Q_SLOTS:
     void buttonsThatDoNothing()
     {
         QFETCH(QString, key);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         setRights("chat train");
         feed(chatevents::inState("waiting"));
         feed(chatevents::inState("waiting", 19, "Dora"));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         QFETCH(QStringList, window);
         QFETCH(bool, notificationsGone);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         setRights(rights);
         feed(chatevents::inState(state.isEmpty() ? QStringLiteral("waiting") : state));
         if (state == QLatin1String("monitored"))
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QFETCH(QStringList, frames);
         QFETCH(QString, skills);
         QFETCH(bool, opened);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().AutoBusy = true;
         g().AutoBusyNumber = 0;
         feed(chatevents::inState("waiting"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
 
     void aSecondAcceptanceKeepsTheStart()
     {
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         feed(chatevents::inState("waiting"));
         feed("@CHATACCEPTED:UID-17");
         const QDateTime first = bench.Chat("UID-17")->ChatSession.StartDate;
@@ -326,7 +326,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, frame);
         QFETCH(bool, monitored);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         feed(chatevents::inState("another"));
         feed(frame);
         QCOMPARE(bench.Chat("UID-17")->ChatSession.IsMonitoredByMe, monitored);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, statusBefore);
         QFETCH(QStringList, afterEach);
         QFETCH(QStringList, onRelease);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().AutoBusy = autoBusy;
         g().AutoBusyNumber = number;
         g().MyStatus = statusBefore;
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QFETCH(int, accepted);
         QFETCH(QStringList, steps);
         QFETCH(QStringList, sent);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         setRights("chat");
         g().AutoBusy = onAtStart;
         g().AutoBusyNumber = 1;
@@ -460,7 +460,7 @@ private Q_SLOTS:
     void refusal()
     {
         QFETCH(QString, frame);
-        RecordingChatWindow chatWindow(true);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         setRights("chat train");
         feed(chatevents::inState("waiting"));              // 17: I asked for it
         feed(chatevents::inState("waiting", 18, "Alice")); // 18: nobody asked
@@ -528,7 +528,7 @@ private Q_SLOTS:
         QFETCH(QString, subKey);
         QFETCH(QString, data);
         QFETCH(int, lines);
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         feed(chatevents::inState("mine"));
         feed("@CHATACCEPTED:UID-17");
         chatWindow.calls.clear();
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QFETCH(QString, uid);
         QFETCH(bool, kept);
         QFETCH(QStringList, window);
-        RecordingChatWindow chatWindow(windowOpen);
+        RecordingChatWindow chatWindow(bench.w->ChatWindows(), windowOpen);
         chatWindow.calls.clear();
         feed(chatevents::inState(state));
         bench.w->findChild<ChatAlertsPanel *>()->NotificationChat(bench.Chat("UID-17"));
@@ -582,7 +582,7 @@ private Q_SLOTS:
 
     void surveysPreviousChatsWrapUpPreview()
     {
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(bench.w->ChatWindows());
         chatfixtures::addSite(QStringLiteral("7"), QStringLiteral("Shop"), QStringLiteral("shop.example"));
         feed(chatevents::inState("mine"));
         feed(chatevents::inState("mine", 18, "Carol"));
@@ -667,7 +667,7 @@ private Q_SLOTS:
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
         // In place of the window's own chat window, which it installed.
-        RecordingChatWindow chatWindow;
+        RecordingChatWindow chatWindow(w.ChatWindows());
 
         QTRY_COMPARE_WITH_TIMEOUT(bench.server->notifications.size(), 1, 10000);
         QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys(),

@@ -17,6 +17,7 @@
 #include "support/loginwithsite.h"
 #include "support/messageboxes.h"
 #include "support/testmain.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/common/htmlview.h"
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/chatfollowup.h"
@@ -60,7 +61,7 @@ class TestTicketSubmission : public QObject
     std::shared_ptr<clsSite> site;
 
     // As the chat window and the viewer reach it.
-    ChatFollowUp &followUp() { return ChatFollowUps::Get(); }
+    ChatFollowUp &followUp() { return *window->ChatWindows().Neighbours().followUp; }
 
     // The tickets the server received, the hex escape of non-ASCII text undone.
     QStringList ticketsSent() const
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(window);
         site = modGlobals::Sites->SiteFromKey(QStringLiteral("12"));
         QVERIFY(modGlobals::Globals->ServerConnected);
-        QCOMPARE(&ChatFollowUps::Get(), &window->FollowUp());
+        QCOMPARE(window->ChatWindows().Neighbours().followUp, &window->FollowUp());
     }
 
     void cleanup()

@@ -48,7 +48,7 @@ class TestTranscriptServerPath : public QObject
 
     WindowEmailChat *open(const std::shared_ptr<clsChattingVisitor> &chat)
     {
-        ChatFollowUps::Get().emailTranscript(chat, window.get());
+        window->FollowUp().emailTranscript(chat, window.get());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
         if (dialog) {
             dialog->txtFrom->setText(QStringLiteral("ops@example.com"));

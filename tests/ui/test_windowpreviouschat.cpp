@@ -73,7 +73,7 @@ class TestWindowPreviousChat : public QObject
 
     WindowPreviousChat *show(const QString &header, const QString &data)
     {
-        w = WindowPreviousChat::ShowWithin(main.get());
+        w = WindowPreviousChat::ShowWithin(main.get(), &followUp);
         w->Update(header, data);
         return w;
     }
@@ -95,7 +95,6 @@ private slots:
     {
         main = std::make_unique<QWidget>();
         followUp = RecordingFollowUp();
-        ChatFollowUps::Set(&followUp);
     }
 
     void cleanup()
@@ -105,12 +104,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowPreviousChat::Existing());
         main.reset();
-        ChatFollowUps::Set(nullptr);
     }
 
     void windowAndTitle()
     {
-        w = WindowPreviousChat::ShowWithin(main.get());
+        w = WindowPreviousChat::ShowWithin(main.get(), &followUp);
         QCOMPARE(w->windowTitle(), QStringLiteral("Chat"));
         QCOMPARE(w->parentWidget(), main.get());
         QCOMPARE(w->centralWidget()->size(), QSize(508, 598));

@@ -3,6 +3,7 @@
 #include "model/chats.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "program/client.h"
 #include "session/chatevents.h"
 #include "session/dispatcher.h"
 #include "support/chatevents.h"
@@ -58,8 +59,9 @@ private slots:
         g().NotificationNew = true;
         n = std::make_unique<RecordingNeighbours>();
         windows = std::make_unique<RecordingChatPorts>(n->calls);
-        events = std::make_unique<ChatEvents>([this](const QString &c) { return n->TCPSend(c); },
-                                              ChatEvents::Ports{*windows, *windows, *n, *n, *n, *n});
+        events = std::make_unique<ChatEvents>(
+            [this](const QString &c) { return n->TCPSend(c); },
+            ChatEvents::Ports{windows.get(), windows.get(), n.get(), n.get(), n.get(), n.get()});
         d = std::make_unique<ServerDispatcher>();
         d->SetSessionControl(n.get());
         DispatchPorts ports = n->Ports();
@@ -262,6 +264,34 @@ private slots:
         events->ReleaseAutoBusy();
         QCOMPARE(n->calls, QStringList{"SetStatus(0|false)"});
         QVERIFY(!g().AutoBusyActive);
+    }
+
+    // A client without windows: the chat frames reach the fakes it is given; with none given they
+    // still bring the chats model up to date, and nothing is told.
+    void headlessClient()
+    {
+        Client client;
+        QStringList sent;
+        client.SetCommandSink([&sent](const QString &command) { sent << command; });
+        Client::WindowPorts ports;
+        ports.chats.chatWindow = windows.get();
+        ports.chats.alerts = windows.get();
+        client.Attach(ports);
+        const auto alice = chat("UID-17");
+        const int lines = alice->ChatSession.ListCount();
+        client.Dispatcher().ProcessDecodedFrame(QStringLiteral("@MESSAGE:17\nhi"));
+        QCOMPARE(n->calls, QStringList{"Notify(@CHAT:17|Alice Says:||hi|None||ChatLine)"});
+        QCOMPARE(alice->ChatSession.ListCount(), lines + 1);
+
+        n->calls.clear();
+        client.Attach({});
+        client.Dispatcher().ProcessDecodedFrame(QStringLiteral("@MESSAGE:17\nagain"));
+        QCOMPARE(alice->ChatSession.ListCount(), lines + 2);
+        client.Dispatcher().ProcessDecodedFrame(QStringLiteral("@CEND:UID-17"));
+        QVERIFY(alice->ChatSession.IsFinishedByVisitor);
+        QVERIFY(!chat("UID-17"));
+        QVERIFY(n->calls.isEmpty());
+        QVERIFY(sent.isEmpty());
     }
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the main window asks of the suggested canned responses window: recompute its suggestions
-// for the chat it follows. The window installs itself with SuggestedCanned::SetWindow; until then a
-// pending stand-in takes the calls and says so once in the debug notes.
-class PendingNeighbour;
+// for the chat it follows. The main window's chat window port answers it and is handed to the parts
+// that ask.
 
 class SuggestedCannedWindow
 {
@@ -11,13 +10,3 @@ public:
     // Recomputes the keywords and ranked responses for the chat the window follows; nothing when none.
     virtual void Fill() = 0;
 };
-
-namespace SuggestedCanned {
-
-// nullptr puts the stand-in back.
-void SetWindow(SuggestedCannedWindow *window);
-void Fill();
-// The stand-in while no window is installed; nullptr once one is.
-const PendingNeighbour *Pending();
-
-} // namespace SuggestedCanned

@@ -7,7 +7,7 @@
 // There is at most one; it is made when first used and deleted when closed, and every opening
 // places it beside the chat window again. The chat window drives it (Toggle, Refresh) through its
 // SuggestionsHost while the operator wants it; the main window reaches it through
-// SuggestedCanned::Fill (ui/canned/suggestedcannedport.h), which the chat window's port answers.
+// SuggestedCannedWindow::Fill (ui/canned/suggestedcannedport.h), which the chat window's port answers.
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>

@@ -310,13 +310,15 @@ void ChatCommands::EnableMenus()
 
 void ChatCommands::EmailTranscript()
 {
-    if (const auto chat = m_window.GetCurrentChat())
-        ChatFollowUps::Get().emailTranscript(chat, &m_window);
+    const auto chat = m_window.GetCurrentChat();
+    if (chat && m_neighbours->followUp)
+        m_neighbours->followUp->emailTranscript(chat, &m_window);
 }
 
 void ChatCommands::RaiseTicket()
 {
-    ChatFollowUps::Get().raiseTicket(m_window.GetCurrentChat());
+    if (m_neighbours->followUp)
+        m_neighbours->followUp->raiseTicket(m_window.GetCurrentChat());
 }
 
 void ChatCommands::ReassignSkills()

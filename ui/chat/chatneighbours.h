@@ -6,6 +6,7 @@
 
 #include "session/webservices.h"
 
+class ChatFollowUp;
 class Translator;
 
 struct ChatWindowNeighbours
@@ -18,6 +19,8 @@ struct ChatWindowNeighbours
     std::function<void()> refreshMainChatsList;
     // Where a new canned response is filed; nullptr: it cannot be.
     WebServices *webServices = nullptr;
+    // E-mailing the transcript and raising a ticket; nullptr: those commands do nothing.
+    ChatFollowUp *followUp = nullptr;
     // nullptr: nothing is translated.
     Translator *translator = nullptr;
     // The automatic busy status let go once the operator holds fewer chats than its number.

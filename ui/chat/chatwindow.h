@@ -3,14 +3,11 @@
 // chats current, following the chat's events, and closing. The main window calls these only
 // while the chat window is open (Globals.ChatWindowActive), except Open, which makes it.
 //
-// The chat window implements ChatWindow; the main window installs its ChatWindowPort with
-// ChatWindows::SetSource. Until a source is installed the chat window never opens and
-// ChatWindows::Open hands out a pending stand-in (session/pendingneighbours.h) that says so in the
-// debug notes.
+// The chat window implements ChatWindow; the main window's ChatWindowPort is the ChatWindowSource it
+// hands to the parts that open or reach the chat window.
 #include <QString>
 #include <memory>
 
-class PendingNeighbour;
 class clsChattingVisitor;
 
 class ChatWindow
@@ -64,16 +61,3 @@ public:
     // The chat window, made and opened first when it is closed.
     virtual ChatWindow &Open() = 0;
 };
-
-namespace ChatWindows {
-
-// The chat window installs itself here; nullptr puts the stand-in back.
-void SetSource(ChatWindowSource *source);
-// The installed source; nullptr while the stand-in serves.
-ChatWindowSource *Source();
-ChatWindow *Existing();
-ChatWindow &Open();
-// The stand-in while no chat window is installed; nullptr once one is.
-const PendingNeighbour *Pending();
-
-} // namespace ChatWindows

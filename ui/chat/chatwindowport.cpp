@@ -20,10 +20,19 @@ ChatWindowPort::~ChatWindowPort()
 
 ChatWindow *ChatWindowPort::Existing()
 {
+    if (m_replacement)
+        return m_replacement->Existing();
     return WindowChats::Instance();
 }
 
-WindowChats &ChatWindowPort::Open()
+ChatWindow &ChatWindowPort::Open()
+{
+    if (m_replacement)
+        return m_replacement->Open();
+    return OpenWindow();
+}
+
+WindowChats &ChatWindowPort::OpenWindow()
 {
     if (WindowChats *open = WindowChats::Instance())
         return *open;

@@ -2,7 +2,8 @@
 // How the main window and the session reach the chat window: the source of the window (made on
 // the first opening, with the neighbours this port was made with), the session's
 // ChatWindowControl, and the suggestions' refresh. It outlives every window it opens; when it
-// goes, the window it opened forgets its neighbours and closes, sending nothing.
+// goes, the window it opened forgets its neighbours and closes, sending nothing. The main window
+// hands it to every part that opens or reaches the chat window.
 #include <QPointer>
 #include <memory>
 
@@ -23,7 +24,13 @@ public:
     // The open window, whoever opened it; nullptr while it is closed.
     ChatWindow *Existing() override;
     // The open window; made and shown when there is none.
-    WindowChats &Open() override;
+    ChatWindow &Open() override;
+    // The real window as Open makes it, whatever stands in its place.
+    WindowChats &OpenWindow();
+    // Tests put a recording chat window in the real one's place; nullptr gives the real one back.
+    void Replace(ChatWindowSource *source) { m_replacement = source; }
+    // What every window this port opens is handed.
+    const ChatWindowNeighbours &Neighbours() const { return *m_neighbours; }
     bool IsChatWindowOpen() const override;
     // The session calls it after it has replaced the chats: the close handling finds nothing to
     // leave, so nothing is sent.
@@ -34,4 +41,5 @@ public:
 private:
     std::shared_ptr<ChatWindowNeighbours> m_neighbours;
     QPointer<WindowChats> m_opened;
+    ChatWindowSource *m_replacement = nullptr;
 };

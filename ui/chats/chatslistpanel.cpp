@@ -499,7 +499,8 @@ void ChatsListPanel::ListChats_DoubleClick()
     if (!chat)
         return;
     if (chat->ChatSession.IsFinishedByVisitor) {
-        ChatWindows::Open().Show();
+        if (m_n.chatWindows)
+            m_n.chatWindows->Open().Show();
         return;
     }
     if (chat->TalkingToConnection == 0 || isMine(*chat))
@@ -579,7 +580,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
     // A chat the visitor has left goes at once, as the chat window's own close does.
     if (session.IsOtherOperator || session.IsFinishedByVisitor)
         modGlobals::ChattingVisitors->RemoveChatter(chatUID);
-    ChatWindow *window = g.ChatWindowActive ? ChatWindows::Existing() : nullptr;
+    ChatWindow *window = g.ChatWindowActive && m_n.chatWindows ? m_n.chatWindows->Existing() : nullptr;
     if (window)
         window->UpdateChatsList();
     UpdateChatsList();

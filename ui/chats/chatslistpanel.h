@@ -13,6 +13,7 @@
 
 class ChatAlertsPanel;
 class ChatEvents;
+class ChatWindowSource;
 class LazyHtmlView;
 class ListBox;
 class QMenu;
@@ -38,6 +39,8 @@ public:
         // Made after the panel, which the events refresh.
         std::function<ChatEvents &()> events;
         std::function<bool(const QString &)> send;
+        // Where the chat window comes from; nullptr: it never opens.
+        ChatWindowSource *chatWindows = nullptr;
     };
     ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts);
     ~ChatsListPanel() override;

@@ -7,35 +7,35 @@
 
 bool ChatWindowLink::IsOpen() const
 {
-    return modGlobals::Globals->ChatWindowActive && ChatWindows::Existing();
+    return modGlobals::Globals->ChatWindowActive && m_windows.Existing();
 }
 
 void ChatWindowLink::Open()
 {
-    ChatWindows::Open();
+    m_windows.Open();
 }
 
 void ChatWindowLink::Show()
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->Show();
 }
 
 std::shared_ptr<clsChattingVisitor> ChatWindowLink::CurrentChat() const
 {
-    ChatWindow *window = ChatWindows::Existing();
+    ChatWindow *window = m_windows.Existing();
     return window ? window->GetCurrentChat() : nullptr;
 }
 
 bool ChatWindowLink::CannedResponsesActive() const
 {
-    ChatWindow *window = ChatWindows::Existing();
+    ChatWindow *window = m_windows.Existing();
     return window && window->GetCannedResponsesActive();
 }
 
 void ChatWindowLink::StartChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (ChatWindow *window = ChatWindows::Existing()) {
+    if (ChatWindow *window = m_windows.Existing()) {
         window->SetCurrentChat(chat);
         window->StartChat();
     }
@@ -43,47 +43,47 @@ void ChatWindowLink::StartChat(const std::shared_ptr<clsChattingVisitor> &chat)
 
 void ChatWindowLink::AddNewLine()
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->AddNewLine();
 }
 
 void ChatWindowLink::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->UpdateListForChat(chat);
 }
 
 void ChatWindowLink::FillCurrentChat()
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->FillCurrentChat();
 }
 
 void ChatWindowLink::FillPreviousChatsMenu()
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->FillPreviousChatsMenu();
 }
 
 void ChatWindowLink::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->PreviewUpdated(chat);
 }
 
 void ChatWindowLink::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->EndChat(chat);
 }
 
 void ChatWindowLink::UploadComplete(const QString &fileName)
 {
-    if (ChatWindow *window = ChatWindows::Existing())
+    if (ChatWindow *window = m_windows.Existing())
         window->UploadComplete(fileName, false);
 }
 
 void ChatWindowLink::FillSuggestions()
 {
-    SuggestedCanned::Fill();
+    m_suggestions.Fill();
 }

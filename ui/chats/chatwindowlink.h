@@ -1,11 +1,19 @@
 #pragma once
-// The chat window as the chat events reach it: the window the chat window installs (ChatWindows),
-// open while Globals.ChatWindowActive says so.
+// The chat window as the chat events reach it: the window of the source it is handed, open while
+// Globals.ChatWindowActive says so.
 #include "session/chatports.h"
+
+class ChatWindowSource;
+class SuggestedCannedWindow;
 
 class ChatWindowLink : public ChatWindowView
 {
 public:
+    ChatWindowLink(ChatWindowSource &windows, SuggestedCannedWindow &suggestions)
+        : m_windows(windows)
+        , m_suggestions(suggestions)
+    {}
+
     bool IsOpen() const override;
     void Open() override;
     void Show() override;
@@ -20,4 +28,8 @@ public:
     void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     void UploadComplete(const QString &fileName) override;
     void FillSuggestions() override;
+
+private:
+    ChatWindowSource &m_windows;
+    SuggestedCannedWindow &m_suggestions;
 };

@@ -4,9 +4,10 @@
 #include "ui/history/windowpreviouschat.h"
 #include "ui/history/windowtodaysummary.h"
 
-ChatHistory::ChatHistory(Send send, QWidget *window)
+ChatHistory::ChatHistory(Send send, QWidget *window, ChatFollowUp *followUp)
     : m_send(std::move(send))
     , m_window(window)
+    , m_followUp(followUp)
 {}
 
 void ChatHistory::SetForSite(const std::shared_ptr<clsSite> &site)
@@ -32,7 +33,7 @@ void ChatHistory::ChatsListReceived(const QString &header, const QString &data)
 void ChatHistory::ShowPreviousChat(const QString &header, const QString &data)
 {
     // Shown first, then filled: the viewer reads "Chat" until its first reply is in.
-    WindowPreviousChat::ShowWithin(m_window)->Update(header, data);
+    WindowPreviousChat::ShowWithin(m_window, m_followUp)->Update(header, data);
 }
 
 void ChatHistory::ShowDaySummary(const std::shared_ptr<clsSite> &site)

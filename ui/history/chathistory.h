@@ -8,13 +8,16 @@
 
 #include "session/dispatchports.h"
 
+class ChatFollowUp;
+
 class ChatHistory : public ChatsListWindow, public PreviousChatWindow, public DaySummaryWindow
 {
 public:
     using Send = std::function<void(const QString &command)>;
 
-    // send: the main window's send routine; window: the main window, owner of the windows.
-    ChatHistory(Send send, QWidget *window);
+    // send: the main window's send routine; window: the main window, owner of the windows;
+    // followUp: the viewer's Email and Raise Ticket.
+    ChatHistory(Send send, QWidget *window, ChatFollowUp *followUp);
 
     // ChatsListWindow: the one chats list window, made when none is open.
     void SetForSite(const std::shared_ptr<clsSite> &site) override;
@@ -22,8 +25,8 @@ public:
     void RequestData() override;
     void ChatsListReceived(const QString &header, const QString &data) override;
 
-    // PreviousChatWindow: the one viewer, made when none is open; Email and Raise Ticket go to
-    // ChatFollowUps::Get.
+    // PreviousChatWindow: the one viewer, made when none is open; Email and Raise Ticket go to the
+    // follow-up.
     void ShowPreviousChat(const QString &header, const QString &data) override;
 
     // DaySummaryWindow: the one day summary sheet on the main window.
@@ -32,4 +35,5 @@ public:
 private:
     Send m_send;
     QPointer<QWidget> m_window;
+    ChatFollowUp *m_followUp;
 };

@@ -50,18 +50,19 @@ WindowPreviousChat *WindowPreviousChat::Existing()
     return theWindow;
 }
 
-WindowPreviousChat *WindowPreviousChat::ShowWithin(QWidget *parent)
+WindowPreviousChat *WindowPreviousChat::ShowWithin(QWidget *parent, ChatFollowUp *followUp)
 {
     if (!theWindow)
-        theWindow = new WindowPreviousChat(parent);
+        theWindow = new WindowPreviousChat(parent, followUp);
     theWindow->show();
     theWindow->raise();
     theWindow->activateWindow();
     return theWindow;
 }
 
-WindowPreviousChat::WindowPreviousChat(QWidget *parent)
+WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
     : QMainWindow(parent, Qt::Window)
+    , m_followUp(followUp)
 {
     setObjectName(QStringLiteral("WindowPreviousChat"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -170,8 +171,8 @@ void WindowPreviousChat::ToolbarPrevChat_Action(const QString &name)
 {
     if (name == QLatin1String("miEmail")) {
         // With no chat shown there is nothing to mail.
-        if (ThisChattingVisitor)
-            ChatFollowUps::Get().emailTranscript(ThisChattingVisitor, this);
+        if (ThisChattingVisitor && m_followUp)
+            m_followUp->emailTranscript(ThisChattingVisitor, this);
     } else if (name == QLatin1String("miPrint")) {
         HTMLChat->Print(true);
     } else if (name == QLatin1String("miTicket")) {
@@ -182,6 +183,6 @@ void WindowPreviousChat::ToolbarPrevChat_Action(const QString &name)
 void WindowPreviousChat::AddTicket()
 {
     // raiseTicket(nullptr) is the chat window's form without a chat; the viewer never asks for it.
-    if (ThisChattingVisitor)
-        ChatFollowUps::Get().raiseTicket(ThisChattingVisitor);
+    if (ThisChattingVisitor && m_followUp)
+        m_followUp->raiseTicket(ThisChattingVisitor);
 }

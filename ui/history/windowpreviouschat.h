@@ -9,6 +9,7 @@
 #include "ui/history/historytoolbar.h"
 
 class AnchoredPanel;
+class ChatFollowUp;
 class HtmlView;
 class QFrame;
 class QLineEdit;
@@ -34,14 +35,15 @@ class WindowPreviousChat : public QMainWindow
 public:
     // The open window, or nullptr; never creates one.
     static WindowPreviousChat *Existing();
-    // Shows the window with parent (the main window) as its owner, creating it when none is open.
-    static WindowPreviousChat *ShowWithin(QWidget *parent);
+    // Shows the window with parent (the main window) as its owner, creating it when none is open;
+    // a window made here offers Email and Raise Ticket through followUp (nullptr: they do nothing).
+    static WindowPreviousChat *ShowWithin(QWidget *parent, ChatFollowUp *followUp);
 
     // Shows the chat of one reply: sub-key (site key ":" chat UID) and chat record.
     void Update(const QString &header, const QString &data);
     // One search step: the next occurrence after the last one found; "Not Found" past the last.
     void SearchChat();
-    // The ticket form for the chat shown (ChatFollowUps::Get, like Email).
+    // The ticket form for the chat shown (through the follow-up, like Email).
     void AddTicket();
 
     // Event handlers.
@@ -61,10 +63,11 @@ public:
     QPushButton *btnSearch;
 
 private:
-    explicit WindowPreviousChat(QWidget *parent);
+    WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp);
     void NotFound();
 
     AnchoredPanel *m_content;
+    ChatFollowUp *m_followUp;
     // Chromium's search always wraps; the last answer tells whether another step would.
     QString m_searched;
     int m_activeMatch = 0;

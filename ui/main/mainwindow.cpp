@@ -88,6 +88,18 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     Layout();
     CreateControls();
 
+    // The follow-up first: the chat window and the viewer are handed it as they are made.
+    m_mailSocket = new MailSender(this);
+    transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
+        if (m_lblMessage)
+            m_lblMessage->setText(text);
+    });
+    followUp = std::make_unique<TicketFollowUp>(
+        [this](const QString &command) { return m_client.Send(command); },
+        [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
+    m_neighbours.followUp = replaced.followUp ? replaced.followUp : followUp.get();
+    m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
+
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
@@ -101,26 +113,22 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     chatsList.waitingTimer = &m_waitingTimer;
     chatsList.sizeWindow = [this] { SizeWindow(); };
     chatsList.enableMenus = [this] { EnableMenus(); };
-    chatsList.events = [this]() -> ChatEvents & { return *m_chatEvents; };
+    chatsList.events = [this]() -> ChatEvents & { return m_client.Events(); };
     chatsList.send = [this](const QString &command) { return m_client.Send(command); };
+    chatsList.chatWindows = m_chatWindows.get();
     m_chatsList = new ChatsListPanel(std::move(chatsList), *m_chatAlerts);
-    m_chatWindowLink = std::make_unique<ChatWindowLink>();
-    m_chatEvents = std::make_unique<ChatEvents>(
-        [this](const QString &command) { return m_client.Send(command); },
-        ChatEvents::Ports{*m_chatWindowLink, *m_chatAlerts, *m_chatsList, *this, *this, m_client.Web()});
+    m_chatWindowLink = std::make_unique<ChatWindowLink>(*m_chatWindows, *m_chatWindows);
     m_chatTaking =
-        new ChatTakingPanel({*m_chatEvents, *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
+        new ChatTakingPanel({m_client.Events(), *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
                              [this] { ShowMainWindow(); }},
                             this);
     connect(m_chatsList, &ChatsListPanel::startChat, m_chatTaking, &ChatTakingPanel::StartChat);
     connect(m_chatsList, &ChatsListPanel::startMonitor, m_chatTaking, &ChatTakingPanel::StartMonitor);
 
-    m_history =
-        std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); }, this);
+    m_history = std::make_unique<ChatHistory>([this](const QString &command) { m_client.Send(command); },
+                                              this, m_neighbours.followUp);
 
     // Every neighbour is one of the window's own parts, unless a test has handed in another.
-    m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
-    SuggestedCanned::SetWindow(m_chatWindows.get());
     Neighbours &n = m_neighbours;
     n.chatsList = m_chatsList;
     n.chatWindow = m_chatWindows.get();
@@ -129,10 +137,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     n.dispatch.visitDetail = m_visitDetail.get();
     n.dispatch.operatorsList = m_operators;
     n.dispatch.status = this;
-    n.dispatch.chatRequests = m_chatEvents.get();
-    n.dispatch.chatTaking = m_chatEvents.get();
-    n.dispatch.chatText = m_chatEvents.get();
-    n.dispatch.chatFiles = m_chatEvents.get();
     n.dispatch.chatsListWindow = m_history.get();
     n.dispatch.previousChat = m_history.get();
     n.dispatch.daySummary = m_history.get();
@@ -143,16 +147,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     n.preferences = m_dialogs.get();
     TakeReplaced(replaced);
     Wire();
-
-    m_mailSocket = new MailSender(this);
-    transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
-        if (m_lblMessage)
-            m_lblMessage->setText(text);
-    });
-    followUp = std::make_unique<TicketFollowUp>(
-        [this](const QString &command) { return m_client.Send(command); },
-        [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
-    ChatFollowUps::Set(followUp.get());
 
     Event_Open();
 }
@@ -168,15 +162,18 @@ void MainWindow::Wire()
     ports.session.chatWindow = n.chatWindow;
     ports.session.log = this;
     ports.dispatch = n.dispatch;
+    // The client's chat events tell the window's own chat panels.
+    ports.chats.chatWindow = m_chatWindowLink.get();
+    ports.chats.alerts = m_chatAlerts;
+    ports.chats.chatsList = m_chatsList;
+    ports.chats.shell = this;
+    ports.chats.status = this;
     ports.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     ports.passwordPrompt = [this] { ShowChangePassword(); };
     ports.loginSent = [this] { MakeHtmlViewsSoon(); };
     m_client.Attach(std::move(ports));
     m_grid->SetInvitation(n.invitation);
     m_operators->SetChatStarter(n.chatStarter);
-    // The chat window: reached by the main window through ChatWindows, by the session as its
-    // ChatWindowControl.
-    ChatWindows::SetSource(m_chatWindows.get());
 }
 
 ChatWindowNeighbours MainWindow::chatWindowNeighbours()
@@ -190,11 +187,12 @@ ChatWindowNeighbours MainWindow::chatWindowNeighbours()
     };
     chatWindow.translator = &m_client.Translation();
     chatWindow.webServices = &m_client.Web();
+    chatWindow.followUp = m_neighbours.followUp;
     chatWindow.writeDocument = [this](const QString &fileName, const QByteArray &contents,
                                       WebServices::DocumentCallback done) {
         m_client.Web().DocumentWrite(fileName, contents, std::move(done));
     };
-    chatWindow.releaseAutoBusy = [this] { m_chatEvents->ReleaseAutoBusy(); };
+    chatWindow.releaseAutoBusy = [this] { m_client.Events().ReleaseAutoBusy(); };
     return chatWindow;
 }
 
@@ -234,15 +232,9 @@ MainWindow::~MainWindow()
     // A chat window left open must not reach this window any more; its close handling finds no
     // neighbours and sends nothing.
     m_client.Detach();
-    if (ChatWindows::Source() == m_chatWindows.get())
-        ChatWindows::SetSource(nullptr);
-    if (SuggestedCanned::Pending() == nullptr)
-        SuggestedCanned::SetWindow(nullptr);
     m_chatWindows.reset();
     if (theWindow == this)
         theWindow = nullptr;
-    if (&ChatFollowUps::Get() == followUp.get())
-        ChatFollowUps::Set(nullptr);
 }
 
 MainWindow *MainWindow::Instance()

@@ -66,11 +66,13 @@ public:
     Client &TheClient() { return m_client; }
     // Sends through the client (its Send); for the window's parts that have no client of their own.
     bool TCPSend(const QString &command);
-    // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
-    // the viewer (ChatFollowUps::Get).
-    ChatFollowUp &FollowUp() { return *followUp; }
+    // E-mailing a chat's transcript and raising a ticket about it; handed to the chat window and the
+    // viewer.
+    ChatFollowUp &FollowUp() { return *m_neighbours.followUp; }
+    // Where the chat window comes from, for every part that opens or reaches it.
+    ChatWindowPort &ChatWindows() { return *m_chatWindows; }
     // The chat events the dispatcher routes, and the take and monitor requests.
-    ChatEvents &Events() { return *m_chatEvents; }
+    ChatEvents &Events() { return m_client.Events(); }
     // The mail socket of transcript e-mails; its progress shows in the message label.
     MailSender *MailSocket() const { return m_mailSocket; }
     // True when a window of the application whose class is className is open.
@@ -91,6 +93,7 @@ public:
         InvitationDialog *invitation = nullptr;
         ChatStarter *chatStarter = nullptr;
         PreferencesWindow *preferences = nullptr;
+        ChatFollowUp *followUp = nullptr;
     };
     // The list panels: sites, operators, the visitor grid with its commands, the visit detail.
     SitesPanel &Sites() { return *m_sites; }
@@ -228,7 +231,6 @@ private:
     ChatsListPanel *m_chatsList = nullptr;
     ChatTakingPanel *m_chatTaking = nullptr;
     std::unique_ptr<ChatWindowLink> m_chatWindowLink;
-    std::unique_ptr<ChatEvents> m_chatEvents;
     Neighbours m_neighbours;
     // Opens the chat window with what it needs of this window.
     std::unique_ptr<ChatWindowPort> m_chatWindows;

@@ -1,8 +1,8 @@
 #pragma once
 // The follow-up work on a chat that the chat window and the previous-chat viewer offer: e-mailing
 // its transcript and raising a ticket about it. The ticket form and the transcript e-mail dialog
-// implement it (TicketFollowUp); the main window's wiring registers the one instance, and both
-// callers reach it through ChatFollowUps::Get().
+// implement it (TicketFollowUp); the main window makes the one instance and hands it to both
+// callers as they are made.
 #include <memory>
 
 class clsChattingVisitor;
@@ -18,12 +18,3 @@ public:
     // without chat details (Raise Ticket with no current chat).
     virtual void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
 };
-
-namespace ChatFollowUps {
-
-// Registers the follow-up the callers reach (the main window's wiring does); nullptr unregisters.
-void Set(ChatFollowUp *followUp);
-// The registered follow-up; while none is, a stand-in that notes each first call in the debug notes.
-ChatFollowUp &Get();
-
-} // namespace ChatFollowUps
