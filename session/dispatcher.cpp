@@ -374,7 +374,8 @@ void ServerDispatcher::OnEV(const Command &c)
     const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
-    ports.sitesList->UpdateSitesInList();
+    // Only the visitor's site can have gained a visitor.
+    ports.sitesList->UpdateSiteInList(visitor->Site);
     const auto &current = G().CurrentSite;
     // Visitors of other sites leave the grid alone.
     if (current && visitor->Site == current)
