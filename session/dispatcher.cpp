@@ -374,8 +374,7 @@ void ServerDispatcher::OnEV(const Command &c)
     const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
     if (!visitor)
         return;
-    // Only the visitor's site can have gained a visitor.
-    ports.sitesList->UpdateSiteInList(visitor->Site);
+    ports.sitesList->UpdateSitesInList();
     const auto &current = G().CurrentSite;
     // Visitors of other sites leave the grid alone.
     if (current && visitor->Site == current)
