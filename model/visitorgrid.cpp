@@ -39,52 +39,45 @@ QString countText(qint64 n)
 
 } // namespace
 
-VisitorGrid::CellTexts VisitorGrid::cellTexts(const clsVisitor &v)
-{
-    CellTexts c;
-    c.dns = v.DNS;
-    c.friendly = v.FriendlyName;
-    c.page = v.LastPage;
-    c.started = v.SessionStarted;
-    c.lastTime = v.LastPageDateTime;
-    c.browser = v.Browser;
-    c.system = v.OpSys;
-    c.country = v.CountryName;
-    c.referer = v.Referer;
-    c.visit = v.VisitNumber;
-    c.views = v.Pages;
-    return c;
-}
+namespace {
 
-QString VisitorGrid::CellTexts::operator[](size_t column) const
+QString cellOf(const clsVisitor &v, size_t column)
 {
     // The cells are what the grid shows, cut; the visitor keeps every text whole.
     const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
-    if (group)
-        return column == 0 ? cut(dns) : QString();
     switch (column) {
     case 0:
-        return cut(friendly.isEmpty() ? dns.toString()
-                                      : QStringLiteral("(") + friendly + QStringLiteral(") ") + dns);
+        return cut(v.FriendlyName.isEmpty()
+                       ? v.DNS.toString()
+                       : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS);
     case 1:
-        return countText(visit);
+        return countText(v.VisitNumber);
     case 2:
-        return cut(clsVisitor::PageAddressOf(page));
+        return cut(v.PageAddress());
     case 3:
-        return countText(views);
+        return countText(v.Pages);
     case 4:
-        return cut(started);
+        return cut(v.SessionStarted);
     case 5:
-        return cut(lastTime);
+        return cut(v.LastPageDateTime);
     case 6:
-        return cut(browser + QLatin1Char(' ') + system);
+        return cut(v.Browser + QLatin1Char(' ') + v.OpSys);
     case 7:
-        return cut(country);
+        return cut(v.CountryName);
     case 8:
-        return cut(referer);
+        return cut(v.Referer);
     default:
         return QString();
     }
+}
+
+} // namespace
+
+QString VisitorGrid::CellTexts::operator[](size_t column) const
+{
+    if (!visitor)
+        return column == 0 ? DisplayText::Cut(header, DisplayText::kCellCharacters) : QString();
+    return cellOf(*visitor, column);
 }
 
 std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::CellTexts::All() const
@@ -103,7 +96,10 @@ char *toString(const VisitorGrid::CellTexts &cells)
 
 std::array<QString, VisitorGrid::ColumnCount> VisitorGrid::Cells(const clsVisitor &visitor)
 {
-    return cellTexts(visitor).All();
+    std::array<QString, ColumnCount> cells;
+    for (size_t column = 0; column < cells.size(); ++column)
+        cells[column] = cellOf(visitor, column);
+    return cells;
 }
 
 namespace {
@@ -173,13 +169,13 @@ QString VisitorGrid::StatePicture(const clsVisitor &v)
     return pictureName(statePicture(v));
 }
 
-void VisitorGrid::fillRow(Row &row, const clsVisitor &visitor, const QString &header)
+void VisitorGrid::fillRow(Row &row, const std::shared_ptr<const clsVisitor> &visitor, const QString &header)
 {
-    row.Key = visitor.GridKey;
-    row.Cells = cellTexts(visitor);
-    row.Bold = !visitor.FriendlyName.isEmpty();
+    row.Key = visitor->GridKey;
+    row.Cells.visitor = visitor;
+    row.Bold = !visitor->FriendlyName.isEmpty();
     row.Header = header;
-    row.picture = statePicture(visitor);
+    row.picture = statePicture(*visitor);
 }
 
 void VisitorGrid::shareHeader(Row &row)
@@ -194,8 +190,7 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
     auto row = std::make_unique<Row>();
     row->Kind = RowKind::Group;
     row->Header = header;
-    row->Cells.group = true;
-    row->Cells.dns = header;
+    row->Cells.header = header;
     row->Bold = true;
     m_groups.insert(fold(header), row.get());
     return row;
@@ -203,7 +198,7 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
 
 namespace {
 // Rows per block after a refill; a block that grows to twice this splits in two.
-constexpr size_t kBlockRows = 256;
+constexpr size_t kBlockRows = 64;
 } // namespace
 
 void VisitorGrid::refreshStarts() const
@@ -378,13 +373,13 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
             if (Row *known = m_byKey.find(key)) {
                 // One row per key, as an update of the row would do; keys in the list are unique.
                 if (known->group == members.front().get()) {
-                    fillRow(*known, *visitor, header);
+                    fillRow(*known, visitor, header);
                     shareHeader(*known);
                 }
                 continue;
             }
             auto row = std::make_unique<Row>();
-            fillRow(*row, *visitor, header);
+            fillRow(*row, visitor, header);
             row->group = members.front().get();
             shareHeader(*row);
             ++row->group->members;
@@ -408,13 +403,18 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
 
 int VisitorGrid::Update(const clsVisitor &visitor)
 {
+    return Update(std::make_shared<const clsVisitor>(visitor));
+}
+
+int VisitorGrid::Update(const std::shared_ptr<const clsVisitor> &held)
+{
+    const clsVisitor &visitor = *held;
     const QString header = visitor.GroupHeader();
-    const QString folded = fold(header);
     const QString key = visitor.GridKey;
 
     Row *row = m_byKey.find(key);
-    if (row && fold(row->Header) == folded) {
-        fillRow(*row, visitor, header);
+    if (row && row->Header.compare(header, Qt::CaseInsensitive) == 0) {
+        fillRow(*row, held, header);
         shareHeader(*row);
         const int at = indexOf(row);
         if (m_listener)
@@ -422,6 +422,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
         return at;
     }
 
+    const QString folded = fold(header);
     Row *group = m_groups.value(folded);
     if (!group) {
         // A new group starts at the bottom of the grid.
@@ -440,7 +441,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
         const int from = indexOf(row);
         const int end = indexOf(group) + 1 + group->members;
         const int to = from < end ? end - 1 : end;
-        fillRow(*row, visitor, header);
+        fillRow(*row, held, header);
         row->group = group;
         shareHeader(*row);
         ++group->members;
@@ -457,7 +458,7 @@ int VisitorGrid::Update(const clsVisitor &visitor)
     }
 
     auto added = std::make_unique<Row>();
-    fillRow(*added, visitor, header);
+    fillRow(*added, held, header);
     added->group = group;
     shareHeader(*added);
     ++group->members;

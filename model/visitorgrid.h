@@ -4,7 +4,7 @@
 // one visitor at a time, and each push updates, moves or adds exactly one row; nothing is sorted.
 //
 // Rows are found through hashes (visitor key to row, group header to group row) instead of scans,
-// a refill is one pass over the visitor list, and the rows are kept in blocks of a few hundred, so
+// a refill is one pass over the visitor list, and the rows are kept in blocks of a few dozen, so
 // that a visitor moving to another group (one row out, one row in) costs the same in a grid of
 // tens of thousands as in a small one. A view follows the rows through the Listener.
 #include <QHash>
@@ -28,9 +28,11 @@ public:
 
     enum class RowKind { Group, Visitor, Departing };
 
-    // The texts of a row's cells, made when asked for: a row keeps the visitor's texts (shared
-    // with the visitor, not copied) instead of nine finished strings, and only the rows a view
-    // shows ever have theirs made.
+    // The texts of a row's cells, made when asked for from the visitor the row shows, which the
+    // row holds (a departing row keeps its visitor until the sweep): a row of a grid of tens of
+    // thousands keeps no texts of its own, and only the rows a view shows ever have theirs made.
+    // The list changes a visitor only while applying its record, after which the grid updates the
+    // row, so the cells are the visitor's as at the row's last update.
     class CellTexts
     {
     public:
@@ -41,30 +43,20 @@ public:
 
     private:
         friend class VisitorGrid;
-        bool group = false;
-        // A group row's header, or the visitor's DNS name.
-        VisitorText dns;
-        VisitorText friendly;
-        VisitorText page;
-        VisitorText started;
-        VisitorText lastTime;
-        VisitorText browser;
-        VisitorText system;
-        VisitorText country;
-        VisitorText referer;
-        qint64 visit = 0;
-        qint64 views = 0;
+        std::shared_ptr<const clsVisitor> visitor;
+        // A group row's header.
+        VisitorText header;
     };
 
     struct Row
     {
         RowKind Kind = RowKind::Visitor;
+        bool Bold = false;
         // The visitor's GridKey (visitor and departing rows), shared with the visitor.
         VisitorText Key;
         // A group row's text; a member's column-0 cell tag: its group header as at its last update.
         QString Header;
         CellTexts Cells;
-        bool Bold = false;
 
         // "F" for a group row, "R" for a departing row, else the visitor's key.
         QString Tag() const;
@@ -76,10 +68,10 @@ public:
         // StatePicture's answer as its place in the list of pictures; a row of a grid of tens of
         // thousands keeps one byte, not a text.
         quint8 picture = 0;
-        Row *group = nullptr;   // a member's group row
-        int members = 0;        // a group row's members, departing rows included
-        Block *block = nullptr; // the block that holds the row
         int slot = 0;           // the row's place in its block
+        int members = 0;        // a group row's members, departing rows included
+        Row *group = nullptr;   // a member's group row
+        Block *block = nullptr; // the block that holds the row
     };
 
     // Told of every change, before and after, with the indexes as they are at that moment.
@@ -128,10 +120,12 @@ public:
     void Fill(const std::shared_ptr<clsSite> &site, const std::vector<std::shared_ptr<clsVisitor>> &visitors);
     void Clear();
 
-    // Brings the visitor's row up to date and answers its index. A visitor without a row gets one
+    // Brings the visitor's row up to date and answers its index; the row holds the visitor. The
+    // overload for a visitor not held by a shared_ptr keeps a copy of it. A visitor without a row gets one
     // at the end of its group; a new group goes to the bottom of the grid. A visitor whose group
     // changed leaves the old group (whose row stays, even when empty) for the end of the new one:
     // the row moves, with one notice.
+    int Update(const std::shared_ptr<const clsVisitor> &visitor);
     int Update(const clsVisitor &visitor);
     // Marks the live row of the visitor with that key as departing; false when it has none.
     bool Remove(const QString &key);
@@ -165,8 +159,7 @@ private:
     // The same without notices; takeRows answers the rows it took out.
     void putRows(int at, std::vector<std::unique_ptr<Row>> rows);
     std::vector<std::unique_ptr<Row>> takeRows(int first, int last);
-    static CellTexts cellTexts(const clsVisitor &visitor);
-    static void fillRow(Row &row, const clsVisitor &visitor, const QString &header);
+    static void fillRow(Row &row, const std::shared_ptr<const clsVisitor> &visitor, const QString &header);
     static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);
 

@@ -297,10 +297,12 @@ void clsVisitors::trackPage(clsVisitor &v)
     if (!v.NewPage)
         return;
 
-    const QString line =
-        v.LastPageDateTime.toString() + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
+    // The line is made only for a visit detail that shows it: most visitors have none.
+    const auto line = [&v] {
+        return v.LastPageDateTime.toString() + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
+    };
     if (v.VisitDetail && v.VisitDetail->Received)
-        appendLivePage(*v.VisitDetail, line, v.LastPage);
+        appendLivePage(*v.VisitDetail, line(), v.LastPage);
 
     if (!modGlobals::ChattingVisitors)
         return;
@@ -308,7 +310,7 @@ void clsVisitors::trackPage(clsVisitor &v)
         modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName);
     if (!chat || !chat->VisitDetail || !chat->VisitDetail->Received)
         return;
-    appendLivePage(*chat->VisitDetail, line, v.LastPage);
+    appendLivePage(*chat->VisitDetail, line(), v.LastPage);
     if (chatListener && modGlobals::Globals && modGlobals::Globals->ChatWindowActive)
         chatListener->VisitDetailReceived(chat);
 }

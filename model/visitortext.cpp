@@ -207,6 +207,26 @@ int VisitorText::compare(QStringView other, Qt::CaseSensitivity cs) const
     return visit([&](auto view) { return view.compare(other, cs); });
 }
 
+bool VisitorText::equals(QStringView other) const
+{
+    if (!m_bits)
+        return other.isEmpty();
+    if (kind() != Kind::Heap) {
+        // A text that fits in the handle is always held there, in one form: the other text is
+        // equal exactly when it makes the same bits.
+        VisitorText probe;
+        return probe.assignInline(other) && probe.m_bits == m_bits;
+    }
+    const Block *b = block();
+    if (qsizetype(b->size) != other.size())
+        return false;
+    if (b->wide)
+        return QtPrivate::equalStrings(
+            QStringView(reinterpret_cast<const char16_t *>(b + 1), qsizetype(b->size)), other);
+    return QtPrivate::equalStrings(
+        QLatin1StringView(reinterpret_cast<const char *>(b + 1), qsizetype(b->size)), other);
+}
+
 int VisitorText::compare(const VisitorText &other, Qt::CaseSensitivity cs) const
 {
     if (m_bits == other.m_bits)

@@ -71,6 +71,9 @@ public:
         return compare(QStringView(other), cs);
     }
     int compare(const VisitorText &other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
+    // The same as compare(other) == 0 without making the text: a record's fields are checked
+    // against the held ones on every visitor event.
+    bool equals(QStringView other) const;
     // A hash of the case-folded text: equal for any two texts that compare equal ignoring case.
     static size_t foldedHash(QStringView text);
     size_t foldedHash() const;
@@ -98,13 +101,13 @@ public:
 
     friend bool operator==(const VisitorText &a, const VisitorText &b) { return a.compare(b) == 0; }
     friend bool operator!=(const VisitorText &a, const VisitorText &b) { return !(a == b); }
-    friend bool operator==(const VisitorText &a, QStringView b) { return a.compare(b) == 0; }
+    friend bool operator==(const VisitorText &a, QStringView b) { return a.equals(b); }
     friend bool operator!=(const VisitorText &a, QStringView b) { return !(a == b); }
-    friend bool operator==(QStringView a, const VisitorText &b) { return b.compare(a) == 0; }
+    friend bool operator==(QStringView a, const VisitorText &b) { return b.equals(a); }
     friend bool operator!=(QStringView a, const VisitorText &b) { return !(a == b); }
-    friend bool operator==(const VisitorText &a, const QString &b) { return a.compare(QStringView(b)) == 0; }
+    friend bool operator==(const VisitorText &a, const QString &b) { return a.equals(QStringView(b)); }
     friend bool operator!=(const VisitorText &a, const QString &b) { return !(a == b); }
-    friend bool operator==(const QString &a, const VisitorText &b) { return b.compare(QStringView(a)) == 0; }
+    friend bool operator==(const QString &a, const VisitorText &b) { return b.equals(QStringView(a)); }
     friend bool operator!=(const QString &a, const VisitorText &b) { return !(a == b); }
 
     friend QString operator+(const QString &a, const VisitorText &b) { return a + b.toString(); }

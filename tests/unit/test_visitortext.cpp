@@ -71,7 +71,7 @@ private Q_SLOTS:
         }
     }
 
-    // Comparison and hashes agree with QString's for every pair, in both letter cases.
+    // Comparison, equality and hashes agree with QString's for every pair, in both letter cases.
     void compareAndHash()
     {
         QStringList texts = edgeTexts();
@@ -89,6 +89,8 @@ private Q_SLOTS:
                              qPrintable(a + QStringLiteral(" vs ") + b));
                     QCOMPARE(held.compare(VisitorText(b), cs) == 0, expected == 0);
                 }
+                QCOMPARE(held.equals(b), a == b);
+                QCOMPARE(held == b, a == b);
                 if (QString::compare(a, b, Qt::CaseInsensitive) == 0)
                     QCOMPARE(VisitorText::foldedHash(a), VisitorText::foldedHash(b));
             }

@@ -106,7 +106,7 @@ void VisitorGridPanel::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor
 {
     if (!visitor)
         return;
-    m_grid->Grid().Update(*visitor);
+    m_grid->Grid().Update(std::shared_ptr<const clsVisitor>(visitor));
     if (G().VisitDetailVisible)
         m_neighbours.visitDetail.FillVisitDetail(visitor);
 }
