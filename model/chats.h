@@ -227,11 +227,6 @@ public:
     // the logged-in operators, joined by single blanks (model/chatkeywords.cpp).
     QString Keywords() const;
 
-    // The clock that waiting times read. Tests set a fixed one; an empty function restores the
-    // system clock.
-    static void SetClock(std::function<QDateTime()> clock);
-    static QDateTime Now();
-
     // Chat states as the lists use them.
     bool IsWaiting() const { return TalkingToConnection == 0; }
     bool IsFinished() const { return ChatSession.IsFinishedByVisitor; }

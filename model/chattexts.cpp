@@ -1,4 +1,5 @@
 // The texts by which lists and windows show a chat: operator, waiting time, list names.
+#include "core/clock.h"
 #include "core/displaytext.h"
 #include "model/chats.h"
 #include "model/clsglobals.h"
@@ -8,12 +9,6 @@
 #include <cmath>
 
 namespace {
-
-std::function<QDateTime()> &waitingClock()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
 
 qint64 myConnection()
 {
@@ -31,16 +26,6 @@ qint64 secondsBetween(const QDateTime &from, const QDateTime &to)
 
 } // namespace
 
-void clsChattingVisitor::SetClock(std::function<QDateTime()> c)
-{
-    waitingClock() = std::move(c);
-}
-
-QDateTime clsChattingVisitor::Now()
-{
-    return waitingClock() ? waitingClock()() : QDateTime::currentDateTime();
-}
-
 QString clsChattingVisitor::TalkingToOperatorName() const
 {
     if (TalkingToConnection > 0) {
@@ -57,7 +42,7 @@ QString clsChattingVisitor::TalkingToOperatorName() const
 
 qint64 clsChattingVisitor::WaitedForSeconds() const
 {
-    const QDateTime now = Now();
+    const QDateTime now = Clock::Now();
     if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
         return 0;
     if (ChatSession.IsMonitoredByMe)

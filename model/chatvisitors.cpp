@@ -1,4 +1,5 @@
 // The list of chats: "@VISITORS" and "@CEV" records, the lookups and the counts.
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/numbers.h"
 #include "core/textchars.h"
@@ -104,7 +105,7 @@ qint64 clsChattingVisitors::UpdateChatter(const QString &record)
 
     Entry entry = ChattingVisitorFromChatUID(chatUID);
     const bool isNew = !entry;
-    const QDateTime now = clsChattingVisitor::Now();
+    const QDateTime now = Clock::Now();
     if (isNew) {
         entry = std::make_shared<clsChattingVisitor>();
         entry->ChatSession.ChatUID = chatUID;

@@ -90,7 +90,6 @@ private Q_SLOTS:
         input = new QPlainTextEdit(chatWindow.get());
         chatWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(chatWindow.get()));
-        WindowSuggestedCanned::SetClock({});
     }
 
     void cleanup()

@@ -43,12 +43,6 @@ namespace {
 
 WindowChats *theWindow = nullptr;
 
-std::function<QDateTime()> &ClockFn()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
 clsGlobals &G()
@@ -178,16 +172,6 @@ private:
 WindowChats *WindowChats::Instance()
 {
     return theWindow;
-}
-
-void WindowChats::SetClock(std::function<QDateTime()> clock)
-{
-    ClockFn() = std::move(clock);
-}
-
-QDateTime WindowChats::Now()
-{
-    return ClockFn() ? ClockFn()() : QDateTime::currentDateTime();
 }
 
 QString WindowChats::VisitPaneUserAgent()

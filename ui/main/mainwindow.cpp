@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
 #include "model/chats.h"
@@ -1207,7 +1208,7 @@ void MainWindow::ShowChatsList()
     // The one window follows the selected site and today, whatever it showed before, and asks the
     // server again.
     window->SetForSite(site);
-    window->SetForDate(HistoryDates::Now());
+    window->SetForDate(Clock::Now());
     window->RequestData();
 }
 
