@@ -8,7 +8,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/autobusy.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"

@@ -5,7 +5,7 @@
 // the chat window installed before it, so make it after the main window, which installs its own.
 #include <QStringList>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"

@@ -7,7 +7,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"

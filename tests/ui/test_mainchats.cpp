@@ -9,7 +9,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"

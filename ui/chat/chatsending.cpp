@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/htmlescape.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

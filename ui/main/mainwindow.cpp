@@ -18,7 +18,7 @@
 #include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
