@@ -5,7 +5,7 @@
 //
 // Target: the whole page in 5 ms at most. "Cold" is the first build, when every box still looks its
 // visitor's country up; "Warm" is every later one.
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

@@ -22,7 +22,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "session/dispatcher.h"

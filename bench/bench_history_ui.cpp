@@ -14,7 +14,7 @@
 
 #include "benchapp.h"
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

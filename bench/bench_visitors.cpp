@@ -7,7 +7,7 @@
 // at 20,000 visitors in 100 ms at most, per change within 1.5 times the cost at 1,000. The resident
 // memory that the list of 20,000 and 100,000 visitors adds is reported beside (the grid's share is
 // in bench_visitorgrid).
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"

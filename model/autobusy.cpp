@@ -1,6 +1,6 @@
 #include "model/autobusy.h"
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 

@@ -154,7 +154,7 @@ public:
     QString PublicKey;  // Base64 of the DER public key
     bool PublicKeyCreated = false;
 
-    // ---- Settings file (model/settingsfile.cpp)
+    // ---- Settings file
     // Fills the settings from "BrelvoClient.XML" in SettingsFolder and the passwords from the
     // credential store. A file that exists but cannot be read leaves the defaults in place, is
     // recorded, and is then never overwritten by SaveSettings in this run.

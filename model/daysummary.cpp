@@ -75,7 +75,19 @@ void applyAlertStatistics(clsSite &site, const QString &statistics)
     }
 }
 
-void applyDaySummary(clsSite &site, const Fields &f)
+} // namespace
+
+qint64 clsSiteAlert::ProspectsPercentOfNew() const
+{
+    return percentOf(Prospects, NewVisitors);
+}
+
+qint64 clsSiteAlert::CustomersPercentOfNew() const
+{
+    return percentOf(Customers, NewVisitors);
+}
+
+void siterecord::ApplyDaySummary(clsSite &site, const Fields &f)
 {
     clsSiteDaysummary &ds = site.DaySummary;
     if (const auto day = f.at(1))
@@ -116,29 +128,4 @@ void applyDaySummary(clsSite &site, const Fields &f)
                 .arg(f.count())
                 .arg(kDaySummaryFields));
     }
-}
-} // namespace
-
-qint64 clsSiteAlert::ProspectsPercentOfNew() const
-{
-    return percentOf(Prospects, NewVisitors);
-}
-
-qint64 clsSiteAlert::CustomersPercentOfNew() const
-{
-    return percentOf(Customers, NewVisitors);
-}
-
-std::shared_ptr<clsSite> clsSites::UpdateDaySummary(const QString &data)
-{
-    std::shared_ptr<clsSite> current;
-    for (const QString &record : data.split(modGlobals::vbEscape)) {
-        if (record.isEmpty())
-            continue;
-        const Fields f(record, QLatin1Char('\t'));
-        current = SiteFromKey(f.text(0));
-        if (current)
-            applyDaySummary(*current, f);
-    }
-    return current;
 }

@@ -2,12 +2,6 @@
 
 namespace {
 
-std::function<QDateTime()> &historyClock()
-{
-    static std::function<QDateTime()> now;
-    return now;
-}
-
 std::optional<QLocale> &fixedLocale()
 {
     static std::optional<QLocale> locale;
@@ -20,16 +14,6 @@ QLocale locale()
 }
 
 } // namespace
-
-void HistoryDates::SetClock(std::function<QDateTime()> now)
-{
-    historyClock() = std::move(now);
-}
-
-QDateTime HistoryDates::Now()
-{
-    return historyClock() ? historyClock()() : QDateTime::currentDateTime();
-}
 
 void HistoryDates::SetLocale(std::optional<QLocale> locale)
 {

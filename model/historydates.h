@@ -1,19 +1,14 @@
 #pragma once
 // Dates of the chat history windows: the chats list of a day, the previous chat viewer and the day
 // summary. They travel as SQL text ("yyyy-MM-dd"), are shown in the system's long date, short date
-// and short time forms, and move by calendar days. Tests fix the clock and the locale here.
+// and short time forms, and move by calendar days. Tests fix the locale here.
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace HistoryDates {
-
-// The current local date and time; an empty function gives back the system clock.
-void SetClock(std::function<QDateTime()> now);
-QDateTime Now();
 
 // The locale of the shown forms; no value gives back the system's.
 void SetLocale(std::optional<QLocale> locale);

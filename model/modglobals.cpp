@@ -1,7 +1,7 @@
 #include "model/modglobals.h"
 
 #include "model/canned.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/operators.h"

@@ -4,7 +4,7 @@
 #include "core/numbers.h"
 #include "core/textchars.h"
 #include "model/boxstyle.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/records.h"

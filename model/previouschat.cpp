@@ -1,7 +1,7 @@
 #include "model/previouschat.h"
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/historydates.h"
 #include "model/sites.h"
 

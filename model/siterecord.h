@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class clsSite;
+
 namespace siterecord {
 
 class Fields
@@ -43,5 +45,9 @@ inline bool yesFlag(const QString &text)
 {
     return text.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
+
+// Takes one "@DS" record (the site's day summary and its alerts' statistics) into site
+// (model/daysummary.cpp).
+void ApplyDaySummary(clsSite &site, const Fields &f);
 
 } // namespace siterecord

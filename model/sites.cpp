@@ -285,3 +285,17 @@ bool clsSite::AddUploadedFile(const QString &fileName)
     UploadedFiles += fileName;
     return true;
 }
+
+std::shared_ptr<clsSite> clsSites::UpdateDaySummary(const QString &data)
+{
+    std::shared_ptr<clsSite> current;
+    for (const QString &record : data.split(modGlobals::vbEscape)) {
+        if (record.isEmpty())
+            continue;
+        const Fields f(record, QLatin1Char('\t'));
+        current = SiteFromKey(f.text(0));
+        if (current)
+            siterecord::ApplyDaySummary(*current, f);
+    }
+    return current;
+}

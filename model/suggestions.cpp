@@ -8,7 +8,7 @@
 #include "core/htmlescape.h"
 #include "core/textchars.h"
 #include "model/canned.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

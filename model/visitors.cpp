@@ -2,7 +2,7 @@
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/errorreport.h"

@@ -2,12 +2,13 @@
 
 #include <QUrl>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/autobusy.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"
@@ -185,7 +186,7 @@ Chat ChatEvents::StartChatOperator(qint64 connection)
         chat->Connection = op->Connection;
         chat->Name = op->Name;
         chat->TalkingToConnection = modGlobals::Globals->MyConnection;
-        chat->ConnectedDate = clsChattingVisitor::Now();
+        chat->ConnectedDate = Clock::Now();
         chat->ChatSession.ChatUID = QStringLiteral("O") + QString::number(op->Connection);
         chat->ChatSession.IsOtherOperator = true;
         modGlobals::ChattingVisitors->Append(chat);
@@ -341,7 +342,7 @@ void ChatEvents::StartChatAccepted(const QString &data)
         chat->WantsSkills = skills;
     if (!chat->ChatSession.HasStartedChatting) {
         chat->ChatSession.HasStartedChatting = true;
-        chat->ChatSession.StartDate = clsChattingVisitor::Now();
+        chat->ChatSession.StartDate = Clock::Now();
     }
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
     m_pendingTakes.remove(chat->Connection);
@@ -515,7 +516,7 @@ void ChatEvents::UpdateChatPreview(const QString &subKey, const QString &data)
     if (!chat)
         return;
     chat->ChatSession.PreviewMessage = data;
-    chat->ChatSession.PreviewReceived = clsChattingVisitor::Now();
+    chat->ChatSession.PreviewReceived = Clock::Now();
     if (ChatWindowView *window = OpenWindow())
         window->PreviewUpdated(chat);
 }

@@ -8,7 +8,7 @@
 
 #include "core/debugnotes.h"
 #include "core/textchars.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

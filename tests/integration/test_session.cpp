@@ -12,7 +12,7 @@
 #include "core/debugnotes.h"
 #include "core/textchars.h"
 #include "model/canned.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"

@@ -15,7 +15,7 @@
 
 #include "core/textescape.h"
 #include "journeys/journeybench.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/readmarksstore.h"
 #include "platform/badge.h"
 #include "support/testmain.h"

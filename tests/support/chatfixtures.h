@@ -8,11 +8,12 @@
 
 #include "core/textchars.h"
 #include "model/canned.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
+#include "support/scopedclock.h"
 
 namespace chatfixtures {
 
@@ -25,17 +26,13 @@ inline const QString HOSTILE_ESCAPED = QStringLiteral("&#39;&quot;&lt;&gt;&amp; 
 // The moment every test clock stands at.
 inline const QDateTime T0(QDate(2026, 3, 2), QTime(14, 5, 9));
 
-// Holds the waiting-time clock at a fixed moment while it lives.
-class FixedClock
+// Holds the clock at a fixed moment while it lives.
+class FixedClock : public ScopedClock
 {
 public:
     explicit FixedClock(const QDateTime &now = T0)
-    {
-        clsChattingVisitor::SetClock([now] { return now; });
-    }
-    ~FixedClock() { clsChattingVisitor::SetClock({}); }
-    FixedClock(const FixedClock &) = delete;
-    FixedClock &operator=(const FixedClock &) = delete;
+        : ScopedClock(now)
+    {}
 };
 
 // One "@CLIENTS" record with the fields the chat texts and the transfer menus read.

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "session/chatports.h"
 
 class RecordingChatPorts : public ChatWindowView, public ChatAlerts

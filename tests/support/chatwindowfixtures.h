@@ -10,7 +10,7 @@
 #include <QEvent>
 
 #include "model/autobusy.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"

@@ -5,7 +5,7 @@
 // chat window's place in the main window's chat window port while it lives.
 #include <QStringList>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/chat/chatwindow.h"

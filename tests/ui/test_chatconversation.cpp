@@ -12,6 +12,7 @@
 #include "support/chatsbench.h"
 #include "support/fakeserver.h"
 #include "support/recordingchatwindow.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
@@ -37,6 +38,7 @@ class TestChatConversation : public QObject
     Q_OBJECT
     ChatsBench bench;
     QDateTime now;
+    std::optional<ScopedClock> clock;
 
     clsGlobals &g() { return *modGlobals::Globals; }
     void feed(const QString &frame) { bench.Feed(frame); }
@@ -61,14 +63,14 @@ private Q_SLOTS:
     {
         bench.Open();
         now = QDateTime::currentDateTime();
-        clsChattingVisitor::SetClock([this] { return now; });
+        clock.emplace([this] { return now; });
     }
     void cleanup()
     {
         if (QMessageBox *box = openQuestion())
             box->done(0);
         bench.Close();
-        clsChattingVisitor::SetClock({});
+        clock.reset();
     }
 
     void visitorLines_data()
@@ -568,7 +570,7 @@ private Q_SLOTS:
         bench.w.reset(); // this one talks to the fake chat server instead
         modGlobals::Globals->NotificationChat30 = true;
         QDateTime now = QDateTime::currentDateTime();
-        clsChattingVisitor::SetClock([&now] { return now; });
+        const ScopedClock clock([&now] { return now; });
         FakeServer server;
         QVERIFY(server.ListenPlain());
         FakeScript script = FakeScript::FullLogin();
@@ -625,7 +627,6 @@ private Q_SLOTS:
         QVERIFY(w.WaitingTimer().isActive());
         QVERIFY(server.AllReceived().filter(QStringLiteral("@CHAT:17")).isEmpty());
         w.close();
-        clsChattingVisitor::SetClock({});
     }
 };
 

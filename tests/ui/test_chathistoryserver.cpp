@@ -7,7 +7,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"
@@ -16,6 +16,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
@@ -25,7 +26,6 @@
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/history/windowtodaysummary.h"
-#include "ui/main/mainviews.h"
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/chatfollowup.h"
 
@@ -68,9 +68,13 @@ QString settingsFolder()
     return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/BrelvoClient");
 }
 
+// Fixes the clock at now; an invalid now gives back the system clock.
 void fixClock(const QDateTime &now)
 {
-    MainViews::SetClock([now] { return now; });
+    static std::optional<ScopedClock> held;
+    held.reset();
+    if (now.isValid())
+        held.emplace(now);
 }
 
 // One past chat as "@PREVCHAT" carries it: the visitor's connection (site key first), name, the

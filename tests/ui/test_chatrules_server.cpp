@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "platform/desktopbus.h"
 #include "support/chatevents.h"

@@ -10,6 +10,7 @@
 #include "session/translator.h"
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatsending.h"
@@ -46,12 +47,12 @@ private Q_SLOTS:
     {
         bench.Start();
         now = T0;
-        WindowChats::SetClock([this] { return now; });
+        clock.emplace([this] { return now; });
     }
     void cleanup()
     {
         bench.Stop();
-        WindowChats::SetClock({});
+        clock.reset();
     }
 
     void textReplacements_data()
@@ -431,6 +432,7 @@ private Q_SLOTS:
 
 private:
     QDateTime now;
+    std::optional<ScopedClock> clock;
     ChatWindowBench bench;
 };
 

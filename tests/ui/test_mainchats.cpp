@@ -9,7 +9,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"
 #include "platform/desktopbus.h"
@@ -24,6 +24,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/recordingchatwindow.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -457,9 +458,8 @@ private Q_SLOTS:
     // cell: the waiting cells read their chat when painted, so they show the time all the same.
     void longFieldsShownCutAndTheTickRewritesNothing()
     {
-        const chatfixtures::FixedClock reset;
         QDateTime now = chatfixtures::T0;
-        clsChattingVisitor::SetClock([&now] { return now; });
+        const ScopedClock clock([&now] { return now; });
         g().NotificationChat30 = true;
         const QString name(10 << 20, QLatin1Char('n'));
         const QString domain(1 << 20, QLatin1Char('d'));

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

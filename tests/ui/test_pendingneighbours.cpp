@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "support/fakeserver.h"

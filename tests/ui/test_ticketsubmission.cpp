@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "core/textescape.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "session/serversession.h"

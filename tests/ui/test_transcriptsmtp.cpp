@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "support/fakeserver.h"

@@ -10,6 +10,7 @@
 #include "model/sites.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
@@ -21,7 +22,6 @@
 #include "ui/main/maincommands.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
-#include "ui/main/mainviews.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -83,6 +83,7 @@ class TestViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindow> w;
+    std::optional<ScopedClock> clock;
 
     void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
     // The window, with the parts a test records in place of its own.
@@ -121,7 +122,7 @@ private Q_SLOTS:
     void cleanup()
     {
         w.reset();
-        MainViews::SetClock({});
+        clock.reset();
     }
 
     void roundTripKeepsEachViewsWidth()
@@ -282,7 +283,7 @@ private Q_SLOTS:
             replaced.dispatch.chatsListWindow = &chatsList;
             open(replaced);
         }
-        MainViews::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 15)); });
+        clock.emplace(QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
         if (site) {
             auto shop = std::make_shared<clsSite>();
             shop->SiteName = QStringLiteral("Shop");

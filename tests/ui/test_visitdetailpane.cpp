@@ -3,7 +3,7 @@
 // main window, a selection in the grid that reaches the server.
 #include <QApplication>
 
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

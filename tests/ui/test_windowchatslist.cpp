@@ -14,6 +14,7 @@
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"
 #include "model/sites.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chatslistmodel.h"
@@ -76,6 +77,7 @@ class TestWindowChatsList : public QObject
 
     QStringList sent;
     QPointer<WindowChatsList> w;
+    std::optional<ScopedClock> clock;
 
     WindowChatsList *open()
     {
@@ -105,7 +107,7 @@ private slots:
         site[2] = QStringLiteral("shop.example");
         modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
         HistoryDates::SetLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        HistoryDates::SetClock([] { return kNow; });
+        clock.emplace(kNow);
     }
 
     void init()

@@ -8,6 +8,7 @@
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"
+#include "support/scopedclock.h"
 #include "support/tabchain.h"
 #include "support/testmain.h"
 #include "ui/canned/windownewcanned.h"
@@ -41,6 +42,7 @@ class TestWindowNewCanned : public QObject
     std::unique_ptr<HttpResponder> http;
     std::unique_ptr<WebServices> services;
     QStringList messages;
+    std::optional<ScopedClock> clock;
 
     WindowNewCanned *Open(const QString &text)
     {
@@ -73,7 +75,7 @@ private Q_SLOTS:
         g.WebChartsURL = http->BaseUrl();
         g.ServerUserName = "ann";
         g.ServerPassword = "s3cret";
-        WindowNewCanned::SetClock([] { return QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)); });
+        clock.emplace(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
     }
     void cleanup()
     {
@@ -81,7 +83,7 @@ private Q_SLOTS:
         services.reset();
         http.reset();
         parent.reset();
-        WindowNewCanned::SetClock({});
+        clock.reset();
     }
 
     void opensWithSubjectsAndText()

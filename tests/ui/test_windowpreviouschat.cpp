@@ -10,7 +10,7 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

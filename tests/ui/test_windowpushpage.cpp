@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -12,7 +12,7 @@
 #include "core/debugnotes.h"
 #include "core/stopwords.h"
 #include "model/canned.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "support/chatfixtures.h"
 #include "support/pagescript.h"
@@ -90,7 +90,6 @@ private Q_SLOTS:
         input = new QPlainTextEdit(chatWindow.get());
         chatWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(chatWindow.get()));
-        WindowSuggestedCanned::SetClock({});
     }
 
     void cleanup()

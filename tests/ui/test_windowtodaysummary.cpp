@@ -8,6 +8,7 @@
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/history/windowtodaysummary.h"
@@ -39,6 +40,7 @@ class TestWindowTodaySummary : public QObject
     std::unique_ptr<QWidget> main;
     std::shared_ptr<clsSite> shop;
     QPointer<WindowTodaySummary> w;
+    std::optional<ScopedClock> clock;
 
     WindowTodaySummary *showOn(const QDateTime &forDate)
     {
@@ -54,7 +56,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         modGlobals::CreateObjects();
         HistoryDates::SetLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        HistoryDates::SetClock([] { return day(2016, 3, 2, 14, 5); });
+        clock.emplace(day(2016, 3, 2, 14, 5));
     }
 
     void init()

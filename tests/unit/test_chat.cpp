@@ -1,4 +1,4 @@
-#include "model/chats.h"
+#include "model/chat.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"

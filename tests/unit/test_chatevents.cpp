@@ -1,6 +1,6 @@
 // The chat events without windows: a frame goes through the real dispatcher into ChatEvents, and the
 // test reads what the chats model became and what the windows were told, in order.
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/client.h"

@@ -1,5 +1,5 @@
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chat.h"
 #include "model/modglobals.h"
 #include "support/testmain.h"
 

@@ -1,6 +1,6 @@
 // The dispatcher without sockets: decoding, the word/header/data split, the routing of every word
 // to its neighbour, the actions it carries out itself, the debug rows and the per-session values.
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

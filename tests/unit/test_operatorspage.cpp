@@ -1,5 +1,5 @@
 #include "core/textchars.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "support/testmain.h"

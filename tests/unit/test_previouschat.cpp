@@ -1,7 +1,7 @@
 // A past chat read from the server's reply: the chat UID from the sub-key, the record through the
 // chat parsers, the window title with and without a known site, and broken replies.
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
 #include "model/previouschat.h"

@@ -1,5 +1,5 @@
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

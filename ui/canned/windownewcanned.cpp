@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/clock.h"
 #include "model/canned.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -19,12 +20,6 @@
 namespace {
 
 QPointer<WindowNewCanned> theWindow;
-std::function<QDateTime()> datedClock;
-
-QDateTime now()
-{
-    return datedClock ? datedClock() : QDateTime::currentDateTime();
-}
 
 } // namespace
 
@@ -49,11 +44,6 @@ WindowNewCanned *WindowNewCanned::ShowWithin(QWidget *parent, const QString &res
 WindowNewCanned *WindowNewCanned::Existing()
 {
     return theWindow;
-}
-
-void WindowNewCanned::SetClock(std::function<QDateTime()> now)
-{
-    datedClock = std::move(now);
 }
 
 WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
@@ -182,7 +172,7 @@ void WindowNewCanned::btnOK_Action()
         self->close();
     };
     if (services)
-        services->AddCannedResponse(*subject, responseText, now(), answered);
+        services->AddCannedResponse(*subject, responseText, Clock::Now(), answered);
     else
         QMetaObject::invokeMethod(
             this, [answered] { answered(0); }, Qt::QueuedConnection);

@@ -24,9 +24,6 @@ public:
     // The open window, or nullptr; never creates one.
     static WindowNewCanned *Existing();
 
-    // Tests fix the moment written as the request's date; empty restores the clock.
-    static void SetClock(std::function<QDateTime()> now);
-
     void SetResponseText(const QString &text);
     // Where the response is filed on the server; null: it stays with this client.
     WebServices *Services() const;

@@ -12,9 +12,10 @@
 #include <QToolBar>
 #include <QWebEngineFindTextResult>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/htmlescape.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
@@ -29,12 +30,6 @@
 namespace {
 
 QPointer<WindowSuggestedCanned> theWindow;
-std::function<QDateTime()> insertionClock;
-
-QDateTime now()
-{
-    return insertionClock ? insertionClock() : QDateTime::currentDateTime();
-}
 
 void Place(QWidget *widget, int left, int top, int width, int height)
 {
@@ -99,11 +94,6 @@ QRect WindowSuggestedCanned::Placement(const QRect &chatWindow, int screenWidth,
     if (screenWidth < left + width)
         left = qMax(0, screenWidth - width);
     return {left, chatWindow.top(), width, chatWindow.height()};
-}
-
-void WindowSuggestedCanned::SetClock(std::function<QDateTime()> clock)
-{
-    insertionClock = std::move(clock);
 }
 
 WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit *chatInput)
@@ -328,7 +318,7 @@ void WindowSuggestedCanned::InsertResponse(qsizetype index)
 {
     if (!chatInput || !ThisChat)
         return;
-    chatInput->setPlainText(InsertionText(Suggestions.ResponseList.at(index), *ThisChat, now()));
+    chatInput->setPlainText(InsertionText(Suggestions.ResponseList.at(index), *ThisChat, Clock::Now()));
     QTextCursor cursor = chatInput->textCursor();
     cursor.movePosition(QTextCursor::End);
     chatInput->setTextCursor(cursor);

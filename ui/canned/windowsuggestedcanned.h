@@ -51,9 +51,6 @@ public:
     // the chat window's.
     static QRect Placement(const QRect &chatWindow, int screenWidth, int width = kWidth);
 
-    // The clock of %DATE% and %TIME%; an empty function restores the system clock.
-    static void SetClock(std::function<QDateTime()> clock);
-
     ~WindowSuggestedCanned() override;
 
     // The chat whose suggestions are shown; may be null.

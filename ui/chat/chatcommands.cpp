@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -6,7 +6,7 @@
 
 #include "core/debugnotes.h"
 #include "model/autobusy.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

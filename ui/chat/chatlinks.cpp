@@ -3,7 +3,7 @@
 #include <QUrl>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "platform/urlopener.h"

@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
@@ -164,7 +165,7 @@ void ChatSending::SendText()
     // One send at a time: a second Return while a sheet or a translation is pending does nothing.
     if (!chat || m_sending)
         return;
-    const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, WindowChats::Now());
+    const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, Clock::Now());
     const QString link = ExtensionMethods::ExtractLink(text);
     m_sending = true;
     QPointer<WindowChats> self(&m_window);
@@ -335,7 +336,7 @@ void ChatSending::Typed()
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
-    session.OperatorLastKeyPress = WindowChats::Now();
+    session.OperatorLastKeyPress = Clock::Now();
     if (!session.IsTypingByMe) {
         session.IsTypingByMe = true;
         SendOperatorTypingStatus();
@@ -349,7 +350,7 @@ void ChatSending::TypingTimer_Action()
         return;
     clsChat &session = chat->ChatSession;
     // A pause of more than two seconds, not exactly two.
-    if (session.IsTypingByMe && session.OperatorLastKeyPress.msecsTo(WindowChats::Now()) > 2000) {
+    if (session.IsTypingByMe && session.OperatorLastKeyPress.msecsTo(Clock::Now()) > 2000) {
         session.IsTypingByMe = false;
         SendOperatorTypingStatus();
     }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/htmlescape.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
@@ -42,12 +42,6 @@
 namespace {
 
 WindowChats *theWindow = nullptr;
-
-std::function<QDateTime()> &ClockFn()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
@@ -178,16 +172,6 @@ private:
 WindowChats *WindowChats::Instance()
 {
     return theWindow;
-}
-
-void WindowChats::SetClock(std::function<QDateTime()> clock)
-{
-    ClockFn() = std::move(clock);
-}
-
-QDateTime WindowChats::Now()
-{
-    return ClockFn() ? ClockFn()() : QDateTime::currentDateTime();
 }
 
 QString WindowChats::VisitPaneUserAgent()

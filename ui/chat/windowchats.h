@@ -145,9 +145,6 @@ public:
     WebServices *SuggestionsServices() const override;
     void SetSuggestionsWanted(bool wanted) override { m_cannedResponsesActive = wanted; }
 
-    // The clock of typing and of %DATE%/%TIME%; an empty function restores the system clock.
-    static void SetClock(std::function<QDateTime()> clock);
-    static QDateTime Now();
     // The user agent the visit-detail pane sends to web servers.
     static QString VisitPaneUserAgent();
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"

@@ -16,10 +16,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
 #include "core/numbers.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
@@ -288,7 +289,7 @@ void ChatsListPanel::UpdateChatsWaiting()
     const auto waits = [board](const clsChattingVisitor &chat) {
         return chat.TalkingToConnection == 0 && (board || !chat.ChatSession.IsOtherOperator);
     };
-    const qint64 nowMs = clsChattingVisitor::Now().toMSecsSinceEpoch();
+    const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     bool aChatWaits = false;
 
     if (m_noticeDueMs == 0 || nowMs >= m_noticeDueMs) {
@@ -571,7 +572,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
         session.IsWaitingForResponse = true;
         session.HasStartedChatting = false;
         chat->SecondsSinceLast = 0;
-        chat->ConnectedDate = clsChattingVisitor::Now();
+        chat->ConnectedDate = Clock::Now();
     }
     const QString conn = QString::number(chat->Connection);
     if (!session.IsOtherOperator && !session.IsFinishedByVisitor)

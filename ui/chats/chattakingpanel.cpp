@@ -2,7 +2,7 @@
 #include "model/clsglobals.h"
 
 #include "core/numbers.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "session/chatevents.h"
 #include "ui/chats/chatalertspanel.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "core/extensionmethods.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

@@ -13,7 +13,7 @@
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/documents.h"
 #include "model/modglobals.h"

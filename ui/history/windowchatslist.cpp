@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
 #include "model/clsglobals.h"
@@ -111,7 +112,7 @@ WindowChatsList::WindowChatsList(Send send)
     SetupWindow();
 
     // Open event.
-    m_day.ForDate = HistoryDates::Now();
+    m_day.ForDate = Clock::Now();
     OpenReadDB();
 }
 
@@ -200,7 +201,7 @@ void WindowChatsList::DataReceived(const QString &header, const QString &data)
 
 void WindowChatsList::FillGrid()
 {
-    const QDateTime now = HistoryDates::Now();
+    const QDateTime now = Clock::Now();
     const QSet<QString> read = m_store.ReadKeys();
     m_model->SetRows(m_day.Rows([&read](const QString &key) { return read.contains(key); }));
     // Only ever enables: a refill that leaves no row keeps "View Chat" as it was.
@@ -237,7 +238,7 @@ void WindowChatsList::RequestChat()
         return;
     const QString tag = listed->RowTag;
     m_send(ChatsListDay::ChatRequest(tag));
-    m_store.MarkAsRead(tag, HistoryDates::Now());
+    m_store.MarkAsRead(tag, Clock::Now());
     m_model->MarkRead(row);
 }
 

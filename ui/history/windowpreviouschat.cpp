@@ -10,7 +10,7 @@
 
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/previouschat.h"
 #include "platform/urlopener.h"
 #include "ui/common/htmlview.h"

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/clock.h"
 #include "model/daysummarypage.h"
 #include "model/historydates.h"
 #include "model/sites.h"
@@ -113,7 +114,7 @@ void WindowTodaySummary::btnPrev_Action()
         return;
     // The model's day moves at once; the reply brings the page.
     QDateTime &day = ThisSite->DaySummary.ForDate;
-    day = HistoryDates::AddDays(day.isValid() ? day : HistoryDates::Now(), -1);
+    day = HistoryDates::AddDays(day.isValid() ? day : Clock::Now(), -1);
     AskFor(day, true);
     btnNext->setEnabled(true);
 }
@@ -123,7 +124,7 @@ void WindowTodaySummary::btnNext_Action()
     if (!ThisSite)
         return;
     QDateTime &day = ThisSite->DaySummary.ForDate;
-    const QString today = HistoryDates::SqlDate(HistoryDates::Now());
+    const QString today = HistoryDates::SqlDate(Clock::Now());
     if (day.isValid() && HistoryDates::SqlDate(day) < today) {
         day = HistoryDates::AddDays(day, 1);
         AskFor(day, true);

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 #include "core/debugnotes.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"

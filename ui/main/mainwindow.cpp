@@ -15,9 +15,10 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/displaytext.h"
-#include "model/chats.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
@@ -1073,7 +1074,7 @@ void MainWindow::ShowChatsList()
     // The one window follows the selected site and today, whatever it showed before, and asks the
     // server again.
     window->SetForSite(site);
-    window->SetForDate(HistoryDates::Now());
+    window->SetForDate(Clock::Now());
     window->RequestData();
 }
 

@@ -12,7 +12,7 @@
 
 #include "core/displaytext.h"
 #include "core/tickettext.h"
-#include "model/chats.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"

@@ -1,10 +1,10 @@
-// The HTML block of one transcript line and of one survey row. Every text in them comes from
-// outside (visitors, other operators, the site's forms), so every one is escaped, and a link from
-// a line becomes a link only when it leads to a web page.
+// The HTML block of one transcript line. Every text in it comes from outside (visitors, other
+// operators), so every one is escaped, and a link from a line becomes a link only when it leads to
+// a web page.
+#include "model/chatline.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
 #include "core/textchars.h"
-#include "model/chats.h"
 #include "model/modglobals.h"
 
 namespace {
@@ -39,12 +39,6 @@ bool isImageName(const QString &name)
     static const QStringList images = {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                        QStringLiteral("gif"), QStringLiteral("tiff"), QStringLiteral("bmp")};
     return images.contains(ext);
-}
-
-QString surveyRow(const QString &opening, const clsChatSurveyLine &row)
-{
-    return opening + Text(row.FieldName) + QStringLiteral(":</div><div class='surveyvalue'>") +
-           Text(row.Value) + QStringLiteral("</div></div>") + modGlobals::EOL;
 }
 
 } // namespace
@@ -112,17 +106,4 @@ QString clsChatLine::LineAsHTML()
                QStringLiteral("</div>") + eol;
     }
     return Continuation ? body : header + body;
-}
-
-QString clsChatSurveyLine::LineAsHTML() const
-{
-    return surveyRow(QStringLiteral("<div class='surveyline'><div class='surveyheader'>"), *this);
-}
-
-QString clsChatSurveyLine::LineAsHTMLWithTopBorder() const
-{
-    return surveyRow(
-        QStringLiteral("<div class='surveyline' style='border-top:1px Solid #cccccc;padding-top:3px;'>"
-                       "<div class='surveyheader'>"),
-        *this);
 }

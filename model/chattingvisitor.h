@@ -1,0 +1,96 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+#include "model/chat.h"
+
+class clsSite;
+class clsVisitDetail;
+
+// One chat as the lists show it, with its session and the visit detail of its visitor. Windows
+// hold entries by shared_ptr and may keep one after the list has dropped it.
+class clsChattingVisitor
+{
+public:
+    clsChattingVisitor();
+
+    // The visitor's connection number; for an operator-to-operator chat, the other operator's.
+    // Changes only through clsChattingVisitors::UpdateChatter while the entry is in the list.
+    qint64 Connection = 0;
+    // Changes only through clsChattingVisitors::UpdateChatter while the entry is in the list.
+    QString IPAddress;
+    QString Name;
+    // The domain of the chat's site (see Site()).
+    QString Domain;
+    qint64 SecondsSinceLast = 0;
+    // The operator who has the chat; 0 while it waits.
+    qint64 TalkingToConnection = 0;
+    QString Department;
+    QString Language;
+    bool Translating = false;
+    // Names of the monitoring operators, one text; empty when nobody monitors.
+    QString MonitoredBy;
+    QString WantsSkills;
+    // May be empty. With the site key and the IP address it names the visitor.
+    QString VisitorUserName;
+    // From when the waiting time counts.
+    QDateTime ConnectedDate;
+    clsChat ChatSession;
+    bool Notified30 = false;
+    qint64 Notified60 = 0;
+    bool VisitDetailReceived = false;
+    std::shared_ptr<clsVisitDetail> VisitDetail;
+    qint64 VisitNumber = 0;
+
+    // The first monitored site whose domain is Domain (letter case ignored); null when none.
+    std::shared_ptr<clsSite> Site() const;
+
+    // ---- Display texts, computed on every read
+    // The operator who has the chat, or the operators of a past chat; "" when unknown.
+    QString TalkingToOperatorName() const;
+    // Whole seconds the visitor has waited: frozen once this operator's chat has started, 0 for a
+    // chat of another operator or one this operator monitors.
+    qint64 WaitedForSeconds() const;
+    // WaitedForSeconds in words ("1 Minute 5 Seconds"); "" for 0.
+    QString WaitedFor() const;
+    // The visitor's name, cut as list cells are, with " (Finished)", " (Typing)" and " (Waiting)"
+    // marks.
+    QString ListName() const;
+    // The chat window's line about the chat.
+    QString ListFullName() const;
+    // The visitor's country, escaped for HTML; "&nbsp;" while unknown. Kept once found.
+    QString GeoIP() const;
+
+    // This chat's box on the chats board, its box and waiting element ids
+    // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
+    // a line end.
+    QString HTMLBox(const QString &boxId = QString()) const;
+
+    // ---- Past chats and transcript pages
+    // Fills a fresh entry from the header of a past-chat record; missing fields read as empty.
+    void UpdateForPreviousChat(const QString &data);
+    // The previous-chat window's page (chat page head, facts, surveys, wrap-up, lines).
+    QString ChatHTMLForPrevious();
+    // A page of its own for mails and tickets: no scripts, body tag exactly "<body>".
+    QString ChatHTMLForEmail();
+    // The default subject of a mail or ticket about the chat; one line, whatever the names hold.
+    QString EmailSubject() const;
+
+    // The visitor's distinct keywords, sorted, without the names of the people in the chat and of
+    // the logged-in operators, joined by single blanks.
+    QString Keywords() const;
+
+    // Chat states as the lists use them.
+    bool IsWaiting() const { return TalkingToConnection == 0; }
+    bool IsFinished() const { return ChatSession.IsFinishedByVisitor; }
+    bool IsOperatorToOperator() const { return ChatSession.IsOtherOperator; }
+
+private:
+    QString ChatHTMLFull();
+
+    // The operator names of a past chat (UpdateForPreviousChat).
+    QString PreviousChatOperatorName;
+    // The country text once found (GeoIP).
+    mutable QString strGeoIP;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// The chats model: every chat the client knows of (clsChattingVisitors), each a clsChattingVisitor
+// with its session (model/chat.h).
+//
+// Lists are 0-based in C++ and keep the order of arrival; where a position is reported (as by
+// IndexFromChatUID) it counts from 1, so that 0 can mean "none", and position n is List()[n - 1].
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "model/chattingvisitor.h"
+
+// Every chat the client knows of, in order of arrival. Lookups by chat UID, connection number and
+// IP address go through hash indexes; the first entry in list order still wins.
+class clsChattingVisitors
+{
+public:
+    clsChattingVisitors() = default;
+    clsChattingVisitors(const clsChattingVisitors &) = delete;
+    clsChattingVisitors &operator=(const clsChattingVisitors &) = delete;
+
+    const QList<std::shared_ptr<clsChattingVisitor>> &List() const { return m_list; }
+    int ListCount() const { return int(m_list.size()); }
+
+    // "@VISITORS": ESC-separated records; empty ones and those beginning "~" are skipped. Chats
+    // that the data does not name stay.
+    void Update(const QString &data);
+    // "@CEV": one TAB-separated record. Returns the entry's connection number when an entry that
+    // already existed and was waiting has just been taken; otherwise 0. A record without a chat UID
+    // or with fewer than 13 fields changes nothing.
+    qint64 UpdateChatter(const QString &record);
+    // Appends an entry made elsewhere (an operator-to-operator chat). Set its ChatSession.ChatUID
+    // and Connection first.
+    void Append(const std::shared_ptr<clsChattingVisitor> &entry);
+    void RemoveChatter(const QString &chatUID);
+    // Removes every finished and every operator-to-operator entry.
+    void RemoveAllFinished();
+    // What ending every chat at once tells the server, in list order: "@STOPMONITOR:" for a chat
+    // monitored here; for one held by operator me that the visitor has not left and that is not
+    // an operator-to-operator chat, "@CLOSECHAT:" when close, else "@LEAVE:"; nothing for the rest.
+    QStringList CloseAllCommands(bool close, qint64 me) const;
+
+    // The position (from 1) of the first entry with that chat UID; 0 when none.
+    int IndexFromChatUID(const QString &chatUID) const;
+    std::shared_ptr<clsChattingVisitor> ChattingVisitorFromChatUID(const QString &chatUID) const;
+    // The first visitor chat of that connection that is neither finished nor closing; failing
+    // that, the first closing one that is not finished.
+    std::shared_ptr<clsChattingVisitor> ChattingVisitorFromConnection(qint64 connection) const;
+    // The first operator-to-operator chat with the operator of that connection.
+    std::shared_ptr<clsChattingVisitor> ChattingOperatorFromConnection(qint64 connection) const;
+    // The first chat of the visitor with that site key, IP address and user name; an empty user name
+    // on either side matches any. Entries whose Domain names no site are never found.
+    std::shared_ptr<clsChattingVisitor>
+    ChattingVisitorFromIP(const QString &siteKey, const QString &ipAddress, const QString &userName) const;
+
+    // Chats of this operator that the visitor has not ended.
+    int MyTotalCurrentChats() const;
+    // Visitor chats that wait to be taken, not finished and not monitored by this operator.
+    int MyTotalPendingChats() const;
+
+    // The chats board: one box per chat except operator-to-operator chats.
+    QString HTML() const;
+    // The id of the chat's box on the board HTML() builds: the connection number, with "_2", "_3"…
+    // for a later box of the same connection (a visitor who left and came back), so that every box
+    // has an id of its own. Empty for a chat the board does not show.
+    QString BoardId(const clsChattingVisitor &chat) const;
+    // BoardId of every chat the board shows, found in one walk of the list.
+    QHash<const clsChattingVisitor *, QString> BoardIds() const;
+
+private:
+    struct Indexed
+    {
+        quint64 sequence = 0;
+        QString chatUID;
+        qint64 connection = 0;
+        QString ipAddress;
+    };
+    using Entry = std::shared_ptr<clsChattingVisitor>;
+    using Bucket = QList<Entry>;
+
+    void index(const Entry &entry);
+    void reindex(const Entry &entry);
+    void unindex(const Entry &entry);
+    template<typename Match> Entry firstIn(const Bucket &bucket, Match match) const;
+
+    QList<std::shared_ptr<clsChattingVisitor>> m_list;
+    QHash<const clsChattingVisitor *, Indexed> m_indexed;
+    QHash<QString, Bucket> m_byChatUID;
+    QHash<qint64, Bucket> m_byConnection;
+    QHash<QString, Bucket> m_byIPAddress;
+    quint64 m_nextSequence = 0;
+};
+
+// The entry of the bucket that matches and came first in the list.
+template<typename Match>
+clsChattingVisitors::Entry clsChattingVisitors::firstIn(const Bucket &bucket, Match match) const
+{
+    Entry best;
+    quint64 bestSequence = 0;
+    for (const Entry &e : bucket) {
+        const quint64 sequence = m_indexed.value(e.get()).sequence;
+        if ((!best || sequence < bestSequence) && match(*e)) {
+            best = e;
+            bestSequence = sequence;
+        }
+    }
+    return best;
+}
