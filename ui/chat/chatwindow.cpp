@@ -34,11 +34,11 @@ class PendingSource : public ChatWindowSource
 {
 public:
     ChatWindow *Existing() override { return nullptr; }
-    ChatWindow &Open() override { return window; }
-    const PendingChatWindow &Window() const { return window; }
+    ChatWindow &Open() override { return m_window; }
+    const PendingChatWindow &Window() const { return m_window; }
 
 private:
-    PendingChatWindow window;
+    PendingChatWindow m_window;
 };
 
 PendingSource pending;

@@ -67,7 +67,7 @@ public:
     bool TCPSend(const QString &command);
     // E-mailing a chat's transcript and raising a ticket about it; registered for the chat window and
     // the viewer (ChatFollowUps::Get).
-    ChatFollowUp &FollowUp() { return *followUp; }
+    ChatFollowUp &FollowUp() { return *m_followUp; }
     // The chat events the dispatcher routes, and the take and monitor requests.
     ChatEvents &Events() { return *m_chatEvents; }
     // The mail socket of transcript e-mails; its progress shows in the message label.
@@ -217,7 +217,7 @@ private:
     bool m_splitterActive = false;
     SleepWatcher *m_monitorSleep = nullptr;
     MailSender *m_mailSocket = nullptr;
-    std::unique_ptr<Sleeping> sleeping;
+    std::unique_ptr<Sleeping> m_sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     VisitorGridPanel *m_grid = nullptr;
     SitesPanel *m_sites = nullptr;
@@ -233,9 +233,9 @@ private:
     // Opens the chat window with what it needs of this window.
     std::unique_ptr<ChatWindowPort> m_chatWindows;
     ChatWindowNeighbours chatWindowNeighbours();
-    std::unique_ptr<TranscriptMailer> transcriptMailer;
-    std::unique_ptr<ChatFollowUp> followUp;
-    bool opened = false;
+    std::unique_ptr<TranscriptMailer> m_transcriptMailer;
+    std::unique_ptr<ChatFollowUp> m_followUp;
+    bool m_opened = false;
     bool m_shutDown = false;
     std::unique_ptr<MainDialogs> m_dialogs;
 };
