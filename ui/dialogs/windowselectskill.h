@@ -29,6 +29,7 @@ public:
 private:
     explicit WindowSelectSkill(QWidget *parent);
     void FillSkillsTree();
+
     QLabel *m_label1;
     QTreeWidget *m_listSkills;
     QPushButton *m_btnCancel;

@@ -39,6 +39,7 @@ protected:
 
 private:
     explicit WindowAbout(QWidget *parent);
+
     QLabel *m_canvas1;
     QLabel *m_lblProduct;
     QLabel *m_lblBuild;
