@@ -72,7 +72,7 @@ void BM_ChatsListDayShown(benchmark::State &state)
         w->SetForSite(modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
         w->RequestData();
         w->DataReceived(QStringLiteral("12:2016-12-05"), data);
-        w->ListChats->viewport()->repaint();
+        w->ListChats()->viewport()->repaint();
         QCoreApplication::processEvents();
 
         state.PauseTiming();
@@ -119,7 +119,7 @@ void BM_TicketFormWithAMegabyteCategory(benchmark::State &state)
     QWidget owner;
     for (auto _ : state) {
         WindowAddTicket *form = WindowAddTicket::Get([](const QString &) { return true; }, &owner);
-        form->ThisChat = chat;
+        form->SetThisChat(chat);
         form->Fill();
         form->show();
         form->repaint();

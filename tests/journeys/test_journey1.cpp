@@ -124,7 +124,7 @@ QStringList column(QAbstractItemModel *model, int column, int role = Qt::Display
 
 bool bold(WindowChatsList *list, int row)
 {
-    return list->ListChats->model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
+    return list->ListChats()->model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
 }
 
 // The tickets as the server decodes them.
@@ -315,12 +315,12 @@ private Q_SLOTS:
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate));
         WindowChatsList *list = WindowChatsList::Existing();
         QVERIFY(list);
-        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats->model(), ChatsListRow::VisitorName),
+        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats()->model(), ChatsListRow::VisitorName),
                                   (QStringList{"Ann", "Jane Doe"}), 20000);
         QVERIFY(!bold(list, 0));
         QVERIFY(bold(list, 1));
-        ClickRow(list->ListChats, 1);
-        QVERIFY(ClickToolButton(list->ToolbarChatsList, list->ToolbarChatsList->miView));
+        ClickRow(list->ListChats(), 1);
+        QVERIFY(ClickToolButton(list->ToolbarChatsList(), list->ToolbarChatsList()->miView()));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETPREVCHAT:1:U2"));
         {
             ReadMarksStore disk;
@@ -332,11 +332,11 @@ private Q_SLOTS:
         WindowPreviousChat *viewer = WindowPreviousChat::Existing();
 
         // Raise Ticket, Submit: the server decodes the header block and the transcript.
-        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat, viewer->ToolbarPrevChat->miTicket));
+        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat(), viewer->ToolbarPrevChat()->miTicket()));
         QTRY_VERIFY_WITH_TIMEOUT(
-            WindowAddTicket::Instance() && !WindowAddTicket::Instance()->HTML->IsLoading(), 20000);
+            WindowAddTicket::Instance() && !WindowAddTicket::Instance()->HTML()->IsLoading(), 20000);
         WindowAddTicket *form = WindowAddTicket::Instance();
-        QVERIFY(ClickToolButton(form->ToolBarTicket, form->ToolBarTicket->miSend));
+        QVERIFY(ClickToolButton(form->ToolBarTicket(), form->ToolBarTicket()->miSend()));
         QTRY_COMPARE_WITH_TIMEOUT(tickets(bench).size(), 1, 20000);
         QMessageBox *submitted = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((submitted = shown<QMessageBox>()) != nullptr, 20000);
@@ -351,14 +351,14 @@ private Q_SLOTS:
         QVERIFY(ticket.mid(headerEnd).contains(QStringLiteral("Is the rose food in stock? ü")));
 
         // Email, OK: the transcript by server command.
-        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat, viewer->ToolbarPrevChat->miEmail));
+        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat(), viewer->ToolbarPrevChat()->miEmail()));
         QTRY_VERIFY(WindowEmailChat::Instance() && WindowEmailChat::Instance()->isVisible());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
-        dialog->txtFrom->clear();
-        QTest::keyClicks(dialog->txtFrom, QStringLiteral("me@shop.example"));
-        dialog->txtEmail->clear();
-        QTest::keyClicks(dialog->txtEmail, QStringLiteral("jane@example.com"));
-        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        dialog->txtFrom()->clear();
+        QTest::keyClicks(dialog->txtFrom(), QStringLiteral("me@shop.example"));
+        dialog->txtEmail()->clear();
+        QTest::keyClicks(dialog->txtEmail(), QStringLiteral("jane@example.com"));
+        QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!bench.Received().filter(QRegularExpression("^@SENDTRANSCRIPT:")).isEmpty(),
                                  20000);
 
@@ -370,7 +370,7 @@ private Q_SLOTS:
             bench.Received().count(QStringLiteral("@GETCHATS:1:") + today.toString(Qt::ISODate)), 2, 20000);
         list = WindowChatsList::Existing();
         QVERIFY(list);
-        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats->model(), ChatsListRow::VisitorName),
+        QTRY_COMPARE_WITH_TIMEOUT(column(list->ListChats()->model(), ChatsListRow::VisitorName),
                                   (QStringList{"Ann", "Jane Doe"}), 20000);
         QVERIFY(!bold(list, 0));
         QVERIFY(!bold(list, 1));

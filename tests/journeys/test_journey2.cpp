@@ -23,7 +23,7 @@ namespace {
 
 int rowOf(WindowChatsList *list, const QString &name)
 {
-    QAbstractItemModel *model = list->ListChats->model();
+    QAbstractItemModel *model = list->ListChats()->model();
     for (int r = 0; r < model->rowCount(); ++r)
         if (model->index(r, ChatsListRow::VisitorName).data().toString() == name)
             return r;
@@ -75,27 +75,27 @@ private Q_SLOTS:
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(list, QStringLiteral("Jane Doe")) >= 0, 20000);
         const int missed = rowOf(list, QStringLiteral("Jane Doe"));
-        ClickRow(list->ListChats, missed);
-        QCOMPARE(list->ListChats->ListIndex(), missed);
-        QVERIFY(ClickToolButton(list->ToolbarChatsList, list->ToolbarChatsList->miView));
+        ClickRow(list->ListChats(), missed);
+        QCOMPARE(list->ListChats()->ListIndex(), missed);
+        QVERIFY(ClickToolButton(list->ToolbarChatsList(), list->ToolbarChatsList()->miView()));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETPREVCHAT:1:U2"));
         QTRY_VERIFY_WITH_TIMEOUT(
             WindowPreviousChat::Existing() && WindowPreviousChat::Existing()->isVisible(), 20000);
         WindowPreviousChat *viewer = WindowPreviousChat::Existing();
 
         // Email: the dialog, an address typed, OK.
-        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat, viewer->ToolbarPrevChat->miEmail));
+        QVERIFY(ClickToolButton(viewer->ToolbarPrevChat(), viewer->ToolbarPrevChat()->miEmail()));
         QTRY_VERIFY(WindowEmailChat::Instance() && WindowEmailChat::Instance()->isVisible());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
-        dialog->txtFrom->clear();
-        QTest::keyClicks(dialog->txtFrom, QStringLiteral("me@shop.example"));
-        dialog->txtEmail->clear();
-        QTest::keyClicks(dialog->txtEmail, QStringLiteral("jane@example.com"));
+        dialog->txtFrom()->clear();
+        QTest::keyClicks(dialog->txtFrom(), QStringLiteral("me@shop.example"));
+        dialog->txtEmail()->clear();
+        QTest::keyClicks(dialog->txtEmail(), QStringLiteral("jane@example.com"));
         // What the main window says once the mail server has answered its greeting.
         QStringList said;
         QObject::connect(w.MailSocket(), &MailSender::Greeted, &w, [&] { said << w.lblMessage()->text(); });
         QSignalSpy arrived(&bench.mail, &SmtpSink::messageReceived);
-        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOK(), Qt::LeftButton);
 
         QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(w.lblMessage()->text(), QStringLiteral("Email Sent To: jane@example.com"),

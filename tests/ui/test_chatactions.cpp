@@ -367,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(followUp.calls, (QStringList{"email Ann", "ticket Ann"}));
         w.Commands().RunCommand(QStringLiteral("miPushPage"));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
-        QCOMPARE(WindowPushPage::Existing()->ThisChat, chat);
+        QCOMPARE(WindowPushPage::Existing()->ThisChat(), chat);
         WindowPushPage::Existing()->close();
         w.MenuItem(QStringLiteral("miReassign"))->trigger();
         QTRY_VERIFY(WindowSelectSkill::Existing() && WindowSelectSkill::Existing()->isVisible());
@@ -417,7 +417,7 @@ private Q_SLOTS:
         w.Commands().RunCommand(QStringLiteral("miCanned"));
         QVERIFY(w.GetCannedResponsesActive());
         QVERIFY(WindowSuggestedCanned::Existing() && WindowSuggestedCanned::Existing()->isVisible());
-        QCOMPARE(WindowSuggestedCanned::Existing()->ThisChat, b);
+        QCOMPARE(WindowSuggestedCanned::Existing()->ThisChat(), b);
         w.Commands().RunCommand(QStringLiteral("miCanned"));
         QVERIFY(!w.GetCannedResponsesActive());
         QTRY_VERIFY(!WindowSuggestedCanned::Existing() || !WindowSuggestedCanned::Existing()->isVisible());

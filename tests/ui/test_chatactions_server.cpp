@@ -265,13 +265,13 @@ private Q_SLOTS:
         QWidget *opened = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((opened = Showing(window.toLatin1().constData())) != nullptr, 5000);
         if (auto *mail = qobject_cast<WindowEmailChat *>(opened))
-            QCOMPARE(mail->ThisChattingVisitor, alice);
+            QCOMPARE(mail->ThisChattingVisitor(), alice);
         if (auto *ticket = qobject_cast<WindowAddTicket *>(opened))
-            QCOMPARE(ticket->ThisChat, alice);
+            QCOMPARE(ticket->ThisChat(), alice);
         if (auto *push = qobject_cast<WindowPushPage *>(opened))
-            QCOMPARE(push->ThisChat, alice);
+            QCOMPARE(push->ThisChat(), alice);
         if (auto *file = qobject_cast<WindowSendFile *>(opened))
-            QCOMPARE(file->ThisChat, alice);
+            QCOMPARE(file->ThisChat(), alice);
         // Opening a window says nothing to the server.
         QTest::qWait(100);
         QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
@@ -286,8 +286,8 @@ private Q_SLOTS:
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         WindowPushPage &sheet = *WindowPushPage::Existing();
-        sheet.cmboPage->setEditText(QStringLiteral("offers.htm"));
-        sheet.btnOK->click();
+        sheet.cmboPage()->setEditText(QStringLiteral("offers.htm"));
+        sheet.btnOK()->click();
         QTRY_COMPARE(WithoutPolls(m_server->AllReceived().mid(mark)),
                      QStringList{"@LINKTO:17:http://shop.example/offers.htm"});
         QCOMPARE(chat.GetCurrentChat()->ChatSession.List.last().ChatText,
@@ -316,8 +316,8 @@ private Q_SLOTS:
         Click(chat.ToolbarChat(), chat.ToolButton(QStringLiteral("miUpload")));
         QTRY_VERIFY(WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible());
         QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
-        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
-        QTest::mouseClick(sheet->btnSend, Qt::LeftButton);
+        sheet->cmboFIles()->setEditText(QStringLiteral("menu.pdf"));
+        QTest::mouseClick(sheet->btnSend(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QList<QMessageBox *> boxes = Sheets(&chat);
         QCOMPARE(boxes.size(), 1);
@@ -337,15 +337,15 @@ private Q_SLOTS:
         const int mark = Settled();
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
-        WindowPushPage::Existing()->cmboPage->setEditText(QStringLiteral("contact.html"));
-        WindowPushPage::Existing()->btnOK->click();
+        WindowPushPage::Existing()->cmboPage()->setEditText(QStringLiteral("contact.html"));
+        WindowPushPage::Existing()->btnOK()->click();
         QTRY_VERIFY(!WindowPushPage::Existing());
 
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miPushPage")));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         WindowPushPage &sheet = *WindowPushPage::Existing();
-        QCOMPARE(sheet.cmboPage->count(), 1);
-        QLineEdit *field = sheet.cmboPage->lineEdit();
+        QCOMPARE(sheet.cmboPage()->count(), 1);
+        QLineEdit *field = sheet.cmboPage()->lineEdit();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("HTTP://SHOP.example/Contact.html"));
         QTest::keyClick(field, Qt::Key_Return);
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(!chat.GetCurrentChat());
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miTicket")));
         QTRY_VERIFY(WindowAddTicket::Instance() && WindowAddTicket::Instance()->isVisible());
-        QVERIFY(!WindowAddTicket::Instance()->ThisChat);
+        QVERIFY(!WindowAddTicket::Instance()->ThisChat());
         WindowAddTicket::Instance()->close();
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miEmail")));
         QTest::qWait(100);
@@ -725,8 +725,8 @@ private:
                 [] { return WindowSendFile::Existing() && WindowSendFile::Existing()->isVisible(); }, 5000))
             qFatal("the Send File sheet did not open");
         WindowSendFile &sheet = *WindowSendFile::Existing();
-        sheet.ChooseFile = [path](std::function<void(const QString &)> chosen) { chosen(path); };
-        sheet.btnUpload->click();
+        sheet.SetChooseFile([path](std::function<void(const QString &)> chosen) { chosen(path); });
+        sheet.btnUpload()->click();
         return sheet;
     }
 

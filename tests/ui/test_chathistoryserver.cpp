@@ -127,8 +127,8 @@ public:
 QStringList names(WindowChatsList *list)
 {
     QStringList out;
-    for (int r = 0; r < list->ListChats->model()->rowCount(); ++r)
-        out << list->ListChats->model()->index(r, ChatsListRow::VisitorName).data().toString();
+    for (int r = 0; r < list->ListChats()->model()->rowCount(); ++r)
+        out << list->ListChats()->model()->index(r, ChatsListRow::VisitorName).data().toString();
     return out;
 }
 
@@ -204,20 +204,20 @@ private slots:
         QVERIFY(server->ConnectionAt(0).raw.contains(QByteArray("@GETCHATS:12:2016-12-06").toBase64()));
         WindowChatsList *list = WindowChatsList::Existing();
         QVERIFY(list && list->isVisible());
-        QCOMPARE(list->ListChats->model()->index(0, 0).data().toString(),
+        QCOMPARE(list->ListChats()->model()->index(0, 0).data().toString(),
                  QStringLiteral("Requesting Data For Shop On Tuesday, 6 December 2016"));
         for (const char *name : {"miPrev", "miNext", "miView"})
-            QVERIFY(!modGlobals::ButtonName(list->ToolbarChatsList, QLatin1String(name))->isEnabled());
+            QVERIFY(!modGlobals::ButtonName(list->ToolbarChatsList(), QLatin1String(name))->isEnabled());
 
         server->SendRaw(frame(QStringLiteral("@CHATS:12:2016-12-05\n") + kDay));
         QTRY_COMPARE_WITH_TIMEOUT(names(list), (QStringList{"Jane Doe", "Bo"}), 5000);
         QCOMPARE(list->windowTitle(), QStringLiteral("Chats For Shop On Monday, 5 December 2016"));
 
         // View Chat on the unread missed row.
-        QCOMPARE(list->ListChats->ListIndex(), 0);
-        modGlobals::ButtonName(list->ToolbarChatsList, QStringLiteral("miView"))->trigger();
+        QCOMPARE(list->ListChats()->ListIndex(), 0);
+        modGlobals::ButtonName(list->ToolbarChatsList(), QStringLiteral("miView"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETPREVCHAT:12:C-1001")), 1, 5000);
-        QCOMPARE(list->ListChats->model()->index(0, 0).data(ChatsListModel::CellTagRole).toString(),
+        QCOMPARE(list->ListChats()->model()->index(0, 0).data(ChatsListModel::CellTagRole).toString(),
                  QStringLiteral("True"));
         {
             ReadMarksStore disk;
@@ -227,9 +227,9 @@ private slots:
 
         // The toggle twice gives the rows back without asking.
         const QStringList asked = server->AllReceived();
-        list->ToolbarChatsList->miMissed->trigger();
+        list->ToolbarChatsList()->miMissed()->trigger();
         QCOMPARE(names(list), QStringList{"Jane Doe"});
-        list->ToolbarChatsList->miMissed->trigger();
+        list->ToolbarChatsList()->miMissed()->trigger();
         QCOMPARE(names(list), (QStringList{"Jane Doe", "Bo"}));
         QTest::qWait(50);
         QCOMPARE(server->AllReceived(), asked);
@@ -260,9 +260,9 @@ private slots:
             list->windowTitle(),
             QStringLiteral("No Answer From The Server For Shop On Tuesday, 6 December 2016"), 5000);
         WindowChatsList::SetAnswerTimeLimit(limit);
-        QAction *previous = modGlobals::ButtonName(list->ToolbarChatsList, QStringLiteral("miPrev"));
+        QAction *previous = modGlobals::ButtonName(list->ToolbarChatsList(), QStringLiteral("miPrev"));
         QVERIFY(previous->isEnabled());
-        QVERIFY(list->ListChats->horizontalHeader()->isVisible());
+        QVERIFY(list->ListChats()->horizontalHeader()->isVisible());
         previous->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETCHATS:12:2016-12-05")), 1, 5000);
         server->SendRaw(frame(QStringLiteral("@CHATS:12:2016-12-05\n") + kDay));
@@ -281,7 +281,7 @@ private slots:
         server->SendRaw(frame(QStringLiteral("@CHATS:12:2016-10-30\n") + kDay));
         WindowChatsList *list = WindowChatsList::Existing();
         QTRY_COMPARE_WITH_TIMEOUT(names(list).size(), 2, 5000);
-        QAction *next = modGlobals::ButtonName(list->ToolbarChatsList, QStringLiteral("miNext"));
+        QAction *next = modGlobals::ButtonName(list->ToolbarChatsList(), QStringLiteral("miNext"));
         QVERIFY(next->isEnabled());
         next->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("@GETCHATS:12:2016-10-31")), 1, 5000);
@@ -301,18 +301,18 @@ private slots:
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->parentWidget(), w.get());
         QCOMPARE(viewer->windowTitle(), QStringLiteral("Chat With Jane Doe On Site Shop On 05/12/2016"));
-        QCOMPARE(viewer->ThisChattingVisitor->ChatSession.ChatUID, QStringLiteral("C-1001"));
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat).contains(u"Hello from the shop"), 10000);
-        viewer->ToolbarPrevChat->miTicket->trigger();
+        QCOMPARE(viewer->ThisChattingVisitor()->ChatSession.ChatUID, QStringLiteral("C-1001"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat()).contains(u"Hello from the shop"), 10000);
+        viewer->ToolbarPrevChat()->miTicket()->trigger();
         const std::shared_ptr<clsChattingVisitor> first = followUp.chat;
-        QCOMPARE(first, viewer->ThisChattingVisitor);
+        QCOMPARE(first, viewer->ThisChattingVisitor());
 
         // A site the sites list lacks: the title names none.
         server->SendRaw(frame(QStringLiteral("@PREVCHAT:99:C-2002\n") + pastChat("99", "Bo", "Second")));
         QTRY_COMPARE_WITH_TIMEOUT(viewer->windowTitle(), QStringLiteral("Chat With Bo On 05/12/2016"), 5000);
         QCOMPARE(WindowPreviousChat::Existing(), viewer.data());
-        QVERIFY(viewer->ThisChattingVisitor != first);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat).contains(u"Second"), 10000);
+        QVERIFY(viewer->ThisChattingVisitor() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(viewer->HTMLChat()).contains(u"Second"), 10000);
         QCOMPARE(first->ChatSession.ChatUID, QStringLiteral("C-1001"));
         QCOMPARE(first->Name, QStringLiteral("Jane Doe"));
         QCOMPARE(followUp.chat, first);
@@ -322,7 +322,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!DebugNotes::Recent().filter(QStringLiteral("without a chat UID")).isEmpty(),
                                  5000);
         QVERIFY(viewer);
-        QVERIFY(viewer->ThisChattingVisitor->ChatSession.ChatUID.isEmpty());
+        QVERIFY(viewer->ThisChattingVisitor()->ChatSession.ChatUID.isEmpty());
         QVERIFY(!failedCommands());
         QVERIFY(w->isVisible());
     }
@@ -337,11 +337,11 @@ private slots:
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->parentWidget(), w.get());
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-        QCOMPARE(sheet->ThisSite, modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary).contains(u"4321"), 10000);
+        QCOMPARE(sheet->ThisSite(), modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary()).contains(u"4321"), 10000);
 
         server->SendRaw(frame(QStringLiteral("@DS:") + daySummary(8765)));
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary).contains(u"8765"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(sheet->DaySummary()).contains(u"8765"), 10000);
         QCOMPARE(WindowTodaySummary::Existing(), sheet.data());
         QVERIFY(sheet->isVisible());
 
@@ -352,9 +352,9 @@ private slots:
         // Frames are handled in order: once the viewer shows, the summary before it has been read.
         server->SendRaw(frame(QStringLiteral("@PREVCHAT:12:C-1\n") + pastChat("12", "Ann", "x")));
         QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 5000);
-        QCOMPARE(sheet->ThisSite, modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
-        QCOMPARE(sheet->ThisSite->DaySummary.Visitors, 8765);
-        QVERIFY(pageText(sheet->DaySummary).contains(u"8765"));
+        QCOMPARE(sheet->ThisSite(), modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        QCOMPARE(sheet->ThisSite()->DaySummary.Visitors, 8765);
+        QVERIFY(pageText(sheet->DaySummary()).contains(u"8765"));
         QVERIFY(!failedCommands());
     }
 

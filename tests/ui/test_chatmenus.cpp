@@ -467,8 +467,8 @@ private Q_SLOTS:
         QPointer<WindowSendFile> sheet = WindowSendFile::Existing();
         QVERIFY(sheet);
         QCOMPARE(sheet->parentWidget(), &w);
-        QCOMPARE(sheet->ThisChat, chat);
-        sheet->btnSend->click();
+        QCOMPARE(sheet->ThisChat(), chat);
+        sheet->btnSend()->click();
         QCOMPARE(sent, QStringList{"@DOWNLOAD:17:menu.pdf"});
         QCOMPARE(chat->ChatSession.List.last().ChatText, QStringLiteral("File Sent: menu.pdf"));
         // The sheet goes with the window.

@@ -461,8 +461,8 @@ private Q_SLOTS:
         QVERIFY(suggestions);
         QVERIFY(suggestions->isVisible());
         QCOMPARE(suggestions->parentWidget(), &chat);
-        QCOMPARE(suggestions->ThisChat, alice);
-        QCOMPARE(suggestions->Suggestions.ResponseList.size(), 3);
+        QCOMPARE(suggestions->ThisChat(), alice);
+        QCOMPARE(suggestions->Suggestions().ResponseList.size(), 3);
         // Beside the chat window, pushed back onto the screen when there is no room.
         const int screen = QGuiApplication::primaryScreen()->geometry().width();
         const QRect frame = chat.geometry();
@@ -474,19 +474,19 @@ private Q_SLOTS:
         // A new line of the chat shown brings its word.
         m_window->TCPSend(QStringLiteral("@MARK:1"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            suggestions->Suggestions.ChatKeywords.contains(QStringLiteral("refund"), Qt::CaseInsensitive),
+            suggestions->Suggestions().ChatKeywords.contains(QStringLiteral("refund"), Qt::CaseInsensitive),
             10000);
         const auto chips = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(suggestions->Keywords, chips, QStringLiteral("kw://")) &&
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(suggestions->Keywords(), chips, QStringLiteral("kw://")) &&
                                      chips->contains(QStringLiteral("refund"), Qt::CaseInsensitive),
                                  10000);
 
         // Another chat shown: its suggestions.
         ShowChat(chat, QStringLiteral("UID-18"));
         QCOMPARE(WindowSuggestedCanned::Existing(), suggestions);
-        QCOMPARE(suggestions->ThisChat, chat.GetCurrentChat());
+        QCOMPARE(suggestions->ThisChat(), chat.GetCurrentChat());
         QVERIFY(
-            !suggestions->Suggestions.ChatKeywords.contains(QStringLiteral("refund"), Qt::CaseInsensitive));
+            !suggestions->Suggestions().ChatKeywords.contains(QStringLiteral("refund"), Qt::CaseInsensitive));
 
         // Closed by its own button: back with the next line, beside the chat window.
         suggestions->close();
@@ -495,10 +495,10 @@ private Q_SLOTS:
         m_window->TCPSend(QStringLiteral("@MARK:2"));
         QTRY_VERIFY_WITH_TIMEOUT(WindowSuggestedCanned::Existing(), 10000);
         suggestions = WindowSuggestedCanned::Existing();
-        QCOMPARE(suggestions->ThisChat, chat.GetCurrentChat());
-        QCOMPARE(suggestions->ThisChat->Name, QStringLiteral("Bob"));
-        QVERIFY(
-            suggestions->Suggestions.ChatKeywords.contains(QStringLiteral("delivery"), Qt::CaseInsensitive));
+        QCOMPARE(suggestions->ThisChat(), chat.GetCurrentChat());
+        QCOMPARE(suggestions->ThisChat()->Name, QStringLiteral("Bob"));
+        QVERIFY(suggestions->Suggestions().ChatKeywords.contains(QStringLiteral("delivery"),
+                                                                 Qt::CaseInsensitive));
         QCOMPARE(suggestions->geometry().top(), chat.geometry().top());
 
         // "Responses" again: closed for good.
@@ -527,12 +527,13 @@ private Q_SLOTS:
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
-        const qsizetype index = suggestions->Suggestions.ResponseList.indexOf(
+        const qsizetype index = suggestions->Suggestions().ResponseList.indexOf(
             QRegularExpression(QStringLiteral(".*We refund.*")));
         QVERIFY(index >= 0);
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(suggestions->Responses, page, QStringLiteral("We refund")), 10000);
-        QVERIFY(ClickLink(*suggestions->Responses, QStringLiteral("http://resp%1").arg(index)));
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(suggestions->Responses(), page, QStringLiteral("We refund")),
+                                 10000);
+        QVERIFY(ClickLink(*suggestions->Responses(), QStringLiteral("http://resp%1").arg(index)));
         QTRY_COMPARE_WITH_TIMEOUT(chat.txtChat()->toPlainText(),
                                   QStringLiteral("We refund every order, Alice."), 10000);
         QVERIFY(Sent(*m_server).isEmpty());
@@ -553,14 +554,14 @@ private Q_SLOTS:
         Click(chat.ToolbarChat(), chat.ToolbarChat()->Item(QStringLiteral("miCanned")));
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
-        QVERIFY(!suggestions->miAdd->icon().pixmap(24, 24).isNull());
+        QVERIFY(!suggestions->miAdd()->icon().pixmap(24, 24).isNull());
 
         chat.txtChat()->setPlainText(QStringLiteral("Our hours are 9 to 5."));
-        Click(suggestions->ToolbarCanned, suggestions->miAdd);
+        Click(suggestions->ToolbarCanned(), suggestions->miAdd());
         WindowNewCanned *added = WindowNewCanned::Existing();
         QVERIFY(added);
         QVERIFY(added->isVisible());
-        QCOMPARE(added->txtResponse->toPlainText(), QStringLiteral("Our hours are 9 to 5."));
+        QCOMPARE(added->txtResponse()->toPlainText(), QStringLiteral("Our hours are 9 to 5."));
         // Filed through the session's web services, handed down from the client by the chat window.
         QCOMPARE(added->Services(), &m_window->TheClient().Web());
 

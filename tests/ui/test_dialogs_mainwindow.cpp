@@ -152,8 +152,8 @@ class TestDialogsInTheMainWindow : public QObject
     bool SendInvite(WindowInvite *invite, int row, const QString &command, const QString &message)
     {
         QPointer<WindowInvite> open = invite;
-        invite->cmboInvite->setCurrentIndex(row);
-        invite->btnSend->click();
+        invite->cmboInvite()->setCurrentIndex(row);
+        invite->btnSend()->click();
         return QTest::qWaitFor([&] { return server->AllReceived().contains(command); }, 5000) &&
                DismissMessageBox() == message && QTest::qWaitFor([&] { return !open; }, 5000);
     }
@@ -196,11 +196,11 @@ private Q_SLOTS:
         QPointer<WindowInvite> invite = OpenInvite(w);
         QVERIFY(invite);
         QVERIFY(!invite->isModal());
-        QCOMPARE(invite->cmboInvite->count(), 3);
-        QCOMPARE(invite->cmboInvite->itemText(2), QString("Summer"));
-        QCOMPARE(invite->lblDNS->text(), QString("(Guest7) dsl-1.isp.example Visit 3"));
-        QCOMPARE(invite->lblPage->text(), QString("<b>x</b>"));
-        QCOMPARE(invite->lblPage->textFormat(), Qt::PlainText);
+        QCOMPARE(invite->cmboInvite()->count(), 3);
+        QCOMPARE(invite->cmboInvite()->itemText(2), QString("Summer"));
+        QCOMPARE(invite->lblDNS()->text(), QString("(Guest7) dsl-1.isp.example Visit 3"));
+        QCOMPARE(invite->lblPage()->text(), QString("<b>x</b>"));
+        QCOMPARE(invite->lblPage()->textFormat(), Qt::PlainText);
 
         // The default invitation; the empty user name leaves two TABs in a row.
         QVERIFY(SendInvite(invite, 0, "@INVITE:203.0.113.7\t\tshop.example", "Invite Sent"));
@@ -225,7 +225,7 @@ private Q_SLOTS:
         const int sent = int(server->AllReceived().size());
         // The dialog holds its visitor though the session's lists are cleared.
         w.TheClient().Session().ServerDisconnect();
-        invite->btnSend->click();
+        invite->btnSend()->click();
         QCOMPARE(DismissMessageBox(), WindowInvite::kNotConnected);
         QTRY_VERIFY(!invite);
         QTest::qWait(100);

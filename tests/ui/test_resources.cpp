@@ -76,8 +76,8 @@ private Q_SLOTS:
         QWidget chatWindow;
         QPlainTextEdit input(&chatWindow);
         WindowSuggestedCanned &suggestions = WindowSuggestedCanned::Open(&chatWindow, &input);
-        QCOMPARE(Blank(*suggestions.ToolbarCanned), QStringList());
-        QVERIFY(!suggestions.miAdd->icon().pixmap(24, 24).isNull());
+        QCOMPARE(Blank(*suggestions.ToolbarCanned()), QStringList());
+        QVERIFY(!suggestions.miAdd()->icon().pixmap(24, 24).isNull());
         suggestions.close();
 
         toolChat chat;

@@ -80,7 +80,7 @@ class TestTicketSubmission : public QObject
     {
         followUp().raiseTicket(chat);
         WindowAddTicket *form = WindowAddTicket::Instance();
-        if (form && !QTest::qWaitFor([form] { return !form->HTML->IsLoading(); }, 20000))
+        if (form && !QTest::qWaitFor([form] { return !form->HTML()->IsLoading(); }, 20000))
             return nullptr;
         return form;
     }
@@ -136,9 +136,9 @@ private Q_SLOTS:
         chat->Domain = domain;
         WindowAddTicket *form = raise(chat);
         QVERIFY(form);
-        form->txtName->setText(name);
-        form->txtSubject->setText(subject);
-        form->ToolBarTicket->miSend->trigger();
+        form->txtName()->setText(name);
+        form->txtSubject()->setText(subject);
+        form->ToolBarTicket()->miSend()->trigger();
 
         QTRY_VERIFY(ShownMessageBox());
         QMessageBox *box = ShownMessageBox();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(WindowAddTicket::Instance(), form);
         QVERIFY(form->isVisible());
-        QCOMPARE(form->txtName->text(), name);
+        QCOMPARE(form->txtName()->text(), name);
         QVERIFY(ticketsSent().isEmpty());
     }
 
@@ -164,11 +164,11 @@ private Q_SLOTS:
         auto chat = pastChat();
         WindowAddTicket *form = raise(chat);
         QVERIFY(form);
-        QCOMPARE(form->ThisSite, site);
-        form->ToolBarTicket->miImportant->trigger();
-        form->cmboCat->setCurrentIndex(0);
-        form->ToolBarTicket->miSend->trigger();
-        QVERIFY(!form->ToolBarTicket->miSend->isEnabled());
+        QCOMPARE(form->ThisSite(), site);
+        form->ToolBarTicket()->miImportant()->trigger();
+        form->cmboCat()->setCurrentIndex(0);
+        form->ToolBarTicket()->miSend()->trigger();
+        QVERIFY(!form->ToolBarTicket()->miSend()->isEnabled());
 
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 1, 10000);
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         followUp().raiseTicket(pastChat());
         WindowAddTicket *form = WindowAddTicket::Instance();
         QVERIFY(form);
-        form->ToolBarTicket->miSend->trigger();
+        form->ToolBarTicket()->miSend()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), before + 1, 20000);
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QVERIFY(ticketsSent().last().contains(QLatin1String("<p>Chat Transcript:</p>")));
@@ -225,9 +225,9 @@ private Q_SLOTS:
     {
         WindowAddTicket *form = raise(pastChat());
         QVERIFY(form);
-        form->txtName->setText(QStringLiteral(" "));
-        form->txtSubject->setText(QStringLiteral(" "));
-        form->ToolBarTicket->miSend->trigger();
+        form->txtName()->setText(QStringLiteral(" "));
+        form->txtSubject()->setText(QStringLiteral(" "));
+        form->ToolBarTicket()->miSend()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), 3, 10000);
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QVERIFY(ticketsSent().at(2).contains(QLatin1String("\r\nX-Brelvo-name:  \r\n")));
@@ -244,11 +244,11 @@ private Q_SLOTS:
         WindowAddTicket *form = raise(pastChat());
         site->TicketCategories = categories;
         QVERIFY(form);
-        QCOMPARE(form->cmboCat->itemText(0).size(), 1001);
-        QVERIFY(form->cmboCat->itemText(0).endsWith(QChar(0x2026)));
-        QCOMPARE(form->cmboCat->itemText(1), QStringLiteral("Tech"));
-        form->cmboCat->setCurrentIndex(0);
-        form->ToolBarTicket->miSend->trigger();
+        QCOMPARE(form->cmboCat()->itemText(0).size(), 1001);
+        QVERIFY(form->cmboCat()->itemText(0).endsWith(QChar(0x2026)));
+        QCOMPARE(form->cmboCat()->itemText(1), QStringLiteral("Tech"));
+        form->cmboCat()->setCurrentIndex(0);
+        form->ToolBarTicket()->miSend()->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), before + 1, 20000);
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QVERIFY(ticketsSent().last().contains(QStringLiteral("X-Brelvo-categorydesc: ") + whole +
@@ -260,7 +260,7 @@ private Q_SLOTS:
         WindowAddTicket *form = raise(pastChat());
         QVERIFY(form);
         const int before = int(ticketsSent().size());
-        form->ToolBarTicket->miSend->trigger();
+        form->ToolBarTicket()->miSend()->trigger();
         form->close();
         QTest::qWait(500);
         QCOMPARE(int(ticketsSent().size()), before);
@@ -287,13 +287,13 @@ private Q_SLOTS:
 
         WindowAddTicket *form = raise(pastChat());
         QVERIFY(form);
-        form->txtPhone->setText(QStringLiteral("+43 1"));
-        form->ToolBarTicket->miSend->trigger();
+        form->txtPhone()->setText(QStringLiteral("+43 1"));
+        form->ToolBarTicket()->miSend()->trigger();
         QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Ticket Not Submitted"));
         QTest::qWait(50);
         QCOMPARE(WindowAddTicket::Instance(), form);
-        QCOMPARE(form->txtPhone->text(), QStringLiteral("+43 1"));
-        QVERIFY(form->ToolBarTicket->miSend->isEnabled());
+        QCOMPARE(form->txtPhone()->text(), QStringLiteral("+43 1"));
+        QVERIFY(form->ToolBarTicket()->miSend()->isEnabled());
         QCOMPARE(int(ticketsSent().size()), before);
     }
 

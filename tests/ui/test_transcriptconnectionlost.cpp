@@ -47,15 +47,15 @@ private Q_SLOTS:
         window->FollowUp().emailTranscript(chat, window.get());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
         QVERIFY(dialog);
-        dialog->txtFrom->setText(QStringLiteral("ops@example.com"));
-        dialog->txtEmail->setText(QStringLiteral("jane@example.com"));
+        dialog->txtFrom()->setText(QStringLiteral("ops@example.com"));
+        dialog->txtEmail()->setText(QStringLiteral("jane@example.com"));
 
         // The server goes away (and stays away, so no new session starts meanwhile).
         server.Stop();
         QTRY_VERIFY_WITH_TIMEOUT(!modGlobals::Globals->ServerConnected, 10000);
         QVERIFY(!modGlobals::Globals->Server2018);
 
-        dialog->btnOK->click();
+        dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Transcript Not Sent"));
         QCOMPARE(WindowEmailChat::Instance(), dialog);
         QTest::qWait(100);

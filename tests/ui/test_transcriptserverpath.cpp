@@ -51,8 +51,8 @@ class TestTranscriptServerPath : public QObject
         window->FollowUp().emailTranscript(chat, window.get());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
         if (dialog) {
-            dialog->txtFrom->setText(QStringLiteral("ops@example.com"));
-            dialog->txtEmail->setText(QStringLiteral("jane@example.com"));
+            dialog->txtFrom()->setText(QStringLiteral("ops@example.com"));
+            dialog->txtEmail()->setText(QStringLiteral("jane@example.com"));
         }
         return dialog;
     }
@@ -99,9 +99,9 @@ private Q_SLOTS:
         auto chat = pastChat();
         WindowEmailChat *dialog = open(chat);
         QVERIFY(dialog);
-        dialog->txtEmail->setText(to);
-        dialog->txtSubject->setText(subject);
-        dialog->btnOK->click();
+        dialog->txtEmail()->setText(to);
+        dialog->txtSubject()->setText(subject);
+        dialog->btnOK()->click();
         QTRY_VERIFY(!WindowEmailChat::Instance());
         QTRY_COMPARE_WITH_TIMEOUT(transcriptsSent().size(), before + 1, 10000);
         QCOMPARE(transcriptsSent().last(), command);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         WindowEmailChat *dialog = open(pastChat(QStringLiteral("99")));
         QVERIFY(dialog);
         const qsizetype before = transcriptsSent().size();
-        dialog->btnOK->click();
+        dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("No Site For This Transcript"));
         QCOMPARE(WindowEmailChat::Instance(), dialog);
         QCOMPARE(transcriptsSent().size(), before);
@@ -137,10 +137,10 @@ private Q_SLOTS:
         const qsizetype before = transcriptsSent().size();
         WindowEmailChat *dialog = open(pastChat());
         QVERIFY(dialog);
-        dialog->btnOK->click();
+        dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Transcript Not Sent"));
         QCOMPARE(WindowEmailChat::Instance(), dialog);
-        QCOMPARE(dialog->txtEmail->text(), QStringLiteral("jane@example.com"));
+        QCOMPARE(dialog->txtEmail()->text(), QStringLiteral("jane@example.com"));
         QCOMPARE(transcriptsSent().size(), before);
     }
 };

@@ -51,10 +51,10 @@ class TestTranscriptSmtp : public QObject
         window->FollowUp().emailTranscript(chat, window.get());
         WindowEmailChat *dialog = WindowEmailChat::Instance();
         QVERIFY(dialog);
-        dialog->txtFrom->setText(from);
-        dialog->txtEmail->setText(to);
-        dialog->txtSubject->setText(subject);
-        dialog->btnOK->click();
+        dialog->txtFrom()->setText(from);
+        dialog->txtEmail()->setText(to);
+        dialog->txtSubject()->setText(subject);
+        dialog->btnOK()->click();
         // The dialog does not wait for the mail server.
         QVERIFY(!dialog->isVisible());
     }

@@ -75,12 +75,12 @@ private Q_SLOTS:
         QVERIFY(about && about->isVisible());
         QCOMPARE(about->parentWidget(), w.get());
         QCOMPARE(about->windowTitle(), "About " + appName);
-        QCOMPARE(about->lblProduct->text(), appName + " Client For Mac");
-        QCOMPARE(about->lblBuild->text(), "Version: " + clsGlobals::BuildNumber());
+        QCOMPARE(about->lblProduct()->text(), appName + " Client For Mac");
+        QCOMPARE(about->lblBuild()->text(), "Version: " + clsGlobals::BuildNumber());
         // The name is a setting: never markup, never a mnemonic.
-        QCOMPARE(about->lblProduct->textFormat(), Qt::PlainText);
-        QCOMPARE(about->btnBrelvo->isVisibleTo(about), visitShown);
-        QVERIFY(about->btnEmailSupport->isVisibleTo(about));
+        QCOMPARE(about->lblProduct()->textFormat(), Qt::PlainText);
+        QCOMPARE(about->btnBrelvo()->isVisibleTo(about), visitShown);
+        QVERIFY(about->btnEmailSupport()->isVisibleTo(about));
         // The menu item keeps its own caption.
         QCOMPARE(w->MenuItem(QStringLiteral("miAbout"))->text(), QStringLiteral("About Brelvo"));
     }
@@ -93,23 +93,23 @@ private Q_SLOTS:
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(about, &activate);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Acme"));
-        QVERIFY(!about->btnBrelvo->isVisibleTo(about));
+        QVERIFY(!about->btnBrelvo()->isVisibleTo(about));
         // Once hidden, the Visit button stays hidden while the window exists.
         modGlobals::Globals->AppName = QStringLiteral("Brelvo");
         QApplication::sendEvent(about, &activate);
-        QCOMPARE(about->lblProduct->text(), QStringLiteral("Brelvo Client For Mac"));
-        QVERIFY(!about->btnBrelvo->isVisibleTo(about));
+        QCOMPARE(about->lblProduct()->text(), QStringLiteral("Brelvo Client For Mac"));
+        QVERIFY(!about->btnBrelvo()->isVisibleTo(about));
     }
 
     void buttonsOpenTheMakersPages()
     {
         w->ShowAbout();
         WindowAbout *about = WindowAbout::Existing();
-        QCOMPARE(about->btnBrelvo->text(), "Visit " + QUrl(WindowConnect::MakerSiteUrl).host());
-        QCOMPARE(about->btnEmailSupport->text(), QStringLiteral("Email Support"));
-        QVERIFY(!about->btnBrelvo->isDefault() && !about->btnEmailSupport->isDefault());
-        about->btnBrelvo->click();
-        about->btnEmailSupport->click();
+        QCOMPARE(about->btnBrelvo()->text(), "Visit " + QUrl(WindowConnect::MakerSiteUrl).host());
+        QCOMPARE(about->btnEmailSupport()->text(), QStringLiteral("Email Support"));
+        QVERIFY(!about->btnBrelvo()->isDefault() && !about->btnEmailSupport()->isDefault());
+        about->btnBrelvo()->click();
+        about->btnEmailSupport()->click();
         QCOMPARE(opener.opened, (QStringList{WindowConnect::MakerSiteUrl, WindowAbout::SupportUrl}));
     }
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(about->size(), QSize(466, 464));
         QVERIFY(!about->isModal());
         QVERIFY((about->frameGeometry().center() - w->frameGeometry().center()).manhattanLength() <= 2);
-        QCOMPARE(about->Canvas1->pixmap().size(), QSize(365, 114));
+        QCOMPARE(about->Canvas1()->pixmap().size(), QSize(365, 114));
         about->move(10, 10);
         w->ShowAbout();
         QCOMPARE(WindowAbout::Existing(), about);
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void logoWordHasNoHole()
     {
         w->ShowAbout();
-        const QImage logo = WindowAbout::Existing()->Canvas1->pixmap().toImage();
+        const QImage logo = WindowAbout::Existing()->Canvas1()->pixmap().toImage();
         const auto inked = [&logo](int x) {
             for (int y = 0; y < logo.height(); ++y) {
                 const QColor c = logo.pixelColor(x, y);

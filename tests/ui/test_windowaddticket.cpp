@@ -62,11 +62,11 @@ std::shared_ptr<clsChattingVisitor> chatOn(const QString &domain, const QString 
 // The HTML the body view holds once its page has loaded; empty when it could not be read.
 QString bodyHtml(WindowAddTicket *form)
 {
-    if (!QTest::qWaitFor([form] { return !form->HTML->IsLoading(); }, 20000))
+    if (!QTest::qWaitFor([form] { return !form->HTML()->IsLoading(); }, 20000))
         return QString();
     QString html;
     bool read = false;
-    form->HTML->page()->toHtml([&](const QString &text) {
+    form->HTML()->page()->toHtml([&](const QString &text) {
         html = text;
         read = true;
     });
@@ -98,18 +98,18 @@ private Q_SLOTS:
     {
         WindowAddTicket *form = newForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Create Ticket"));
-        QCOMPARE(form->txtCountry->count(), 239);
-        QCOMPARE(form->txtCountry->currentIndex(), -1);
-        QCOMPARE(form->txtCountry->currentText(), QString());
-        QCOMPARE(form->txtCountry->itemText(20), QStringLiteral("Austria"));
-        QCOMPARE(form->txtCountry->itemText(21), QStringLiteral("Australia"));
-        QCOMPARE(form->txtCountry->itemText(8), QStringLiteral("Australia"));
-        QVERIFY(!form->txtCountry->completer());
-        QCOMPARE(form->cmboTimeZone->count(), 32);
-        QCOMPARE(form->cmboTimeZone->currentIndex(), 0);
-        QCOMPARE(form->cmboTimeZone->currentText(), QStringLiteral("(Default)"));
-        QCOMPARE(form->cmboCat->count(), 0);
-        QVERIFY(!form->ToolBarTicket->miImportant->isChecked());
+        QCOMPARE(form->txtCountry()->count(), 239);
+        QCOMPARE(form->txtCountry()->currentIndex(), -1);
+        QCOMPARE(form->txtCountry()->currentText(), QString());
+        QCOMPARE(form->txtCountry()->itemText(20), QStringLiteral("Austria"));
+        QCOMPARE(form->txtCountry()->itemText(21), QStringLiteral("Australia"));
+        QCOMPARE(form->txtCountry()->itemText(8), QStringLiteral("Australia"));
+        QVERIFY(!form->txtCountry()->completer());
+        QCOMPARE(form->cmboTimeZone()->count(), 32);
+        QCOMPARE(form->cmboTimeZone()->currentIndex(), 0);
+        QCOMPARE(form->cmboTimeZone()->currentText(), QStringLiteral("(Default)"));
+        QCOMPARE(form->cmboCat()->count(), 0);
+        QVERIFY(!form->ToolBarTicket()->miImportant()->isChecked());
         // One form at a time.
         QCOMPARE(newForm(), form);
     }
@@ -133,9 +133,9 @@ private Q_SLOTS:
         setOperators(records);
         WindowAddTicket *form = newForm();
         form->Fill();
-        QCOMPARE(rows(form->cmboDept), expected);
-        QCOMPARE(form->cmboDept->currentIndex(), -1);
-        QCOMPARE(form->cmboDept->currentText(), QString());
+        QCOMPARE(rows(form->cmboDept()), expected);
+        QCOMPARE(form->cmboDept()->currentIndex(), -1);
+        QCOMPARE(form->cmboDept()->currentText(), QString());
     }
 
     void categories_data()
@@ -153,15 +153,15 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         siteWithCategories(categories);
         WindowAddTicket *form = newForm();
-        form->ThisChat = chatOn(QStringLiteral("SHOP.example"), QStringLiteral("Jane"));
+        form->SetThisChat(chatOn(QStringLiteral("SHOP.example"), QStringLiteral("Jane")));
         form->Fill();
-        QVERIFY(form->ThisSite);
-        QCOMPARE(rows(form->cmboCat), expected);
+        QVERIFY(form->ThisSite());
+        QCOMPARE(rows(form->cmboCat()), expected);
         QStringList positions;
         for (int i = 0; i < expected.size(); ++i)
             positions << QString::number(i);
-        QCOMPARE(tags(form->cmboCat), positions);
-        QCOMPARE(form->cmboCat->currentIndex(), -1);
+        QCOMPARE(tags(form->cmboCat()), positions);
+        QCOMPARE(form->cmboCat()->currentIndex(), -1);
     }
 
     void fillFromAChat()
@@ -179,18 +179,18 @@ private Q_SLOTS:
         chat->VisitDetail->Country = QStringLiteral("Austria");
 
         WindowAddTicket *form = newForm();
-        form->txtCountry->setEditText(QStringLiteral("typed"));
-        form->ThisChat = chat;
+        form->txtCountry()->setEditText(QStringLiteral("typed"));
+        form->SetThisChat(chat);
         form->Fill();
-        QCOMPARE(form->txtName->text(), QStringLiteral("Jane <b>"));
-        QCOMPARE(form->txtCompany->text(), QStringLiteral("Acme"));
-        QCOMPARE(form->txtEmail->text(), QStringLiteral("jane@example.com"));
-        QCOMPARE(form->txtCountry->currentText(), QStringLiteral("typed"));
+        QCOMPARE(form->txtName()->text(), QStringLiteral("Jane <b>"));
+        QCOMPARE(form->txtCompany()->text(), QStringLiteral("Acme"));
+        QCOMPARE(form->txtEmail()->text(), QStringLiteral("jane@example.com"));
+        QCOMPARE(form->txtCountry()->currentText(), QStringLiteral("typed"));
         // The survey's department is written into the chat itself.
         QCOMPARE(chat->Department, QStringLiteral("Billing"));
-        QCOMPARE(form->cmboDept->currentText(), QStringLiteral("Billing"));
-        QCOMPARE(form->cmboDept->currentIndex(), -1);
-        QCOMPARE(form->txtSubject->text(), chat->EmailSubject());
+        QCOMPARE(form->cmboDept()->currentText(), QStringLiteral("Billing"));
+        QCOMPARE(form->cmboDept()->currentIndex(), -1);
+        QCOMPARE(form->txtSubject()->text(), chat->EmailSubject());
 
         const QString html = bodyHtml(form);
         QVERIFY2(html.contains(QLatin1String("<body><p></p><p>Chat Transcript:</p>")), qPrintable(html));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("see &lt;body&gt; here")));
         bool editable = false;
         bool read = false;
-        form->HTML->page()->runJavaScript(QStringLiteral("document.designMode"), [&](const QVariant &mode) {
+        form->HTML()->page()->runJavaScript(QStringLiteral("document.designMode"), [&](const QVariant &mode) {
             editable = mode.toString() == QLatin1String("on");
             read = true;
         });
@@ -208,37 +208,37 @@ private Q_SLOTS:
         // A received visit detail gives its country, without choosing a row.
         chat->VisitDetail->Received = true;
         form->Fill();
-        QCOMPARE(form->txtCountry->currentText(), QStringLiteral("Austria"));
-        QCOMPARE(form->txtCountry->currentIndex(), -1);
+        QCOMPARE(form->txtCountry()->currentText(), QStringLiteral("Austria"));
+        QCOMPARE(form->txtCountry()->currentIndex(), -1);
     }
 
     void refillKeepsWhatFillDoesNotSet()
     {
         siteWithCategories(QStringLiteral("Billing;Tech"));
         WindowAddTicket *form = newForm();
-        form->ThisChat = chatOn(QStringLiteral("shop.example"), QStringLiteral("Jane"));
+        form->SetThisChat(chatOn(QStringLiteral("shop.example"), QStringLiteral("Jane")));
         form->Fill();
-        form->txtPhone->setText(QStringLiteral("+43 1"));
-        form->txtTopic->setText(QStringLiteral("Refund"));
-        form->cmboTimeZone->setCurrentIndex(14);
-        form->cmboCat->setCurrentIndex(1);
-        form->ToolBarTicket->miImportant->setChecked(true);
+        form->txtPhone()->setText(QStringLiteral("+43 1"));
+        form->txtTopic()->setText(QStringLiteral("Refund"));
+        form->cmboTimeZone()->setCurrentIndex(14);
+        form->cmboCat()->setCurrentIndex(1);
+        form->ToolBarTicket()->miImportant()->setChecked(true);
 
-        form->ThisChat = chatOn(QStringLiteral("shop.example"), QStringLiteral("Bob"));
+        form->SetThisChat(chatOn(QStringLiteral("shop.example"), QStringLiteral("Bob")));
         form->Fill();
-        QCOMPARE(form->txtName->text(), QStringLiteral("Bob"));
-        QCOMPARE(form->txtPhone->text(), QStringLiteral("+43 1"));
-        QCOMPARE(form->txtTopic->text(), QStringLiteral("Refund"));
-        QCOMPARE(form->cmboTimeZone->currentIndex(), 14);
-        QVERIFY(form->ToolBarTicket->miImportant->isChecked());
-        QCOMPARE(form->cmboCat->currentIndex(), -1);
+        QCOMPARE(form->txtName()->text(), QStringLiteral("Bob"));
+        QCOMPARE(form->txtPhone()->text(), QStringLiteral("+43 1"));
+        QCOMPARE(form->txtTopic()->text(), QStringLiteral("Refund"));
+        QCOMPARE(form->cmboTimeZone()->currentIndex(), 14);
+        QVERIFY(form->ToolBarTicket()->miImportant()->isChecked());
+        QCOMPARE(form->cmboCat()->currentIndex(), -1);
 
         // Without a chat: the departments and an empty body; the rest stays.
-        form->ThisChat.reset();
+        form->SetThisChat(nullptr);
         form->Fill();
-        QCOMPARE(form->txtName->text(), QStringLiteral("Bob"));
-        QVERIFY(form->ThisSite);
-        QCOMPARE(rows(form->cmboCat), (QStringList{"Billing", "Tech"}));
+        QCOMPARE(form->txtName()->text(), QStringLiteral("Bob"));
+        QVERIFY(form->ThisSite());
+        QCOMPARE(rows(form->cmboCat()), (QStringList{"Billing", "Tech"}));
         const QString empty = bodyHtml(form);
         QVERIFY(empty.contains(QLatin1String("<body>")));
         QVERIFY(!empty.contains(QLatin1String("Chat Transcript:")));

@@ -48,7 +48,7 @@ const QString kDay = chat("C-1001", "Jane Doe", "") + ESC + chat("C-1002", "Bo S
 QStringList column(WindowChatsList *w, int c, int role = Qt::DisplayRole)
 {
     QStringList out;
-    QAbstractItemModel *m = w->ListChats->model();
+    QAbstractItemModel *m = w->ListChats()->model();
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, c).data(role).toString();
     return out;
@@ -56,12 +56,12 @@ QStringList column(WindowChatsList *w, int c, int role = Qt::DisplayRole)
 
 bool enabled(WindowChatsList *w, const char *name)
 {
-    return modGlobals::ButtonName(w->ToolbarChatsList, QString::fromLatin1(name))->isEnabled();
+    return modGlobals::ButtonName(w->ToolbarChatsList(), QString::fromLatin1(name))->isEnabled();
 }
 
 void click(WindowChatsList *w, const char *name)
 {
-    modGlobals::ButtonName(w->ToolbarChatsList, QString::fromLatin1(name))->trigger();
+    modGlobals::ButtonName(w->ToolbarChatsList(), QString::fromLatin1(name))->trigger();
 }
 
 QString settingsFolder()
@@ -132,11 +132,11 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Chats List"));
         QCOMPARE(w->minimumSize(), QSize(300, 200));
         QCOMPARE(w->centralWidget()->size(), QSize(1168, 638));
-        QCOMPARE(w->ListChats->geometry(), QRect(0, 32, 1168, 606));
+        QCOMPARE(w->ListChats()->geometry(), QRect(0, 32, 1168, 606));
         QCOMPARE(WindowChatsList::Instance({}), w.data());
 
         QStringList names, captions;
-        for (QAction *item : w->ToolbarChatsList->actions()) {
+        for (QAction *item : w->ToolbarChatsList()->actions()) {
             names << item->objectName();
             captions << item->text();
         }
@@ -144,14 +144,14 @@ private slots:
                                      "ToolItem4", "miView"}));
         QCOMPARE(captions.filter(QRegularExpression(".")),
                  (QStringList{"Previous Day", "Next Day", "Missed Chats Only", "View Chat"}));
-        QVERIFY(w->ToolbarChatsList->miMissed->isCheckable());
-        QVERIFY(!w->ToolbarChatsList->miMissed->isChecked());
+        QVERIFY(w->ToolbarChatsList()->miMissed()->isCheckable());
+        QVERIFY(!w->ToolbarChatsList()->miMissed()->isChecked());
 
-        QHeaderView *header = w->ListChats->horizontalHeader();
-        QCOMPARE(w->ListChats->model()->columnCount(), 16);
+        QHeaderView *header = w->ListChats()->horizontalHeader();
+        QCOMPARE(w->ListChats()->model()->columnCount(), 16);
         QStringList headings, widths;
         for (int c = 0; c < 16; ++c) {
-            headings << w->ListChats->model()->headerData(c, Qt::Horizontal).toString();
+            headings << w->ListChats()->model()->headerData(c, Qt::Horizontal).toString();
             widths << QString::number(header->sectionSize(c));
         }
         QCOMPARE(headings,
@@ -160,8 +160,8 @@ private slots:
                               "Message Left", "Email Address", "DNS", "Visit", "Location"}));
         QCOMPARE(widths.join(','), QStringLiteral("40,55,80,80,150,75,150,150,150,80,60,200,200,200,50,500"));
         QVERIFY(!header->sectionsClickable());
-        QVERIFY(!w->ListChats->isSortingEnabled());
-        QCOMPARE(w->ListChats->verticalHeader()->defaultSectionSize(), 18);
+        QVERIFY(!w->ListChats()->isSortingEnabled());
+        QCOMPARE(w->ListChats()->verticalHeader()->defaultSectionSize(), 18);
     }
 
     void requestShowsTheWaitingRow()
@@ -172,20 +172,20 @@ private slots:
         w->RequestData();
         QCOMPARE(sent, QStringList{"@GETCHATS:12:2016-12-05"});
         QVERIFY(w->isVisible());
-        QCOMPARE(w->ListChats->model()->columnCount(), 1);
+        QCOMPARE(w->ListChats()->model()->columnCount(), 1);
         QCOMPARE(column(w, 0), QStringList{"Requesting Data For Shop On Monday, 5 December 2016"});
-        QVERIFY(!w->ListChats->horizontalHeader()->isVisible());
+        QVERIFY(!w->ListChats()->horizontalHeader()->isVisible());
         QVERIFY(!enabled(w, "miPrev") && !enabled(w, "miNext") && !enabled(w, "miView"));
         QVERIFY(enabled(w, "miMissed"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Chats List"));
 
         // Pending: the switch and the search are noted, and the reply is listed through them.
         click(w, "miMissed");
-        w->txtSearch->setText(QStringLiteral("jane"));
-        w->btnSearch->click();
+        w->txtSearch()->setText(QStringLiteral("jane"));
+        w->btnSearch()->click();
         QCOMPARE(column(w, 0).size(), 1);
         QCOMPARE(sent.size(), 1);
-        QVERIFY(w->ToolbarChatsList->miMissed->isChecked());
+        QVERIFY(w->ToolbarChatsList()->miMissed()->isChecked());
         // View Chat on the waiting row does nothing.
         w->RequestChat();
         QCOMPARE(sent.size(), 1);
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(column(w, 4), QStringList{"Jane Doe"});
         QCOMPARE(w->windowTitle(), QStringLiteral("Chats For Shop On Monday, 5 December 2016"));
         QVERIFY(enabled(w, "miPrev") && enabled(w, "miNext") && enabled(w, "miView"));
-        QVERIFY(w->ListChats->horizontalHeader()->isVisible());
+        QVERIFY(w->ListChats()->horizontalHeader()->isVisible());
     }
 
     void viewChatMarksTheRowRead()
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"False", "True", "False"}));
         QCOMPARE(column(w, 0, ChatsListModel::RowTagRole),
                  (QStringList{"12:C-1001", "12:C-1002", "12:C-1003"}));
-        QCOMPARE(w->ListChats->ListIndex(), 0);
+        QCOMPARE(w->ListChats()->ListIndex(), 0);
         sent.clear();
 
         click(w, "miView");
@@ -224,7 +224,7 @@ private slots:
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         listed();
-        QVERIFY(!w->ToolbarChatsList->miMissed->isChecked());
+        QVERIFY(!w->ToolbarChatsList()->miMissed()->isChecked());
         QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"True", "True", "False"}));
     }
 
@@ -239,28 +239,28 @@ private slots:
         click(w, "miMissed");
         QCOMPARE(column(w, 4), before);
         QVERIFY(sent.isEmpty());
-        QVERIFY(!w->ToolbarChatsList->miMissed->isChecked());
+        QVERIFY(!w->ToolbarChatsList()->miMissed()->isChecked());
     }
 
     void searchLeavingNoRowKeepsViewChat()
     {
         listed();
-        w->txtSearch->setText(QStringLiteral("SMITH"));
-        w->btnSearch->click();
+        w->txtSearch()->setText(QStringLiteral("SMITH"));
+        w->btnSearch()->click();
         QCOMPARE(column(w, 4), QStringList{"Bo Smith"});
-        w->txtSearch->setText(QStringLiteral("nobody"));
+        w->txtSearch()->setText(QStringLiteral("nobody"));
         // Return in the box does not search.
-        QTest::keyClick(w->txtSearch, Qt::Key_Return);
+        QTest::keyClick(w->txtSearch(), Qt::Key_Return);
         QCOMPARE(column(w, 4), QStringList{"Bo Smith"});
-        w->btnSearch->click();
-        QCOMPARE(w->ListChats->model()->rowCount(), 0);
+        w->btnSearch()->click();
+        QCOMPARE(w->ListChats()->model()->rowCount(), 0);
         QVERIFY(enabled(w, "miView"));
         sent.clear();
         click(w, "miView");
         QVERIFY(sent.isEmpty());
-        w->txtSearch->clear();
-        w->btnSearch->click();
-        QCOMPARE(w->ListChats->model()->rowCount(), 3);
+        w->txtSearch()->clear();
+        w->btnSearch()->click();
+        QCOMPARE(w->ListChats()->model()->rowCount(), 3);
     }
 
     void dayButtons()
@@ -292,12 +292,12 @@ private slots:
         WindowChatsList::SetAnswerTimeLimit(limit);
         QVERIFY(enabled(w, "miPrev") && enabled(w, "miNext"));
         QVERIFY(!enabled(w, "miView"));
-        QCOMPARE(w->ListChats->model()->rowCount(), 0);
-        QCOMPARE(w->ListChats->model()->columnCount(), 16);
-        QVERIFY(w->ListChats->horizontalHeader()->isVisible());
+        QCOMPARE(w->ListChats()->model()->rowCount(), 0);
+        QCOMPARE(w->ListChats()->model()->columnCount(), 16);
+        QVERIFY(w->ListChats()->horizontalHeader()->isVisible());
         // The filters list nothing of the day before either.
         click(w, "miMissed");
-        QCOMPARE(w->ListChats->model()->rowCount(), 0);
+        QCOMPARE(w->ListChats()->model()->rowCount(), 0);
         QVERIFY(w->windowTitle().startsWith(QLatin1String("No Answer From The Server")));
 
         w->DataReceived(QStringLiteral("12:2016-12-04"), kDay);
@@ -323,9 +323,9 @@ private slots:
         const QString shown = column(w, 4).first();
         QCOMPARE(shown.size(), 1001);
         QVERIFY(shown.endsWith(QChar(0x2026)));
-        QCOMPARE(w->ListChats->horizontalHeader()->textElideMode(), Qt::ElideRight);
-        w->txtSearch->setText(QStringLiteral("nTAIL"));
-        w->btnSearch->click();
+        QCOMPARE(w->ListChats()->horizontalHeader()->textElideMode(), Qt::ElideRight);
+        w->txtSearch()->setText(QStringLiteral("nTAIL"));
+        w->btnSearch()->click();
         QCOMPARE(column(w, 0), QStringList{"1"});
     }
 
@@ -354,10 +354,10 @@ private slots:
         QFETCH(QColor, text);
         QFETCH(bool, bold);
         listed();
-        w->ListChats->SetListIndex(2);
+        w->ListChats()->SetListIndex(2);
         w->RequestChat();
-        w->ListChats->SetListIndex(selected ? row : (row + 1) % 3);
-        QAbstractItemModel *m = w->ListChats->model();
+        w->ListChats()->SetListIndex(selected ? row : (row + 1) % 3);
+        QAbstractItemModel *m = w->ListChats()->model();
         for (int c = 0; c < 16; ++c) {
             const QModelIndex cell = m->index(row, c);
             QCOMPARE(cell.data(Qt::BackgroundRole).value<QBrush>().color(), background);
@@ -373,25 +373,25 @@ private slots:
     {
         listed();
         w->resize(1168, 700);
-        w->ListChats->SetListIndex(1);
-        QWidget *area = w->ListChats->viewport();
-        const QRect second = w->ListChats->visualRect(w->ListChats->model()->index(1, 4));
+        w->ListChats()->SetListIndex(1);
+        QWidget *area = w->ListChats()->viewport();
+        const QRect second = w->ListChats()->visualRect(w->ListChats()->model()->index(1, 4));
         QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(100, area->height() - 5));
-        QCOMPARE(w->ListChats->ListIndex(), 1);
+        QCOMPARE(w->ListChats()->ListIndex(), 1);
         QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, second.center());
-        QCOMPARE(w->ListChats->ListIndex(), 1);
-        const QRect first = w->ListChats->visualRect(w->ListChats->model()->index(0, 4));
+        QCOMPARE(w->ListChats()->ListIndex(), 1);
+        const QRect first = w->ListChats()->visualRect(w->ListChats()->model()->index(0, 4));
         QTest::mouseClick(area, Qt::LeftButton, {}, first.center());
-        QCOMPARE(w->ListChats->ListIndex(), 0);
+        QCOMPARE(w->ListChats()->ListIndex(), 0);
 
-        const QModelIndex invited = w->ListChats->model()->index(0, 1);
+        const QModelIndex invited = w->ListChats()->model()->index(0, 1);
         QCOMPARE(invited.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(!(invited.flags() & Qt::ItemIsUserCheckable));
-        QTest::mouseClick(area, Qt::LeftButton, {}, w->ListChats->visualRect(invited).center());
+        QTest::mouseClick(area, Qt::LeftButton, {}, w->ListChats()->visualRect(invited).center());
         QCOMPARE(invited.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
         sent.clear();
-        const QPoint third = w->ListChats->visualRect(w->ListChats->model()->index(2, 4)).center();
+        const QPoint third = w->ListChats()->visualRect(w->ListChats()->model()->index(2, 4)).center();
         QTest::mousePress(area, Qt::LeftButton, {}, third);
         QTest::mouseRelease(area, Qt::LeftButton, {}, third);
         QTest::mouseDClick(area, Qt::LeftButton, {}, third);

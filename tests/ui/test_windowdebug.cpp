@@ -72,9 +72,9 @@ private Q_SLOTS:
         w.TheClient().Session().TCPSend(command);
         QVERIFY(Log());
         QVERIFY(Log()->isVisible());
-        QCOMPARE(Log()->ListSent->Rows(), QStringList{row});
-        QCOMPARE(Log()->ListSent->ListIndex(), 0);
-        QCOMPARE(Log()->ListIn->RowCount(), 0);
+        QCOMPARE(Log()->ListSent()->Rows(), QStringList{row});
+        QCOMPARE(Log()->ListSent()->ListIndex(), 0);
+        QCOMPARE(Log()->ListIn()->RowCount(), 0);
         // The secrets themselves never reach the window.
         QVERIFY(!row.contains(QStringLiteral("secret")) && !row.contains(QStringLiteral("QAMRULEXT")) &&
                 !row.endsWith(QStringLiteral(":new")));
@@ -104,10 +104,10 @@ private Q_SLOTS:
         // As the receive pump hands it over: without its NUL terminator.
         w.TheClient().Dispatcher().ProcessServerData(Framing::EncodeCommand(text, base64).chopped(1));
         QVERIFY(Log() && Log()->isVisible());
-        QCOMPARE(Log()->ListIn->Rows(), QStringList{row});
-        QCOMPARE(Log()->ListIn->ListIndex(), 0);
+        QCOMPARE(Log()->ListIn()->Rows(), QStringList{row});
+        QCOMPARE(Log()->ListIn()->ListIndex(), 0);
         QVERIFY(!row.contains(QStringLiteral("hunter2")));
-        QCOMPARE(Log()->ListSent->RowCount(), 0);
+        QCOMPARE(Log()->ListSent()->RowCount(), 0);
     }
 
     void connectAndDisconnectMarkers_data()
@@ -142,24 +142,24 @@ private Q_SLOTS:
         MainWindow w;
         StartSessionPromptly(w);
         w.show();
-        QTRY_VERIFY(Log() && Log()->ListSent->Rows().contains(QStringLiteral("@GETSITES")));
-        const QStringList sent = Log()->ListSent->Rows();
+        QTRY_VERIFY(Log() && Log()->ListSent()->Rows().contains(QStringLiteral("@GETSITES")));
+        const QStringList sent = Log()->ListSent()->Rows();
         QCOMPARE(sent.first(), marker);
         QVERIFY(sent.indexOf(QStringLiteral("@NOENCRYPTION")) > 0);
         const QString login = sent.filter(QRegularExpression(QStringLiteral("^@LOGIN:"))).value(0);
         QVERIFY(!login.isEmpty());
         QVERIFY(!login.contains(QStringLiteral("pa55word")));
         // The opening as the server sent it, Base64 taken off after the login.
-        const QStringList received = Log()->ListIn->Rows();
+        const QStringList received = Log()->ListIn()->Rows();
         QVERIFY(received.contains(QStringLiteral("@HELLO:0\t18.0.5")));
         QVERIFY(received.contains(QStringLiteral("@CONNECTED")));
-        QCOMPARE(Log()->ListIn->ListIndex(), Log()->ListIn->RowCount() - 1);
+        QCOMPARE(Log()->ListIn()->ListIndex(), Log()->ListIn()->RowCount() - 1);
 
-        const int selected = Log()->ListSent->ListIndex();
+        const int selected = Log()->ListSent()->ListIndex();
         w.TheClient().Session().ServerDisconnect();
-        QCOMPARE(Log()->ListSent->Rows().last(), QStringLiteral("---Disconnected"));
+        QCOMPARE(Log()->ListSent()->Rows().last(), QStringLiteral("---Disconnected"));
         // Markers leave the selection where it was.
-        QCOMPARE(Log()->ListSent->ListIndex(), selected);
+        QCOMPARE(Log()->ListSent()->ListIndex(), selected);
         // Closing the main window closes the debug window after its own disconnect.
         w.close();
         QVERIFY(!Log() || !Log()->isVisible());
@@ -170,14 +170,14 @@ private Q_SLOTS:
         MainWindow w;
         w.AddSentRow(QStringLiteral("---Connected"), false);
         QVERIFY(Log() && Log()->isVisible());
-        QCOMPARE(Log()->ListSent->ListIndex(), -1);
+        QCOMPARE(Log()->ListSent()->ListIndex(), -1);
         Log()->hide();
         w.AddSentRow(QStringLiteral("---Disconnected"), false);
         QVERIFY(!Log()->isVisible());
         w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:0"));
         QVERIFY(Log()->isVisible());
-        QCOMPARE(Log()->ListSent->Rows(), (QStringList{"---Connected", "---Disconnected", "@STATUS:0"}));
-        QCOMPARE(Log()->ListSent->ListIndex(), 2);
+        QCOMPARE(Log()->ListSent()->Rows(), (QStringList{"---Connected", "---Disconnected", "@STATUS:0"}));
+        QCOMPARE(Log()->ListSent()->ListIndex(), 2);
     }
 
     void closingDiscardsTheRowsAndTheNextRowStartsAfresh()
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(!Log());
         w.TheClient().Session().TCPSend(QStringLiteral("@STATUS:2"));
         QVERIFY(Log() && Log() != first);
-        QCOMPARE(Log()->ListSent->Rows(), QStringList{"@STATUS:2"});
+        QCOMPARE(Log()->ListSent()->Rows(), QStringList{"@STATUS:2"});
         QCOMPARE(Log()->pos(), QPoint(50, 100));
         QCOMPARE(Log()->size(), QSize(718, 752));
     }
@@ -215,8 +215,8 @@ private Q_SLOTS:
         WindowDebug *log = WindowDebug::Instance();
         log->resize(900, 1000);
         // The sent list grows in width only; the received list in both directions.
-        QCOMPARE(log->ListSent->geometry(), QRect(10, 9, 879, 344));
-        QCOMPARE(log->ListIn->geometry(), QRect(10, 365, 879, 625));
+        QCOMPARE(log->ListSent()->geometry(), QRect(10, 9, 879, 344));
+        QCOMPARE(log->ListIn()->geometry(), QRect(10, 365, 879, 625));
     }
 
     void notesStandAmongTheReceivedRows()
@@ -224,8 +224,8 @@ private Q_SLOTS:
         MainWindow w;
         w.TheClient().Dispatcher().ProcessServerData("@NOSUCHWORD:a");
         DebugNotes::Record(QStringLiteral("skipped a short record"));
-        QCOMPARE(Log()->ListIn->Rows(), (QStringList{"@NOSUCHWORD:a", "--- Note: skipped a short record"}));
-        QCOMPARE(Log()->ListIn->ListIndex(), 0);
+        QCOMPARE(Log()->ListIn()->Rows(), (QStringList{"@NOSUCHWORD:a", "--- Note: skipped a short record"}));
+        QCOMPARE(Log()->ListIn()->ListIndex(), 0);
         // A closed window hears no more notes, and a note alone opens none.
         Log()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -238,8 +238,8 @@ private Q_SLOTS:
         MainWindow w;
         const QString frame = QStringLiteral("@NOSUCHWORD:") + QString(3'000'000, QLatin1Char('x'));
         w.TheClient().Dispatcher().ProcessServerData(frame.toUtf8());
-        QCOMPARE(Log()->ListIn->Row(0), frame);
-        const QString shown = Log()->ListIn->model()->index(0, 0).data().toString();
+        QCOMPARE(Log()->ListIn()->Row(0), frame);
+        const QString shown = Log()->ListIn()->model()->index(0, 0).data().toString();
         QVERIFY(shown.size() < 10'000);
         QVERIFY(frame.startsWith(shown.chopped(1)));
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         WindowDebug *log = WindowDebug::Instance();
         QVERIFY(QTest::qWaitForWindowExposed(log));
-        DebugList *list = log->ListIn;
+        DebugList *list = log->ListIn();
         const QString site = QStringLiteral("@SD:") + QString(1500, QLatin1Char('a'));
         const QString visitors = QStringLiteral("@CV:") + QString(5000, QLatin1Char('b'));
         for (const QString &row : {QStringLiteral("@OK"), site, visitors, QStringLiteral("@OK")})

@@ -124,36 +124,36 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Email Chat Transcript"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QCOMPARE(dialog->txtFrom->text(), from);
-        QCOMPARE(dialog->txtEmail->text(), QStringLiteral("jane@example.com"));
-        QCOMPARE(dialog->txtSubject->text(), subject);
+        QCOMPARE(dialog->txtFrom()->text(), from);
+        QCOMPARE(dialog->txtEmail()->text(), QStringLiteral("jane@example.com"));
+        QCOMPARE(dialog->txtSubject()->text(), subject);
     }
 
     void checksOfOk()
     {
         WindowEmailChat *dialog = open(chatOf(QStringLiteral("99"), QString()));
-        QCOMPARE(dialog->txtFrom->text(), QString());
-        dialog->btnOK->click();
+        QCOMPARE(dialog->txtFrom()->text(), QString());
+        dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("No From Address"));
         QCOMPARE(modGlobals::Globals->MyEmail, QString());
 
         // The sender is kept even though the recipient is missing; what was typed stays.
-        dialog->txtFrom->setText(QStringLiteral("me@ops.example"));
-        dialog->txtEmail->clear();
-        dialog->txtSubject->setText(QStringLiteral("typed"));
-        dialog->btnOK->click();
+        dialog->txtFrom()->setText(QStringLiteral("me@ops.example"));
+        dialog->txtEmail()->clear();
+        dialog->txtSubject()->setText(QStringLiteral("typed"));
+        dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("No To Address"));
         QCOMPARE(modGlobals::Globals->MyEmail, QStringLiteral("me@ops.example"));
         dialog->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(dialog->txtSubject->text(), QStringLiteral("typed"));
+        QCOMPARE(dialog->txtSubject()->text(), QStringLiteral("typed"));
         QCOMPARE(WindowEmailChat::Instance(), dialog);
         QVERIFY(sent.isEmpty() && mailed.isEmpty());
 
         // An empty subject passes.
-        dialog->txtEmail->setText(QStringLiteral("jane@example.com"));
-        dialog->txtSubject->clear();
-        dialog->btnOK->click();
+        dialog->txtEmail()->setText(QStringLiteral("jane@example.com"));
+        dialog->txtSubject()->clear();
+        dialog->btnOK()->click();
         QCOMPARE(mailed.size(), 1);
         QCOMPARE(mailed.first().subject, QString());
         QTRY_VERIFY(!WindowEmailChat::Instance());
@@ -163,8 +163,8 @@ private Q_SLOTS:
     {
         modGlobals::Globals->MyEmail = QStringLiteral("me@ops.example");
         WindowEmailChat *dialog = open(chatOf(QStringLiteral("12"), QString()));
-        dialog->txtFrom->setText(QStringLiteral("other@ops.example"));
-        dialog->btnCancel->click();
+        dialog->txtFrom()->setText(QStringLiteral("other@ops.example"));
+        dialog->btnCancel()->click();
         QTRY_VERIFY(!WindowEmailChat::Instance());
         QCOMPARE(modGlobals::Globals->MyEmail, QStringLiteral("me@ops.example"));
         QVERIFY(sent.isEmpty() && mailed.isEmpty());
@@ -173,13 +173,13 @@ private Q_SLOTS:
     void secondRequestTakesTheNewerChat()
     {
         WindowEmailChat *dialog = open(chatOf(QStringLiteral("12"), QStringLiteral("Ann")));
-        dialog->txtSubject->setText(QStringLiteral("typed"));
+        dialog->txtSubject()->setText(QStringLiteral("typed"));
         auto newer = chatOf(QStringLiteral("12"), QString());
         newer->ChatSession.LeftMessageEmail = QStringLiteral("bob@example.com");
         QCOMPARE(open(newer), dialog);
-        QCOMPARE(dialog->ThisChattingVisitor, newer);
-        QCOMPARE(dialog->txtEmail->text(), QStringLiteral("bob@example.com"));
-        QCOMPARE(dialog->txtSubject->text(), QStringLiteral("Missed Chat With Jane On shop.example"));
+        QCOMPARE(dialog->ThisChattingVisitor(), newer);
+        QCOMPARE(dialog->txtEmail()->text(), QStringLiteral("bob@example.com"));
+        QCOMPARE(dialog->txtSubject()->text(), QStringLiteral("Missed Chat With Jane On shop.example"));
     }
 
     void transcriptCommand_data()

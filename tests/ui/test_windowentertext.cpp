@@ -40,9 +40,9 @@ private Q_SLOTS:
         QPointer<WindowEnterText> w = Ask("Billing");
         QCOMPARE(w->windowTitle(), QString("Brelvo & Co"));
         QCOMPARE(w->windowModality(), Qt::WindowModal);
-        QCOMPARE(w->lblDescription->text(), QString("Enter The Subject:"));
-        QCOMPARE(w->txtText->text(), QString("Billing"));
-        QVERIFY(w->btnOK->isDefault());
+        QCOMPARE(w->lblDescription()->text(), QString("Enter The Subject:"));
+        QCOMPARE(w->txtText()->text(), QString("Billing"));
+        QVERIFY(w->btnOK()->isDefault());
         QVERIFY(given.isEmpty());
     }
 
@@ -87,13 +87,13 @@ private Q_SLOTS:
         modGlobals::Globals->Escape = false;
         QPointer<WindowEnterText> w = Ask(initial);
         if (typed != "-")
-            w->txtText->setText(typed);
+            w->txtText()->setText(typed);
         if (button == "OK")
-            QTest::mouseClick(w->btnOK, Qt::LeftButton);
+            QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         else if (button == "Cancel")
-            QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
         else
-            QTest::keyClick(w->txtText, Qt::Key_Escape);
+            QTest::keyClick(w->txtText(), Qt::Key_Escape);
         QTRY_VERIFY(!w);
         QCOMPARE(given.size(), 1);
         QCOMPARE(given.first().value_or("<none>"), answer);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void emptyOkStaysOpen()
     {
         QPointer<WindowEnterText> w = Ask("");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QTest::qWait(20);
         QVERIFY(w && w->isVisible());
         QVERIFY(given.isEmpty());
@@ -113,11 +113,11 @@ private Q_SLOTS:
     void typedTextSurvivesDeactivation()
     {
         QPointer<WindowEnterText> w = Ask("Billing");
-        w->txtText->setText("Typed");
+        w->txtText()->setText("Typed");
         parent->activateWindow();
         w->activateWindow();
         QApplication::processEvents();
-        QCOMPARE(w->txtText->text(), QString("Typed"));
+        QCOMPARE(w->txtText()->text(), QString("Typed"));
     }
 
     void aNewPromptEndsTheOpenOne()
@@ -138,11 +138,11 @@ private Q_SLOTS:
                                                                given << text;
                                                                next = Ask("for " + text.value_or(""));
                                                            });
-        w->txtText->setText("Billing");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->txtText()->setText("Billing");
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QTRY_VERIFY(!w);
         QVERIFY(next && next->isVisible());
-        QCOMPARE(next->txtText->text(), QString("for Billing"));
+        QCOMPARE(next->txtText()->text(), QString("for Billing"));
     }
 };
 

@@ -60,7 +60,7 @@ class TestWindowInvite : public QObject
             return writes;
         });
         if (w)
-            w->ShowMessage = [this](const QString &m) { messages << m; };
+            w->SetShowMessage([this](const QString &m) { messages << m; });
         return w;
     }
 
@@ -103,9 +103,9 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, invites);
         QPointer<WindowInvite> w = Open(visitor(site(invites)));
-        QTEST(Rows(w->cmboInvite), "rows");
-        QCOMPARE(w->cmboInvite->currentIndex(), 0);
-        QVERIFY(!w->cmboInvite->isEditable());
+        QTEST(Rows(w->cmboInvite()), "rows");
+        QCOMPARE(w->cmboInvite()->currentIndex(), 0);
+        QVERIFY(!w->cmboInvite()->isEditable());
     }
 
     void labels_data()
@@ -122,14 +122,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, friendly);
         QPointer<WindowInvite> w = Open(visitor(site({}), friendly));
-        QTEST(w->lblDNS->text(), "line");
-        QTEST(w->lblDNS->font().bold(), "bold");
+        QTEST(w->lblDNS()->text(), "line");
+        QTEST(w->lblDNS()->font().bold(), "bold");
         QCOMPARE(w->windowTitle(), QString("Send Invite"));
         QVERIFY(!w->isModal());
         QCOMPARE(w->size(), QSize(592, 184));
-        QCOMPARE(w->lblSite->text(), QString("Blue <b>Shop</b>"));
-        QCOMPARE(w->lblPage->text(), QString("<b>x</b>"));
-        for (QLabel *l : {w->lblSite, w->lblDNS, w->lblPage, w->lblGeoIP})
+        QCOMPARE(w->lblSite()->text(), QString("Blue <b>Shop</b>"));
+        QCOMPARE(w->lblPage()->text(), QString("<b>x</b>"));
+        for (QLabel *l : {w->lblSite(), w->lblDNS(), w->lblPage(), w->lblGeoIP()})
             QCOMPARE(l->textFormat(), Qt::PlainText);
     }
 
@@ -150,8 +150,8 @@ private Q_SLOTS:
         auto v = visitor(site({"Spring", "-Off", "Summer"}));
         v->UserName = user;
         QPointer<WindowInvite> w = Open(v);
-        w->cmboInvite->setCurrentIndex(row);
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        w->cmboInvite()->setCurrentIndex(row);
+        QTest::mouseClick(w->btnSend(), Qt::LeftButton);
         QTEST(sent.value(0), "command");
         QCOMPARE(messages, QStringList{"Invite Sent"});
         QTRY_VERIFY(!w);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         this->writes = writes;
         modGlobals::Globals->ServerConnected = connected;
         QPointer<WindowInvite> w = Open(visitor(site({})));
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QTest::mouseClick(w->btnSend(), Qt::LeftButton);
         QVERIFY(sent.isEmpty());
         QCOMPARE(messages, QStringList{WindowInvite::kNotConnected});
         QTRY_VERIFY(!w);
@@ -180,23 +180,23 @@ private Q_SLOTS:
     void choiceSurvivesDeactivation()
     {
         QPointer<WindowInvite> w = Open(visitor(site({"Spring"})));
-        w->cmboInvite->setCurrentIndex(1);
+        w->cmboInvite()->setCurrentIndex(1);
         parent->activateWindow();
         w->activateWindow();
         QApplication::processEvents();
-        QCOMPARE(w->cmboInvite->currentIndex(), 1);
+        QCOMPARE(w->cmboInvite()->currentIndex(), 1);
     }
 
     void anotherVisitorRefillsTheOpenDialog()
     {
         QPointer<WindowInvite> w = Open(visitor(site({"Spring"})));
-        w->cmboInvite->setCurrentIndex(1);
+        w->cmboInvite()->setCurrentIndex(1);
         auto other = visitor(site({}), "");
         other->IPAddress = "198.51.100.1";
         QCOMPARE(Open(other), w);
-        QCOMPARE(w->Visitor, other);
-        QCOMPARE(Rows(w->cmboInvite), QStringList{"Default"});
-        QCOMPARE(w->lblDNS->text(), QString("dsl-1.isp.example Visit 3"));
+        QCOMPARE(w->Visitor(), other);
+        QCOMPARE(Rows(w->cmboInvite()), QStringList{"Default"});
+        QCOMPARE(w->lblDNS()->text(), QString("dsl-1.isp.example Visit 3"));
     }
 
     void visitorWithoutSiteOpensNothing()
@@ -215,7 +215,7 @@ private Q_SLOTS:
         modGlobals::CreateObjects(); // a disconnect replaces the lists
         modGlobals::Globals->ServerConnected = true;
         QVERIFY(!weak.expired());
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        QTest::mouseClick(w->btnSend(), Qt::LeftButton);
         QCOMPARE(sent, QStringList{"@INVITE:203.0.113.7\t\tshop.example"});
     }
 };

@@ -47,14 +47,14 @@ class TestWindowNewCanned : public QObject
     WindowNewCanned *Open(const QString &text)
     {
         WindowNewCanned *w = WindowNewCanned::ShowWithin(parent.get(), text, services.get());
-        w->ShowMessage = [this](const QString &m) { messages << m; };
+        w->SetShowMessage([this](const QString &m) { messages << m; });
         return w;
     }
 
     void Ok(WindowNewCanned *w, const QString &subject)
     {
-        w->txtSubject->setEditText(subject);
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->txtSubject()->setEditText(subject);
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
     }
 
 private Q_SLOTS:
@@ -91,21 +91,21 @@ private Q_SLOTS:
         WindowNewCanned *w = Open("Typed in the chat");
         QCOMPARE(w->windowTitle(), QString("New Canned Response"));
         QCOMPARE(w->size(), QSize(572, 254));
-        QCOMPARE(w->txtSubject->count(), 2);
-        QCOMPARE(w->txtSubject->itemText(0), QString("Billing"));
-        QCOMPARE(w->txtSubject->itemText(1), QString("Shipping"));
-        QCOMPARE(w->txtSubject->currentText(), QString());
-        QCOMPARE(w->txtResponse->toPlainText(), QString("Typed in the chat"));
-        QVERIFY(w->btnOK->isDefault());
-        QCOMPARE(tabchain::After(w->txtResponse, 3), (QStringList{"btnOK", "btnCancel", "txtSubject"}));
+        QCOMPARE(w->txtSubject()->count(), 2);
+        QCOMPARE(w->txtSubject()->itemText(0), QString("Billing"));
+        QCOMPARE(w->txtSubject()->itemText(1), QString("Shipping"));
+        QCOMPARE(w->txtSubject()->currentText(), QString());
+        QCOMPARE(w->txtResponse()->toPlainText(), QString("Typed in the chat"));
+        QVERIFY(w->btnOK()->isDefault());
+        QCOMPARE(tabchain::After(w->txtResponse(), 3), (QStringList{"btnOK", "btnCancel", "txtSubject"}));
 
         // "Add New" again: only the response text changes.
-        w->txtSubject->setEditText("Mine");
+        w->txtSubject()->setEditText("Mine");
         modGlobals::CannedResponses->AddSubject("Later");
         QCOMPARE(Open("Second text"), w);
-        QCOMPARE(w->txtResponse->toPlainText(), QString("Second text"));
-        QCOMPARE(w->txtSubject->currentText(), QString("Mine"));
-        QCOMPARE(w->txtSubject->count(), 2);
+        QCOMPARE(w->txtResponse()->toPlainText(), QString("Second text"));
+        QCOMPARE(w->txtSubject()->currentText(), QString("Mine"));
+        QCOMPARE(w->txtSubject()->count(), 2);
     }
 
     void emptyFieldsRefused_data()
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, sentSubject);
         QPointer<WindowNewCanned> w = Open(response);
         Ok(w, subject);
-        QVERIFY(!w->btnOK->isEnabled() && !w->btnCancel->isEnabled());
+        QVERIFY(!w->btnOK()->isEnabled() && !w->btnCancel()->isEnabled());
         QTRY_VERIFY(!w);
         QTEST(filed(), "expected");
         QVERIFY(messages.isEmpty());

@@ -107,7 +107,7 @@ class TestWindowPreferences : public QObject
         WindowEnterText *prompt = WindowEnterText::Existing();
         QVERIFY(prompt);
         if (text) {
-            prompt->txtText->setText(*text);
+            prompt->txtText()->setText(*text);
             prompt->btnOK_Action();
         } else {
             prompt->btnCancel_Action();

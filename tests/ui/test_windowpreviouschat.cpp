@@ -112,38 +112,39 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Chat"));
         QCOMPARE(w->parentWidget(), main.get());
         QCOMPARE(w->centralWidget()->size(), QSize(508, 598));
-        QCOMPARE(w->HTMLChat->geometry(), QRect(0, 30, 508, 568));
-        QCOMPARE(w->btnNext->text(), QStringLiteral("Find Next"));
-        QVERIFY(!w->btnNext->isDefault() && !w->btnSearch->isDefault() && !w->btnSearch->autoDefault());
+        QCOMPARE(w->HTMLChat()->geometry(), QRect(0, 30, 508, 568));
+        QCOMPARE(w->btnNext()->text(), QStringLiteral("Find Next"));
+        QVERIFY(!w->btnNext()->isDefault() && !w->btnSearch()->isDefault() && !w->btnSearch()->autoDefault());
         QStringList captions;
-        for (QAction *item : w->ToolbarPrevChat->actions())
+        for (QAction *item : w->ToolbarPrevChat()->actions())
             captions << item->objectName() + QLatin1Char('=') + item->text();
         QCOMPARE(captions.mid(0, 3),
                  (QStringList{"miEmail=Email", "miPrint=Print", "miTicket=Raise Ticket"}));
         // With no chat shown, Email and Raise Ticket do nothing.
-        w->ToolbarPrevChat->miEmail->trigger();
-        w->ToolbarPrevChat->miTicket->trigger();
+        w->ToolbarPrevChat()->miEmail()->trigger();
+        w->ToolbarPrevChat()->miTicket()->trigger();
         QVERIFY(followUp.calls.isEmpty());
 
         w->Update(QStringLiteral("12:C-1001"), record(QStringLiteral("Jane Doe"), QStringLiteral("Hello")));
         QCOMPARE(w->windowTitle(), QStringLiteral("Chat With Jane Doe On Site Shop On 05/12/2016"));
-        QCOMPARE(w->ThisChattingVisitor->ChatSession.ChatUID, QStringLiteral("C-1001"));
-        QVERIFY(loaded(w->HTMLChat));
-        QVERIFY(
-            RunScript(*w->HTMLChat, QStringLiteral("document.body.innerText")).toString().contains(u"Hello"));
+        QCOMPARE(w->ThisChattingVisitor()->ChatSession.ChatUID, QStringLiteral("C-1001"));
+        QVERIFY(loaded(w->HTMLChat()));
+        QVERIFY(RunScript(*w->HTMLChat(), QStringLiteral("document.body.innerText"))
+                    .toString()
+                    .contains(u"Hello"));
     }
 
     void toolbarHandsOnTheChatShown()
     {
         show(QStringLiteral("12:C-1"), record(QStringLiteral("Ann"), QStringLiteral("one")));
-        const auto first = w->ThisChattingVisitor;
-        w->ToolbarPrevChat->miTicket->trigger();
+        const auto first = w->ThisChattingVisitor();
+        w->ToolbarPrevChat()->miTicket()->trigger();
         QCOMPARE(followUp.chat, first);
         show(QStringLiteral("12:C-2"), record(QStringLiteral("Bo"), QStringLiteral("two")));
-        QVERIFY(w->ThisChattingVisitor != first);
-        w->ToolbarPrevChat->miEmail->trigger();
+        QVERIFY(w->ThisChattingVisitor() != first);
+        w->ToolbarPrevChat()->miEmail()->trigger();
         QCOMPARE(followUp.calls, (QStringList{"ticket", "email"}));
-        QCOMPARE(followUp.chat, w->ThisChattingVisitor);
+        QCOMPARE(followUp.chat, w->ThisChattingVisitor());
         QCOMPARE(followUp.parent, w.data());
         // A form opened from the first reply still holds the first chat.
         QCOMPARE(first->ChatSession.ChatUID, QStringLiteral("C-1"));
@@ -166,20 +167,20 @@ private slots:
         QFETCH(bool, opened);
         RecordingOpener opener;
         show(QStringLiteral("12:C-1"), record(QStringLiteral("Ann"), QStringLiteral("hi")));
-        QVERIFY(loaded(w->HTMLChat));
-        w->HTMLChat->LoadPage(
+        QVERIFY(loaded(w->HTMLChat()));
+        w->HTMLChat()->LoadPage(
             QStringLiteral("<html><body><a id='t' href=\"") + href.toHtmlEscaped() +
             QStringLiteral("\" style='font-size:40px'>link</a><p id='keep'>kept</p></body></html>"));
-        QVERIFY(loaded(w->HTMLChat));
+        QVERIFY(loaded(w->HTMLChat()));
         w->resize(600, 700);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QVariantList box =
-            RunScript(*w->HTMLChat, QStringLiteral("(function(){var r=document.getElementById('t')"
-                                                   ".getBoundingClientRect();return "
-                                                   "[r.left+r.width/2,r.top+r.height/2];})()"))
+            RunScript(*w->HTMLChat(), QStringLiteral("(function(){var r=document.getElementById('t')"
+                                                     ".getBoundingClientRect();return "
+                                                     "[r.left+r.width/2,r.top+r.height/2];})()"))
                 .toList();
         QCOMPARE(box.size(), 2);
-        QWidget *target = w->HTMLChat->focusProxy() ? w->HTMLChat->focusProxy() : w->HTMLChat;
+        QWidget *target = w->HTMLChat()->focusProxy() ? w->HTMLChat()->focusProxy() : w->HTMLChat();
         QTest::mouseClick(target, Qt::LeftButton, {},
                           QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())));
         if (opened) {
@@ -189,8 +190,9 @@ private slots:
             QTest::qWait(500);
             QVERIFY(opener.opened.isEmpty());
         }
-        QCOMPARE(RunScript(*w->HTMLChat, QStringLiteral("document.getElementById('keep') !== null")).toBool(),
-                 true);
+        QCOMPARE(
+            RunScript(*w->HTMLChat(), QStringLiteral("document.getElementById('keep') !== null")).toBool(),
+            true);
     }
 
     // Three occurrences, one in capitals: three steps select them, then "Not Found" without stepping.
@@ -198,23 +200,23 @@ private slots:
     {
         show(QStringLiteral("12:C-1"),
              record(QStringLiteral("Ann"), QStringLiteral("apple pie, APPLE tart, apple")));
-        QVERIFY(loaded(w->HTMLChat));
-        w->txtSearch->setText(QStringLiteral("apple"));
+        QVERIFY(loaded(w->HTMLChat()));
+        w->txtSearch()->setText(QStringLiteral("apple"));
         // Return in the box does not search.
-        QTest::keyClick(w->txtSearch, Qt::Key_Return);
+        QTest::keyClick(w->txtSearch(), Qt::Key_Return);
         QTest::qWait(200);
-        QVERIFY(w->HTMLChat->page()->selectedText().isEmpty());
+        QVERIFY(w->HTMLChat()->page()->selectedText().isEmpty());
 
-        QSignalSpy found(w->HTMLChat->page(), &QWebEnginePage::findTextFinished);
+        QSignalSpy found(w->HTMLChat()->page(), &QWebEnginePage::findTextFinished);
         for (int step = 1; step <= 3; ++step) {
-            (step == 2 ? w->btnNext : w->btnSearch)->click();
+            (step == 2 ? w->btnNext() : w->btnSearch())->click();
             QTRY_COMPARE_WITH_TIMEOUT(found.size(), step, 10000);
             QCOMPARE(found.last().first().value<QWebEngineFindTextResult>().activeMatch(), step);
             QCOMPARE(found.last().first().value<QWebEngineFindTextResult>().numberOfMatches(), 3);
             QVERIFY(!notFound(w));
         }
         for (int press = 0; press < 2; ++press) {
-            w->btnNext->click();
+            w->btnNext()->click();
             QMessageBox *box = notFound(w);
             QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Not Found"));
@@ -226,8 +228,8 @@ private slots:
         QCOMPARE(found.size(), 3);
 
         // A text the page does not hold.
-        w->txtSearch->setText(QStringLiteral("pear"));
-        w->btnSearch->click();
+        w->txtSearch()->setText(QStringLiteral("pear"));
+        w->btnSearch()->click();
         QTRY_VERIFY_WITH_TIMEOUT(notFound(w), 10000);
         notFound(w)->close();
     }
@@ -235,12 +237,12 @@ private slots:
     void printMakesAPdf()
     {
         show(QStringLiteral("12:C-1"), record(QStringLiteral("Ann"), QStringLiteral("printed")));
-        QVERIFY(loaded(w->HTMLChat));
+        QVERIFY(loaded(w->HTMLChat()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("chat.pdf"));
-        w->ToolbarPrevChat->miPrint->trigger();
+        w->ToolbarPrevChat()->miPrint()->trigger();
         QPrintDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = w->HTMLChat->findChild<QPrintDialog *>()));
+        QTRY_VERIFY((dialog = w->HTMLChat()->findChild<QPrintDialog *>()));
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(file);
         // Accepted as the operator would, without the dialog's widgets overriding the file.

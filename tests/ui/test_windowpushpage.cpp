@@ -38,7 +38,7 @@ class TestWindowPushPage : public QObject
         };
         n.showNewLine = [this] { ++newLines; };
         WindowPushPage *w = WindowPushPage::ShowWithin(parent.get(), chat, n);
-        w->ShowMessage = [this](const QString &m) { messages << m; };
+        w->SetShowMessage([this](const QString &m) { messages << m; });
         return w;
     }
 
@@ -139,8 +139,8 @@ private Q_SLOTS:
         chat->ChatSession.IsOtherOperator = otherOperator;
         chat->ChatSession.IsMonitoredByMe = monitored;
         QPointer<WindowPushPage> w = Open(chat);
-        w->cmboPage->setEditText("a");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->cmboPage()->setEditText("a");
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QTEST(sent.value(0), "command");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(chat->ChatSession.List.size(), 1);
@@ -155,8 +155,8 @@ private Q_SLOTS:
     {
         auto chat = Chat();
         WindowPushPage *w = Open(chat);
-        w->cmboPage->setEditText("www.");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->cmboPage()->setEditText("www.");
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QVERIFY(sent.isEmpty() && messages.isEmpty());
         QVERIFY(w->isVisible());
         QVERIFY(chat->ChatSession.List.isEmpty());
@@ -187,8 +187,8 @@ private Q_SLOTS:
         modGlobals::Globals->LinksSent = before;
         auto chat = Chat();
         WindowPushPage *w = Open(chat);
-        w->cmboPage->setEditText(typed);
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->cmboPage()->setEditText(typed);
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QCOMPARE(sent.size(), 1);
         QTEST(modGlobals::Globals->LinksSent, "after");
     }
@@ -211,16 +211,16 @@ private Q_SLOTS:
         QFETCH(QString, chatDomain);
         modGlobals::Globals->LinksSent = linksSent;
         WindowPushPage *w = Open(Chat(chatDomain));
-        QTEST(Rows(w->cmboPage), "rows");
-        QCOMPARE(w->cmboPage->currentText(), QString());
+        QTEST(Rows(w->cmboPage()), "rows");
+        QCOMPARE(w->cmboPage()->currentText(), QString());
     }
 
     void chatWithoutSiteCompletesWithItsDomain()
     {
         auto chat = Chat("red.example");
         WindowPushPage *w = Open(chat);
-        w->cmboPage->setEditText("offer.html");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->cmboPage()->setEditText("offer.html");
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QCOMPARE(sent, QStringList{"@LINKTO:1234:http://red.example/offer.html"});
     }
 
@@ -240,8 +240,8 @@ private Q_SLOTS:
         modGlobals::Globals->LinksSent = "http://shop.example/old";
         auto chat = Chat();
         WindowPushPage *w = Open(chat);
-        w->cmboPage->setEditText("new");
-        QTest::mouseClick(w->btnOK, Qt::LeftButton);
+        w->cmboPage()->setEditText("new");
+        QTest::mouseClick(w->btnOK(), Qt::LeftButton);
         QVERIFY(sent.isEmpty());
         QCOMPARE(messages, QStringList{"Not Connected"});
         QVERIFY(chat->ChatSession.List.isEmpty());
@@ -255,17 +255,17 @@ private Q_SLOTS:
         WindowPushPage *w = Open(Chat());
         QCOMPARE(w->windowTitle(), QString("Push Page"));
         QCOMPARE(w->windowModality(), Qt::WindowModal);
-        QVERIFY(w->btnOK->isDefault());
-        QCOMPARE(w->btnOK->text(), QString("Send Page"));
-        w->cmboPage->setEditText("typed");
-        QTest::mouseClick(w->miPreview, Qt::LeftButton);
+        QVERIFY(w->btnOK()->isDefault());
+        QCOMPARE(w->btnOK()->text(), QString("Send Page"));
+        w->cmboPage()->setEditText("typed");
+        QTest::mouseClick(w->miPreview(), Qt::LeftButton);
         QVERIFY(w->isVisible());
-        QCOMPARE(w->cmboPage->currentText(), QString("typed"));
+        QCOMPARE(w->cmboPage()->currentText(), QString("typed"));
         QVERIFY(sent.isEmpty());
         // Deactivation and activation keep the typed text.
         parent->activateWindow();
         w->activateWindow();
-        QCOMPARE(w->cmboPage->currentText(), QString("typed"));
+        QCOMPARE(w->cmboPage()->currentText(), QString("typed"));
     }
 };
 

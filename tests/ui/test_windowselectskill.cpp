@@ -73,7 +73,7 @@ private Q_SLOTS:
         QFETCH(QStringList, skills);
         setSkills(skills);
         WindowSelectSkill *w = WindowSelectSkill::ShowWithin(parent.get());
-        QTEST(Rows(w->ListSkills), "rows");
+        QTEST(Rows(w->ListSkills()), "rows");
         QCOMPARE(w->windowTitle(), QString("Select Skill"));
         QCOMPARE(w->windowModality(), Qt::WindowModal);
     }
@@ -92,16 +92,16 @@ private Q_SLOTS:
     {
         setSkills({"5:0:Sales"});
         QPointer<WindowSelectSkill> w = WindowSelectSkill::ShowWithin(parent.get());
-        QVERIFY(w->btnTransfer->isDefault());
-        w->ListSkills->setCurrentItem(w->ListSkills->topLevelItem(1));
-        QTest::mouseClick(w->btnTransfer, Qt::LeftButton);
+        QVERIFY(w->btnTransfer()->isDefault());
+        w->ListSkills()->setCurrentItem(w->ListSkills()->topLevelItem(1));
+        QTest::mouseClick(w->btnTransfer(), Qt::LeftButton);
         QTest::keyClick(w, Qt::Key_Return);
         QTest::qWait(20);
         QVERIFY(w && w->isVisible());
         // A skills message while it is up changes nothing.
         setSkills({});
-        QCOMPARE(w->ListSkills->topLevelItemCount(), 2);
-        QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+        QCOMPARE(w->ListSkills()->topLevelItemCount(), 2);
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
         QTRY_VERIFY(!w);
     }
 };

@@ -71,7 +71,7 @@ class TestWindowSendFile : public QObject
         };
         WindowSendFile *sheet = WindowSendFile::ShowWithin(chatWindow, chat, n);
         if (sheet)
-            sheet->ShowMessage = [this](const QString &m) { messages << m; };
+            sheet->SetShowMessage([this](const QString &m) { messages << m; });
         return sheet;
     }
 
@@ -86,8 +86,8 @@ class TestWindowSendFile : public QObject
     QStringList Rows(const WindowSendFile *sheet)
     {
         QStringList rows;
-        for (int i = 0; i < sheet->cmboFIles->count(); ++i)
-            rows << sheet->cmboFIles->itemText(i);
+        for (int i = 0; i < sheet->cmboFIles()->count(); ++i)
+            rows << sheet->cmboFIles()->itemText(i);
         return rows;
     }
 
@@ -146,13 +146,13 @@ private Q_SLOTS:
         QCOMPARE(sheet->windowTitle(), QStringLiteral("Send File"));
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         QCOMPARE(Rows(sheet), rows);
-        QCOMPARE(sheet->cmboFIles->currentText(), rows.value(0));
-        QVERIFY(!sheet->lblUploading->isVisible());
+        QCOMPARE(sheet->cmboFIles()->currentText(), rows.value(0));
+        QVERIFY(!sheet->lblUploading()->isVisible());
         // A typed name survives the sheet becoming active again.
-        sheet->cmboFIles->setEditText(QStringLiteral("typed.pdf"));
+        sheet->cmboFIles()->setEditText(QStringLiteral("typed.pdf"));
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(sheet, &activate);
-        QCOMPARE(sheet->cmboFIles->currentText(), QStringLiteral("typed.pdf"));
+        QCOMPARE(sheet->cmboFIles()->currentText(), QStringLiteral("typed.pdf"));
     }
 
     void noSiteNoSource()
@@ -161,9 +161,9 @@ private Q_SLOTS:
         chat->Domain = QStringLiteral("gone.example");
         WindowSendFile *sheet = Open();
         QVERIFY(Rows(sheet).isEmpty());
-        QCOMPARE(sheet->cmboFIles->currentIndex(), -1);
-        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
-        sheet->btnSend->click();
+        QCOMPARE(sheet->cmboFIles()->currentIndex(), -1);
+        sheet->cmboFIles()->setEditText(QStringLiteral("menu.pdf"));
+        sheet->btnSend()->click();
         QCOMPARE(messages, QStringList{"Invalid Filename"});
         QVERIFY(sent.isEmpty());
     }
@@ -213,8 +213,8 @@ private Q_SLOTS:
         document("report.pdf", "h9", "http://f/9");
         site->UploadedFiles = QStringLiteral("price-list.pdf|menu.pdf|a:b.pdf");
         QPointer<WindowSendFile> sheet = Open();
-        sheet->cmboFIles->setEditText(typed);
-        sheet->btnSend->click();
+        sheet->cmboFIles()->setEditText(typed);
+        sheet->btnSend()->click();
         QCOMPARE(sent, command.isEmpty() ? QStringList() : QStringList{command});
         QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(chat->ChatSession.ListCount(), line.isEmpty() ? 0 : 1);
@@ -248,8 +248,8 @@ private Q_SLOTS:
         };
         QPointer<WindowSendFile> sheet = WindowSendFile::ShowWithin(chatWindow, chat, n);
         QVERIFY(sheet);
-        sheet->cmboFIles->setEditText(QStringLiteral("menu.pdf"));
-        sheet->btnSend->click();
+        sheet->cmboFIles()->setEditText(QStringLiteral("menu.pdf"));
+        sheet->btnSend()->click();
         QTRY_VERIFY(!sheet);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QMessageBox *box = nullptr;
@@ -279,7 +279,7 @@ private Q_SLOTS:
         site->UploadedFiles = QStringLiteral("menu.pdf");
         connected = false;
         WindowSendFile *sheet = Open();
-        sheet->btnSend->click();
+        sheet->btnSend()->click();
         QCOMPARE(messages, QStringList{"Not Connected"});
         QCOMPARE(chat->ChatSession.ListCount(), 0);
         QVERIFY(sheet->isVisible());
@@ -446,8 +446,8 @@ private Q_SLOTS:
         QPointer<WindowSendFile> sheet = Open();
         sheet->UploadChosen(File("menu.pdf", 5));
         QVERIFY(Answer(sheet, QStringLiteral("Upload File")));
-        QVERIFY(sheet->lblUploading->isVisible());
-        QVERIFY(!sheet->btnSend->isEnabled() && !sheet->btnUpload->isEnabled());
+        QVERIFY(sheet->lblUploading()->isVisible());
+        QVERIFY(!sheet->btnSend()->isEnabled() && !sheet->btnUpload()->isEnabled());
         QCOMPARE(answers.size(), 1);
         Result result;
         result.outcome = Result::Outcome(outcome);

@@ -130,16 +130,16 @@ private Q_SLOTS:
         QCOMPARE(w.geometry().left(), chatWindow->geometry().right() + 1 + 5);
         QCOMPARE(w.width(), 362);
         QCOMPARE(w.minimumSize(), QSize(250, 300));
-        QVERIFY(!w.FocusTimer.isActive());
+        QVERIFY(!w.FocusTimer().isActive());
         // Single instance.
         QCOMPARE(&OpenBeside(), &w);
         // The search row and the keywords keep their height; the responses take the rest.
         w.resize(500, 700);
-        QTRY_COMPARE(w.Responses->width(), w.Content->width() - 22);
-        QCOMPARE(w.Keywords->height(), 86);
-        QCOMPARE(w.txtSearch->height(), 22);
-        QCOMPARE(w.Responses->height(), w.Content->height() - 155);
-        QCOMPARE(w.btnSearch->x(), w.Content->width() - 72);
+        QTRY_COMPARE(w.Responses()->width(), w.Content()->width() - 22);
+        QCOMPARE(w.Keywords()->height(), 86);
+        QCOMPARE(w.txtSearch()->height(), 22);
+        QCOMPARE(w.Responses()->height(), w.Content()->height() - 155);
+        QCOMPARE(w.btnSearch()->x(), w.Content()->width() - 72);
     }
 
     void insertion_data()
@@ -189,21 +189,21 @@ private Q_SLOTS:
             cannedResponses({"Billing|We refund orders.", "Shipping|Delivery is free."});
         WindowSuggestedCanned &w = OpenBeside();
         w.Fill();
-        QVERIFY(w.Suggestions.ResponseList.isEmpty());
-        QVERIFY(w.Suggestions.ChatKeywords.isEmpty());
-        QCOMPARE(w.Keywords->url(), QUrl());
-        QCOMPARE(w.Responses->url(), QUrl());
+        QVERIFY(w.Suggestions().ResponseList.isEmpty());
+        QVERIFY(w.Suggestions().ChatKeywords.isEmpty());
+        QCOMPARE(w.Keywords()->url(), QUrl());
+        QCOMPARE(w.Responses()->url(), QUrl());
 
-        w.ThisChat =
-            chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QStringLiteral("delivery"));
-        w.txtSearch->setText(QStringLiteral("refund orders"));
-        w.btnSearch->click();
-        QCOMPARE(w.Suggestions.ChatKeywords, (QStringList{"refund", "orders"}));
-        QVERIFY(w.Suggestions.ResponseList.last().endsWith(QStringLiteral("We refund orders.")));
-        w.txtSearch->clear();
-        w.btnSearch->click();
-        QCOMPARE(w.Suggestions.ChatKeywords, QStringList{QStringLiteral("Delivery")});
-        QVERIFY(w.Suggestions.ResponseList.last().endsWith(QStringLiteral("Delivery is free.")));
+        w.SetThisChat(
+            chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QStringLiteral("delivery")));
+        w.txtSearch()->setText(QStringLiteral("refund orders"));
+        w.btnSearch()->click();
+        QCOMPARE(w.Suggestions().ChatKeywords, (QStringList{"refund", "orders"}));
+        QVERIFY(w.Suggestions().ResponseList.last().endsWith(QStringLiteral("We refund orders.")));
+        w.txtSearch()->clear();
+        w.btnSearch()->click();
+        QCOMPARE(w.Suggestions().ChatKeywords, QStringList{QStringLiteral("Delivery")});
+        QVERIFY(w.Suggestions().ResponseList.last().endsWith(QStringLiteral("Delivery is free.")));
     }
 
     void responseLinksInARealPage()
@@ -215,27 +215,27 @@ private Q_SLOTS:
             "D|Fourth <img src=x onerror=\"document.title='ran';document.body.innerHTML='gone'\">",
         });
         WindowSuggestedCanned &w = OpenBeside();
-        w.ThisChat = chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QStringLiteral("hello"));
+        w.SetThisChat(chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QStringLiteral("hello")));
         w.Fill();
-        QCOMPARE(w.Suggestions.ResponseList.size(), 4);
-        QVERIFY(WaitLoaded(*w.Responses, QStringLiteral("Fourth")));
+        QCOMPARE(w.Suggestions().ResponseList.size(), 4);
+        QVERIFY(WaitLoaded(*w.Responses(), QStringLiteral("Fourth")));
         // The response's own markup ran nothing.
-        QVERIFY(RunScript(*w.Responses, QStringLiteral("document.title")).toString() !=
+        QVERIFY(RunScript(*w.Responses(), QStringLiteral("document.title")).toString() !=
                 QStringLiteral("ran"));
 
-        const int third = int(w.Suggestions.ResponseList.indexOf(QRegularExpression(".*\\tThird.*")));
-        const int first = int(w.Suggestions.ResponseList.indexOf(QRegularExpression(".*\\tFirst.*")));
+        const int third = int(w.Suggestions().ResponseList.indexOf(QRegularExpression(".*\\tThird.*")));
+        const int first = int(w.Suggestions().ResponseList.indexOf(QRegularExpression(".*\\tFirst.*")));
         input->setPlainText(QStringLiteral("typed"));
         // A link inside a response is no response link.
-        QVERIFY(ClickLink(*w.Responses, QStringLiteral("http://example.com/")));
+        QVERIFY(ClickLink(*w.Responses(), QStringLiteral("http://example.com/")));
         QTest::qWait(500);
         QCOMPARE(input->toPlainText(), QStringLiteral("typed"));
 
-        QVERIFY(ClickLink(*w.Responses, QStringLiteral("http://resp%1").arg(first)));
+        QVERIFY(ClickLink(*w.Responses(), QStringLiteral("http://resp%1").arg(first)));
         QTRY_COMPARE_WITH_TIMEOUT(input->toPlainText(), QStringLiteral("First Ann"), 10000);
         QCOMPARE(input->textCursor().position(), input->toPlainText().size());
-        QVERIFY(w.FocusTimer.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.FocusTimer.isActive(), 2000);
+        QVERIFY(w.FocusTimer().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.FocusTimer().isActive(), 2000);
         QTRY_VERIFY(input->hasFocus());
 
         // Links in the address form a navigation gives them, and indexes that name no entry.
@@ -258,30 +258,30 @@ private Q_SLOTS:
             "C|Refund three",
         });
         WindowSuggestedCanned &w = OpenBeside();
-        w.ThisChat = chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QString());
-        w.txtSearch->setText(QString::fromUtf8("Refund john@example.com $100 Café"));
+        w.SetThisChat(chatOf(QStringLiteral("Ann"), QStringLiteral("shop.example"), QString()));
+        w.txtSearch()->setText(QString::fromUtf8("Refund john@example.com $100 Café"));
         w.Fill();
-        QVERIFY(WaitLoaded(*w.Keywords, QStringLiteral("kw://")));
-        QVERIFY(WaitLoaded(*w.Responses, QStringLiteral("Refund three")));
+        QVERIFY(WaitLoaded(*w.Keywords(), QStringLiteral("kw://")));
+        QVERIFY(WaitLoaded(*w.Responses(), QStringLiteral("Refund three")));
 
         for (const QString &word : {QStringLiteral("john@example.com"), QStringLiteral("$100"),
                                     QString::fromUtf8("Café"), QStringLiteral("Refund")}) {
             const int before = w.LastFound().searches;
-            QVERIFY2(ClickLink(*w.Keywords, QStringLiteral("kw://") + word), qPrintable(word));
+            QVERIFY2(ClickLink(*w.Keywords(), QStringLiteral("kw://") + word), qPrintable(word));
             QTRY_VERIFY_WITH_TIMEOUT(w.LastFound().searches > before, 10000);
             QCOMPARE(w.LastFound().word, word);
             QVERIFY2(w.LastFound().count >= 1, qPrintable(word));
         }
         // "Refund" is in all three: on a fresh page the chip steps through them from the top and
         // stays on the last.
-        QSignalSpy loaded(w.Responses, &HtmlView::PageLoaded);
+        QSignalSpy loaded(w.Responses(), &HtmlView::PageLoaded);
         w.Fill();
         QVERIFY(loaded.wait(60000));
-        QVERIFY(WaitLoaded(*w.Keywords, QStringLiteral("kw://Refund")));
+        QVERIFY(WaitLoaded(*w.Keywords(), QStringLiteral("kw://Refund")));
         QVERIFY(w.LastFound().word.isEmpty());
         for (const int expected : {1, 2, 3, 3, 3}) {
             const int before = w.LastFound().searches;
-            QVERIFY(ClickLink(*w.Keywords, QStringLiteral("kw://Refund")));
+            QVERIFY(ClickLink(*w.Keywords(), QStringLiteral("kw://Refund")));
             if (expected > 1 && w.LastFound().active == 3) {
                 QTest::qWait(300);
                 QCOMPARE(w.LastFound().searches, before);
@@ -315,17 +315,17 @@ private Q_SLOTS:
     {
         WindowSuggestedCanned &w = OpenBeside();
         input->setPlainText(QStringLiteral("Our hours are 9 to 5."));
-        w.miAdd->trigger();
+        w.miAdd()->trigger();
         WindowNewCanned *added = WindowNewCanned::Existing();
         QVERIFY(added);
         QCOMPARE(added->parentWidget(), &w);
-        QCOMPARE(added->txtResponse->toPlainText(), QStringLiteral("Our hours are 9 to 5."));
-        added->txtSubject->setEditText(QStringLiteral("Hours"));
+        QCOMPARE(added->txtResponse()->toPlainText(), QStringLiteral("Our hours are 9 to 5."));
+        added->txtSubject()->setEditText(QStringLiteral("Hours"));
         input->setPlainText(QStringLiteral("Open on Sundays."));
-        w.miAdd->trigger();
+        w.miAdd()->trigger();
         QCOMPARE(WindowNewCanned::Existing(), added);
-        QCOMPARE(added->txtSubject->currentText(), QStringLiteral("Hours"));
-        QCOMPARE(added->txtResponse->toPlainText(), QStringLiteral("Open on Sundays."));
+        QCOMPARE(added->txtSubject()->currentText(), QStringLiteral("Hours"));
+        QCOMPARE(added->txtResponse()->toPlainText(), QStringLiteral("Open on Sundays."));
 
         w.close();
         QTRY_VERIFY(!WindowNewCanned::Existing());
@@ -334,7 +334,7 @@ private Q_SLOTS:
         chatWindow->move(10, 20);
         WindowSuggestedCanned &again = OpenBeside();
         QCOMPARE(again.geometry().top(), chatWindow->geometry().top());
-        QVERIFY(again.ThisChat == nullptr);
+        QVERIFY(again.ThisChat() == nullptr);
     }
 };
 

@@ -86,17 +86,17 @@ private slots:
         QCOMPARE(w->windowModality(), Qt::WindowModal);
         QCOMPARE(w->windowTitle(), QString());
         QCOMPARE(w->size(), QSize(720, 600));
-        QCOMPARE(w->RoundRectangle1->geometry(), QRect(9, 9, 702, 547));
-        QCOMPARE(w->DaySummary->mapTo(w.data(), QPoint(0, 0)), QPoint(15, 15));
-        QCOMPARE(w->DaySummary->size(), QSize(691, 535));
-        QCOMPARE(w->btnClose->geometry(), QRect(631, 568, 80, 20));
-        QCOMPARE(w->btnPrint->geometry(), QRect(9, 568, 80, 20));
-        QCOMPARE(w->btnPrev->geometry(), QRect(336, 568, 24, 20));
-        QCOMPARE(w->btnNext->geometry(), QRect(365, 568, 25, 20));
-        QVERIFY(w->btnNext->isEnabled());
+        QCOMPARE(w->RoundRectangle1()->geometry(), QRect(9, 9, 702, 547));
+        QCOMPARE(w->DaySummary()->mapTo(w.data(), QPoint(0, 0)), QPoint(15, 15));
+        QCOMPARE(w->DaySummary()->size(), QSize(691, 535));
+        QCOMPARE(w->btnClose()->geometry(), QRect(631, 568, 80, 20));
+        QCOMPARE(w->btnPrint()->geometry(), QRect(9, 568, 80, 20));
+        QCOMPARE(w->btnPrev()->geometry(), QRect(336, 568, 24, 20));
+        QCOMPARE(w->btnNext()->geometry(), QRect(365, 568, 25, 20));
+        QVERIFY(w->btnNext()->isEnabled());
         // Controls stay where they are when the window grows.
         w->resize(900, 800);
-        QCOMPARE(w->btnClose->geometry(), QRect(631, 568, 80, 20));
+        QCOMPARE(w->btnClose()->geometry(), QRect(631, 568, 80, 20));
         QVERIFY(sent.isEmpty());
 
         // A second summary shows in the same window.
@@ -104,7 +104,7 @@ private slots:
         auto blog = site(QStringLiteral("7"), QStringLiteral("Blog"));
         w->ShowDaySummary(blog);
         QCOMPARE(first.data(), WindowTodaySummary::Existing());
-        QCOMPARE(w->ThisSite, blog);
+        QCOMPARE(w->ThisSite(), blog);
 
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!w || !w->isVisible());
@@ -152,11 +152,11 @@ private slots:
         QFETCH(bool, nextOn);
         showOn(shown);
         for (QChar press : presses)
-            (press == u'<' ? w->btnPrev : w->btnNext)->click();
+            (press == u'<' ? w->btnPrev() : w->btnNext())->click();
         QCOMPARE(sent, commands);
         QCOMPARE(shop->DaySummary.ForDate.date(), after);
         QCOMPARE(shop->DaySummary.ForDate.time(), shown.time());
-        QCOMPARE(w->btnNext->isEnabled(), nextOn);
+        QCOMPARE(w->btnNext()->isEnabled(), nextOn);
     }
 };
 

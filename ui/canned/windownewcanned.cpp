@@ -49,7 +49,7 @@ WindowNewCanned *WindowNewCanned::Existing()
 WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , services(services)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("WindowNewCanned"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -58,85 +58,85 @@ WindowNewCanned::WindowNewCanned(QWidget *parent, WebServices *services)
     modGlobals::KeepOnScreen(this);
     resize(572, 254);
 
-    lblSubject = new QLabel(QStringLiteral("Subject:"), this);
-    lblSubject->setObjectName(QStringLiteral("lblSubject"));
-    txtSubject = new QComboBox(this);
-    txtSubject->setObjectName(QStringLiteral("txtSubject"));
-    txtSubject->setEditable(true);
-    txtSubject->setCompleter(nullptr);
-    txtSubject->setInsertPolicy(QComboBox::NoInsert);
-    lblResponse = new QLabel(QStringLiteral("Canned Response:"), this);
-    lblResponse->setObjectName(QStringLiteral("lblResponse"));
-    txtResponse = new QPlainTextEdit(this);
-    txtResponse->setObjectName(QStringLiteral("txtResponse"));
-    SpellCheck::Attach(txtResponse);
-    txtResponse->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel->setAutoDefault(false);
+    m_lblSubject = new QLabel(QStringLiteral("Subject:"), this);
+    m_lblSubject->setObjectName(QStringLiteral("lblSubject"));
+    m_txtSubject = new QComboBox(this);
+    m_txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    m_txtSubject->setEditable(true);
+    m_txtSubject->setCompleter(nullptr);
+    m_txtSubject->setInsertPolicy(QComboBox::NoInsert);
+    m_lblResponse = new QLabel(QStringLiteral("Canned Response:"), this);
+    m_lblResponse->setObjectName(QStringLiteral("lblResponse"));
+    m_txtResponse = new QPlainTextEdit(this);
+    m_txtResponse->setObjectName(QStringLiteral("txtResponse"));
+    SpellCheck::Attach(m_txtResponse);
+    m_txtResponse->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setDefault(true);
+    m_btnCancel->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnOK);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnOK);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(lblSubject, 0, 0);
-    layout->addWidget(txtSubject, 0, 1);
-    layout->addWidget(lblResponse, 1, 0, Qt::AlignTop);
-    layout->addWidget(txtResponse, 1, 1);
+    layout->addWidget(m_lblSubject, 0, 0);
+    layout->addWidget(m_txtSubject, 0, 1);
+    layout->addWidget(m_lblResponse, 1, 0, Qt::AlignTop);
+    layout->addWidget(m_txtResponse, 1, 1);
     layout->addLayout(buttons, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
 
-    setTabOrder(txtResponse, btnOK);
-    setTabOrder(btnOK, btnCancel);
-    setTabOrder(btnCancel, txtSubject);
+    setTabOrder(m_txtResponse, m_btnOK);
+    setTabOrder(m_btnOK, m_btnCancel);
+    setTabOrder(m_btnCancel, m_txtSubject);
 
     // The list offers the subjects there are; the field itself starts empty.
     if (modGlobals::CannedResponses) {
         for (const auto &subject : modGlobals::CannedResponses->Subjects) {
             if (subject)
-                txtSubject->addItem(subject->Subject);
+                m_txtSubject->addItem(subject->Subject);
         }
     }
-    txtSubject->setCurrentIndex(-1);
-    txtSubject->setEditText(QString());
+    m_txtSubject->setCurrentIndex(-1);
+    m_txtSubject->setEditText(QString());
 
-    ShowMessage = [this](const QString &message) {
+    m_showMessage = [this](const QString &message) {
         // A message given as the window closes stands on its own, over the window it was shown in.
         auto *box = new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName, message,
-                                    QMessageBox::Ok, leaving ? parentWidget() : this);
+                                    QMessageBox::Ok, m_leaving ? parentWidget() : this);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };
 
-    connect(btnOK, &QPushButton::clicked, this, &WindowNewCanned::btnOK_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnOK, &QPushButton::clicked, this, &WindowNewCanned::btnOK_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 WebServices *WindowNewCanned::Services() const
 {
-    return services;
+    return m_services;
 }
 
 void WindowNewCanned::SetResponseText(const QString &text)
 {
-    txtResponse->setPlainText(text);
+    m_txtResponse->setPlainText(text);
 }
 
 void WindowNewCanned::btnOK_Action()
 {
-    if (waiting)
+    if (m_waiting)
         return;
-    const QString subjectText = txtSubject->currentText();
-    const QString responseText = txtResponse->toPlainText();
+    const QString subjectText = m_txtSubject->currentText();
+    const QString responseText = m_txtResponse->toPlainText();
     // Neither is trimmed: a subject or response of blanks is the operator's choice.
     if (subjectText.isEmpty() || responseText.isEmpty()) {
-        ShowMessage(QStringLiteral("You must enter a Subject and Response"));
+        m_showMessage(QStringLiteral("You must enter a Subject and Response"));
         return;
     }
 
@@ -152,11 +152,11 @@ void WindowNewCanned::btnOK_Action()
     if (modGlobals::Globals->WebChartsURL.isEmpty())
         return;
 
-    waiting = true;
-    btnOK->setEnabled(false);
-    btnCancel->setEnabled(false);
-    txtSubject->setEnabled(false);
-    txtResponse->setReadOnly(true);
+    m_waiting = true;
+    m_btnOK->setEnabled(false);
+    m_btnCancel->setEnabled(false);
+    m_txtSubject->setEnabled(false);
+    m_txtResponse->setReadOnly(true);
 
     QPointer<WindowNewCanned> self(this);
     auto answered = [self, response](qint64 id) {
@@ -165,14 +165,14 @@ void WindowNewCanned::btnOK_Action()
             response->ID = id;
         if (!self)
             return;
-        self->waiting = false;
-        self->leaving = true;
+        self->m_waiting = false;
+        self->m_leaving = true;
         if (id <= 0)
-            self->ShowMessage(kNotSaved);
+            self->m_showMessage(kNotSaved);
         self->close();
     };
-    if (services)
-        services->AddCannedResponse(*subject, responseText, Clock::Now(), answered);
+    if (m_services)
+        m_services->AddCannedResponse(*subject, responseText, Clock::Now(), answered);
     else
         QMetaObject::invokeMethod(
             this, [answered] { answered(0); }, Qt::QueuedConnection);

@@ -31,17 +31,18 @@ public:
 
     // Shows a message titled with the application's name over the window, not blocking; tests
     // record instead.
-    std::function<void(const QString &message)> ShowMessage;
+    void SetShowMessage(std::function<void(const QString &message)> value)
+    {
+        m_showMessage = std::move(value);
+    }
 
-    QLabel *lblSubject;
-    QComboBox *txtSubject;
-    QLabel *lblResponse;
-    QPlainTextEdit *txtResponse;
-    QPushButton *btnCancel;
-    QPushButton *btnOK;
+    QComboBox *txtSubject() const { return m_txtSubject; }
+    QPlainTextEdit *txtResponse() const { return m_txtResponse; }
+    QPushButton *btnCancel() const { return m_btnCancel; }
+    QPushButton *btnOK() const { return m_btnOK; }
 
     // True while the service has not answered an OK.
-    bool Waiting() const { return waiting; }
+    bool Waiting() const { return m_waiting; }
 
     static inline const QString kNotSaved = QStringLiteral(
         "The canned response could not be saved on the server. It is available until you log out.");
@@ -49,7 +50,14 @@ public:
 private:
     WindowNewCanned(QWidget *parent, WebServices *services);
 
-    QPointer<WebServices> services;
-    bool waiting = false;
-    bool leaving = false;
+    QPointer<WebServices> m_services;
+    bool m_waiting = false;
+    bool m_leaving = false;
+    std::function<void(const QString &message)> m_showMessage;
+    QLabel *m_lblSubject;
+    QComboBox *m_txtSubject;
+    QLabel *m_lblResponse;
+    QPlainTextEdit *m_txtResponse;
+    QPushButton *m_btnCancel;
+    QPushButton *m_btnOK;
 };

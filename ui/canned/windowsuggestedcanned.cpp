@@ -69,7 +69,7 @@ void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
     }
     WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
     window.m_webServices = host.SuggestionsServices();
-    window.ThisChat = host.SuggestionsChat();
+    window.SetThisChat(host.SuggestionsChat());
     window.Fill();
     window.show();
     // The operator goes on typing in the chat.
@@ -84,7 +84,7 @@ void WindowSuggestedCanned::Refresh(SuggestionsHost &host)
         return;
     WindowSuggestedCanned &window = Open(host.SuggestionsAnchor(), host.SuggestionsInput());
     window.m_webServices = host.SuggestionsServices();
-    window.ThisChat = host.SuggestionsChat();
+    window.SetThisChat(host.SuggestionsChat());
     window.Fill();
 }
 
@@ -100,8 +100,8 @@ WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit
     // Floats over the chat window it belongs to, and goes with it.
     : QMainWindow(chatWindow, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , chatWindow(chatWindow)
-    , chatInput(chatInput)
+    , m_chatWindow(chatWindow)
+    , m_chatInput(chatInput)
 {
     InitResources();
     setObjectName(QStringLiteral("WindowSuggestedCanned"));
@@ -110,58 +110,58 @@ WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit
     modGlobals::KeepOnScreen(this);
     setMinimumSize(250, 300);
 
-    ToolbarCanned = new QToolBar(this);
-    ToolbarCanned->setObjectName(QStringLiteral("ToolbarCanned"));
-    ToolbarCanned->setMovable(false);
-    ToolbarCanned->setFloatable(false);
-    ToolbarCanned->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolbarCanned->toggleViewAction()->setEnabled(false);
-    miAdd =
-        ToolbarCanned->addAction(QIcon(QStringLiteral(":/canned/note_textadd")), QStringLiteral("Add New"));
-    miAdd->setObjectName(QStringLiteral("miAdd"));
-    connect(miAdd, &QAction::triggered, this, &WindowSuggestedCanned::miAdd_Action);
-    addToolBar(Qt::TopToolBarArea, ToolbarCanned);
+    m_toolbarCanned = new QToolBar(this);
+    m_toolbarCanned->setObjectName(QStringLiteral("ToolbarCanned"));
+    m_toolbarCanned->setMovable(false);
+    m_toolbarCanned->setFloatable(false);
+    m_toolbarCanned->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbarCanned->toggleViewAction()->setEnabled(false);
+    m_miAdd =
+        m_toolbarCanned->addAction(QIcon(QStringLiteral(":/canned/note_textadd")), QStringLiteral("Add New"));
+    m_miAdd->setObjectName(QStringLiteral("miAdd"));
+    connect(m_miAdd, &QAction::triggered, this, &WindowSuggestedCanned::miAdd_Action);
+    addToolBar(Qt::TopToolBarArea, m_toolbarCanned);
 
-    Content = new QWidget(this);
-    Content->setObjectName(QStringLiteral("Content"));
-    setCentralWidget(Content);
-    Content->installEventFilter(this);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("Content"));
+    setCentralWidget(m_content);
+    m_content->installEventFilter(this);
 
     auto frame = [this](const QString &name) {
-        auto *f = new QFrame(Content);
+        auto *f = new QFrame(m_content);
         f->setObjectName(name);
         f->setStyleSheet(QStringLiteral("QFrame#%1 {border:1px solid #B3B3B3;border-radius:5px;"
                                         "background:white;}")
                              .arg(name));
         return f;
     };
-    RoundRectangle1 = frame(QStringLiteral("RoundRectangle1"));
-    RoundRectangle2 = frame(QStringLiteral("RoundRectangle2"));
-    Separator1 = new QFrame(Content);
-    Separator1->setObjectName(QStringLiteral("Separator1"));
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
-    txtSearch = new QLineEdit(Content);
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    btnSearch = new QPushButton(QStringLiteral("Search"), Content);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setAutoDefault(false);
-    connect(btnSearch, &QPushButton::clicked, this, &WindowSuggestedCanned::btnSearch_Action);
+    m_roundRectangle1 = frame(QStringLiteral("RoundRectangle1"));
+    m_roundRectangle2 = frame(QStringLiteral("RoundRectangle2"));
+    m_separator1 = new QFrame(m_content);
+    m_separator1->setObjectName(QStringLiteral("Separator1"));
+    m_separator1->setFrameShape(QFrame::HLine);
+    m_separator1->setFrameShadow(QFrame::Sunken);
+    m_txtSearch = new QLineEdit(m_content);
+    m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_btnSearch = new QPushButton(QStringLiteral("Search"), m_content);
+    m_btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    m_btnSearch->setAutoDefault(false);
+    connect(m_btnSearch, &QPushButton::clicked, this, &WindowSuggestedCanned::btnSearch_Action);
 
     // Both pages are built from the responses' own HTML: nothing in them may run.
-    Keywords = new HtmlView(Content);
-    Keywords->setObjectName(QStringLiteral("Keywords"));
-    Keywords->SetPageScripts(false);
-    Keywords->SetCancelLoad([this](const QString &address) { return Keywords_CancelLoad(address); });
-    Responses = new HtmlView(Content);
-    Responses->setObjectName(QStringLiteral("Responses"));
-    Responses->SetPageScripts(false);
-    Responses->SetCancelLoad([this](const QString &address) { return Responses_CancelLoad(address); });
+    m_keywords = new HtmlView(m_content);
+    m_keywords->setObjectName(QStringLiteral("Keywords"));
+    m_keywords->SetPageScripts(false);
+    m_keywords->SetCancelLoad([this](const QString &address) { return Keywords_CancelLoad(address); });
+    m_responses = new HtmlView(m_content);
+    m_responses->setObjectName(QStringLiteral("Responses"));
+    m_responses->SetPageScripts(false);
+    m_responses->SetCancelLoad([this](const QString &address) { return Responses_CancelLoad(address); });
     // A new page has other matches: a chip's search starts again from the top.
-    connect(Responses, &HtmlView::PageLoaded, this, [this] { found = {}; });
+    connect(m_responses, &HtmlView::PageLoaded, this, [this] { m_found = {}; });
 
-    FocusTimer.setInterval(250);
-    connect(&FocusTimer, &QTimer::timeout, this, &WindowSuggestedCanned::FocusTimer_Action);
+    m_focusTimer.setInterval(250);
+    connect(&m_focusTimer, &QTimer::timeout, this, &WindowSuggestedCanned::FocusTimer_Action);
 
     resize(kWidth, kHeight);
     SizeWindow();
@@ -171,18 +171,18 @@ WindowSuggestedCanned::~WindowSuggestedCanned() = default;
 
 void WindowSuggestedCanned::Event_Open()
 {
-    QRect chat = chatWindow ? chatWindow->geometry() : QRect();
+    QRect chat = m_chatWindow ? m_chatWindow->geometry() : QRect();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : kWidth;
-    FocusTimer.stop();
-    if (!chatWindow)
+    m_focusTimer.stop();
+    if (!m_chatWindow)
         chat = QRect(QPoint(-5 - kWidth, 0), QSize(0, height()));
     setGeometry(Placement(chat, screenWidth, width()));
 }
 
 void WindowSuggestedCanned::closeEvent(QCloseEvent *event)
 {
-    FocusTimer.stop();
+    m_focusTimer.stop();
     if (WindowNewCanned *added = WindowNewCanned::Existing())
         added->close();
     event->accept();
@@ -190,7 +190,7 @@ void WindowSuggestedCanned::closeEvent(QCloseEvent *event)
 
 bool WindowSuggestedCanned::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Content && event->type() == QEvent::Resize)
+    if (watched == m_content && event->type() == QEvent::Resize)
         SizeWindow();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -199,24 +199,24 @@ void WindowSuggestedCanned::SizeWindow()
 {
     // The keywords and the search row keep their height and follow the width; the responses take
     // the rest.
-    const int W = Content->width();
-    const int H = Content->height();
-    Place(RoundRectangle1, 7, 7, W - 14, 93);
-    Place(Keywords, 10, 10, W - 22, 86);
-    Place(Separator1, 0, 105, W, 1);
-    Place(txtSearch, 7, 110, W - 82, 22);
-    Place(btnSearch, W - 72, 108, 65, 22);
-    Place(RoundRectangle2, 7, 137, W - 14, H - 145);
-    Place(Responses, 10, 140, W - 22, H - 155);
+    const int W = m_content->width();
+    const int H = m_content->height();
+    Place(m_roundRectangle1, 7, 7, W - 14, 93);
+    Place(m_keywords, 10, 10, W - 22, 86);
+    Place(m_separator1, 0, 105, W, 1);
+    Place(m_txtSearch, 7, 110, W - 82, 22);
+    Place(m_btnSearch, W - 72, 108, 65, 22);
+    Place(m_roundRectangle2, 7, 137, W - 14, H - 145);
+    Place(m_responses, 10, 140, W - 22, H - 155);
 }
 
 void WindowSuggestedCanned::Fill()
 {
-    if (!ThisChat)
+    if (!m_thisChat)
         return;
-    Suggestions.Fill(ThisChat.get(), txtSearch->text());
-    Keywords->LoadPage(Suggestions.KeywordsPage());
-    Responses->LoadPage(Suggestions.ResponsesPage());
+    m_suggestions.Fill(m_thisChat.get(), m_txtSearch->text());
+    m_keywords->LoadPage(m_suggestions.KeywordsPage());
+    m_responses->LoadPage(m_suggestions.ResponsesPage());
 }
 
 void WindowSuggestedCanned::btnSearch_Action()
@@ -279,16 +279,17 @@ bool WindowSuggestedCanned::Keywords_CancelLoad(const QString &address)
 void WindowSuggestedCanned::FindInResponses(const QString &word)
 {
     // The view's search wraps to the first match after the last; the chip stops at the last.
-    if (found.word.compare(word, Qt::CaseInsensitive) == 0 && found.count > 0 && found.active >= found.count)
+    if (m_found.word.compare(word, Qt::CaseInsensitive) == 0 && m_found.count > 0 &&
+        m_found.active >= m_found.count)
         return;
-    found.word = word;
+    m_found.word = word;
     const QPointer<WindowSuggestedCanned> self(this);
-    Responses->findText(word, {}, [self, word](const QWebEngineFindTextResult &result) {
-        if (!self || self->found.word != word)
+    m_responses->findText(word, {}, [self, word](const QWebEngineFindTextResult &result) {
+        if (!self || self->m_found.word != word)
             return;
-        self->found.active = result.activeMatch();
-        self->found.count = result.numberOfMatches();
-        ++self->found.searches;
+        self->m_found.active = result.activeMatch();
+        self->m_found.count = result.numberOfMatches();
+        ++self->m_found.searches;
     });
 }
 
@@ -304,10 +305,10 @@ bool WindowSuggestedCanned::Responses_CancelLoad(const QString &address)
     if (!match.hasMatch())
         return true;
     const qsizetype index = match.captured(1).toLongLong();
-    if (index >= Suggestions.ResponseList.size()) {
+    if (index >= m_suggestions.ResponseList.size()) {
         DebugNotes::Record(QStringLiteral("Suggested responses: link to response %1 of %2 ignored")
                                .arg(index)
-                               .arg(Suggestions.ResponseList.size()));
+                               .arg(m_suggestions.ResponseList.size()));
         return true;
     }
     InsertResponse(index);
@@ -316,25 +317,25 @@ bool WindowSuggestedCanned::Responses_CancelLoad(const QString &address)
 
 void WindowSuggestedCanned::InsertResponse(qsizetype index)
 {
-    if (!chatInput || !ThisChat)
+    if (!m_chatInput || !m_thisChat)
         return;
-    chatInput->setPlainText(InsertionText(Suggestions.ResponseList.at(index), *ThisChat, Clock::Now()));
-    QTextCursor cursor = chatInput->textCursor();
+    m_chatInput->setPlainText(InsertionText(m_suggestions.ResponseList.at(index), *m_thisChat, Clock::Now()));
+    QTextCursor cursor = m_chatInput->textCursor();
     cursor.movePosition(QTextCursor::End);
-    chatInput->setTextCursor(cursor);
-    FocusTimer.start();
+    m_chatInput->setTextCursor(cursor);
+    m_focusTimer.start();
 }
 
 void WindowSuggestedCanned::FocusTimer_Action()
 {
-    FocusTimer.stop();
-    if (chatInput)
-        chatInput->setFocus();
-    if (chatWindow)
-        chatWindow->activateWindow();
+    m_focusTimer.stop();
+    if (m_chatInput)
+        m_chatInput->setFocus();
+    if (m_chatWindow)
+        m_chatWindow->activateWindow();
 }
 
 void WindowSuggestedCanned::miAdd_Action()
 {
-    WindowNewCanned::ShowWithin(this, chatInput ? chatInput->toPlainText() : QString(), m_webServices);
+    WindowNewCanned::ShowWithin(this, m_chatInput ? m_chatInput->toPlainText() : QString(), m_webServices);
 }

@@ -54,9 +54,10 @@ public:
     ~WindowSuggestedCanned() override;
 
     // The chat whose suggestions are shown; may be null.
-    std::shared_ptr<clsChattingVisitor> ThisChat;
+    const std::shared_ptr<clsChattingVisitor> &ThisChat() const { return m_thisChat; }
+    void SetThisChat(std::shared_ptr<clsChattingVisitor> value) { m_thisChat = std::move(value); }
     // The keywords and scored responses of the last Fill.
-    SuggestedResponses Suggestions;
+    const SuggestedResponses &Suggestions() const { return m_suggestions; }
 
     // Scores the responses against the search field's words, or the chat's keywords when it is empty,
     // and shows both pages. Nothing without a chat.
@@ -73,17 +74,14 @@ public:
     void miAdd_Action();
 
     // ---- Controls (content coordinates)
-    QToolBar *ToolbarCanned = nullptr;
-    QAction *miAdd = nullptr;
-    QWidget *Content = nullptr;
-    QFrame *RoundRectangle1 = nullptr;
-    HtmlView *Keywords = nullptr;
-    QFrame *Separator1 = nullptr;
-    QLineEdit *txtSearch = nullptr;
-    QPushButton *btnSearch = nullptr;
-    QFrame *RoundRectangle2 = nullptr;
-    HtmlView *Responses = nullptr;
-    QTimer FocusTimer;
+    QToolBar *ToolbarCanned() const { return m_toolbarCanned; }
+    QAction *miAdd() const { return m_miAdd; }
+    QWidget *Content() const { return m_content; }
+    HtmlView *Keywords() const { return m_keywords; }
+    QLineEdit *txtSearch() const { return m_txtSearch; }
+    QPushButton *btnSearch() const { return m_btnSearch; }
+    HtmlView *Responses() const { return m_responses; }
+    const QTimer &FocusTimer() const { return m_focusTimer; }
 
     // The last search for a chip's word in the responses: its word, the match shown (1-based) and
     // how many there are.
@@ -94,7 +92,7 @@ public:
         int count = 0;
         int searches = 0;
     };
-    const Found &LastFound() const { return found; }
+    const Found &LastFound() const { return m_found; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -107,9 +105,22 @@ private:
     void FindInResponses(const QString &word);
     void InsertResponse(qsizetype index);
 
-    QPointer<QWidget> chatWindow;
-    QPointer<QPlainTextEdit> chatInput;
+    QPointer<QWidget> m_chatWindow;
+    QPointer<QPlainTextEdit> m_chatInput;
     // Where "Add New" files a response: the host's, as the host last opened or refreshed the window.
     WebServices *m_webServices = nullptr;
-    Found found;
+    Found m_found;
+    std::shared_ptr<clsChattingVisitor> m_thisChat;
+    SuggestedResponses m_suggestions;
+    QToolBar *m_toolbarCanned = nullptr;
+    QAction *m_miAdd = nullptr;
+    QWidget *m_content = nullptr;
+    QFrame *m_roundRectangle1 = nullptr;
+    HtmlView *m_keywords = nullptr;
+    QFrame *m_separator1 = nullptr;
+    QLineEdit *m_txtSearch = nullptr;
+    QPushButton *m_btnSearch = nullptr;
+    QFrame *m_roundRectangle2 = nullptr;
+    HtmlView *m_responses = nullptr;
+    QTimer m_focusTimer;
 };

@@ -39,24 +39,24 @@ class ChatsListPainter : public QStyledItemDelegate
 public:
     ChatsListPainter(ChatsListPanel &chats, QObject *parent)
         : QStyledItemDelegate(parent)
-        , chats(chats)
+        , m_chats(chats)
     {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        painter->fillRect(option.rect, chats.ListChats_CellBackgroundPaint(index.row(), index.column()));
+        painter->fillRect(option.rect, m_chats.ListChats_CellBackgroundPaint(index.row(), index.column()));
         QStyleOptionViewItem cell(option);
         initStyleOption(&cell, index);
         cell.state &= ~QStyle::State_Selected;
         cell.backgroundBrush = Qt::NoBrush;
-        cell.palette.setColor(QPalette::Text, chats.ListChats_CellTextPaint(index.row()));
+        cell.palette.setColor(QPalette::Text, m_chats.ListChats_CellTextPaint(index.row()));
         const QWidget *view = option.widget;
         (view ? view->style() : QApplication::style())
             ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
     }
 
 private:
-    ChatsListPanel &chats;
+    ChatsListPanel &m_chats;
 };
 
 // A cell of ListChats whose text follows its chat: the name with its marks, and for a waiting chat
@@ -70,8 +70,8 @@ public:
 
     LiveChatCell(const std::shared_ptr<clsChattingVisitor> &chat, Kind kind, const QString &text)
         : QStandardItem(text)
-        , chat(chat)
-        , kind(kind)
+        , m_chat(chat)
+        , m_kind(kind)
     {
         setEditable(false);
     }
@@ -79,13 +79,13 @@ public:
     QVariant data(int role) const override
     {
         const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
-        const bool tag = role == ChatsListPanel::CellTagRole && kind == Kind::WaitedFor;
+        const bool tag = role == ChatsListPanel::CellTagRole && m_kind == Kind::WaitedFor;
         if (!text && !tag)
             return QStandardItem::data(role);
-        const auto live = chat.lock();
+        const auto live = m_chat.lock();
         if (!live)
             return QStandardItem::data(role);
-        if (kind == Kind::Name)
+        if (m_kind == Kind::Name)
             return text ? QVariant(live->ListName()) : QStandardItem::data(role);
         if (live->TalkingToConnection != 0)
             return QStandardItem::data(role);
@@ -93,14 +93,14 @@ public:
             const QVariant stored = QStandardItem::data(role);
             return stored.isValid() ? stored : QVariant(QString::number(live->WaitedForSeconds()));
         }
-        return kind == Kind::WaitedFor
+        return m_kind == Kind::WaitedFor
                    ? live->WaitedFor()
                    : DisplayText::Cut(live->TalkingToOperatorName(), DisplayText::kCellCharacters);
     }
 
 private:
-    std::weak_ptr<clsChattingVisitor> chat;
-    Kind kind;
+    std::weak_ptr<clsChattingVisitor> m_chat;
+    Kind m_kind;
 };
 
 } // namespace

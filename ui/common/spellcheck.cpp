@@ -34,11 +34,11 @@ public:
 
     ~Dictionaries()
     {
-        for (auto &[name, dict] : open) {
+        for (auto &[name, dict] : m_open) {
             if (dict)
-                enchant_broker_free_dict(broker, dict);
+                enchant_broker_free_dict(m_broker, dict);
         }
-        enchant_broker_free(broker);
+        enchant_broker_free(m_broker);
     }
 
     // The dictionary for a language code ("en") or a full tag ("en_US"); nullptr when none is
@@ -46,21 +46,22 @@ public:
     EnchantDict *Open(const QString &language, QString *tagOut)
     {
         QString wanted = language.trimmed().replace(QLatin1Char('-'), QLatin1Char('_'));
-        if (!broker || wanted.isEmpty() || wanted.contains(QLatin1Char(' ')))
+        if (!m_broker || wanted.isEmpty() || wanted.contains(QLatin1Char(' ')))
             return nullptr;
         const QString code = wanted.section(QLatin1Char('_'), 0, 0).toLower();
         const QString region = wanted.section(QLatin1Char('_'), 1);
         wanted = region.isEmpty() ? code : code + QLatin1Char('_') + region.toUpper();
         QString found;
-        if (enchant_broker_dict_exists(broker, wanted.toUtf8().constData()))
+        if (enchant_broker_dict_exists(m_broker, wanted.toUtf8().constData()))
             found = wanted;
         else if (region.isEmpty())
             found = Regional(code);
         if (found.isEmpty())
             return nullptr;
-        auto it = open.find(found);
-        if (it == open.end())
-            it = open.emplace(found, enchant_broker_request_dict(broker, found.toUtf8().constData())).first;
+        auto it = m_open.find(found);
+        if (it == m_open.end())
+            it = m_open.emplace(found, enchant_broker_request_dict(m_broker, found.toUtf8().constData()))
+                     .first;
         if (it->second && tagOut)
             *tagOut = found;
         return it->second;
@@ -68,18 +69,18 @@ public:
 
 private:
     Dictionaries()
-        : broker(enchant_broker_init())
+        : m_broker(enchant_broker_init())
     {
         // The packages list ships hunspell dictionaries; other providers still serve as fallbacks.
-        if (broker)
-            enchant_broker_set_ordering(broker, "*", "hunspell,nuspell,aspell,myspell");
+        if (m_broker)
+            enchant_broker_set_ordering(m_broker, "*", "hunspell,nuspell,aspell,myspell");
     }
 
     QString Regional(const QString &code)
     {
         QStringList tags;
         enchant_broker_list_dicts(
-            broker,
+            m_broker,
             [](const char *tag, const char *, const char *, const char *, void *data) {
                 static_cast<QStringList *>(data)->append(QString::fromUtf8(tag));
             },
@@ -98,8 +99,8 @@ private:
         return {};
     }
 
-    EnchantBroker *broker;
-    std::map<QString, EnchantDict *> open;
+    EnchantBroker *m_broker;
+    std::map<QString, EnchantDict *> m_open;
 };
 
 QList<SpellCheck *> &Checkers()
@@ -163,13 +164,13 @@ SpellCheck *SpellCheck::Attach(QTextEdit *edit)
 
 SpellCheck::SpellCheck(QTextDocument *document, Box box)
     : QSyntaxHighlighter(document)
-    , box(std::move(box))
+    , m_box(std::move(box))
 {
-    setParent(this->box.widget);
+    setParent(this->m_box.widget);
     setObjectName(QStringLiteral("SpellCheck"));
     Checkers().append(this);
-    this->box.widget->installEventFilter(this);
-    this->box.viewport->installEventFilter(this);
+    this->m_box.widget->installEventFilter(this);
+    this->m_box.viewport->installEventFilter(this);
     Reload();
 }
 
@@ -180,46 +181,46 @@ SpellCheck::~SpellCheck()
 
 void SpellCheck::SetLanguage(const QString &wanted)
 {
-    language = wanted;
+    m_language = wanted;
     if (Reload())
         rehighlight();
 }
 
 QString SpellCheck::Dictionary() const
 {
-    return dict ? tag : QString();
+    return m_dict ? m_tag : QString();
 }
 
 bool SpellCheck::Reload()
 {
-    QString wanted = language;
+    QString wanted = m_language;
     if (wanted.isEmpty())
         wanted = modGlobals::Globals ? modGlobals::Globals->MyLanguage : QString();
     if (wanted.isEmpty())
         wanted = QStringLiteral("en");
-    if (wanted == loadedFor)
+    if (wanted == m_loadedFor)
         return false;
-    loadedFor = wanted;
-    tag.clear();
-    dict = Dictionaries::Instance().Open(wanted, &tag);
+    m_loadedFor = wanted;
+    m_tag.clear();
+    m_dict = Dictionaries::Instance().Open(wanted, &m_tag);
     return true;
 }
 
 bool SpellCheck::IsMisspelt(const QString &word) const
 {
-    if (!dict || word.isEmpty())
+    if (!m_dict || word.isEmpty())
         return false;
     const QByteArray utf8 = ForDictionary(word);
     // Below zero is the dictionary's own failure, which is no reason to underline.
-    return enchant_dict_check(static_cast<EnchantDict *>(dict), utf8.constData(), utf8.size()) > 0;
+    return enchant_dict_check(static_cast<EnchantDict *>(m_dict), utf8.constData(), utf8.size()) > 0;
 }
 
 QStringList SpellCheck::Suggestions(const QString &word) const
 {
     QStringList result;
-    if (!dict || word.isEmpty())
+    if (!m_dict || word.isEmpty())
         return result;
-    auto *d = static_cast<EnchantDict *>(dict);
+    auto *d = static_cast<EnchantDict *>(m_dict);
     const QByteArray utf8 = ForDictionary(word);
     size_t count = 0;
     char **list = enchant_dict_suggest(d, utf8.constData(), utf8.size(), &count);
@@ -232,20 +233,20 @@ QStringList SpellCheck::Suggestions(const QString &word) const
 
 void SpellCheck::AddToDictionary(const QString &word)
 {
-    if (!dict || word.isEmpty())
+    if (!m_dict || word.isEmpty())
         return;
     const QByteArray utf8 = ForDictionary(word);
-    enchant_dict_add(static_cast<EnchantDict *>(dict), utf8.constData(), utf8.size());
+    enchant_dict_add(static_cast<EnchantDict *>(m_dict), utf8.constData(), utf8.size());
     const QList<SpellCheck *> checkers = Checkers();
     for (SpellCheck *checker : checkers) {
-        if (checker->dict == dict)
+        if (checker->m_dict == m_dict)
             checker->rehighlight();
     }
 }
 
 void SpellCheck::highlightBlock(const QString &text)
 {
-    if (!dict)
+    if (!m_dict)
         return;
     QTextCharFormat misspelt;
     misspelt.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
@@ -259,8 +260,8 @@ void SpellCheck::highlightBlock(const QString &text)
 
 QMenu *SpellCheck::ContextMenu(const QPoint &pos)
 {
-    QMenu *menu = box.standardMenu(pos);
-    const QTextCursor at = box.cursorAt(pos);
+    QMenu *menu = m_box.standardMenu(pos);
+    const QTextCursor at = m_box.cursorAt(pos);
     const QTextBlock block = at.block();
     const int inBlock = at.position() - block.position();
     const QList<std::pair<int, int>> words = Words(block.text());
@@ -302,14 +303,14 @@ QMenu *SpellCheck::ContextMenu(const QPoint &pos)
 
 bool SpellCheck::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == box.widget) {
+    if (event->type() == QEvent::FocusIn && watched == m_box.widget) {
         // The operator may have picked another language in the preferences since.
         if (Reload())
             rehighlight();
     } else if (event->type() == QEvent::ContextMenu) {
         auto *asked = static_cast<QContextMenuEvent *>(event);
         const QPoint pos =
-            watched == box.viewport ? asked->pos() : box.viewport->mapFrom(box.widget, asked->pos());
+            watched == m_box.viewport ? asked->pos() : m_box.viewport->mapFrom(m_box.widget, asked->pos());
         if (Reload())
             rehighlight();
         QMenu *menu = ContextMenu(pos);

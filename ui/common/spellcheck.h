@@ -49,9 +49,9 @@ private:
     // Opens the dictionary of the language asked for (or the operator's) when it changed.
     bool Reload();
 
-    Box box;
-    QString language;
-    QString loadedFor;
-    void *dict = nullptr;
-    QString tag;
+    Box m_box;
+    QString m_language;
+    QString m_loadedFor;
+    void *m_dict = nullptr;
+    QString m_tag;
 };

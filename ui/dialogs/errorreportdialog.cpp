@@ -23,13 +23,13 @@ void setPlainTexts(QMessageBox *box, const QString &explanation)
 } // namespace
 
 ErrorReportDialogs::ErrorReportDialogs(QWidget *parent)
-    : parent(parent)
+    : m_parent(parent)
 {}
 
 void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<void(bool)> answer)
 {
     auto *box =
-        new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message, QMessageBox::NoButton, parent);
+        new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message, QMessageBox::NoButton, m_parent);
     box->setObjectName(QStringLiteral("ErrorReportDialog"));
     setPlainTexts(box, dialog.explanation);
     QPushButton *send = nullptr;
@@ -54,7 +54,7 @@ void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<vo
 void ErrorReportDialogs::ShowMessage(const QString &message, const QString &explanation)
 {
     const QString title = modGlobals::Globals ? modGlobals::Globals->AppName : QString();
-    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
+    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, m_parent);
     box->setObjectName(QStringLiteral("ErrorReportMessage"));
     setPlainTexts(box, explanation);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -24,8 +24,8 @@ WindowEnterText *WindowEnterText::Ask(QWidget *parent, const QString &label, con
     auto *prompt = new WindowEnterText(parent, std::move(answer));
     thePrompt = prompt;
     // Loaded once: a later activation must not put the initial text back over what was typed.
-    prompt->lblDescription->setText(label);
-    prompt->txtText->setText(initialText);
+    prompt->lblDescription()->setText(label);
+    prompt->txtText()->setText(initialText);
     prompt->open();
     return prompt;
 }
@@ -37,7 +37,7 @@ WindowEnterText *WindowEnterText::Existing()
 
 WindowEnterText::WindowEnterText(QWidget *parent, Answer answer)
     : QDialog(parent)
-    , answer(std::move(answer))
+    , m_answer(std::move(answer))
 {
     setObjectName(QStringLiteral("WindowEnterText"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,39 +47,39 @@ WindowEnterText::WindowEnterText(QWidget *parent, Answer answer)
     modGlobals::KeepOnScreen(this);
     resize(584, 94);
 
-    lblDescription = new QLabel(QStringLiteral("Enter:"), this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setTextFormat(Qt::PlainText);
-    txtText = new QLineEdit(this);
-    txtText->setObjectName(QStringLiteral("txtText"));
+    m_lblDescription = new QLabel(QStringLiteral("Enter:"), this);
+    m_lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    m_lblDescription->setTextFormat(Qt::PlainText);
+    m_txtText = new QLineEdit(this);
+    m_txtText->setObjectName(QStringLiteral("txtText"));
     // No limit: a prompt may carry a whole canned response, and a cut one would be lost silently.
-    txtText->setMaxLength(std::numeric_limits<int>::max());
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    m_txtText->setMaxLength(std::numeric_limits<int>::max());
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnOK);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnOK);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblDescription);
-    layout->addWidget(txtText);
+    layout->addWidget(m_lblDescription);
+    layout->addWidget(m_txtText);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &WindowEnterText::btnOK_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &WindowEnterText::btnCancel_Action);
+    connect(m_btnOK, &QPushButton::clicked, this, &WindowEnterText::btnOK_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &WindowEnterText::btnCancel_Action);
 }
 
 void WindowEnterText::btnOK_Action()
 {
-    const QString text = txtText->text();
+    const QString text = m_txtText->text();
     if (text.isEmpty())
         return;
-    confirmed = text;
+    m_confirmed = text;
     accept();
 }
 
@@ -94,9 +94,9 @@ void WindowEnterText::done(int result)
     if (thePrompt == this)
         thePrompt = nullptr;
     // The answer is given once, after the sheet has gone: the caller may open the next prompt in it.
-    if (!answer)
+    if (!m_answer)
         return;
-    Answer once = std::move(answer);
-    answer = nullptr;
-    once(result == QDialog::Accepted ? std::optional<QString>(confirmed) : std::nullopt);
+    Answer once = std::move(m_answer);
+    m_answer = nullptr;
+    once(result == QDialog::Accepted ? std::optional<QString>(m_confirmed) : std::nullopt);
 }

@@ -26,10 +26,10 @@ public:
     void btnOK_Action();
     void btnCancel_Action();
 
-    QLabel *lblDescription;
-    QLineEdit *txtText;
-    QPushButton *btnCancel;
-    QPushButton *btnOK;
+    QLabel *lblDescription() const { return m_lblDescription; }
+    QLineEdit *txtText() const { return m_txtText; }
+    QPushButton *btnCancel() const { return m_btnCancel; }
+    QPushButton *btnOK() const { return m_btnOK; }
 
     // Every way of closing ends here (Escape and the close button as Cancel).
     void done(int result) override;
@@ -37,6 +37,10 @@ public:
 private:
     WindowEnterText(QWidget *parent, Answer answer);
 
-    Answer answer;
-    QString confirmed;
+    Answer m_answer;
+    QString m_confirmed;
+    QLabel *m_lblDescription;
+    QLineEdit *m_txtText;
+    QPushButton *m_btnCancel;
+    QPushButton *m_btnOK;
 };

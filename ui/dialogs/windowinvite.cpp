@@ -48,7 +48,7 @@ WindowInvite *WindowInvite::ShowFor(QWidget *parent, const std::shared_ptr<clsVi
     }
     if (!theDialog)
         theDialog = new WindowInvite(parent, std::move(send));
-    theDialog->Visitor = visitor;
+    theDialog->m_visitor = visitor;
     theDialog->Fill();
     theDialog->show();
     theDialog->raise();
@@ -63,7 +63,7 @@ WindowInvite *WindowInvite::Existing()
 
 WindowInvite::WindowInvite(QWidget *parent, Send send)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , send(std::move(send))
+    , m_send(std::move(send))
 {
     setObjectName(QStringLiteral("WindowInvite"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,47 +76,47 @@ WindowInvite::WindowInvite(QWidget *parent, Send send)
     setPalette(p);
     setAutoFillBackground(true);
 
-    lblSiteT = label(this, "lblSiteT", QStringLiteral("Send To Site:"));
-    lblSite = label(this, "lblSite");
-    setBold(lblSite, true);
-    lblDNSt = label(this, "lblDNSt", QStringLiteral("Visitor:"));
-    lblDNS = label(this, "lblDNS");
-    lblPageT = label(this, "lblPageT", QStringLiteral("On Page:"));
-    lblPage = label(this, "lblPage");
-    lblGeoIPT = label(this, "lblGeoIPT", QStringLiteral("Location:"));
-    lblGeoIP = label(this, "lblGeoIP");
-    lblInvite = label(this, "lblInvite", QStringLiteral("Invite:"));
+    m_lblSiteT = label(this, "lblSiteT", QStringLiteral("Send To Site:"));
+    m_lblSite = label(this, "lblSite");
+    setBold(m_lblSite, true);
+    m_lblDNSt = label(this, "lblDNSt", QStringLiteral("Visitor:"));
+    m_lblDNS = label(this, "lblDNS");
+    m_lblPageT = label(this, "lblPageT", QStringLiteral("On Page:"));
+    m_lblPage = label(this, "lblPage");
+    m_lblGeoIPT = label(this, "lblGeoIPT", QStringLiteral("Location:"));
+    m_lblGeoIP = label(this, "lblGeoIP");
+    m_lblInvite = label(this, "lblInvite", QStringLiteral("Invite:"));
     // Not editable: a typed text would name no invitation.
-    cmboInvite = new QComboBox(this);
-    cmboInvite->setObjectName(QStringLiteral("cmboInvite"));
-    cmboInvite->setEditable(false);
-    btnSend = new QPushButton(QStringLiteral("Send"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    for (QLabel *value : {lblSite, lblDNS, lblPage, lblGeoIP})
+    m_cmboInvite = new QComboBox(this);
+    m_cmboInvite->setObjectName(QStringLiteral("cmboInvite"));
+    m_cmboInvite->setEditable(false);
+    m_btnSend = new QPushButton(QStringLiteral("Send"), this);
+    m_btnSend->setObjectName(QStringLiteral("btnSend"));
+    m_btnSend->setDefault(true);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    for (QLabel *value : {m_lblSite, m_lblDNS, m_lblPage, m_lblGeoIP})
         value->setFixedWidth(415);
 
     auto *grid = new QGridLayout(this);
     int row = 0;
-    for (const auto &[caption, value] : {std::pair<QWidget *, QWidget *>{lblSiteT, lblSite},
-                                         {lblDNSt, lblDNS},
-                                         {lblPageT, lblPage},
-                                         {lblGeoIPT, lblGeoIP},
-                                         {lblInvite, cmboInvite}}) {
+    for (const auto &[caption, value] : {std::pair<QWidget *, QWidget *>{m_lblSiteT, m_lblSite},
+                                         {m_lblDNSt, m_lblDNS},
+                                         {m_lblPageT, m_lblPage},
+                                         {m_lblGeoIPT, m_lblGeoIP},
+                                         {m_lblInvite, m_cmboInvite}}) {
         grid->addWidget(caption, row, 0, Qt::AlignRight);
         grid->addWidget(value, row, 1);
         ++row;
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnSend);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnSend);
     grid->addLayout(buttons, row, 0, 1, 2);
 
-    ShowMessage = [this](const QString &message) {
+    m_showMessage = [this](const QString &message) {
         // The dialog closes behind the message, which therefore stands over the dialog's parent.
         auto *box = new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName, message,
                                     QMessageBox::Ok, parentWidget());
@@ -125,44 +125,44 @@ WindowInvite::WindowInvite(QWidget *parent, Send send)
         box->open();
     };
 
-    connect(btnSend, &QPushButton::clicked, this, &WindowInvite::btnSend_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnSend, &QPushButton::clicked, this, &WindowInvite::btnSend_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void WindowInvite::Fill()
 {
-    const clsVisitor &v = *Visitor;
+    const clsVisitor &v = *m_visitor;
     const clsSite &site = *v.Site;
-    lblSite->setText(site.SiteName);
-    lblPage->setText(v.LastPage);
-    lblGeoIP->setText(v.CountryName);
+    m_lblSite->setText(site.SiteName);
+    m_lblPage->setText(v.LastPage);
+    m_lblGeoIP->setText(v.CountryName);
     QString line =
         v.FriendlyName.isEmpty() ? v.DNS : QLatin1Char('(') + v.FriendlyName + QStringLiteral(") ") + v.DNS;
-    lblDNS->setText(line + QStringLiteral(" Visit ") + ExtensionMethods::ToString(v.VisitNumber));
-    setBold(lblDNS, !v.FriendlyName.isEmpty());
+    m_lblDNS->setText(line + QStringLiteral(" Visit ") + ExtensionMethods::ToString(v.VisitNumber));
+    setBold(m_lblDNS, !v.FriendlyName.isEmpty());
 
-    cmboInvite->clear();
-    cmboInvite->addItem(QStringLiteral("Default"));
+    m_cmboInvite->clear();
+    m_cmboInvite->addItem(QStringLiteral("Default"));
     // The tag is the invitation's place in the site's whole list, disabled ones counted.
     for (qsizetype i = 0; i < qsizetype(site.Invites.size()); ++i) {
         const auto &invite = site.Invites[size_t(i)];
         if (invite && invite->Enabled)
-            cmboInvite->addItem(invite->Name, ExtensionMethods::ToString(i + 1));
+            m_cmboInvite->addItem(invite->Name, ExtensionMethods::ToString(i + 1));
     }
-    cmboInvite->setCurrentIndex(0);
+    m_cmboInvite->setCurrentIndex(0);
 }
 
 void WindowInvite::btnSend_Action()
 {
-    if (!Visitor || !Visitor->Site)
+    if (!m_visitor || !m_visitor->Site)
         return;
-    const clsVisitor &v = *Visitor;
+    const clsVisitor &v = *m_visitor;
     const QString target = v.IPAddress + modGlobals::vbTab + v.UserName + modGlobals::vbTab + v.Site->Domain;
-    const int row = cmboInvite->currentIndex();
+    const int row = m_cmboInvite->currentIndex();
     const QString command = row <= 0 ? QStringLiteral("@INVITE:") + target
                                      : QStringLiteral("@DYNAMIC:") + target + modGlobals::vbTab +
-                                           cmboInvite->itemData(row).toString();
-    const bool written = modGlobals::Globals->ServerConnected && send && send(command);
-    ShowMessage(written ? QStringLiteral("Invite Sent") : kNotConnected);
+                                           m_cmboInvite->itemData(row).toString();
+    const bool written = modGlobals::Globals->ServerConnected && m_send && m_send(command);
+    m_showMessage(written ? QStringLiteral("Invite Sent") : kNotConnected);
     accept();
 }

@@ -26,22 +26,19 @@ public:
     void btnSend_Action();
 
     // Shows a message titled with the application's name, not blocking; tests record.
-    std::function<void(const QString &message)> ShowMessage;
+    void SetShowMessage(std::function<void(const QString &message)> value)
+    {
+        m_showMessage = std::move(value);
+    }
 
-    std::shared_ptr<clsVisitor> Visitor;
+    const std::shared_ptr<clsVisitor> &Visitor() const { return m_visitor; }
 
-    QLabel *lblSiteT;
-    QLabel *lblSite;
-    QLabel *lblDNSt;
-    QLabel *lblDNS;
-    QLabel *lblPageT;
-    QLabel *lblPage;
-    QLabel *lblGeoIPT;
-    QLabel *lblGeoIP;
-    QLabel *lblInvite;
-    QComboBox *cmboInvite;
-    QPushButton *btnSend;
-    QPushButton *btnCancel;
+    QLabel *lblSite() const { return m_lblSite; }
+    QLabel *lblDNS() const { return m_lblDNS; }
+    QLabel *lblPage() const { return m_lblPage; }
+    QLabel *lblGeoIP() const { return m_lblGeoIP; }
+    QComboBox *cmboInvite() const { return m_cmboInvite; }
+    QPushButton *btnSend() const { return m_btnSend; }
 
     static inline const QString kNotConnected =
         QStringLiteral("Invite not sent: not connected to the server.");
@@ -50,5 +47,19 @@ private:
     WindowInvite(QWidget *parent, Send send);
     void Fill();
 
-    Send send;
+    Send m_send;
+    std::function<void(const QString &message)> m_showMessage;
+    std::shared_ptr<clsVisitor> m_visitor;
+    QLabel *m_lblSiteT;
+    QLabel *m_lblSite;
+    QLabel *m_lblDNSt;
+    QLabel *m_lblDNS;
+    QLabel *m_lblPageT;
+    QLabel *m_lblPage;
+    QLabel *m_lblGeoIPT;
+    QLabel *m_lblGeoIP;
+    QLabel *m_lblInvite;
+    QComboBox *m_cmboInvite;
+    QPushButton *m_btnSend;
+    QPushButton *m_btnCancel;
 };

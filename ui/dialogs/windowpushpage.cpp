@@ -105,8 +105,8 @@ QString WindowPushPage::DomainOf(const clsChattingVisitor &chat)
 WindowPushPage::WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisitor> chat,
                                Neighbours neighbours)
     : QDialog(parent)
-    , ThisChat(std::move(chat))
-    , neighbours(std::move(neighbours))
+    , m_thisChat(std::move(chat))
+    , m_neighbours(std::move(neighbours))
 {
     setObjectName(QStringLiteral("WindowPushPage"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,50 +115,50 @@ WindowPushPage::WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisit
     modGlobals::KeepOnScreen(this);
     resize(588, 108);
 
-    Label1 = new QLabel(QStringLiteral("Page To Push:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cmboPage = new QComboBox(this);
-    cmboPage->setObjectName(QStringLiteral("cmboPage"));
-    cmboPage->setEditable(true);
-    cmboPage->setInsertPolicy(QComboBox::NoInsert);
-    cmboPage->setMinimumWidth(448);
-    cmboPage->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_label1 = new QLabel(QStringLiteral("Page To Push:"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_cmboPage = new QComboBox(this);
+    m_cmboPage->setObjectName(QStringLiteral("cmboPage"));
+    m_cmboPage->setEditable(true);
+    m_cmboPage->setInsertPolicy(QComboBox::NoInsert);
+    m_cmboPage->setMinimumWidth(448);
+    m_cmboPage->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     // When editing ends the box looks for a row equal to the text, as its completer compares
     // (ignoring case), and puts that row's text in place of what was typed. Rows are offered, never
     // forced: the address goes out as typed.
-    disconnect(cmboPage->lineEdit(), &QLineEdit::editingFinished, cmboPage, nullptr);
-    Label2 = new QLabel(QStringLiteral("The visitor's browser will be redirected to the page/url specified."),
-                        this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    miPreview = new QPushButton(QStringLiteral("Preview"), this);
-    miPreview->setObjectName(QStringLiteral("miPreview"));
-    miPreview->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("Send Page"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    disconnect(m_cmboPage->lineEdit(), &QLineEdit::editingFinished, m_cmboPage, nullptr);
+    m_label2 = new QLabel(
+        QStringLiteral("The visitor's browser will be redirected to the page/url specified."), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_miPreview = new QPushButton(QStringLiteral("Preview"), this);
+    m_miPreview->setObjectName(QStringLiteral("miPreview"));
+    m_miPreview->setAutoDefault(false);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    m_btnOK = new QPushButton(QStringLiteral("Send Page"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(miPreview);
+    buttons->addWidget(m_miPreview);
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnOK);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnOK);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(cmboPage, 0, 1);
-    layout->addWidget(Label2, 1, 1);
+    layout->addWidget(m_label1, 0, 0);
+    layout->addWidget(m_cmboPage, 0, 1);
+    layout->addWidget(m_label2, 1, 1);
     layout->addLayout(buttons, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
 
     // Filled once, when shown: refilling at each activation would disturb what is being typed.
-    if (ThisChat)
-        cmboPage->addItems(Offered(modGlobals::Globals->LinksSent, DomainOf(*ThisChat)));
-    cmboPage->setCurrentIndex(-1);
-    cmboPage->setEditText(QString());
+    if (m_thisChat)
+        m_cmboPage->addItems(Offered(modGlobals::Globals->LinksSent, DomainOf(*m_thisChat)));
+    m_cmboPage->setCurrentIndex(-1);
+    m_cmboPage->setEditText(QString());
 
-    ShowMessage = [this](const QString &message) {
+    m_showMessage = [this](const QString &message) {
         auto *box = new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName, message,
                                     QMessageBox::Ok, this);
         box->setTextFormat(Qt::PlainText);
@@ -166,29 +166,29 @@ WindowPushPage::WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisit
         box->open();
     };
 
-    connect(btnOK, &QPushButton::clicked, this, &WindowPushPage::btnOK_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnOK, &QPushButton::clicked, this, &WindowPushPage::btnOK_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // "Preview" has no action.
 }
 
 void WindowPushPage::btnOK_Action()
 {
-    if (!ThisChat)
+    if (!m_thisChat)
         return;
-    const std::optional<QString> url = Normalise(cmboPage->currentText(), DomainOf(*ThisChat));
+    const std::optional<QString> url = Normalise(m_cmboPage->currentText(), DomainOf(*m_thisChat));
     if (!url)
         return;
     clsGlobals &g = *modGlobals::Globals;
-    const QString command = Command(*ThisChat, *url);
+    const QString command = Command(*m_thisChat, *url);
     // Only a command the session wrote is noted and remembered; the operator may try again.
-    const bool written = g.ServerConnected && neighbours.send && neighbours.send(command);
+    const bool written = g.ServerConnected && m_neighbours.send && m_neighbours.send(command);
     if (!written) {
-        ShowMessage(QStringLiteral("Not Connected"));
+        m_showMessage(QStringLiteral("Not Connected"));
         return;
     }
-    ThisChat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + *url, g.MyName);
-    if (neighbours.showNewLine)
-        neighbours.showNewLine();
+    m_thisChat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + *url, g.MyName);
+    if (m_neighbours.showNewLine)
+        m_neighbours.showNewLine();
     g.LinksSent = Remember(g.LinksSent, *url);
     accept();
 }

@@ -47,19 +47,27 @@ public:
     void btnOK_Action();
 
     // Shows a message titled with the application's name over the sheet, not blocking; tests record.
-    std::function<void(const QString &message)> ShowMessage;
+    void SetShowMessage(std::function<void(const QString &message)> value)
+    {
+        m_showMessage = std::move(value);
+    }
 
-    std::shared_ptr<clsChattingVisitor> ThisChat;
+    const std::shared_ptr<clsChattingVisitor> &ThisChat() const { return m_thisChat; }
 
-    QLabel *Label1;
-    QComboBox *cmboPage;
-    QLabel *Label2;
-    QPushButton *miPreview;
-    QPushButton *btnCancel;
-    QPushButton *btnOK;
+    QComboBox *cmboPage() const { return m_cmboPage; }
+    QPushButton *miPreview() const { return m_miPreview; }
+    QPushButton *btnOK() const { return m_btnOK; }
 
 private:
     WindowPushPage(QWidget *parent, std::shared_ptr<clsChattingVisitor> chat, Neighbours neighbours);
 
-    Neighbours neighbours;
+    std::shared_ptr<clsChattingVisitor> m_thisChat;
+    Neighbours m_neighbours;
+    std::function<void(const QString &message)> m_showMessage;
+    QLabel *m_label1;
+    QComboBox *m_cmboPage;
+    QLabel *m_label2;
+    QPushButton *m_miPreview;
+    QPushButton *m_btnCancel;
+    QPushButton *m_btnOK;
 };

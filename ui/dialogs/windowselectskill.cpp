@@ -53,33 +53,33 @@ WindowSelectSkill::WindowSelectSkill(QWidget *parent)
     modGlobals::KeepOnScreen(this);
     resize(364, 304);
 
-    Label1 = new QLabel(QStringLiteral("Select Skill:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ListSkills = new QTreeWidget(this);
-    ListSkills->setObjectName(QStringLiteral("ListSkills"));
-    ListSkills->setColumnCount(1);
-    ListSkills->setHeaderHidden(true);
-    ListSkills->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListSkills->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListSkills->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListSkills->setMinimumSize(324, 226);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnTransfer = new QPushButton(QStringLiteral("Transfer"), this);
-    btnTransfer->setObjectName(QStringLiteral("btnTransfer"));
-    btnTransfer->setDefault(true);
+    m_label1 = new QLabel(QStringLiteral("Select Skill:"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_listSkills = new QTreeWidget(this);
+    m_listSkills->setObjectName(QStringLiteral("ListSkills"));
+    m_listSkills->setColumnCount(1);
+    m_listSkills->setHeaderHidden(true);
+    m_listSkills->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listSkills->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_listSkills->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listSkills->setMinimumSize(324, 226);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    m_btnTransfer = new QPushButton(QStringLiteral("Transfer"), this);
+    m_btnTransfer->setObjectName(QStringLiteral("btnTransfer"));
+    m_btnTransfer->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnTransfer);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnTransfer);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ListSkills, 1);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_listSkills, 1);
     layout->addLayout(buttons);
 
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // "Transfer" (and Return, which presses it) leaves the dialog as it is.
 
     FillSkillsTree();
@@ -87,23 +87,23 @@ WindowSelectSkill::WindowSelectSkill(QWidget *parent)
 
 void WindowSelectSkill::FillSkillsTree()
 {
-    row(ListSkills, QStringLiteral("Skills"), true);
+    row(m_listSkills, QStringLiteral("Skills"), true);
     const clsSkills *skills = modGlobals::SkillGroups.get();
     if (!skills)
         return;
     for (const std::shared_ptr<clsSkill> &skill : skills->List()) {
         if (!skill)
             continue;
-        QTreeWidgetItem *item = row(ListSkills, skill->Name, skills->ChildCount(*skill) != 0);
+        QTreeWidgetItem *item = row(m_listSkills, skill->Name, skills->ChildCount(*skill) != 0);
         item->setData(0, IdRole, skill->ID);
     }
 }
 
 int WindowSelectSkill::FindParentRow(qint64 id) const
 {
-    for (int r = 0; r < ListSkills->topLevelItemCount(); ++r) {
+    for (int r = 0; r < m_listSkills->topLevelItemCount(); ++r) {
         // A row without an ID reads as 0.
-        if (ListSkills->topLevelItem(r)->data(0, IdRole).toLongLong() == id)
+        if (m_listSkills->topLevelItem(r)->data(0, IdRole).toLongLong() == id)
             return r;
     }
     return 0;

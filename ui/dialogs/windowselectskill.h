@@ -19,10 +19,9 @@ public:
     // The first row whose ID is id; 0 (the "Skills" row) when none is.
     int FindParentRow(qint64 id) const;
 
-    QLabel *Label1;
-    QTreeWidget *ListSkills;
-    QPushButton *btnCancel;
-    QPushButton *btnTransfer;
+    QTreeWidget *ListSkills() const { return m_listSkills; }
+    QPushButton *btnCancel() const { return m_btnCancel; }
+    QPushButton *btnTransfer() const { return m_btnTransfer; }
 
     // The row's skill ID is kept under this role.
     static constexpr int IdRole = Qt::UserRole;
@@ -30,4 +29,9 @@ public:
 private:
     explicit WindowSelectSkill(QWidget *parent);
     void FillSkillsTree();
+
+    QLabel *m_label1;
+    QTreeWidget *m_listSkills;
+    QPushButton *m_btnCancel;
+    QPushButton *m_btnTransfer;
 };

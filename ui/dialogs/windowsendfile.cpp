@@ -87,8 +87,8 @@ WindowSendFile *WindowSendFile::Existing()
 WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisitor> chat,
                                Neighbours neighbours)
     : QDialog(parent)
-    , ThisChat(std::move(chat))
-    , neighbours(std::move(neighbours))
+    , m_thisChat(std::move(chat))
+    , m_neighbours(std::move(neighbours))
 {
     setObjectName(QStringLiteral("WindowSendFile"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,46 +97,46 @@ WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisit
     modGlobals::KeepOnScreen(this);
     resize(590, 117);
 
-    Label1 = new QLabel(QStringLiteral("Send File:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cmboFIles = new QComboBox(this);
-    cmboFIles->setObjectName(QStringLiteral("cmboFIles"));
-    cmboFIles->setEditable(true);
-    cmboFIles->setInsertPolicy(QComboBox::NoInsert);
-    cmboFIles->setCompleter(nullptr);
-    cmboFIles->setMinimumWidth(480);
-    btnUpload = new QPushButton(QStringLiteral("Upload New File"), this);
-    btnUpload->setObjectName(QStringLiteral("btnUpload"));
-    btnUpload->setAutoDefault(false);
-    btnSend = new QPushButton(QStringLiteral("Send"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    lblUploading = new QLabel(QStringLiteral("Uploading..."), this);
-    lblUploading->setObjectName(QStringLiteral("lblUploading"));
-    lblUploading->hide();
+    m_label1 = new QLabel(QStringLiteral("Send File:"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_cmboFIles = new QComboBox(this);
+    m_cmboFIles->setObjectName(QStringLiteral("cmboFIles"));
+    m_cmboFIles->setEditable(true);
+    m_cmboFIles->setInsertPolicy(QComboBox::NoInsert);
+    m_cmboFIles->setCompleter(nullptr);
+    m_cmboFIles->setMinimumWidth(480);
+    m_btnUpload = new QPushButton(QStringLiteral("Upload New File"), this);
+    m_btnUpload->setObjectName(QStringLiteral("btnUpload"));
+    m_btnUpload->setAutoDefault(false);
+    m_btnSend = new QPushButton(QStringLiteral("Send"), this);
+    m_btnSend->setObjectName(QStringLiteral("btnSend"));
+    m_btnSend->setDefault(true);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    m_lblUploading = new QLabel(QStringLiteral("Uploading..."), this);
+    m_lblUploading->setObjectName(QStringLiteral("lblUploading"));
+    m_lblUploading->hide();
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnUpload);
+    buttons->addWidget(m_btnUpload);
     buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnSend);
+    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_btnSend);
     auto *layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(cmboFIles, 0, 1);
+    layout->addWidget(m_label1, 0, 0);
+    layout->addWidget(m_cmboFIles, 0, 1);
     layout->addLayout(buttons, 1, 0, 1, 2);
-    layout->addWidget(lblUploading, 2, 0, 1, 2);
+    layout->addWidget(m_lblUploading, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    setTabOrder(cmboFIles, btnUpload);
-    setTabOrder(btnUpload, btnSend);
-    setTabOrder(btnSend, btnCancel);
+    setTabOrder(m_cmboFIles, m_btnUpload);
+    setTabOrder(m_btnUpload, m_btnSend);
+    setTabOrder(m_btnSend, m_btnCancel);
 
-    ShowMessage = [this](const QString &message) {
+    m_showMessage = [this](const QString &message) {
         // A message the sheet closes after, or one that comes after it closed, stands over the chat
         // window: as the sheet's child it would go with the sheet before anyone saw it.
-        const bool overWindow = closingWithMessage || !isVisible();
+        const bool overWindow = m_closingWithMessage || !isVisible();
         QWidget *over = overWindow && parentWidget() ? parentWidget() : static_cast<QWidget *>(this);
         auto *box = new QMessageBox(QMessageBox::NoIcon, G().AppName, message, QMessageBox::Ok, over);
         box->setTextFormat(Qt::PlainText);
@@ -144,7 +144,7 @@ WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisit
         box->setWindowModality(Qt::WindowModal);
         box->open();
     };
-    ChooseFile = [this](std::function<void(const QString &path)> chosen) {
+    m_chooseFile = [this](std::function<void(const QString &path)> chosen) {
         auto *dialog = new QFileDialog(this, QStringLiteral("Upload New File"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -152,9 +152,9 @@ WindowSendFile::WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisit
         dialog->open();
     };
 
-    connect(btnSend, &QPushButton::clicked, this, &WindowSendFile::btnSend_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnUpload, &QPushButton::clicked, this, &WindowSendFile::btnUpload_Action);
+    connect(m_btnSend, &QPushButton::clicked, this, &WindowSendFile::btnSend_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnUpload, &QPushButton::clicked, this, &WindowSendFile::btnUpload_Action);
 
     // Filled once, when shown: refilling at each activation would put row 0 over a typed name.
     FillCombo();
@@ -168,7 +168,7 @@ QStringList WindowSendFile::Documents() const
             for (const auto &file : modGlobals::UploadedFiles->List())
                 names << file->FileName;
         }
-    } else if (const auto site = ThisChat ? ThisChat->Site() : nullptr) {
+    } else if (const auto site = m_thisChat ? m_thisChat->Site() : nullptr) {
         names = site->UploadedFiles.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     }
     return names;
@@ -176,20 +176,20 @@ QStringList WindowSendFile::Documents() const
 
 void WindowSendFile::FillCombo()
 {
-    cmboFIles->clear();
-    cmboFIles->addItems(Documents());
-    if (cmboFIles->count() > 0) {
-        cmboFIles->setCurrentIndex(0);
+    m_cmboFIles->clear();
+    m_cmboFIles->addItems(Documents());
+    if (m_cmboFIles->count() > 0) {
+        m_cmboFIles->setCurrentIndex(0);
     } else {
-        cmboFIles->setCurrentIndex(-1);
-        cmboFIles->setEditText(QString());
+        m_cmboFIles->setCurrentIndex(-1);
+        m_cmboFIles->setEditText(QString());
     }
 }
 
 bool WindowSendFile::SendFile()
 {
-    const QString name = cmboFIles->currentText();
-    if (name.isEmpty() || !ThisChat)
+    const QString name = m_cmboFIles->currentText();
+    if (name.isEmpty() || !m_thisChat)
         return true;
     if (Store()) {
         const auto doc =
@@ -201,7 +201,7 @@ bool WindowSendFile::SendFile()
         return SendDocument(name, true, doc->URL);
     } else {
         // A whole entry of the site's list: a name inside a longer one is not a stored file.
-        const auto site = ThisChat->Site();
+        const auto site = m_thisChat->Site();
         if (!site || !site->HasUploadedFile(name)) {
             InvalidFilename();
             return true;
@@ -213,26 +213,26 @@ bool WindowSendFile::SendFile()
 void WindowSendFile::InvalidFilename()
 {
     // The sheet closes once the box is up: the box stands over the chat window, not the sheet.
-    closingWithMessage = true;
-    ShowMessage(QStringLiteral("Invalid Filename"));
+    m_closingWithMessage = true;
+    m_showMessage(QStringLiteral("Invalid Filename"));
 }
 
 bool WindowSendFile::SendDocument(const QString &name, bool store, const QString &url)
 {
-    const QString conn = ExtensionMethods::ToString(ThisChat->Connection);
+    const QString conn = ExtensionMethods::ToString(m_thisChat->Connection);
     const QString command =
         !store ? QStringLiteral("@DOWNLOAD:") + conn + QLatin1Char(':') + name
                : QStringLiteral("@DOWNLOAD2:") + conn + QLatin1Char('\t') + name + QLatin1Char('\t') + url;
-    if (!neighbours.send || !neighbours.send(command)) {
-        ShowMessage(QStringLiteral("Not Connected"));
+    if (!m_neighbours.send || !m_neighbours.send(command)) {
+        m_showMessage(QStringLiteral("Not Connected"));
         return false;
     }
     if (!store)
-        ThisChat->ChatSession.AddLineFromOperator(QStringLiteral("File Sent: ") + name, G().MyName);
+        m_thisChat->ChatSession.AddLineFromOperator(QStringLiteral("File Sent: ") + name, G().MyName);
     else
-        ThisChat->ChatSession.AddLinkFromOperator(url, G().MyName, name);
-    if (neighbours.showNewLine)
-        neighbours.showNewLine();
+        m_thisChat->ChatSession.AddLinkFromOperator(url, G().MyName, name);
+    if (m_neighbours.showNewLine)
+        m_neighbours.showNewLine();
     return true;
 }
 
@@ -245,7 +245,7 @@ void WindowSendFile::btnSend_Action()
 void WindowSendFile::btnUpload_Action()
 {
     QPointer<WindowSendFile> self(this);
-    ChooseFile([self](const QString &path) {
+    m_chooseFile([self](const QString &path) {
         if (self)
             self->UploadChosen(path);
     });
@@ -255,13 +255,13 @@ bool WindowSendFile::Known(const QString &name) const
 {
     if (Store())
         return modGlobals::UploadedFiles && modGlobals::UploadedFiles->FileForFileName(name);
-    const auto site = ThisChat ? ThisChat->Site() : nullptr;
+    const auto site = m_thisChat ? m_thisChat->Site() : nullptr;
     return site && site->HasUploadedFile(name);
 }
 
 void WindowSendFile::UploadChosen(const QString &path)
 {
-    if (path.isEmpty() || !ThisChat)
+    if (path.isEmpty() || !m_thisChat)
         return;
     const QFileInfo info(path);
     if (!info.exists())
@@ -270,39 +270,39 @@ void WindowSendFile::UploadChosen(const QString &path)
     const bool store = Store();
     const qint64 limit = store ? kStoreLimit : kSiteLimit;
     if (info.size() > limit) {
-        ShowMessage(QStringLiteral("File Too Large. Files must be less than ") +
-                    (store ? QStringLiteral("10mb") : QStringLiteral("1mb")));
+        m_showMessage(QStringLiteral("File Too Large. Files must be less than ") +
+                      (store ? QStringLiteral("10mb") : QStringLiteral("1mb")));
         return;
     }
     // Only a regular file: a pipe or a device would never end.
     if (!info.isFile() || !info.isReadable()) {
-        ShowMessage(QStringLiteral("Unable to read file"));
+        m_showMessage(QStringLiteral("Unable to read file"));
         return;
     }
     if (BadName(name, store)) {
-        ShowMessage(QStringLiteral("File names must not contain control characters or |"));
+        m_showMessage(QStringLiteral("File names must not contain control characters or |"));
         return;
     }
-    if (!store && !ThisChat->Site()) {
-        ShowMessage(QStringLiteral("Unable to upload: the site of this chat is not known."));
+    if (!store && !m_thisChat->Site()) {
+        m_showMessage(QStringLiteral("Unable to upload: the site of this chat is not known."));
         return;
     }
 
     const bool known = Known(name);
     QPointer<WindowSendFile> self(this);
     auto go = [self, path, name, limit](bool accepted) {
-        if (!self || !accepted || !self->ThisChat)
+        if (!self || !accepted || !self->m_thisChat)
             return;
         QFile file(path);
         QByteArray contents;
         // At most one byte past the limit: a file that grew meanwhile is refused, not read whole.
         if (!file.open(QIODevice::ReadOnly) ||
             (contents = file.read(limit + 1), file.error() != QFile::NoError)) {
-            self->ShowMessage(QStringLiteral("Unable to read file"));
+            self->m_showMessage(QStringLiteral("Unable to read file"));
             return;
         }
         if (contents.size() > limit) {
-            self->ShowMessage(QStringLiteral("File Too Large"));
+            self->m_showMessage(QStringLiteral("File Too Large"));
             return;
         }
         self->Upload(name, contents);
@@ -325,17 +325,17 @@ void WindowSendFile::UploadChosen(const QString &path)
 void WindowSendFile::Upload(const QString &name, const QByteArray &contents)
 {
     // How the server's "@UPLOADED" finds the chat the file is for.
-    ThisChat->ChatSession.UploadingFile = name;
+    m_thisChat->ChatSession.UploadingFile = name;
     if (!Store()) {
-        const auto site = ThisChat->Site();
+        const auto site = m_thisChat->Site();
         if (!site) {
-            ShowMessage(QStringLiteral("Unable to upload: the site of this chat is not known."));
+            m_showMessage(QStringLiteral("Unable to upload: the site of this chat is not known."));
             return;
         }
         const QString command = QStringLiteral("@UPLOAD:") + site->SiteKey + QLatin1Char(':') + name +
                                 QLatin1Char('\n') + WebServices::Base64Lines(contents);
-        if (!neighbours.send || !neighbours.send(command)) {
-            ShowMessage(QStringLiteral("Not Connected"));
+        if (!m_neighbours.send || !m_neighbours.send(command)) {
+            m_showMessage(QStringLiteral("Not Connected"));
             return;
         }
         accept();
@@ -356,8 +356,8 @@ void WindowSendFile::Upload(const QString &name, const QByteArray &contents)
         }
         self->Uploaded(name, size, result);
     };
-    if (neighbours.writeDocument)
-        neighbours.writeDocument(name, contents, done);
+    if (m_neighbours.writeDocument)
+        m_neighbours.writeDocument(name, contents, done);
     else
         done({});
 }
@@ -369,13 +369,13 @@ void WindowSendFile::Uploaded(const QString &name, qint64 size,
     using Outcome = WebServices::DocumentWriteResult::Outcome;
     if (result.outcome != Outcome::Stored) {
         accept();
-        ShowMessage(result.outcome == Outcome::Refused
-                        ? result.message
-                        : QStringLiteral("Upload failed: the server did not answer."));
+        m_showMessage(result.outcome == Outcome::Refused
+                          ? result.message
+                          : QStringLiteral("Upload failed: the server did not answer."));
         return;
     }
     const auto file = RecordDocument(name, size, result);
-    cmboFIles->setEditText(name);
+    m_cmboFIles->setEditText(name);
     // The document just stored, even when an older one has the same name or its entry another.
     if (!file || SendDocument(name, true, file->URL))
         accept();
@@ -383,7 +383,7 @@ void WindowSendFile::Uploaded(const QString &name, qint64 size,
 
 void WindowSendFile::SetBusy(bool busy)
 {
-    lblUploading->setVisible(busy);
-    for (QPushButton *button : {btnUpload, btnSend, btnCancel})
+    m_lblUploading->setVisible(busy);
+    for (QPushButton *button : {m_btnUpload, m_btnSend, m_btnCancel})
         button->setEnabled(!busy);
 }

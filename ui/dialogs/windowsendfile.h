@@ -56,18 +56,22 @@ public:
     void UploadChosen(const QString &path);
 
     // Message boxes over the sheet, not blocking; tests record.
-    std::function<void(const QString &message)> ShowMessage;
+    void SetShowMessage(std::function<void(const QString &message)> value)
+    {
+        m_showMessage = std::move(value);
+    }
     // The open-file dialog; answers the chosen path, or an empty one. Tests replace it.
-    std::function<void(std::function<void(const QString &path)> chosen)> ChooseFile;
+    void SetChooseFile(std::function<void(std::function<void(const QString &path)> chosen)> value)
+    {
+        m_chooseFile = std::move(value);
+    }
 
-    std::shared_ptr<clsChattingVisitor> ThisChat;
+    const std::shared_ptr<clsChattingVisitor> &ThisChat() const { return m_thisChat; }
 
-    QLabel *Label1;
-    QComboBox *cmboFIles;
-    QPushButton *btnUpload;
-    QPushButton *btnSend;
-    QPushButton *btnCancel;
-    QLabel *lblUploading;
+    QComboBox *cmboFIles() const { return m_cmboFIles; }
+    QPushButton *btnUpload() const { return m_btnUpload; }
+    QPushButton *btnSend() const { return m_btnSend; }
+    QLabel *lblUploading() const { return m_lblUploading; }
 
 private:
     WindowSendFile(QWidget *parent, std::shared_ptr<clsChattingVisitor> chat, Neighbours neighbours);
@@ -82,6 +86,15 @@ private:
     void Uploaded(const QString &name, qint64 size, const WebServices::DocumentWriteResult &result);
     void SetBusy(bool busy);
 
-    Neighbours neighbours;
-    bool closingWithMessage = false;
+    std::shared_ptr<clsChattingVisitor> m_thisChat;
+    Neighbours m_neighbours;
+    bool m_closingWithMessage = false;
+    std::function<void(const QString &message)> m_showMessage;
+    std::function<void(std::function<void(const QString &path)> chosen)> m_chooseFile;
+    QLabel *m_label1;
+    QComboBox *m_cmboFIles;
+    QPushButton *m_btnUpload;
+    QPushButton *m_btnSend;
+    QPushButton *m_btnCancel;
+    QLabel *m_lblUploading;
 };

@@ -9,12 +9,16 @@ class toolChatsList : public ItemToolbar
 public:
     explicit toolChatsList(QWidget *parent = nullptr);
 
-    QAction *miPrev;
-    QAction *miNext;
-    QAction *ToolItem1;
-    QAction *ToolItem3;
-    QAction *miMissed;
-    QAction *ToolItem2;
-    QAction *ToolItem4;
-    QAction *miView;
+    QAction *miMissed() const { return m_miMissed; }
+    QAction *miView() const { return m_miView; }
+
+private:
+    QAction *m_miPrev;
+    QAction *m_miNext;
+    QAction *m_toolItem1;
+    QAction *m_toolItem3;
+    QAction *m_miMissed;
+    QAction *m_toolItem2;
+    QAction *m_toolItem4;
+    QAction *m_miView;
 };

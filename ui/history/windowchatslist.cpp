@@ -64,51 +64,51 @@ WindowChatsList::WindowChatsList(Send send)
     modGlobals::KeepOnScreen(this);
     setMinimumSize(300, 200);
 
-    ToolbarChatsList = new toolChatsList(this);
-    addToolBar(Qt::TopToolBarArea, ToolbarChatsList);
-    connect(ToolbarChatsList, &ItemToolbar::ItemClicked, this, &WindowChatsList::ToolbarChatsList_Action);
+    m_toolbarChatsList = new toolChatsList(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbarChatsList);
+    connect(m_toolbarChatsList, &ItemToolbar::ItemClicked, this, &WindowChatsList::ToolbarChatsList_Action);
 
     m_content = new AnchoredPanel(kContent, this);
     setCentralWidget(m_content);
 
-    txtSearch = new QLineEdit;
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    m_content->Place(txtSearch, QRect(907, 7, 186, 22), Qt::TopEdge | Qt::RightEdge);
+    m_txtSearch = new QLineEdit;
+    m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_content->Place(m_txtSearch, QRect(907, 7, 186, 22), Qt::TopEdge | Qt::RightEdge);
 
-    btnSearch = new QPushButton(QStringLiteral("Search"));
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    m_btnSearch = new QPushButton(QStringLiteral("Search"));
+    m_btnSearch->setObjectName(QStringLiteral("btnSearch"));
     // Return in the search box does not search: the button is never the default one.
-    btnSearch->setAutoDefault(false);
-    btnSearch->setDefault(false);
-    m_content->Place(btnSearch, QRect(1100, 6, 65, 22), Qt::TopEdge | Qt::RightEdge);
-    connect(btnSearch, &QPushButton::clicked, this, &WindowChatsList::btnSearch_Action);
+    m_btnSearch->setAutoDefault(false);
+    m_btnSearch->setDefault(false);
+    m_content->Place(m_btnSearch, QRect(1100, 6, 65, 22), Qt::TopEdge | Qt::RightEdge);
+    connect(m_btnSearch, &QPushButton::clicked, this, &WindowChatsList::btnSearch_Action);
 
-    Separator1 = new QFrame;
-    Separator1->setObjectName(QStringLiteral("Separator1"));
-    Separator1->setFrameShape(QFrame::HLine);
-    Separator1->setFrameShadow(QFrame::Sunken);
-    m_content->Place(Separator1, QRect(0, 31, 1168, 1), Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    m_separator1 = new QFrame;
+    m_separator1->setObjectName(QStringLiteral("Separator1"));
+    m_separator1->setFrameShape(QFrame::HLine);
+    m_separator1->setFrameShadow(QFrame::Sunken);
+    m_content->Place(m_separator1, QRect(0, 31, 1168, 1), Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
 
-    ListChats = new ChatsListView;
-    ListChats->setObjectName(QStringLiteral("ListChats"));
-    QFont font = ListChats->font();
+    m_listChats = new ChatsListView;
+    m_listChats->setObjectName(QStringLiteral("ListChats"));
+    QFont font = m_listChats->font();
     font.setPointSize(11);
-    ListChats->setFont(font);
+    m_listChats->setFont(font);
     m_model = new ChatsListModel(this);
     m_model->SetFont(font);
-    ListChats->setModel(m_model);
-    m_content->Place(ListChats, QRect(0, 32, 1168, 606),
+    m_listChats->setModel(m_model);
+    m_content->Place(m_listChats, QRect(0, 32, 1168, 606),
                      Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    connect(ListChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_model->SetSelectedRow(ListChats->ListIndex()); });
+    connect(m_listChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_model->SetSelectedRow(m_listChats->ListIndex()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_model->SetSelectedRow(-1); });
-    connect(ListChats, &QAbstractItemView::doubleClicked, this, &WindowChatsList::ListChats_DoubleClick);
+    connect(m_listChats, &QAbstractItemView::doubleClicked, this, &WindowChatsList::ListChats_DoubleClick);
 
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, &QTimer::timeout, this, &WindowChatsList::NoAnswer);
 
-    resize(kContent.width(), kContent.height() + ToolbarChatsList->sizeHint().height());
+    resize(kContent.width(), kContent.height() + m_toolbarChatsList->sizeHint().height());
     SetupWindow();
 
     // Open event.
@@ -152,14 +152,14 @@ void WindowChatsList::SetForDate(const QDateTime &date)
 void WindowChatsList::SetupWindow()
 {
     m_model->SetRows({});
-    QHeaderView *header = ListChats->horizontalHeader();
+    QHeaderView *header = m_listChats->horizontalHeader();
     header->setVisible(true);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     const auto &columns = ChatsListDay::Columns();
     for (int c = 0; c < int(columns.size()); ++c)
         header->resizeSection(c, columns[c].Width);
-    QHeaderView *rows = ListChats->verticalHeader();
+    QHeaderView *rows = m_listChats->verticalHeader();
     rows->setMinimumSectionSize(ChatsListDay::RowHeight);
     rows->setDefaultSectionSize(ChatsListDay::RowHeight);
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -168,10 +168,10 @@ void WindowChatsList::SetupWindow()
 void WindowChatsList::RequestData()
 {
     m_model->SetWaiting(m_day.WaitingText());
-    QHeaderView *header = ListChats->horizontalHeader();
+    QHeaderView *header = m_listChats->horizontalHeader();
     header->setVisible(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    ListChats->viewport()->update();
+    m_listChats->viewport()->update();
     for (const char *name : {"miPrev", "miNext", "miView"})
         EnableButton(name, false);
     m_noAnswer = false;
@@ -206,7 +206,7 @@ void WindowChatsList::FillGrid()
     m_model->SetRows(m_day.Rows([&read](const QString &key) { return read.contains(key); }));
     // Only ever enables: a refill that leaves no row keeps "View Chat" as it was.
     if (m_model->rowCount() > 0) {
-        ListChats->SetListIndex(0);
+        m_listChats->SetListIndex(0);
         EnableButton("miView", true);
     }
     EnableButton("miPrev", true);
@@ -232,7 +232,7 @@ void WindowChatsList::NoAnswer()
 
 void WindowChatsList::RequestChat()
 {
-    const int row = ListChats->ListIndex();
+    const int row = m_listChats->ListIndex();
     const ChatsListRow *listed = m_model->Row(row);
     if (!listed)
         return;
@@ -251,7 +251,7 @@ void WindowChatsList::ToolbarChatsList_Action(const QString &name)
         RequestChat();
     } else if (name == QLatin1String("miMissed")) {
         m_day.MissedOnly = !m_day.MissedOnly;
-        ToolbarChatsList->miMissed->setChecked(m_day.MissedOnly);
+        m_toolbarChatsList->miMissed()->setChecked(m_day.MissedOnly);
         // While a request is out the switch is only noted; the reply is listed through it.
         if (!m_model->Waiting())
             FillGrid();
@@ -260,7 +260,7 @@ void WindowChatsList::ToolbarChatsList_Action(const QString &name)
 
 void WindowChatsList::btnSearch_Action()
 {
-    m_day.FilterText = txtSearch->text();
+    m_day.FilterText = m_txtSearch->text();
     if (!m_model->Waiting())
         FillGrid();
 }
@@ -272,6 +272,6 @@ void WindowChatsList::ListChats_DoubleClick()
 
 void WindowChatsList::EnableButton(const char *name, bool enabled)
 {
-    if (QAction *button = modGlobals::ButtonName(ToolbarChatsList, QString::fromLatin1(name)))
+    if (QAction *button = modGlobals::ButtonName(m_toolbarChatsList, QString::fromLatin1(name)))
         button->setEnabled(enabled);
 }

@@ -61,11 +61,10 @@ public:
     static void SetAnswerTimeLimit(int ms);
     static int AnswerTimeLimit();
 
-    toolChatsList *ToolbarChatsList;
-    QLineEdit *txtSearch;
-    QPushButton *btnSearch;
-    QFrame *Separator1;
-    ChatsListView *ListChats;
+    toolChatsList *ToolbarChatsList() const { return m_toolbarChatsList; }
+    QLineEdit *txtSearch() const { return m_txtSearch; }
+    QPushButton *btnSearch() const { return m_btnSearch; }
+    ChatsListView *ListChats() const { return m_listChats; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,4 +84,9 @@ private:
     ReadMarksStore m_store;
     ChatsListModel *m_model;
     AnchoredPanel *m_content;
+    toolChatsList *m_toolbarChatsList;
+    QLineEdit *m_txtSearch;
+    QPushButton *m_btnSearch;
+    QFrame *m_separator1;
+    ChatsListView *m_listChats;
 };

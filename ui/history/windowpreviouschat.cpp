@@ -39,10 +39,10 @@ QPushButton *Button(const char *name, const QString &caption)
 toolPrevChat::toolPrevChat(QWidget *parent)
     : ItemToolbar(QStringLiteral("ToolbarPrevChat"), parent)
 {
-    miEmail = AddButton("miEmail", "Email", "mail-user.png");
-    miPrint = AddButton("miPrint", "Print", "print.png");
-    miTicket = AddButton("miTicket", "Raise Ticket", "mail-add.png");
-    ToolItem1 = AddSpace("ToolItem1");
+    m_miEmail = AddButton("miEmail", "Email", "mail-user.png");
+    m_miPrint = AddButton("miPrint", "Print", "print.png");
+    m_miTicket = AddButton("miTicket", "Raise Ticket", "mail-add.png");
+    m_toolItem1 = AddSpace("ToolItem1");
 }
 
 WindowPreviousChat *WindowPreviousChat::Existing()
@@ -70,9 +70,9 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
     modGlobals::KeepOnScreen(this);
     setMinimumSize(200, 100);
 
-    ToolbarPrevChat = new toolPrevChat(this);
-    addToolBar(Qt::TopToolBarArea, ToolbarPrevChat);
-    connect(ToolbarPrevChat, &ItemToolbar::ItemClicked, this, &WindowPreviousChat::ToolbarPrevChat_Action);
+    m_toolbarPrevChat = new toolPrevChat(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbarPrevChat);
+    connect(m_toolbarPrevChat, &ItemToolbar::ItemClicked, this, &WindowPreviousChat::ToolbarPrevChat_Action);
 
     m_content = new AnchoredPanel(kContent, this);
     setCentralWidget(m_content);
@@ -82,25 +82,25 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
     grey.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));
     m_content->setPalette(grey);
 
-    btnNext = Button("btnNext", QStringLiteral("Find Next"));
-    m_content->Place(btnNext, QRect(419, 5, 80, 21), Qt::TopEdge | Qt::RightEdge);
-    HTMLChat = new HtmlView;
-    HTMLChat->setObjectName(QStringLiteral("HTMLChat"));
-    m_content->Place(HTMLChat, QRect(0, 30, 508, 568),
+    m_btnNext = Button("btnNext", QStringLiteral("Find Next"));
+    m_content->Place(m_btnNext, QRect(419, 5, 80, 21), Qt::TopEdge | Qt::RightEdge);
+    m_htmlChat = new HtmlView;
+    m_htmlChat->setObjectName(QStringLiteral("HTMLChat"));
+    m_content->Place(m_htmlChat, QRect(0, 30, 508, 568),
                      Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    txtSearch = new QLineEdit;
-    txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    m_content->Place(txtSearch, QRect(8, 6, 323, 21), Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    btnSearch = Button("btnSearch", QStringLiteral("Search"));
-    m_content->Place(btnSearch, QRect(336, 4, 80, 22), Qt::TopEdge | Qt::RightEdge);
-    setTabOrder(btnNext, HTMLChat);
-    setTabOrder(HTMLChat, txtSearch);
-    setTabOrder(txtSearch, btnSearch);
+    m_txtSearch = new QLineEdit;
+    m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_content->Place(m_txtSearch, QRect(8, 6, 323, 21), Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    m_btnSearch = Button("btnSearch", QStringLiteral("Search"));
+    m_content->Place(m_btnSearch, QRect(336, 4, 80, 22), Qt::TopEdge | Qt::RightEdge);
+    setTabOrder(m_btnNext, m_htmlChat);
+    setTabOrder(m_htmlChat, m_txtSearch);
+    setTabOrder(m_txtSearch, m_btnSearch);
 
-    connect(btnNext, &QPushButton::clicked, this, &WindowPreviousChat::btnNext_Action);
-    connect(btnSearch, &QPushButton::clicked, this, &WindowPreviousChat::btnSearch_Action);
-    HTMLChat->SetCancelLoad([this](const QString &url) { return HTMLChat_CancelLoad(url); });
-    connect(HTMLChat->page(), &QWebEnginePage::findTextFinished, this,
+    connect(m_btnNext, &QPushButton::clicked, this, &WindowPreviousChat::btnNext_Action);
+    connect(m_btnSearch, &QPushButton::clicked, this, &WindowPreviousChat::btnSearch_Action);
+    m_htmlChat->SetCancelLoad([this](const QString &url) { return HTMLChat_CancelLoad(url); });
+    connect(m_htmlChat->page(), &QWebEnginePage::findTextFinished, this,
             [this](const QWebEngineFindTextResult &result) {
                 m_searching = false;
                 m_activeMatch = result.activeMatch();
@@ -109,25 +109,26 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
                     NotFound();
             });
     // A new page starts every search afresh.
-    connect(HTMLChat, &HtmlView::PageLoaded, this, [this] {
+    connect(m_htmlChat, &HtmlView::PageLoaded, this, [this] {
         m_searched.clear();
         m_activeMatch = m_matches = 0;
     });
 
-    resize(kContent.width(), kContent.height() + ToolbarPrevChat->sizeHint().height());
+    resize(kContent.width(), kContent.height() + m_toolbarPrevChat->sizeHint().height());
 }
 
 void WindowPreviousChat::Update(const QString &header, const QString &data)
 {
     // Read aside into a new chat: a form given the chat shown before keeps that one.
-    ThisChattingVisitor = PreviousChat::Read(header, data);
-    HTMLChat->LoadPage(ThisChattingVisitor->ChatHTMLForPrevious());
-    setWindowTitle(DisplayText::Cut(PreviousChat::Title(*ThisChattingVisitor), DisplayText::kCellCharacters));
+    m_thisChattingVisitor = PreviousChat::Read(header, data);
+    m_htmlChat->LoadPage(m_thisChattingVisitor->ChatHTMLForPrevious());
+    setWindowTitle(
+        DisplayText::Cut(PreviousChat::Title(*m_thisChattingVisitor), DisplayText::kCellCharacters));
 }
 
 void WindowPreviousChat::SearchChat()
 {
-    const QString text = txtSearch->text();
+    const QString text = m_txtSearch->text();
     if (text.isEmpty() || m_searching)
         return;
     if (text == m_searched && m_matches > 0 && m_activeMatch >= m_matches) {
@@ -140,7 +141,7 @@ void WindowPreviousChat::SearchChat()
         m_activeMatch = m_matches = 0;
     }
     m_searching = true;
-    HTMLChat->page()->findText(text);
+    m_htmlChat->page()->findText(text);
 }
 
 void WindowPreviousChat::NotFound()
@@ -171,10 +172,10 @@ void WindowPreviousChat::ToolbarPrevChat_Action(const QString &name)
 {
     if (name == QLatin1String("miEmail")) {
         // With no chat shown there is nothing to mail.
-        if (ThisChattingVisitor && m_followUp)
-            m_followUp->emailTranscript(ThisChattingVisitor, this);
+        if (m_thisChattingVisitor && m_followUp)
+            m_followUp->emailTranscript(m_thisChattingVisitor, this);
     } else if (name == QLatin1String("miPrint")) {
-        HTMLChat->Print(true);
+        m_htmlChat->Print(true);
     } else if (name == QLatin1String("miTicket")) {
         AddTicket();
     }
@@ -183,6 +184,6 @@ void WindowPreviousChat::ToolbarPrevChat_Action(const QString &name)
 void WindowPreviousChat::AddTicket()
 {
     // raiseTicket(nullptr) is the chat window's form without a chat; the viewer never asks for it.
-    if (ThisChattingVisitor && m_followUp)
-        m_followUp->raiseTicket(ThisChattingVisitor);
+    if (m_thisChattingVisitor && m_followUp)
+        m_followUp->raiseTicket(m_thisChattingVisitor);
 }

@@ -23,10 +23,15 @@ class toolPrevChat : public ItemToolbar
 public:
     explicit toolPrevChat(QWidget *parent = nullptr);
 
-    QAction *miEmail;
-    QAction *miPrint;
-    QAction *miTicket;
-    QAction *ToolItem1;
+    QAction *miEmail() const { return m_miEmail; }
+    QAction *miPrint() const { return m_miPrint; }
+    QAction *miTicket() const { return m_miTicket; }
+
+private:
+    QAction *m_miEmail;
+    QAction *m_miPrint;
+    QAction *m_miTicket;
+    QAction *m_toolItem1;
 };
 
 class WindowPreviousChat : public QMainWindow
@@ -54,13 +59,13 @@ public:
     bool HTMLChat_CancelLoad(const QString &url);
 
     // The chat shown; null until the first reply.
-    std::shared_ptr<clsChattingVisitor> ThisChattingVisitor;
+    const std::shared_ptr<clsChattingVisitor> &ThisChattingVisitor() const { return m_thisChattingVisitor; }
 
-    toolPrevChat *ToolbarPrevChat;
-    QPushButton *btnNext;
-    HtmlView *HTMLChat;
-    QLineEdit *txtSearch;
-    QPushButton *btnSearch;
+    toolPrevChat *ToolbarPrevChat() const { return m_toolbarPrevChat; }
+    QPushButton *btnNext() const { return m_btnNext; }
+    HtmlView *HTMLChat() const { return m_htmlChat; }
+    QLineEdit *txtSearch() const { return m_txtSearch; }
+    QPushButton *btnSearch() const { return m_btnSearch; }
 
 private:
     WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp);
@@ -73,4 +78,10 @@ private:
     int m_activeMatch = 0;
     int m_matches = 0;
     bool m_searching = false;
+    std::shared_ptr<clsChattingVisitor> m_thisChattingVisitor;
+    toolPrevChat *m_toolbarPrevChat;
+    QPushButton *m_btnNext;
+    HtmlView *m_htmlChat;
+    QLineEdit *m_txtSearch;
+    QPushButton *m_btnSearch;
 };

@@ -56,29 +56,29 @@ WindowTodaySummary::WindowTodaySummary(QWidget *parent, Send send)
     setMaximumSize(32000, 32000);
 
     // Every control keeps its place when the window is resized.
-    RoundRectangle1 = new QFrame(this);
-    RoundRectangle1->setObjectName(QStringLiteral("RoundRectangle1"));
-    RoundRectangle1->setGeometry(9, 9, 702, 547);
-    RoundRectangle1->setStyleSheet(QStringLiteral(
+    m_roundRectangle1 = new QFrame(this);
+    m_roundRectangle1->setObjectName(QStringLiteral("RoundRectangle1"));
+    m_roundRectangle1->setGeometry(9, 9, 702, 547);
+    m_roundRectangle1->setStyleSheet(QStringLiteral(
         "#RoundRectangle1 {background-color: #FFFFFF; border: 1px solid #CCCCCC; border-radius: 8px;}"));
 
-    DaySummary = new HtmlView(RoundRectangle1);
-    DaySummary->setObjectName(QStringLiteral("DaySummary"));
-    DaySummary->setGeometry(QRect(QPoint(15, 15) - RoundRectangle1->pos(), QSize(691, 535)));
+    m_daySummary = new HtmlView(m_roundRectangle1);
+    m_daySummary->setObjectName(QStringLiteral("DaySummary"));
+    m_daySummary->setGeometry(QRect(QPoint(15, 15) - m_roundRectangle1->pos(), QSize(691, 535)));
 
-    btnClose = Button(this, "btnClose", QStringLiteral("Close"), QRect(631, 568, 80, 20));
-    btnPrint = Button(this, "btnPrint", QStringLiteral("Print"), QRect(9, 568, 80, 20));
-    btnPrev = Button(this, "btnPrev", QStringLiteral("<"), QRect(336, 568, 24, 20));
-    btnNext = Button(this, "btnNext", QStringLiteral(">"), QRect(365, 568, 25, 20));
-    setTabOrder(DaySummary, btnClose);
-    setTabOrder(btnClose, btnPrint);
-    setTabOrder(btnPrint, btnPrev);
-    setTabOrder(btnPrev, btnNext);
+    m_btnClose = Button(this, "btnClose", QStringLiteral("Close"), QRect(631, 568, 80, 20));
+    m_btnPrint = Button(this, "btnPrint", QStringLiteral("Print"), QRect(9, 568, 80, 20));
+    m_btnPrev = Button(this, "btnPrev", QStringLiteral("<"), QRect(336, 568, 24, 20));
+    m_btnNext = Button(this, "btnNext", QStringLiteral(">"), QRect(365, 568, 25, 20));
+    setTabOrder(m_daySummary, m_btnClose);
+    setTabOrder(m_btnClose, m_btnPrint);
+    setTabOrder(m_btnPrint, m_btnPrev);
+    setTabOrder(m_btnPrev, m_btnNext);
 
-    connect(btnClose, &QPushButton::clicked, this, &WindowTodaySummary::btnClose_Action);
-    connect(btnPrint, &QPushButton::clicked, this, &WindowTodaySummary::btnPrint_Action);
-    connect(btnPrev, &QPushButton::clicked, this, &WindowTodaySummary::btnPrev_Action);
-    connect(btnNext, &QPushButton::clicked, this, &WindowTodaySummary::btnNext_Action);
+    connect(m_btnClose, &QPushButton::clicked, this, &WindowTodaySummary::btnClose_Action);
+    connect(m_btnPrint, &QPushButton::clicked, this, &WindowTodaySummary::btnPrint_Action);
+    connect(m_btnPrev, &QPushButton::clicked, this, &WindowTodaySummary::btnPrev_Action);
+    connect(m_btnNext, &QPushButton::clicked, this, &WindowTodaySummary::btnNext_Action);
     // Escape rejects the dialog, which closes it like "Close".
 }
 
@@ -86,7 +86,7 @@ void WindowTodaySummary::ShowDaySummary(const std::shared_ptr<clsSite> &site)
 {
     if (!site)
         return;
-    ThisSite = site;
+    m_thisSite = site;
     if (!isVisible())
         open();
     ShowHTML();
@@ -94,8 +94,8 @@ void WindowTodaySummary::ShowDaySummary(const std::shared_ptr<clsSite> &site)
 
 void WindowTodaySummary::ShowHTML()
 {
-    if (ThisSite)
-        DaySummary->LoadPage(DaySummaryPage::HTML(*ThisSite));
+    if (m_thisSite)
+        m_daySummary->LoadPage(DaySummaryPage::HTML(*m_thisSite));
 }
 
 void WindowTodaySummary::btnClose_Action()
@@ -105,25 +105,25 @@ void WindowTodaySummary::btnClose_Action()
 
 void WindowTodaySummary::btnPrint_Action()
 {
-    DaySummary->Print(true);
+    m_daySummary->Print(true);
 }
 
 void WindowTodaySummary::btnPrev_Action()
 {
-    if (!ThisSite)
+    if (!m_thisSite)
         return;
     // The model's day moves at once; the reply brings the page.
-    QDateTime &day = ThisSite->DaySummary.ForDate;
+    QDateTime &day = m_thisSite->DaySummary.ForDate;
     day = HistoryDates::AddDays(day.isValid() ? day : Clock::Now(), -1);
     AskFor(day, true);
-    btnNext->setEnabled(true);
+    m_btnNext->setEnabled(true);
 }
 
 void WindowTodaySummary::btnNext_Action()
 {
-    if (!ThisSite)
+    if (!m_thisSite)
         return;
-    QDateTime &day = ThisSite->DaySummary.ForDate;
+    QDateTime &day = m_thisSite->DaySummary.ForDate;
     const QString today = HistoryDates::SqlDate(Clock::Now());
     if (day.isValid() && HistoryDates::SqlDate(day) < today) {
         day = HistoryDates::AddDays(day, 1);
@@ -132,12 +132,12 @@ void WindowTodaySummary::btnNext_Action()
     }
     // Today's page, or a later one: ask for today of the site shown, as the main window does.
     AskFor(day, false);
-    btnNext->setEnabled(false);
+    m_btnNext->setEnabled(false);
 }
 
 void WindowTodaySummary::AskFor(const QDateTime &day, bool dated)
 {
-    QString command = QStringLiteral("@GETDSSITE:") + ThisSite->SiteKey;
+    QString command = QStringLiteral("@GETDSSITE:") + m_thisSite->SiteKey;
     if (dated)
         command += QLatin1Char(':') + HistoryDates::SqlDate(day);
     m_send(command);

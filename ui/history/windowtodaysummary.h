@@ -37,18 +37,25 @@ public:
     void btnPrev_Action();
     void btnNext_Action();
 
-    std::shared_ptr<clsSite> ThisSite;
+    const std::shared_ptr<clsSite> &ThisSite() const { return m_thisSite; }
 
-    QFrame *RoundRectangle1;
-    HtmlView *DaySummary;
-    QPushButton *btnClose;
-    QPushButton *btnPrint;
-    QPushButton *btnPrev;
-    QPushButton *btnNext;
+    QFrame *RoundRectangle1() const { return m_roundRectangle1; }
+    HtmlView *DaySummary() const { return m_daySummary; }
+    QPushButton *btnClose() const { return m_btnClose; }
+    QPushButton *btnPrint() const { return m_btnPrint; }
+    QPushButton *btnPrev() const { return m_btnPrev; }
+    QPushButton *btnNext() const { return m_btnNext; }
 
 private:
     WindowTodaySummary(QWidget *parent, Send send);
     void AskFor(const QDateTime &day, bool dated);
 
     Send m_send;
+    std::shared_ptr<clsSite> m_thisSite;
+    QFrame *m_roundRectangle1;
+    HtmlView *m_daySummary;
+    QPushButton *m_btnClose;
+    QPushButton *m_btnPrint;
+    QPushButton *m_btnPrev;
+    QPushButton *m_btnNext;
 };

@@ -12,9 +12,9 @@
 #include "ui/main/mainwindow.h"
 
 AppShell::AppShell()
-    : errorDialogs(std::make_shared<ErrorReportDialogs>())
+    : m_errorDialogs(std::make_shared<ErrorReportDialogs>())
 {
-    modGlobals::SetErrorReportView(errorDialogs);
+    modGlobals::SetErrorReportView(m_errorDialogs);
 }
 
 AppShell::~AppShell()
@@ -35,23 +35,23 @@ void AppShell::SetDesktopIdentity()
 void AppShell::OpenMainWindow()
 {
     m_client = std::make_unique<Client>();
-    window = std::make_unique<MainWindow>(*m_client);
+    m_window = std::make_unique<MainWindow>(*m_client);
     const clsGlobals &g = *modGlobals::Globals;
     // The stored width and height are those of the content area below the menu bar and the
     // toolbar, the area the panes are laid out in; the shut-down stores the same. Resizing the
     // content also lays the hidden window out, which the set-up needs: it reads the panes' sizes
     // (and a start in the chats-only view keeps the width it finds as the visitors view's).
-    window->setGeometry(QRect(QPoint(g.WindowLeft, g.WindowTop), window->size()));
-    window->ResizeContent(QSize(g.WindowWidth, g.WindowHeight));
-    window->SetupWindow();
-    window->SizeWindow();
-    errorDialogs->SetParent(window.get());
-    window->show();
+    m_window->setGeometry(QRect(QPoint(g.WindowLeft, g.WindowTop), m_window->size()));
+    m_window->ResizeContent(QSize(g.WindowWidth, g.WindowHeight));
+    m_window->SetupWindow();
+    m_window->SizeWindow();
+    m_errorDialogs->SetParent(m_window.get());
+    m_window->show();
 }
 
 void AppShell::ShowNotice(const QString &title, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, window.get());
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window.get());
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -24,12 +24,12 @@ public:
     void OpenMainWindow() override;
     void ShowNotice(const QString &title, const QString &text) override;
 
-    MainWindow *Window() const { return window.get(); }
-    std::shared_ptr<ErrorReportDialogs> ErrorDialogs() const { return errorDialogs; }
+    MainWindow *Window() const { return m_window.get(); }
+    std::shared_ptr<ErrorReportDialogs> ErrorDialogs() const { return m_errorDialogs; }
 
 private:
     // Made with the window, and declared first: it outlives the window that reaches it.
     std::unique_ptr<Client> m_client;
-    std::unique_ptr<MainWindow> window;
-    std::shared_ptr<ErrorReportDialogs> errorDialogs;
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<ErrorReportDialogs> m_errorDialogs;
 };

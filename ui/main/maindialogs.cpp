@@ -18,12 +18,12 @@ std::function<bool(const QString &)> sendRoutine(MainWindow &w)
 
 void MainDialogs::ShowInvite(const std::shared_ptr<clsVisitor> &visitor)
 {
-    WindowInvite::ShowFor(&window, visitor, sendRoutine(window));
+    WindowInvite::ShowFor(&m_window, visitor, sendRoutine(m_window));
 }
 
 void MainDialogs::ShowPreferences()
 {
-    MainWindow &w = window;
+    MainWindow &w = m_window;
     WindowPreferences::Neighbours n;
     n.loginCancelled = [&w] { return w.TheClient().Session().LastLoginCancelled(); };
     n.shuttingDown = [&w] { return w.ShuttingDown(); };

@@ -10,12 +10,12 @@ class MainDialogs : public InvitationDialog, public PreferencesWindow
 {
 public:
     explicit MainDialogs(MainWindow &window)
-        : window(window)
+        : m_window(window)
     {}
 
     void ShowInvite(const std::shared_ptr<clsVisitor> &visitor) override;
     void ShowPreferences() override;
 
 private:
-    MainWindow &window;
+    MainWindow &m_window;
 };

@@ -91,14 +91,14 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
 
     // The follow-up first: the chat window and the viewer are handed it as they are made.
     m_mailSocket = new MailSender(this);
-    transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
+    m_transcriptMailer = std::make_unique<TranscriptMailer>(m_mailSocket, [this](const QString &text) {
         if (m_lblMessage)
             m_lblMessage->setText(text);
     });
-    followUp = std::make_unique<TicketFollowUp>(
+    m_followUp = std::make_unique<TicketFollowUp>(
         [this](const QString &command) { return m_client.Send(command); },
-        [this](const MailMessage &message) { transcriptMailer->Send(message); }, this);
-    m_neighbours.followUp = replaced.followUp ? replaced.followUp : followUp.get();
+        [this](const MailMessage &message) { m_transcriptMailer->Send(message); }, this);
+    m_neighbours.followUp = replaced.followUp ? replaced.followUp : m_followUp.get();
     m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
 
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
@@ -283,8 +283,8 @@ void MainWindow::Event_Open()
         globals.AppStarted = true;
     }
     m_chatAlerts->Open();
-    sleeping = std::make_unique<Sleeping>(m_client);
-    m_monitorSleep = new SleepWatcher(sleeping.get(), globals.AppName, this);
+    m_sleeping = std::make_unique<Sleeping>(m_client);
+    m_monitorSleep = new SleepWatcher(m_sleeping.get(), globals.AppName, this);
     if (m_monitorSleep->Valid())
         m_monitorSleep->SetCallEvents(true);
 }
@@ -313,8 +313,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // The first connect starts once the window is up.
-    if (!opened) {
-        opened = true;
+    if (!m_opened) {
+        m_opened = true;
         m_client.Session().EnableStartTimer();
     }
 }
@@ -867,7 +867,7 @@ class ServerMessageQueue : public QObject
 public:
     explicit ServerMessageQueue(MainWindow *window)
         : QObject(window)
-        , window(window)
+        , m_window(window)
     {
         setObjectName(QStringLiteral("ServerMessageQueue"));
     }
@@ -884,30 +884,30 @@ public:
         if (m.message.size() > kShownCharacters || m.explanation.size() > kShownCharacters)
             DebugNotes::Record(QStringLiteral("Message From Server (shown cut): ") + m.message +
                                QStringLiteral(" | ") + m.explanation);
-        if (!open) {
+        if (!m_open) {
             Show(std::move(m));
             return;
         }
-        if (waiting.size() >= kWaitingMessages) {
+        if (m_waiting.size() >= kWaitingMessages) {
             DebugNotes::Record(
-                QStringLiteral("Message From Server not shown, %1 already wait: ").arg(waiting.size()) +
+                QStringLiteral("Message From Server not shown, %1 already wait: ").arg(m_waiting.size()) +
                 m.message + QStringLiteral(" | ") + m.explanation);
             // What was to follow the message must not wait for a box that never opens.
             if (m.dismissed)
                 m.dismissed();
             return;
         }
-        waiting.enqueue(std::move(m));
+        m_waiting.enqueue(std::move(m));
     }
 
 private:
     void Show(Message m)
     {
-        open = true;
+        m_open = true;
         // The texts come from the server, or name visitors and operators: shown as written, never
         // as mark-up (a label would otherwise take "<img src=...>" for rich text).
         auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"),
-                                    Shown(m.message), QMessageBox::Ok, window);
+                                    Shown(m.message), QMessageBox::Ok, m_window);
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(Shown(m.explanation));
         if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
@@ -919,18 +919,18 @@ private:
         // pump must not run nested inside a dialog. What follows the message runs when it is closed.
         box->setWindowModality(Qt::WindowModal);
         connect(box, &QDialog::finished, this, [this, dismissed = std::move(m.dismissed)](int) {
-            open = false;
+            m_open = false;
             if (dismissed)
                 dismissed();
-            if (!open && !waiting.isEmpty())
-                Show(waiting.dequeue());
+            if (!m_open && !m_waiting.isEmpty())
+                Show(m_waiting.dequeue());
         });
         box->open();
     }
 
-    MainWindow *window;
-    bool open = false;
-    QQueue<Message> waiting;
+    MainWindow *m_window;
+    bool m_open = false;
+    QQueue<Message> m_waiting;
 };
 
 } // namespace

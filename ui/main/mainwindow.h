@@ -220,7 +220,7 @@ private:
     bool m_splitterActive = false;
     SleepWatcher *m_monitorSleep = nullptr;
     MailSender *m_mailSocket = nullptr;
-    std::unique_ptr<Sleeping> sleeping;
+    std::unique_ptr<Sleeping> m_sleeping;
     std::unique_ptr<VisitDetailPane> m_visitDetail;
     VisitorGridPanel *m_grid = nullptr;
     SitesPanel *m_sites = nullptr;
@@ -235,9 +235,9 @@ private:
     // Opens the chat window with what it needs of this window.
     std::unique_ptr<ChatWindowPort> m_chatWindows;
     ChatWindowNeighbours chatWindowNeighbours();
-    std::unique_ptr<TranscriptMailer> transcriptMailer;
-    std::unique_ptr<ChatFollowUp> followUp;
-    bool opened = false;
+    std::unique_ptr<TranscriptMailer> m_transcriptMailer;
+    std::unique_ptr<ChatFollowUp> m_followUp;
+    bool m_opened = false;
     bool m_shutDown = false;
     std::unique_ptr<MainDialogs> m_dialogs;
     std::unique_ptr<MainCommands> m_commands;

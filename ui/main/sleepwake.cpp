@@ -11,15 +11,15 @@ constexpr int kPollMs = 20;
 } // namespace
 
 Sleeping::Sleeping(Client &client)
-    : client(client)
+    : m_client(client)
 {
-    drainPoll.setInterval(kPollMs);
-    QObject::connect(&drainPoll, &QTimer::timeout, &drainPoll, [this] {
-        drainWaitedMs += kPollMs;
-        if (!Drained() && drainWaitedMs < drainLimitMs)
+    m_drainPoll.setInterval(kPollMs);
+    QObject::connect(&m_drainPoll, &QTimer::timeout, &m_drainPoll, [this] {
+        m_drainWaitedMs += kPollMs;
+        if (!Drained() && m_drainWaitedMs < m_drainLimitMs)
             return;
-        drainPoll.stop();
-        if (auto done = std::exchange(drained, nullptr))
+        m_drainPoll.stop();
+        if (auto done = std::exchange(m_drained, nullptr))
             done();
     });
 }
@@ -28,30 +28,30 @@ void Sleeping::Event_SleepDemand(std::function<void()> done)
 {
     // Each step runs even when the one before it failed: sleep comes regardless, and a session left
     // open over it would come back as a dead connection.
-    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { client.CloseAllChats(false); });
-    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { client.Session().ServerDisconnect(); });
+    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { m_client.CloseAllChats(false); });
+    App::Guard(QStringLiteral("Sleeping.SleepDemand"), [this] { m_client.Session().ServerDisconnect(); });
 
     // The disconnect hands the socket its last bytes and closes it once they are written.
-    if (auto earlier = std::exchange(drained, std::move(done)))
+    if (auto earlier = std::exchange(m_drained, std::move(done)))
         earlier();
-    drainWaitedMs = 0;
+    m_drainWaitedMs = 0;
     if (Drained()) {
-        drainPoll.stop();
-        if (auto finish = std::exchange(drained, nullptr))
+        m_drainPoll.stop();
+        if (auto finish = std::exchange(m_drained, nullptr))
             finish();
         return;
     }
-    drainPoll.start();
+    m_drainPoll.start();
 }
 
 void Sleeping::Event_WakeUp()
 {
-    client.Session().EnableStartTimer();
+    m_client.Session().EnableStartTimer();
 }
 
 bool Sleeping::Drained() const
 {
-    const ServerSession &session = client.Session();
+    const ServerSession &session = m_client.Session();
     for (const QSslSocket *socket : {&session.TCP, &session.TCPSSL}) {
         if (socket->state() != QAbstractSocket::UnconnectedState)
             return false;

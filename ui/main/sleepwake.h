@@ -19,14 +19,14 @@ public:
     void Event_WakeUp() override;
 
     // How long sleep waits at most for the connection to write its last bytes.
-    void SetDrainLimitMs(int ms) { drainLimitMs = ms; }
+    void SetDrainLimitMs(int ms) { m_drainLimitMs = ms; }
 
 private:
     bool Drained() const;
 
-    Client &client;
-    QTimer drainPoll;
-    int drainLimitMs = 3000;
-    int drainWaitedMs = 0;
-    std::function<void()> drained;
+    Client &m_client;
+    QTimer m_drainPoll;
+    int m_drainLimitMs = 3000;
+    int m_drainWaitedMs = 0;
+    std::function<void()> m_drained;
 };

@@ -78,31 +78,31 @@ WindowAbout::WindowAbout(QWidget *parent)
     resize(466, 464);
 
     // Everything keeps its place when the window is resized.
-    Canvas1 = new QLabel(this);
-    Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(64, 37, 365, 114);
-    Canvas1->setAttribute(Qt::WA_TranslucentBackground);
-    Canvas1->setPixmap(QPixmap(QStringLiteral(":/about/applogo.png")));
+    m_canvas1 = new QLabel(this);
+    m_canvas1->setObjectName(QStringLiteral("Canvas1"));
+    m_canvas1->setGeometry(64, 37, 365, 114);
+    m_canvas1->setAttribute(Qt::WA_TranslucentBackground);
+    m_canvas1->setPixmap(QPixmap(QStringLiteral(":/about/applogo.png")));
 
     const QColor dark(0x19, 0x19, 0x19);
     const QColor grey(0x66, 0x66, 0x66);
-    lblProduct = Text(this, "lblProduct", QRect(20, 181, 417, 20), 14, true, dark, false);
-    lblBuild = Text(this, "lblBuild", QRect(20, 213, 426, 20), 14, true, dark, false);
-    Label2 = Text(this, "Label2", QRect(20, 274, 426, 41), 11, false, grey, true);
-    Label2->setText(kRightsNotice);
-    Label3 = Text(this, "Label3", QRect(20, 334, 426, 39), 11, false, grey, true);
-    Label3->setText(kMakerAddress);
+    m_lblProduct = Text(this, "lblProduct", QRect(20, 181, 417, 20), 14, true, dark, false);
+    m_lblBuild = Text(this, "lblBuild", QRect(20, 213, 426, 20), 14, true, dark, false);
+    m_label2 = Text(this, "Label2", QRect(20, 274, 426, 41), 11, false, grey, true);
+    m_label2->setText(kRightsNotice);
+    m_label3 = Text(this, "Label3", QRect(20, 334, 426, 39), 11, false, grey, true);
+    m_label3->setText(kMakerAddress);
 
     // A button caption would take a single "&" of the host name for a mnemonic.
     const QString host = QUrl(WindowConnect::MakerSiteUrl).host();
-    btnBrelvo =
+    m_btnBrelvo =
         Button(this, "btnBrelvo",
                QStringLiteral("Visit ") + QString(host).replace(QLatin1Char('&'), QStringLiteral("&&")),
                QRect(140, 385, 186, 20));
-    btnEmailSupport =
+    m_btnEmailSupport =
         Button(this, "btnEmailSupport", QStringLiteral("Email Support"), QRect(139, 424, 186, 20));
-    connect(btnBrelvo, &QPushButton::clicked, this, &WindowAbout::btnBrelvo_Action);
-    connect(btnEmailSupport, &QPushButton::clicked, this, &WindowAbout::btnEmailSupport_Action);
+    connect(m_btnBrelvo, &QPushButton::clicked, this, &WindowAbout::btnBrelvo_Action);
+    connect(m_btnEmailSupport, &QPushButton::clicked, this, &WindowAbout::btnEmailSupport_Action);
 }
 
 WindowAbout *WindowAbout::ShowWithin(QWidget *parent)
@@ -136,13 +136,13 @@ void WindowAbout::CloseIfOpen()
 void WindowAbout::Activate()
 {
     const clsGlobals &g = *modGlobals::Globals;
-    lblBuild->setText(QStringLiteral("Version: ") + clsGlobals::BuildNumber());
-    lblProduct->setText(g.AppName + QStringLiteral(" Client For Mac"));
+    m_lblBuild->setText(QStringLiteral("Version: ") + clsGlobals::BuildNumber());
+    m_lblProduct->setText(g.AppName + QStringLiteral(" Client For Mac"));
     setWindowTitle(QStringLiteral("About ") + g.AppName);
     modGlobals::KeepOnScreen(this);
     // Only the maker's own product sends the operator to the maker's site; nothing shows it again.
     if (g.AppName.compare(QLatin1String("Brelvo"), Qt::CaseInsensitive) != 0)
-        btnBrelvo->hide();
+        m_btnBrelvo->hide();
 }
 
 void WindowAbout::btnBrelvo_Action()

@@ -27,13 +27,11 @@ public:
     void btnBrelvo_Action();
     void btnEmailSupport_Action();
 
-    QLabel *Canvas1;
-    QLabel *lblProduct;
-    QLabel *lblBuild;
-    QLabel *Label2;
-    QLabel *Label3;
-    QPushButton *btnBrelvo;
-    QPushButton *btnEmailSupport;
+    QLabel *Canvas1() const { return m_canvas1; }
+    QLabel *lblProduct() const { return m_lblProduct; }
+    QLabel *lblBuild() const { return m_lblBuild; }
+    QPushButton *btnBrelvo() const { return m_btnBrelvo; }
+    QPushButton *btnEmailSupport() const { return m_btnEmailSupport; }
 
 protected:
     bool event(QEvent *event) override;
@@ -41,4 +39,12 @@ protected:
 
 private:
     explicit WindowAbout(QWidget *parent);
+
+    QLabel *m_canvas1;
+    QLabel *m_lblProduct;
+    QLabel *m_lblBuild;
+    QLabel *m_label2;
+    QLabel *m_label3;
+    QPushButton *m_btnBrelvo;
+    QPushButton *m_btnEmailSupport;
 };

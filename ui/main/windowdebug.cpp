@@ -27,13 +27,13 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : int(m_rows.size());
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rows.size())
+        if (!index.isValid() || index.row() >= m_rows.size())
             return {};
-        const QString &text = rows[index.row()];
+        const QString &text = m_rows[index.row()];
         if (role == Qt::DisplayRole)
             return Shown(text);
         return {};
@@ -44,13 +44,15 @@ public:
     }
     void Append(const QString &text)
     {
-        const int row = int(rows.size());
+        const int row = int(m_rows.size());
         beginInsertRows({}, row, row);
-        rows.append(text);
+        m_rows.append(text);
         endInsertRows();
     }
+    const QStringList &Rows() const { return m_rows; }
 
-    QStringList rows;
+private:
+    QStringList m_rows;
 };
 
 // Every row is one line of the same font, so one row's height serves for all (measuring each of
@@ -66,10 +68,14 @@ public:
         const QSize sample = QStyledItemDelegate::sizeHint(option, index);
         // The sample's margins around its text apply to the widest text as well.
         const int margins = sample.width() - option.fontMetrics.horizontalAdvance(index.data().toString());
-        return QSize(std::max(sample.width(), widestText + std::max(0, margins)), sample.height());
+        return QSize(std::max(sample.width(), m_widestText + std::max(0, margins)), sample.height());
     }
 
-    int widestText = 0;
+    // The column only widens: a shorter row keeps the width.
+    void Widen(int width) { m_widestText = std::max(m_widestText, width); }
+
+private:
+    int m_widestText = 0;
 };
 
 // ---- DebugList
@@ -95,8 +101,7 @@ void DebugList::AddRow(const QString &text, bool select)
 {
     // Measured before the row goes in, so the layout that the insertion starts has the width.
     const int width = fontMetrics().horizontalAdvance(LogRows::Shown(text));
-    if (width > m_delegate->widestText)
-        m_delegate->widestText = width;
+    m_delegate->Widen(width);
     m_rows->Append(text);
     if (select) {
         const QModelIndex last = m_rows->index(m_rows->rowCount() - 1);
@@ -112,12 +117,12 @@ int DebugList::RowCount() const
 
 QString DebugList::Row(int row) const
 {
-    return m_rows->rows.value(row);
+    return m_rows->Rows().value(row);
 }
 
 QStringList DebugList::Rows() const
 {
-    return m_rows->rows;
+    return m_rows->Rows();
 }
 
 int DebugList::ListIndex() const
@@ -137,12 +142,12 @@ WindowDebug::WindowDebug()
     setWindowTitle(QStringLiteral("Messages"));
     modGlobals::KeepOnScreen(this);
 
-    ListSent = new DebugList(this);
-    ListSent->setObjectName(QStringLiteral("ListSent"));
-    ListSent->setGeometry(10, 9, 697, 344);
-    ListIn = new DebugList(this);
-    ListIn->setObjectName(QStringLiteral("ListIn"));
-    ListIn->setGeometry(10, 365, 697, 377);
+    m_listSent = new DebugList(this);
+    m_listSent->setObjectName(QStringLiteral("ListSent"));
+    m_listSent->setGeometry(10, 9, 697, 344);
+    m_listIn = new DebugList(this);
+    m_listIn->setObjectName(QStringLiteral("ListIn"));
+    m_listIn->setGeometry(10, 365, 697, 377);
     resize(718, 752);
     // Every new window starts at the same place, whatever its size.
     move(50, 100);
@@ -151,7 +156,7 @@ WindowDebug::WindowDebug()
     // received rows, after the frame it came with.
     m_noteListener = DebugNotes::AddListener([this](const QString &note) {
         if (modGlobals::Globals && modGlobals::Globals->DebugMode)
-            ListIn->AddRow(QStringLiteral("--- Note: ") + note, false);
+            m_listIn->AddRow(QStringLiteral("--- Note: ") + note, false);
     });
 }
 
@@ -188,20 +193,20 @@ void WindowDebug::ShowLog()
 
 void WindowDebug::AddSent(const QString &text, bool select)
 {
-    ListSent->AddRow(text, select);
+    m_listSent->AddRow(text, select);
 }
 
 void WindowDebug::AddReceived(const QString &text)
 {
-    ListIn->AddRow(text, true);
+    m_listIn->AddRow(text, true);
 }
 
 void WindowDebug::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The sent list grows in width only; the received list takes the rest of the height.
-    ListSent->resize(std::max(0, width() - 21), ListSent->height());
-    ListIn->resize(std::max(0, width() - 21), std::max(0, height() - 375));
+    m_listSent->resize(std::max(0, width() - 21), m_listSent->height());
+    m_listIn->resize(std::max(0, width() - 21), std::max(0, height() - 375));
 }
 
 void WindowDebug::closeEvent(QCloseEvent *event)

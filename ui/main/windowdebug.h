@@ -49,8 +49,8 @@ public:
     // Received rows are always selected.
     void AddReceived(const QString &text);
 
-    DebugList *ListSent;
-    DebugList *ListIn;
+    DebugList *ListSent() const { return m_listSent; }
+    DebugList *ListIn() const { return m_listIn; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,4 +62,6 @@ public:
 private:
     WindowDebug();
     int m_noteListener = -1;
+    DebugList *m_listSent;
+    DebugList *m_listIn;
 };

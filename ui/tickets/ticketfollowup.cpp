@@ -21,7 +21,7 @@ void TicketFollowUp::raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat
 {
     // An open form is filled again for the new chat and comes to the front.
     WindowAddTicket *form = WindowAddTicket::Get(m_send, m_window);
-    form->ThisChat = chat;
+    form->SetThisChat(chat);
     form->Fill();
     form->show();
     form->raise();

@@ -28,22 +28,22 @@ toolTicket::toolTicket(QWidget *parent)
     setMovable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    miSend = addAction(picture("save.png"), QStringLiteral("Submit Ticket"));
-    miSend->setObjectName(QStringLiteral("miSend"));
+    m_miSend = addAction(picture("save.png"), QStringLiteral("Submit Ticket"));
+    m_miSend->setObjectName(QStringLiteral("miSend"));
 
     auto *space = new QWidget(this);
     space->setFixedWidth(16);
-    ToolItem2 = addWidget(space);
-    ToolItem2->setObjectName(QStringLiteral("ToolItem2"));
+    m_toolItem2 = addWidget(space);
+    m_toolItem2->setObjectName(QStringLiteral("ToolItem2"));
 
-    ToolItem1 = addSeparator();
-    ToolItem1->setObjectName(QStringLiteral("ToolItem1"));
+    m_toolItem1 = addSeparator();
+    m_toolItem1->setObjectName(QStringLiteral("ToolItem1"));
 
-    miImportant = addAction(picture("exclamation-mark.png"), QStringLiteral("Important"));
-    miImportant->setObjectName(QStringLiteral("miImportant"));
-    miImportant->setCheckable(true);
-    miImportant->setChecked(false);
+    m_miImportant = addAction(picture("exclamation-mark.png"), QStringLiteral("Important"));
+    m_miImportant->setObjectName(QStringLiteral("miImportant"));
+    m_miImportant->setCheckable(true);
+    m_miImportant->setChecked(false);
 
-    for (QAction *item : {miSend, miImportant})
+    for (QAction *item : {m_miSend, m_miImportant})
         connect(item, &QAction::triggered, this, [this, item] { emit ItemClicked(item->objectName()); });
 }

@@ -11,12 +11,16 @@ class toolTicket : public QToolBar
 public:
     explicit toolTicket(QWidget *parent = nullptr);
 
-    QAction *miSend = nullptr;
-    QAction *ToolItem2 = nullptr; // space
-    QAction *ToolItem1 = nullptr; // separator
-    QAction *miImportant = nullptr;
+    QAction *miSend() const { return m_miSend; }
+    QAction *miImportant() const { return m_miImportant; }
 
 signals:
     // A button was clicked; the toggle has already changed when this arrives.
     void ItemClicked(const QString &name);
+
+private:
+    QAction *m_miSend = nullptr;
+    QAction *m_toolItem2 = nullptr; // space
+    QAction *m_toolItem1 = nullptr; // separator
+    QAction *m_miImportant = nullptr;
 };

@@ -102,9 +102,9 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
     setWindowTitle(QStringLiteral("Create Ticket"));
     modGlobals::KeepOnScreen(this);
 
-    ToolBarTicket = new toolTicket(this);
-    addToolBar(ToolBarTicket);
-    connect(ToolBarTicket, &toolTicket::ItemClicked, this, &WindowAddTicket::ToolBarTicket_Action);
+    m_toolBarTicket = new toolTicket(this);
+    addToolBar(m_toolBarTicket);
+    connect(m_toolBarTicket, &toolTicket::ItemClicked, this, &WindowAddTicket::ToolBarTicket_Action);
 
     m_content = new QWidget(this);
     setCentralWidget(m_content);
@@ -114,35 +114,36 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
         label->setAlignment((place.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         m_labels << label;
     }
-    txtName = new QLineEdit(m_content);
-    txtCompany = new QLineEdit(m_content);
-    txtEmail = new QLineEdit(m_content);
-    txtCountry = listBox(m_content, true);
-    cmboTimeZone = listBox(m_content, false);
-    txtPhone = new QLineEdit(m_content);
-    txtTopic = new QLineEdit(m_content);
-    txtSubject = new QLineEdit(m_content);
-    cmboDept = listBox(m_content, true);
-    cmboCat = listBox(m_content, false);
-    Rectangle1 = new QFrame(m_content);
-    Rectangle1->setStyleSheet(QStringLiteral("QFrame { background: #FFFFFF; border: 1px solid #CCCCCC; }"));
-    HTML = new HtmlView(m_content);
-    HTML->SetCancelLoad([this](const QString &url) { return HTML_CancelLoad(url); });
+    m_txtName = new QLineEdit(m_content);
+    m_txtCompany = new QLineEdit(m_content);
+    m_txtEmail = new QLineEdit(m_content);
+    m_txtCountry = listBox(m_content, true);
+    m_cmboTimeZone = listBox(m_content, false);
+    m_txtPhone = new QLineEdit(m_content);
+    m_txtTopic = new QLineEdit(m_content);
+    m_txtSubject = new QLineEdit(m_content);
+    m_cmboDept = listBox(m_content, true);
+    m_cmboCat = listBox(m_content, false);
+    m_rectangle1 = new QFrame(m_content);
+    m_rectangle1->setStyleSheet(QStringLiteral("QFrame { background: #FFFFFF; border: 1px solid #CCCCCC; }"));
+    m_html = new HtmlView(m_content);
+    m_html->SetCancelLoad([this](const QString &url) { return HTML_CancelLoad(url); });
 
-    txtPhone->setGeometry(121, 109, 301, 22);
-    txtCountry->setGeometry(121, 85, 301, 20);
-    cmboTimeZone->setGeometry(551, 85, 229, 20);
-    cmboDept->setGeometry(121, 189, 301, 20);
-    cmboCat->setGeometry(551, 189, 229, 20);
+    m_txtPhone->setGeometry(121, 109, 301, 22);
+    m_txtCountry->setGeometry(121, 85, 301, 20);
+    m_cmboTimeZone->setGeometry(551, 85, 229, 20);
+    m_cmboDept->setGeometry(121, 189, 301, 20);
+    m_cmboCat->setGeometry(551, 189, 229, 20);
 
     // The lists come after the department, not in their row.
-    const QList<QWidget *> order{txtName, txtCompany, txtEmail,   txtPhone, txtTopic,    txtSubject,
-                                 HTML,    cmboDept,   txtCountry, cmboCat,  cmboTimeZone};
+    const QList<QWidget *> order{m_txtName,    m_txtCompany, m_txtEmail,    m_txtPhone,
+                                 m_txtTopic,   m_txtSubject, m_html,        m_cmboDept,
+                                 m_txtCountry, m_cmboCat,    m_cmboTimeZone};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
     // The window is sized by its content area; the toolbar sits above it.
-    const int bar = ToolBarTicket->sizeHint().height();
+    const int bar = m_toolBarTicket->sizeHint().height();
     setMinimumSize(600, 300 + bar);
     resize(kWidth, kHeight + bar);
     Layout();
@@ -167,13 +168,13 @@ void WindowAddTicket::Layout()
     const int h = m_content->height();
     // Fields that stretch keep their right edge 20 points from the window's.
     const int wide = std::max(0, w - 141);
-    txtName->setGeometry(121, 13, wide, 22);
-    txtCompany->setGeometry(121, 37, wide, 22);
-    txtEmail->setGeometry(121, 61, wide, 22);
-    txtTopic->setGeometry(121, 141, wide, 22);
-    txtSubject->setGeometry(121, 165, wide, 22);
-    Rectangle1->setGeometry(20, 221, std::max(2, w - 40), std::max(2, h - 233));
-    HTML->setGeometry(21, 222, std::max(0, w - 42), std::max(0, h - 235));
+    m_txtName->setGeometry(121, 13, wide, 22);
+    m_txtCompany->setGeometry(121, 37, wide, 22);
+    m_txtEmail->setGeometry(121, 61, wide, 22);
+    m_txtTopic->setGeometry(121, 141, wide, 22);
+    m_txtSubject->setGeometry(121, 165, wide, 22);
+    m_rectangle1->setGeometry(20, 221, std::max(2, w - 40), std::max(2, h - 233));
+    m_html->setGeometry(21, 222, std::max(0, w - 42), std::max(0, h - 235));
 }
 
 void WindowAddTicket::resizeEvent(QResizeEvent *event)
@@ -191,67 +192,68 @@ void WindowAddTicket::closeEvent(QCloseEvent *event)
 
 void WindowAddTicket::FillCountry()
 {
-    const QString text = txtCountry->currentText();
-    txtCountry->addItems(TicketText::Countries());
-    unselect(txtCountry, text);
+    const QString text = m_txtCountry->currentText();
+    m_txtCountry->addItems(TicketText::Countries());
+    unselect(m_txtCountry, text);
 }
 
 void WindowAddTicket::FillTimeZone()
 {
-    cmboTimeZone->addItems(TicketText::TimeZones());
-    cmboTimeZone->setCurrentIndex(0);
+    m_cmboTimeZone->addItems(TicketText::TimeZones());
+    m_cmboTimeZone->setCurrentIndex(0);
 }
 
 void WindowAddTicket::Fill()
 {
-    const QString department = cmboDept->currentText();
-    cmboDept->clear();
+    const QString department = m_cmboDept->currentText();
+    m_cmboDept->clear();
     const QStringList departments = modGlobals::Operators->Departments().split(QLatin1Char('\t'));
     for (const QString &name : departments) {
         if (!name.isEmpty())
-            cmboDept->addItem(name);
+            m_cmboDept->addItem(name);
     }
-    unselect(cmboDept, department);
+    unselect(m_cmboDept, department);
 
     QString body;
-    if (ThisChat) {
-        clsChattingVisitor &chat = *ThisChat;
-        ThisSite = chat.Site();
-        txtName->setText(chat.Name);
-        txtCompany->setText(chat.ChatSession.FindCompanyName());
-        txtEmail->setText(chat.ChatSession.FindEmailAddress());
+    if (m_thisChat) {
+        clsChattingVisitor &chat = *m_thisChat;
+        m_thisSite = chat.Site();
+        m_txtName->setText(chat.Name);
+        m_txtCompany->setText(chat.ChatSession.FindCompanyName());
+        m_txtEmail->setText(chat.ChatSession.FindEmailAddress());
         // The chat's own VisitDetailReceived is never set: the visit detail says whether it arrived.
         if (chat.VisitDetail && chat.VisitDetail->Received)
-            txtCountry->setEditText(chat.VisitDetail->Country);
+            m_txtCountry->setEditText(chat.VisitDetail->Country);
         // The survey's department stays with the chat: later tickets send it as the chat's.
         if (chat.Department.isEmpty())
             chat.Department = chat.ChatSession.FindDepartment();
-        cmboDept->setEditText(chat.Department);
-        txtSubject->setText(chat.EmailSubject());
+        m_cmboDept->setEditText(chat.Department);
+        m_txtSubject->setText(chat.EmailSubject());
         body = withLeadIn(chat.ChatHTMLForEmail());
     }
     CreateCategoryDropdown();
-    HTML->LoadPage(body);
-    HTML->ExecuteJavaScript(QStringLiteral("document.designMode = 'on';"));
+    m_html->LoadPage(body);
+    m_html->ExecuteJavaScript(QStringLiteral("document.designMode = 'on';"));
 }
 
 void WindowAddTicket::CreateCategoryDropdown()
 {
-    if (!ThisSite)
+    if (!m_thisSite)
         return;
-    cmboCat->clear();
+    m_cmboCat->clear();
     // The row's tag is its position in the site's list, empty entries counted: that is the
     // category number the server knows.
-    if (!ThisSite->TicketCategories.isEmpty()) {
-        const QStringList parts = ThisSite->TicketCategories.split(QLatin1Char(';'));
+    if (!m_thisSite->TicketCategories.isEmpty()) {
+        const QStringList parts = m_thisSite->TicketCategories.split(QLatin1Char(';'));
         // The rows show a cut text (a box sizes itself to its longest row, and a category of a
         // megabyte froze the form); the ticket carries the whole one.
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            cmboCat->addItem(DisplayText::Cut(parts.at(i), DisplayText::kCellCharacters), QString::number(i));
-            cmboCat->setItemData(int(cmboCat->count() - 1), parts.at(i), kWholeTextRole);
+            m_cmboCat->addItem(DisplayText::Cut(parts.at(i), DisplayText::kCellCharacters),
+                               QString::number(i));
+            m_cmboCat->setItemData(int(m_cmboCat->count() - 1), parts.at(i), kWholeTextRole);
         }
     }
-    unselect(cmboCat, QString());
+    unselect(m_cmboCat, QString());
 }
 
 bool WindowAddTicket::HTML_CancelLoad(const QString &url)
@@ -275,25 +277,25 @@ TicketText::Fields WindowAddTicket::FormFields() const
 {
     const clsGlobals &g = *modGlobals::Globals;
     TicketText::Fields f;
-    f.subject = txtSubject->text();
-    f.email = txtEmail->text();
-    const QAction *important = modGlobals::ButtonName(ToolBarTicket, QStringLiteral("miImportant"));
+    f.subject = m_txtSubject->text();
+    f.email = m_txtEmail->text();
+    const QAction *important = modGlobals::ButtonName(m_toolBarTicket, QStringLiteral("miImportant"));
     f.important = important && important->isChecked();
-    f.siteKey = ThisSite ? ThisSite->SiteKey : QString();
+    f.siteKey = m_thisSite ? m_thisSite->SiteKey : QString();
     f.createdBy = g.ServerUserName;
-    if (cmboCat->currentIndex() != -1)
-        f.category = TicketText::Fields::Category{cmboCat->currentData().toString(),
-                                                  cmboCat->currentData(kWholeTextRole).toString()};
-    f.topic = txtTopic->text();
-    f.requestedDept = cmboDept->currentText();
-    f.name = txtName->text();
-    f.company = txtCompany->text();
-    f.country = txtCountry->currentText();
-    f.phone = txtPhone->text();
-    if (cmboTimeZone->currentIndex() != -1)
-        f.timeZone = TicketText::TimeZoneLabel(cmboTimeZone->currentText());
-    if (ThisChat) {
-        const clsChattingVisitor &chat = *ThisChat;
+    if (m_cmboCat->currentIndex() != -1)
+        f.category = TicketText::Fields::Category{m_cmboCat->currentData().toString(),
+                                                  m_cmboCat->currentData(kWholeTextRole).toString()};
+    f.topic = m_txtTopic->text();
+    f.requestedDept = m_cmboDept->currentText();
+    f.name = m_txtName->text();
+    f.company = m_txtCompany->text();
+    f.country = m_txtCountry->currentText();
+    f.phone = m_txtPhone->text();
+    if (m_cmboTimeZone->currentIndex() != -1)
+        f.timeZone = TicketText::TimeZoneLabel(m_cmboTimeZone->currentText());
+    if (m_thisChat) {
+        const clsChattingVisitor &chat = *m_thisChat;
         TicketText::Fields::Chat c;
         c.visitorIP = chat.IPAddress;
         c.visitorUserName = chat.VisitorUserName;
@@ -310,17 +312,17 @@ TicketText::Fields WindowAddTicket::FormFields() const
 void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
 {
     // Blanks count as text: only empty fields are refused.
-    if (txtName->text().isEmpty() || txtSubject->text().isEmpty()) {
+    if (m_txtName->text().isEmpty() || m_txtSubject->text().isEmpty()) {
         ShowMessage(QStringLiteral("You must enter a Name & Subject"));
         done(false);
         return;
     }
-    if (!ThisSite) {
+    if (!m_thisSite) {
         ShowMessage(QStringLiteral("No Site For This Ticket"));
         done(false);
         return;
     }
-    if (!ThisSite->TicketingActive) {
+    if (!m_thisSite->TicketingActive) {
         ShowTicketingNotActive();
         done(false);
         return;
@@ -333,14 +335,14 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
     }
 
     TicketText::Fields fields = FormFields();
-    QAction *submit = ToolBarTicket->miSend;
+    QAction *submit = m_toolBarTicket->miSend();
     submit->setEnabled(false);
     const QPointer<WindowAddTicket> self(this);
     const std::weak_ptr<const bool> alive = m_alive;
     auto submitted = [self, alive, fields, done](const QString &html) mutable {
         if (alive.expired() || !self || self->m_closing)
             return;
-        self->ToolBarTicket->miSend->setEnabled(true);
+        self->ToolBarTicket()->miSend()->setEnabled(true);
         fields.body = html;
         const QString command = QStringLiteral("@ADDTICKET:") + TicketText::Compose(fields);
         if (!self->m_send || !self->m_send(command)) {
@@ -358,17 +360,17 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
         done(true);
     };
     // A body still loading is read once it is there, not as the page before it.
-    if (HTML->IsLoading()) {
+    if (m_html->IsLoading()) {
         connect(
-            HTML, &HtmlView::PageLoaded, this,
+            m_html, &HtmlView::PageLoaded, this,
             [self, submitted]() mutable {
                 if (self)
-                    self->HTML->page()->toHtml(submitted);
+                    self->HTML()->page()->toHtml(submitted);
             },
             Qt::SingleShotConnection);
         return;
     }
-    HTML->page()->toHtml(submitted);
+    m_html->page()->toHtml(submitted);
 }
 
 void WindowAddTicket::ShowMessage(const QString &text)
@@ -385,7 +387,7 @@ void WindowAddTicket::ShowTicketingNotActive()
     auto *box = new QMessageBox(this);
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Ticketing is not active for the site: ") + ThisSite->Domain);
+    box->setText(QStringLiteral("Ticketing is not active for the site: ") + m_thisSite->Domain);
     box->setInformativeText(QStringLiteral("Ask your ") + modGlobals::Globals->AppName +
                             QStringLiteral(" Administrator to enable Ticketing."));
     box->addButton(QStringLiteral("Ticketing Not Active"), QMessageBox::AcceptRole);

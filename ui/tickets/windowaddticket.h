@@ -34,9 +34,10 @@ public:
     static WindowAddTicket *Get(Sender send, QWidget *parent);
 
     // The chat the ticket is raised from (may be null); set by the opener before Fill.
-    std::shared_ptr<clsChattingVisitor> ThisChat;
+    const std::shared_ptr<clsChattingVisitor> &ThisChat() const { return m_thisChat; }
+    void SetThisChat(std::shared_ptr<clsChattingVisitor> value) { m_thisChat = std::move(value); }
     // The chat's site; set by Fill, null when the client knows no site with the chat's domain.
-    std::shared_ptr<clsSite> ThisSite;
+    const std::shared_ptr<clsSite> &ThisSite() const { return m_thisSite; }
 
     // Fills the form from ThisChat; fields Fill does not set keep what they hold.
     void Fill();
@@ -54,19 +55,18 @@ public:
     bool HTML_CancelLoad(const QString &url);
     void ToolBarTicket_Action(const QString &name);
 
-    toolTicket *ToolBarTicket = nullptr;
-    QLineEdit *txtName = nullptr;
-    QLineEdit *txtCompany = nullptr;
-    QLineEdit *txtEmail = nullptr;
-    QComboBox *txtCountry = nullptr;
-    QComboBox *cmboTimeZone = nullptr;
-    QLineEdit *txtPhone = nullptr;
-    QLineEdit *txtTopic = nullptr;
-    QLineEdit *txtSubject = nullptr;
-    QComboBox *cmboDept = nullptr;
-    QComboBox *cmboCat = nullptr;
-    QFrame *Rectangle1 = nullptr;
-    HtmlView *HTML = nullptr;
+    toolTicket *ToolBarTicket() const { return m_toolBarTicket; }
+    QLineEdit *txtName() const { return m_txtName; }
+    QLineEdit *txtCompany() const { return m_txtCompany; }
+    QLineEdit *txtEmail() const { return m_txtEmail; }
+    QComboBox *txtCountry() const { return m_txtCountry; }
+    QComboBox *cmboTimeZone() const { return m_cmboTimeZone; }
+    QLineEdit *txtPhone() const { return m_txtPhone; }
+    QLineEdit *txtTopic() const { return m_txtTopic; }
+    QLineEdit *txtSubject() const { return m_txtSubject; }
+    QComboBox *cmboDept() const { return m_cmboDept; }
+    QComboBox *cmboCat() const { return m_cmboCat; }
+    HtmlView *HTML() const { return m_html; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -89,4 +89,19 @@ private:
     // Gone before the base classes delete the body view: the page answers a pending read of its
     // body while it is destroyed, and by then this window is no longer one.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    std::shared_ptr<clsChattingVisitor> m_thisChat;
+    std::shared_ptr<clsSite> m_thisSite;
+    toolTicket *m_toolBarTicket = nullptr;
+    QLineEdit *m_txtName = nullptr;
+    QLineEdit *m_txtCompany = nullptr;
+    QLineEdit *m_txtEmail = nullptr;
+    QComboBox *m_txtCountry = nullptr;
+    QComboBox *m_cmboTimeZone = nullptr;
+    QLineEdit *m_txtPhone = nullptr;
+    QLineEdit *m_txtTopic = nullptr;
+    QLineEdit *m_txtSubject = nullptr;
+    QComboBox *m_cmboDept = nullptr;
+    QComboBox *m_cmboCat = nullptr;
+    QFrame *m_rectangle1 = nullptr;
+    HtmlView *m_html = nullptr;
 };

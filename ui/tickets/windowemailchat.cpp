@@ -43,14 +43,14 @@ WindowEmailChat *WindowEmailChat::Open(const std::shared_ptr<clsChattingVisitor>
                                        Sender send, Mailer mail)
 {
     if (openDialog) {
-        openDialog->ThisChattingVisitor = chat;
+        openDialog->m_thisChattingVisitor = chat;
         openDialog->FillDefaults();
         openDialog->raise();
         openDialog->activateWindow();
         return openDialog.data();
     }
     openDialog = new WindowEmailChat(std::move(send), std::move(mail), parent);
-    openDialog->ThisChattingVisitor = chat;
+    openDialog->m_thisChattingVisitor = chat;
     openDialog->FillDefaults();
     openDialog->open();
     return openDialog.data();
@@ -67,27 +67,27 @@ WindowEmailChat::WindowEmailChat(Sender send, Mailer mail, QWidget *parent)
     resize(564, 150);
     setMinimumSize(64, 64);
 
-    Label1 = caption(QStringLiteral("From:"), 12, this);
-    txtFrom = field(11, this);
-    lblEmail = caption(QStringLiteral("To:"), 44, this);
-    txtEmail = field(43, this);
-    lblSubject = caption(QStringLiteral("Subject:"), 78, this);
-    txtSubject = field(76, this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setGeometry(380, 110, 80, 20);
-    btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setGeometry(472, 110, 80, 20);
-    btnOK->setDefault(true);
+    m_label1 = caption(QStringLiteral("From:"), 12, this);
+    m_txtFrom = field(11, this);
+    m_lblEmail = caption(QStringLiteral("To:"), 44, this);
+    m_txtEmail = field(43, this);
+    m_lblSubject = caption(QStringLiteral("Subject:"), 78, this);
+    m_txtSubject = field(76, this);
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setGeometry(380, 110, 80, 20);
+    m_btnCancel->setAutoDefault(false);
+    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
+    m_btnOK->setGeometry(472, 110, 80, 20);
+    m_btnOK->setDefault(true);
 
-    setTabOrder(txtEmail, txtSubject);
-    setTabOrder(txtSubject, txtFrom);
-    setTabOrder(txtFrom, btnOK);
-    setTabOrder(btnOK, btnCancel);
-    txtEmail->setFocus();
+    setTabOrder(m_txtEmail, m_txtSubject);
+    setTabOrder(m_txtSubject, m_txtFrom);
+    setTabOrder(m_txtFrom, m_btnOK);
+    setTabOrder(m_btnOK, m_btnCancel);
+    m_txtEmail->setFocus();
 
-    connect(btnOK, &QPushButton::clicked, this, &WindowEmailChat::btnOK_Action);
-    connect(btnCancel, &QPushButton::clicked, this, &WindowEmailChat::btnCancel_Action);
+    connect(m_btnOK, &QPushButton::clicked, this, &WindowEmailChat::btnOK_Action);
+    connect(m_btnCancel, &QPushButton::clicked, this, &WindowEmailChat::btnCancel_Action);
 }
 
 QString WindowEmailChat::TranscriptCommand(const QString &siteKey, const QString &chatUID, const QString &to,
@@ -100,23 +100,23 @@ QString WindowEmailChat::TranscriptCommand(const QString &siteKey, const QString
 
 void WindowEmailChat::FillDefaults()
 {
-    if (!ThisChattingVisitor)
+    if (!m_thisChattingVisitor)
         return;
-    clsChattingVisitor &chat = *ThisChattingVisitor;
+    clsChattingVisitor &chat = *m_thisChattingVisitor;
     const clsGlobals &g = *modGlobals::Globals;
     const std::shared_ptr<clsSite> site = chat.Site();
     if (!g.MyEmail.isEmpty())
-        txtFrom->setText(g.MyEmail);
+        m_txtFrom->setText(g.MyEmail);
     else if (site)
-        txtFrom->setText(site->TicketFromAddress);
-    txtEmail->setText(chat.ChatSession.FindEmailAddress());
+        m_txtFrom->setText(site->TicketFromAddress);
+    m_txtEmail->setText(chat.ChatSession.FindEmailAddress());
     const QString operatorName = chat.TalkingToOperatorName();
     QString subject = operatorName.isEmpty()
                           ? QStringLiteral("Missed Chat With ") + chat.Name
                           : QStringLiteral("Chat With ") + operatorName + QStringLiteral(" And ") + chat.Name;
     if (site)
         subject += QStringLiteral(" On ") + site->Domain;
-    txtSubject->setText(subject);
+    m_txtSubject->setText(subject);
 }
 
 void WindowEmailChat::btnOK_Action()
@@ -132,9 +132,9 @@ void WindowEmailChat::btnCancel_Action()
 void WindowEmailChat::SendEmail()
 {
     clsGlobals &g = *modGlobals::Globals;
-    const QString from = txtFrom->text();
-    const QString to = txtEmail->text();
-    const QString subject = txtSubject->text();
+    const QString from = m_txtFrom->text();
+    const QString to = m_txtEmail->text();
+    const QString subject = m_txtSubject->text();
     if (from.isEmpty()) {
         ShowMessage(QStringLiteral("No From Address"));
         return;
@@ -146,9 +146,9 @@ void WindowEmailChat::SendEmail()
         ShowMessage(QStringLiteral("No To Address"));
         return;
     }
-    if (!ThisChattingVisitor)
+    if (!m_thisChattingVisitor)
         return;
-    clsChattingVisitor &chat = *ThisChattingVisitor;
+    clsChattingVisitor &chat = *m_thisChattingVisitor;
 
     // Disconnected, the server of the last session decides: a server that mails transcripts
     // itself must not have them sent through the client's mail server instead.

@@ -36,7 +36,7 @@ public:
                                      const QString &from, const QString &subject);
 
     // The chat whose transcript is sent.
-    std::shared_ptr<clsChattingVisitor> ThisChattingVisitor;
+    const std::shared_ptr<clsChattingVisitor> &ThisChattingVisitor() const { return m_thisChattingVisitor; }
 
     // Puts the defaults into the three fields. Runs when the dialog is shown and when it takes
     // another chat, never on a mere activation, so what the operator typed stays.
@@ -45,14 +45,11 @@ public:
     void btnCancel_Action();
     void SendEmail();
 
-    QLabel *Label1 = nullptr;
-    QLineEdit *txtFrom = nullptr;
-    QLabel *lblEmail = nullptr;
-    QLineEdit *txtEmail = nullptr;
-    QLabel *lblSubject = nullptr;
-    QLineEdit *txtSubject = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnOK = nullptr;
+    QLineEdit *txtFrom() const { return m_txtFrom; }
+    QLineEdit *txtEmail() const { return m_txtEmail; }
+    QLineEdit *txtSubject() const { return m_txtSubject; }
+    QPushButton *btnCancel() const { return m_btnCancel; }
+    QPushButton *btnOK() const { return m_btnOK; }
 
 private:
     WindowEmailChat(Sender send, Mailer mail, QWidget *parent);
@@ -61,4 +58,13 @@ private:
 
     Sender m_send;
     Mailer m_mail;
+    std::shared_ptr<clsChattingVisitor> m_thisChattingVisitor;
+    QLabel *m_label1 = nullptr;
+    QLineEdit *m_txtFrom = nullptr;
+    QLabel *m_lblEmail = nullptr;
+    QLineEdit *m_txtEmail = nullptr;
+    QLabel *m_lblSubject = nullptr;
+    QLineEdit *m_txtSubject = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    QPushButton *m_btnOK = nullptr;
 };
