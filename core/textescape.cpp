@@ -138,7 +138,7 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
 #if defined(__SSE2__)
         if constexpr (bytes) {
             if (!pendingHigh) {
-                at = ordinaryGroups(in, size, at, out);
+                at = ordinaryGroups(in, size, at, m_out);
                 if (at + 4 > size)
                     break;
             }
@@ -151,7 +151,7 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
             code = a << 12 | b << 8 | c << 4 | d;
             // The common case: an ordinary character with no surrogate half waiting.
             if (!pendingHigh && code && (code & 0xF800) != 0xD800) {
-                *out++ = char16_t(code);
+                *m_out++ = char16_t(code);
                 continue;
             }
         } else {
@@ -202,31 +202,31 @@ void GroupDecoder::put(unsigned code)
     const char16_t unit = char16_t(code);
     if (QChar::isLowSurrogate(unit)) {
         if (pendingHigh) {
-            *out++ = pendingHigh;
-            *out++ = unit;
+            *m_out++ = pendingHigh;
+            *m_out++ = unit;
             pendingHigh = 0;
         } else {
-            *out++ = kReplacement;
+            *m_out++ = kReplacement;
         }
         return;
     }
     if (pendingHigh) {
-        *out++ = kReplacement;
+        *m_out++ = kReplacement;
         pendingHigh = 0;
     }
     if (QChar::isHighSurrogate(unit))
         pendingHigh = unit;
     else
-        *out++ = unit;
+        *m_out++ = unit;
 }
 
 char16_t *GroupDecoder::Finish()
 {
     if (pendingHigh) {
-        *out++ = kReplacement;
+        *m_out++ = kReplacement;
         pendingHigh = 0;
     }
-    return out;
+    return m_out;
 }
 
 } // namespace TextEscape

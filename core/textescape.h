@@ -24,7 +24,7 @@ class GroupDecoder
 {
 public:
     explicit GroupDecoder(char16_t *out = nullptr)
-        : out(out)
+        : m_out(out)
     {}
     // Decodes the complete groups at the front of the piece, all of it when it is the last, and
     // answers how many units it used (the rest starts the next piece). Bytes stop in front of a
@@ -34,8 +34,8 @@ public:
     qsizetype Feed(const char16_t *in, qsizetype size, bool last);
     bool NeedsUtf8() const { return needsUtf8; }
     // Where the next unit goes; the owner of the buffer moves it when the buffer grows.
-    char16_t *Out() const { return out; }
-    void SetOut(char16_t *to) { out = to; }
+    char16_t *Out() const { return m_out; }
+    void SetOut(char16_t *to) { m_out = to; }
     // Ends the text and answers where it ends in out.
     char16_t *Finish();
 
@@ -43,7 +43,7 @@ private:
     template<typename Unit> qsizetype feed(const Unit *in, qsizetype size, bool last);
     void put(unsigned code);
 
-    char16_t *out;
+    char16_t *m_out;
     char16_t pendingHigh = 0; // a high surrogate waiting for its low half
     bool needsUtf8 = false;
 };

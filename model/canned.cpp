@@ -22,7 +22,7 @@ class Lookup
 {
 public:
     explicit Lookup(clsChatCannedResponses &list)
-        : list(list)
+        : m_list(list)
     {
         for (const auto &s : list.Subjects)
             if (s && !subjects.contains(folded(s->Subject)))
@@ -38,7 +38,7 @@ public:
         subject->Subject = title;
         subject->ID = id;
         subject->ParentID = parentId;
-        list.Subjects.push_back(subject);
+        m_list.Subjects.push_back(subject);
         subjects.insert(key, subject.get());
         return *subject;
     }
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    clsChatCannedResponses &list;
+    clsChatCannedResponses &m_list;
     QHash<QString, clsChatCannedSubject *> subjects;
     QHash<const clsChatCannedSubject *, QSet<QString>> responses;
 };

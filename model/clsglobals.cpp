@@ -613,12 +613,13 @@ void clsGlobals::LoadSettings()
             // not switch TLS off or silence the chat notifications.
             if (!findTagValue(text, key.name, 0))
                 continue;
-            if (auto m = std::get_if<int clsGlobals::*>(&key.member)) {
-                this->**m = int(std::clamp<qint64>(reader.ExtractNumeric(key.name), INT_MIN, INT_MAX));
-            } else if (auto m = std::get_if<bool clsGlobals::*>(&key.member)) {
-                this->**m = reader.ExtractBoolean(key.name);
-            } else if (auto m = std::get_if<QString clsGlobals::*>(&key.member)) {
-                this->**m = unescapeValue(reader.ExtractTag(key.name));
+            if (auto intMember = std::get_if<int clsGlobals::*>(&key.member)) {
+                this->**intMember =
+                    int(std::clamp<qint64>(reader.ExtractNumeric(key.name), INT_MIN, INT_MAX));
+            } else if (auto boolMember = std::get_if<bool clsGlobals::*>(&key.member)) {
+                this->**boolMember = reader.ExtractBoolean(key.name);
+            } else if (auto textMember = std::get_if<QString clsGlobals::*>(&key.member)) {
+                this->**textMember = unescapeValue(reader.ExtractTag(key.name));
             } else if (std::holds_alternative<CannedValue>(key.member)) {
                 cannedText = unescapeValue(reader.ExtractTag(key.name));
             } else {
@@ -725,12 +726,12 @@ bool clsGlobals::SaveSettings()
     addUnknownAfter(QString());
     for (const SettingKey &key : settingKeys()) {
         QString value;
-        if (auto m = std::get_if<int clsGlobals::*>(&key.member))
-            value = QString::number(this->**m);
-        else if (auto m = std::get_if<bool clsGlobals::*>(&key.member))
-            value = BoolToString(this->**m);
-        else if (auto m = std::get_if<QString clsGlobals::*>(&key.member))
-            value = escapeValue(this->**m);
+        if (auto intMember = std::get_if<int clsGlobals::*>(&key.member))
+            value = QString::number(this->**intMember);
+        else if (auto boolMember = std::get_if<bool clsGlobals::*>(&key.member))
+            value = BoolToString(this->**boolMember);
+        else if (auto textMember = std::get_if<QString clsGlobals::*>(&key.member))
+            value = escapeValue(this->**textMember);
         else if (std::holds_alternative<CannedValue>(key.member))
             value = MyCannedResponses ? escapeValue(MyCannedResponses->AsString()) : QString();
         else

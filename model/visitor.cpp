@@ -93,9 +93,9 @@ clsVisitorMore &clsVisitor::MoreForWrite()
 QString clsVisitor::PageAddressOf(const VisitorText &page)
 {
     // Cut at the title's opening tag, also when the title is never closed.
-    return page.visit([](auto page) {
-        const qsizetype title = page.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
-        return title < 0 ? page.toString() : page.left(title).toString();
+    return page.visit([](auto text) {
+        const qsizetype title = text.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
+        return title < 0 ? text.toString() : text.left(title).toString();
     });
 }
 

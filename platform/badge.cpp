@@ -12,7 +12,7 @@ Badge::Badge(QObject *parent)
 
 Badge::Badge(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , bus(bus)
+    , m_bus(bus)
 {}
 
 void Badge::SetCount(int n)
@@ -21,7 +21,7 @@ void Badge::SetCount(int n)
     if (n == count)
         return;
     count = n;
-    if (bus.isConnected()) {
+    if (m_bus.isConnected()) {
         QDBusMessage update = QDBusMessage::createSignal(
             QStringLiteral("/com/canonical/unity/launcherentry/") + DesktopId::Name(),
             QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
@@ -29,7 +29,7 @@ void Badge::SetCount(int n)
         properties.insert(QStringLiteral("count"), qint64(n));
         properties.insert(QStringLiteral("count-visible"), n > 0);
         update << DesktopId::ApplicationUri() << properties;
-        bus.send(update);
+        m_bus.send(update);
     }
     emit countChanged(n);
 }

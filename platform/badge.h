@@ -25,6 +25,6 @@ signals:
     void countChanged(int n);
 
 private:
-    QDBusConnection bus;
+    QDBusConnection m_bus;
     int count = 0;
 };

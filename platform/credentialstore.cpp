@@ -7,7 +7,7 @@
 
 CredentialStore::ReadResult MemoryCredentialStore::Read(const QString &key, QString *value)
 {
-    if (!available)
+    if (!m_available)
         return ReadResult::Unavailable;
     const auto it = entries.constFind(key);
     if (it == entries.cend())
@@ -19,7 +19,7 @@ CredentialStore::ReadResult MemoryCredentialStore::Read(const QString &key, QStr
 
 bool MemoryCredentialStore::Write(const QString &key, const QString &value)
 {
-    if (!available)
+    if (!m_available)
         return false;
     if (value.isEmpty())
         entries.remove(key);
@@ -31,14 +31,14 @@ bool MemoryCredentialStore::Write(const QString &key, const QString &value)
 bool MemoryCredentialStore::Holds(const QString &key, const QString &value)
 {
     const auto it = entries.constFind(key);
-    return available && it != entries.cend() && *it == value;
+    return m_available && it != entries.cend() && *it == value;
 }
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service, int readTimeoutMs,
                                                  int writeTimeoutMs)
-    : writeTimeoutMs(writeTimeoutMs)
-    , service(service)
-    , readTimeoutMs(readTimeoutMs)
+    : m_writeTimeoutMs(writeTimeoutMs)
+    , m_service(service)
+    , m_readTimeoutMs(readTimeoutMs)
 {}
 
 void KeychainCredentialStore::WaitFor(int ms, const std::function<bool()> &done,
@@ -61,7 +61,7 @@ CredentialStore::ReadResult KeychainCredentialStore::Read(const QString &key, QS
 {
     if (unavailable)
         return ReadResult::Unavailable;
-    auto *job = new QKeychain::ReadPasswordJob(service);
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -81,7 +81,7 @@ CredentialStore::ReadResult KeychainCredentialStore::Read(const QString &key, QS
         }
         loop.quit();
     });
-    QTimer::singleShot(readTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(m_readTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -101,11 +101,11 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
         return false;
     QKeychain::Job *job = nullptr;
     if (value.isEmpty()) {
-        auto *del = new QKeychain::DeletePasswordJob(service);
+        auto *del = new QKeychain::DeletePasswordJob(m_service);
         del->setKey(key);
         job = del;
     } else {
-        auto *write = new QKeychain::WritePasswordJob(service);
+        auto *write = new QKeychain::WritePasswordJob(m_service);
         write->setKey(key);
         write->setTextData(value);
         job = write;
@@ -130,7 +130,7 @@ bool KeychainCredentialStore::Write(const QString &key, const QString &value)
     // Until the store answers, the password is in neither place that outlives the run; waiting a
     // little here lets the caller know whether it was kept.
     WaitFor(
-        writeTimeoutMs, [finished] { return *finished; },
+        m_writeTimeoutMs, [finished] { return *finished; },
         [job](QEventLoop *loop) {
             QObject::connect(job, &QKeychain::Job::finished, loop, &QEventLoop::quit);
         });

@@ -41,12 +41,12 @@ public:
     bool Holds(const QString &key, const QString &value) override;
 
     // For tests: make the store behave as an absent system store.
-    void SetAvailable(bool available) { this->available = available; }
+    void SetAvailable(bool available) { m_available = available; }
     QHash<QString, QString> Entries() const { return entries; }
 
 private:
     QHash<QString, QString> entries;
-    bool available = true;
+    bool m_available = true;
 };
 
 // QtKeychain under the service name "BrelvoClient". Reads wait for the answer (with a time limit);
@@ -69,10 +69,10 @@ private:
     // never past waitDeadline.
     void WaitFor(int ms, const std::function<bool()> &done, const std::function<void(QEventLoop *)> &arm);
     QDeadlineTimer waitDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
-    int writeTimeoutMs;
+    int m_writeTimeoutMs;
     QList<QPointer<QObject>> pendingWrites;
     QHash<QString, QString> confirmed; // what a read or a finished write showed the store holds
-    QString service;
-    int readTimeoutMs;
+    QString m_service;
+    int m_readTimeoutMs;
     bool unavailable = false; // once the backend failed, stop asking for the rest of the run
 };

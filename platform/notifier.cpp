@@ -40,22 +40,22 @@ Notifier::Notifier(const QString &appName, QObject *parent)
 
 Notifier::Notifier(const QString &appName, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , appName(appName)
-    , bus(bus)
+    , m_appName(appName)
+    , m_bus(bus)
 {
-    if (!this->bus.isConnected() || !this->bus.interface())
+    if (!m_bus.isConnected() || !m_bus.interface())
         return;
-    watcher = new QDBusServiceWatcher(kService, this->bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    watcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) { OwnerChanged(newOwner); });
     // Naming the service makes the bus pass on only what the notification server itself sends.
-    this->bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                      SLOT(NotificationClosed(uint, uint)));
-    this->bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                      SLOT(ActionInvoked(uint, QString)));
-    this->bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
-                      SLOT(ActivationToken(uint, QString)));
-    available = this->bus.interface()->isServiceRegistered(kService).value();
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(NotificationClosed(uint, uint)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(ActionInvoked(uint, QString)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                  SLOT(ActivationToken(uint, QString)));
+    available = m_bus.interface()->isServiceRegistered(kService).value();
     if (available)
         AskCapabilities();
 }
@@ -64,12 +64,12 @@ Notifier::~Notifier()
 {
     if (!watcher)
         return;
-    bus.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                   SLOT(NotificationClosed(uint, uint)));
-    bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                   SLOT(ActionInvoked(uint, QString)));
-    bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
-                   SLOT(ActivationToken(uint, QString)));
+    m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                     SLOT(NotificationClosed(uint, uint)));
+    m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                     SLOT(ActionInvoked(uint, QString)));
+    m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                     SLOT(ActivationToken(uint, QString)));
 }
 
 void Notifier::OwnerChanged(const QString &newOwner)
@@ -93,7 +93,7 @@ void Notifier::AskCapabilities()
         return;
     const QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<QStringList> reply = *w;
@@ -180,10 +180,10 @@ void Notifier::Send(const Notification &n)
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The icon by name: the installed hicolor icon of the desktop entry.
-    call << appName << uint(0) << DesktopId::Name() << Summary(n) << body << actions << hints << expire;
+    call << m_appName << uint(0) << DesktopId::Name() << Summary(n) << body << actions << hints << expire;
     const quint64 serial = ++nextSerial;
     inFlight.append({serial, n, false});
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, serial](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         qsizetype at = 0;
@@ -211,7 +211,7 @@ void Notifier::Close(uint id)
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
     call << id;
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         if (w->isError())
@@ -253,7 +253,7 @@ void Notifier::WaitForServer(int timeoutMs)
     // handled every call sent before it.
     const QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    bus.call(call, QDBus::Block, timeoutMs);
+    m_bus.call(call, QDBus::Block, timeoutMs);
 }
 
 QStringList Notifier::DeliveredKeys() const

@@ -97,8 +97,8 @@ private:
     void Send(const Notification &notification);
     void Close(uint id);
 
-    QString appName;
-    QDBusConnection bus;
+    QString m_appName;
+    QDBusConnection m_bus;
     QDBusServiceWatcher *watcher = nullptr;
     bool available = false;
     bool capabilitiesKnown = false;

@@ -29,29 +29,29 @@ SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, QObject *par
 SleepWatcher::SleepWatcher(SleepEvents *events, const QString &who, const QDBusConnection &bus,
                            QObject *parent)
     : QObject(parent)
-    , events(events)
-    , who(who)
-    , bus(bus)
+    , m_events(events)
+    , m_who(who)
+    , m_bus(bus)
 {
     holdLimit.setSingleShot(true);
     holdLimit.setInterval(4000);
     connect(&holdLimit, &QTimer::timeout, this, &SleepWatcher::ReleaseInhibitor);
 
-    if (!this->bus.isConnected() || !this->bus.interface())
+    if (!m_bus.isConnected() || !m_bus.interface())
         return;
-    if (!this->bus.interface()->isServiceRegistered(kService).value())
+    if (!m_bus.interface()->isServiceRegistered(kService).value())
         return;
     // Naming the service makes the bus deliver only what logind itself sends: another program on the
     // bus cannot make the client leave its chats by sending the same signal.
-    valid = this->bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                              SLOT(PrepareForSleep(bool)));
+    valid = m_bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                          SLOT(PrepareForSleep(bool)));
 }
 
 SleepWatcher::~SleepWatcher()
 {
     if (valid)
-        bus.disconnect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                       SLOT(PrepareForSleep(bool)));
+        m_bus.disconnect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                         SLOT(PrepareForSleep(bool)));
 }
 
 void SleepWatcher::SetCallEvents(bool on)
@@ -67,7 +67,7 @@ void SleepWatcher::SetCallEvents(bool on)
 
 void SleepWatcher::PrepareForSleep(bool start)
 {
-    if (!callEvents || !events)
+    if (!callEvents || !m_events)
         return;
     if (!start) {
         // A sleep whose handler never finished is over now in any case; its late done must not let
@@ -75,13 +75,13 @@ void SleepWatcher::PrepareForSleep(bool start)
         ++sleepSerial;
         holdLimit.stop();
         TakeInhibitor();
-        events->Event_WakeUp();
+        m_events->Event_WakeUp();
         return;
     }
     const quint64 serial = ++sleepSerial;
     holdLimit.start();
     QPointer<SleepWatcher> self(this);
-    events->Event_SleepDemand([self, serial] {
+    m_events->Event_SleepDemand([self, serial] {
         if (self && self->sleepSerial == serial)
             self->ReleaseInhibitor();
     });
@@ -94,10 +94,10 @@ void SleepWatcher::TakeInhibitor()
     if (inhibitor.isValid() || inhibitPending)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << who << QStringLiteral("Leave chats and end the session before sleep")
+    call << QStringLiteral("sleep") << m_who << QStringLiteral("Leave chats and end the session before sleep")
          << QStringLiteral("delay");
     inhibitPending = true;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         inhibitPending = false;

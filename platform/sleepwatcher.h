@@ -61,9 +61,9 @@ private:
     void TakeInhibitor();
     void ReleaseInhibitor();
 
-    SleepEvents *events;
-    QString who;
-    QDBusConnection bus;
+    SleepEvents *m_events;
+    QString m_who;
+    QDBusConnection m_bus;
     bool valid = false;
     bool callEvents = false;
     bool inhibitPending = false;

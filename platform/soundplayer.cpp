@@ -65,7 +65,7 @@ struct SoundPlayer::Voice
 
 SoundPlayer::SoundPlayer(const QUrl &folder, QObject *parent)
     : QObject(parent)
-    , folder(folder)
+    , m_folder(folder)
 {}
 
 SoundPlayer::~SoundPlayer()
@@ -176,7 +176,7 @@ void SoundPlayer::LoadVoice(Voice &voice, Sound sound)
             voice.sink->stop();
     });
 
-    const QUrl url = folder.resolved(QUrl(FileName(sound)));
+    const QUrl url = m_folder.resolved(QUrl(FileName(sound)));
     const QString path = LocalPath(url);
     QString error;
     QByteArray bytes;

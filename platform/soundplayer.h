@@ -43,7 +43,7 @@ private:
     void LoadVoice(Voice &voice, Sound sound);
     void Start(Voice &voice);
 
-    QUrl folder;
+    QUrl m_folder;
     bool loaded = false;
     std::unique_ptr<Voice> chatRequest;
     std::unique_ptr<Voice> chatLine;
