@@ -40,8 +40,8 @@ void startKeyPair()
 } // namespace
 
 App::App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials)
-    : windows(windows)
-    , credentials(std::move(credentials))
+    : m_windows(windows)
+    , m_credentials(std::move(credentials))
 {}
 
 App::~App()
@@ -62,14 +62,14 @@ void App::Event_Open()
 {
     modGlobals::CreateObjects();
     clsGlobals &g = *modGlobals::Globals;
-    g.SetCredentialStore(credentials);
+    g.SetCredentialStore(m_credentials);
 
     g.SettingsFolder = SettingsFolderPath();
     if (!QDir().mkpath(g.SettingsFolder)) {
         DebugNotes::Record(QStringLiteral("The settings folder %1 cannot be created.").arg(g.SettingsFolder));
-        if (windows) {
+        if (m_windows) {
             settingsNoticeShown = true;
-            windows->ShowNotice(
+            m_windows->ShowNotice(
                 QStringLiteral("Settings Not Saved"),
                 QStringLiteral("The settings folder %1 cannot be created, so settings will not be "
                                "kept after this run.")
@@ -78,18 +78,18 @@ void App::Event_Open()
     } else if (!QFileInfo(g.SettingsFolder).isWritable()) {
         // Nothing could be saved in this run; better said now than at quit, when no window is left.
         DebugNotes::Record(QStringLiteral("The settings folder %1 cannot be written.").arg(g.SettingsFolder));
-        if (windows) {
+        if (m_windows) {
             settingsNoticeShown = true;
-            windows->ShowNotice(QStringLiteral("Settings Not Saved"),
-                                QStringLiteral("The settings could not be saved: the settings folder %1 "
-                                               "cannot be written.")
-                                    .arg(g.SettingsFolder));
+            m_windows->ShowNotice(QStringLiteral("Settings Not Saved"),
+                                  QStringLiteral("The settings could not be saved: the settings folder %1 "
+                                                 "cannot be written.")
+                                      .arg(g.SettingsFolder));
         }
     }
 
     g.LoadSettings();
-    if (windows && g.SettingsFileUnreadable())
-        windows->ShowNotice(
+    if (m_windows && g.SettingsFileUnreadable())
+        m_windows->ShowNotice(
             QStringLiteral("Settings Not Read"),
             QStringLiteral("The settings file in %1 cannot be read. The default settings are used "
                            "and the file is left as it is.")
@@ -97,25 +97,25 @@ void App::Event_Open()
     // Only a password that neither the store nor the file can keep is worth a word, and one
     // word per run is enough; a desktop without a store says nothing when there is none to keep.
     g.SetPasswordNotKeptNotice([this] {
-        if (passwordNoticeShown || closed || !windows)
+        if (passwordNoticeShown || closed || !m_windows)
             return;
         passwordNoticeShown = true;
-        windows->ShowNotice(QStringLiteral("Passwords Not Remembered"),
-                            QStringLiteral("No password store is available on this computer. Passwords are "
-                                           "kept only until the program quits."));
+        m_windows->ShowNotice(QStringLiteral("Passwords Not Remembered"),
+                              QStringLiteral("No password store is available on this computer. Passwords are "
+                                             "kept only until the program quits."));
     });
 
     // A failed save leaves the old file in place; the operator hears of it once, while there is
     // still a window to say it in. At quit the note goes to the debug notes and the log only.
     g.SetSettingsNotSavedNotice([this](const QString &text) {
-        if (closed || !windows) {
+        if (closed || !m_windows) {
             qWarning("%s", qPrintable(text));
             return;
         }
         if (settingsNoticeShown)
             return;
         settingsNoticeShown = true;
-        windows->ShowNotice(QStringLiteral("Settings Not Saved"), text);
+        m_windows->ShowNotice(QStringLiteral("Settings Not Saved"), text);
     });
 
     startKeyPair();
@@ -123,8 +123,8 @@ void App::Event_Open()
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(true);
 
-    if (windows)
-        windows->OpenMainWindow();
+    if (m_windows)
+        m_windows->OpenMainWindow();
 }
 
 void App::Event_Close()
@@ -134,12 +134,12 @@ void App::Event_Close()
     closed = true;
     // The window is gone by now: a store that does not answer may delay the end by a second at
     // most, never keep an invisible process alive.
-    if (credentials)
-        credentials->LimitWaits(QDeadlineTimer(1000));
+    if (m_credentials)
+        m_credentials->LimitWaits(QDeadlineTimer(1000));
     modGlobals::Globals->SaveSettings();
     // The event loop stops after this; passwords still on their way to the store must arrive first.
-    if (credentials)
-        credentials->Flush(1000);
+    if (m_credentials)
+        m_credentials->Flush(1000);
 }
 
 bool App::Event_UnhandledException(const RuntimeError *error, const QStringList &stack) noexcept

@@ -59,8 +59,8 @@ public:
     }
 
 private:
-    AppWindows *windows;
-    std::shared_ptr<CredentialStore> credentials;
+    AppWindows *m_windows;
+    std::shared_ptr<CredentialStore> m_credentials;
     bool closed = false;
     bool passwordNoticeShown = false;
     bool settingsNoticeShown = false;

@@ -29,8 +29,8 @@ AutoAway::Sources systemSources()
 
 AutoAway::AutoAway(SetStatusFunction setStatus, QObject *parent)
     : QObject(parent)
-    , setStatus(std::move(setStatus))
-    , sources(systemSources())
+    , m_setStatus(std::move(setStatus))
+    , m_sources(systemSources())
 {
     InactiveTimer.setInterval(WatchPeriodMs);
     connect(&InactiveTimer, &QTimer::timeout, this, &AutoAway::InactiveTimer_Action);
@@ -39,7 +39,7 @@ AutoAway::AutoAway(SetStatusFunction setStatus, QObject *parent)
 
 void AutoAway::SetSources(Sources sources)
 {
-    this->sources = std::move(sources);
+    m_sources = std::move(sources);
 }
 
 void AutoAway::InactiveTimer_Action()
@@ -49,20 +49,20 @@ void AutoAway::InactiveTimer_Action()
         activitySeen = false;
         return;
     }
-    const qint64 nowMs = sources.nowMs();
-    const QPoint at = sources.pointer();
+    const qint64 nowMs = m_sources.nowMs();
+    const QPoint at = m_sources.pointer();
     const bool moved = activitySeen || at.x() != g.AutoAwayLastMouseX || at.y() != g.AutoAwayLastMouseY;
     activitySeen = false;
 
     if (moved) {
         if (g.AutoAwayActive) {
-            setStatus(kOnline, false);
+            m_setStatus(kOnline, false);
             g.AutoAwayActive = false;
             InactiveTimer.setInterval(WatchPeriodMs);
         }
         g.AutoAwayLastActivitySeconds = double(nowMs) / 1000.0;
         // Read again: the status operation may have let the pointer move meanwhile.
-        const QPoint now = sources.pointer();
+        const QPoint now = m_sources.pointer();
         g.AutoAwayLastMouseX = now.x();
         g.AutoAwayLastMouseY = now.y();
         return;
@@ -73,7 +73,7 @@ void AutoAway::InactiveTimer_Action()
         // make 601 seconds look like 600.
         const qint64 idleSeconds = (nowMs - std::llround(g.AutoAwayLastActivitySeconds * 1000.0)) / 1000;
         if (qint64(g.AutoAwayMins) * 60 < idleSeconds) {
-            setStatus(kAway, false);
+            m_setStatus(kAway, false);
             InactiveTimer.setInterval(AwayPeriodMs);
             g.AutoAwayActive = true;
         }
@@ -82,7 +82,7 @@ void AutoAway::InactiveTimer_Action()
 
 ActivityFilter::ActivityFilter(AutoAway &autoAway, QObject *parent)
     : QObject(parent)
-    , autoAway(autoAway)
+    , m_autoAway(autoAway)
 {}
 
 bool ActivityFilter::eventFilter(QObject *watched, QEvent *event)
@@ -93,7 +93,7 @@ bool ActivityFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
-        autoAway.NoteActivity();
+        m_autoAway.NoteActivity();
         break;
     default:
         break;

@@ -44,8 +44,8 @@ public:
     QTimer InactiveTimer;
 
 private:
-    SetStatusFunction setStatus;
-    Sources sources;
+    SetStatusFunction m_setStatus;
+    Sources m_sources;
     bool activitySeen = false;
 };
 
@@ -59,5 +59,5 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    AutoAway &autoAway;
+    AutoAway &m_autoAway;
 };

@@ -257,10 +257,10 @@ void ServerDispatcher::SessionEnded()
     if (handshake)
         handshake->SessionEnded();
     // Nothing to tell a port nobody set: no note.
-    if (ports.webFetches)
-        ports.webFetches->SessionEnded();
-    if (ports.chatTaking)
-        ports.chatTaking->SessionEnded();
+    if (m_ports.webFetches)
+        m_ports.webFetches->SessionEnded();
+    if (m_ports.chatTaking)
+        m_ports.chatTaking->SessionEnded();
 }
 
 QString ServerDispatcher::Decode(const QByteArray &frame, bool base64)

@@ -31,26 +31,26 @@ public:
     void SetSessionControl(SessionControl *control) { session = control; }
     void SetHandshake(HandshakeSteps *steps) { handshake = steps; }
     // Registers every neighbour at once; a null member is one nobody takes.
-    void SetPorts(const DispatchPorts &ports) { this->ports = ports; }
+    void SetPorts(const DispatchPorts &ports) { m_ports = ports; }
     // The neighbours as registered; any of them may be null.
-    const DispatchPorts &Ports() const { return ports; }
+    const DispatchPorts &Ports() const { return m_ports; }
 
     // Each port, or null when nobody set it: then the first call for it leaves the debug note
     // "not built yet: <port>", and the caller skips what it would have asked of it.
-    SitesListView *SitesList() { return Reach(ports.sitesList, "SitesListView"); }
-    VisitorGridView *VisitorGrid() { return Reach(ports.visitorGrid, "VisitorGridView"); }
-    VisitDetailView *VisitDetail() { return Reach(ports.visitDetail, "VisitDetailView"); }
-    OperatorsListView *OperatorsList() { return Reach(ports.operatorsList, "OperatorsListView"); }
-    MainWindowStatus *Status() { return Reach(ports.status, "MainWindowStatus"); }
-    ChatRequestEvents *ChatRequests() { return Reach(ports.chatRequests, "ChatRequestEvents"); }
-    ChatTakeEvents *ChatTaking() { return Reach(ports.chatTaking, "ChatTakeEvents"); }
-    ChatTextEvents *ChatText() { return Reach(ports.chatText, "ChatTextEvents"); }
-    ChatFileEvents *ChatFiles() { return Reach(ports.chatFiles, "ChatFileEvents"); }
-    ChatsListWindow *ChatsOfDay() { return Reach(ports.chatsListWindow, "ChatsListWindow"); }
-    PreviousChatWindow *PreviousChat() { return Reach(ports.previousChat, "PreviousChatWindow"); }
-    DaySummaryWindow *DaySummary() { return Reach(ports.daySummary, "DaySummaryWindow"); }
-    ServerSentSettings *ServerSettings() { return Reach(ports.serverSettings, "ServerSentSettings"); }
-    WebFetches *Web() { return Reach(ports.webFetches, "WebFetches"); }
+    SitesListView *SitesList() { return Reach(m_ports.sitesList, "SitesListView"); }
+    VisitorGridView *VisitorGrid() { return Reach(m_ports.visitorGrid, "VisitorGridView"); }
+    VisitDetailView *VisitDetail() { return Reach(m_ports.visitDetail, "VisitDetailView"); }
+    OperatorsListView *OperatorsList() { return Reach(m_ports.operatorsList, "OperatorsListView"); }
+    MainWindowStatus *Status() { return Reach(m_ports.status, "MainWindowStatus"); }
+    ChatRequestEvents *ChatRequests() { return Reach(m_ports.chatRequests, "ChatRequestEvents"); }
+    ChatTakeEvents *ChatTaking() { return Reach(m_ports.chatTaking, "ChatTakeEvents"); }
+    ChatTextEvents *ChatText() { return Reach(m_ports.chatText, "ChatTextEvents"); }
+    ChatFileEvents *ChatFiles() { return Reach(m_ports.chatFiles, "ChatFileEvents"); }
+    ChatsListWindow *ChatsOfDay() { return Reach(m_ports.chatsListWindow, "ChatsListWindow"); }
+    PreviousChatWindow *PreviousChat() { return Reach(m_ports.previousChat, "PreviousChatWindow"); }
+    DaySummaryWindow *DaySummary() { return Reach(m_ports.daySummary, "DaySummaryWindow"); }
+    ServerSentSettings *ServerSettings() { return Reach(m_ports.serverSettings, "ServerSentSettings"); }
+    WebFetches *Web() { return Reach(m_ports.webFetches, "WebFetches"); }
 
     SessionControl *Session() const { return session; }
 
@@ -104,7 +104,7 @@ private:
 
     SessionControl *session = nullptr;
     HandshakeSteps *handshake = nullptr;
-    DispatchPorts ports;
+    DispatchPorts m_ports;
 
     // The unset ports already noted, so that a busy server does not bury the debug window.
     QSet<QString> m_unsetNoted;

@@ -346,7 +346,7 @@ void UseBase64Kernel(Base64Kernel kernel)
 }
 
 FrameDecoder::FrameDecoder(bool base64)
-    : base64(base64)
+    : m_base64(base64)
 {
     if (base64)
         block.reset(new char[kBase64Block / 4 * 3 + 64]);
@@ -380,7 +380,7 @@ char16_t *FrameDecoder::room(qsizetype units)
 
 void FrameDecoder::Feed(QByteArrayView piece)
 {
-    if (!base64) {
+    if (!m_base64) {
         feedBytes(piece.data(), piece.size());
         return;
     }

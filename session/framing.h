@@ -43,7 +43,7 @@ private:
     void feedGroups(const char *bytes, qsizetype size);
     char16_t *room(qsizetype units);
 
-    bool base64;
+    bool m_base64;
     Mode mode = Mode::Start;
     QString text;
     qsizetype length = 0;

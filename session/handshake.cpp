@@ -58,23 +58,23 @@ int IntField(const QString &text)
 
 Handshake::Handshake(ServerSession &session, ServerDispatcher &dispatcher)
     : ownControl(std::make_unique<ServerSessionControl>(session))
-    , control(*ownControl)
-    , dispatcher(dispatcher)
+    , m_control(*ownControl)
+    , m_dispatcher(dispatcher)
 {
     Init();
 }
 
 Handshake::Handshake(SessionControl &control, ServerDispatcher &dispatcher)
-    : control(control)
-    , dispatcher(dispatcher)
+    : m_control(control)
+    , m_dispatcher(dispatcher)
 {
     Init();
 }
 
 void Handshake::Init()
 {
-    dispatcher.SetSessionControl(&control);
-    dispatcher.SetHandshake(this);
+    m_dispatcher.SetSessionControl(&m_control);
+    m_dispatcher.SetHandshake(this);
     TLSHelloTimer.setSingleShot(true);
     QObject::connect(&TLSHelloTimer, &QTimer::timeout, [this] { TLSHelloTimer_Action(); });
     QObject::connect(&StartupTimer, &QTimer::timeout, [this] { StartupTimer_Action(); });
@@ -83,26 +83,26 @@ void Handshake::Init()
 
 Handshake::~Handshake()
 {
-    dispatcher.SetHandshake(nullptr);
-    if (dispatcher.Session() == &control)
-        dispatcher.SetSessionControl(nullptr);
+    m_dispatcher.SetHandshake(nullptr);
+    if (m_dispatcher.Session() == &m_control)
+        m_dispatcher.SetSessionControl(nullptr);
 }
 
 void Handshake::SetTimings(const Timings &timings)
 {
-    this->timings = timings;
+    m_timings = timings;
     TLSHelloTimer.setInterval(timings.helloWatchdogMs);
     StartupTimer.setInterval(timings.startupPeriodMs);
 }
 
 void Handshake::Send(const QString &command)
 {
-    control.TCPSend(command);
+    m_control.TCPSend(command);
 }
 
 void Handshake::ShowMessage(const QString &message, const QString &explanation, std::function<void()> then)
 {
-    if (SessionWindow *shell = control.Shell()) {
+    if (SessionWindow *shell = m_control.Shell()) {
         shell->DisplayServerMessage(message, explanation, std::move(then));
         return;
     }
@@ -123,23 +123,23 @@ void Handshake::SocketConnected()
 {
     loggedIn = false;
     connectedStatus.clear();
-    ArmWatchdog(timings.connectWatchdogMs);
+    ArmWatchdog(m_timings.connectWatchdogMs);
 }
 
 void Handshake::TLSHello()
 {
-    ArmWatchdog(timings.helloWatchdogMs);
+    ArmWatchdog(m_timings.helloWatchdogMs);
 }
 
 void Handshake::TLSHelloTimer_Action()
 {
     TLSHelloTimer.stop();
-    control.ServerDisconnect();
+    m_control.ServerDisconnect();
     clsGlobals &g = G();
     // The next connect asks for the login.
     g.AutoLogin = false;
     ShowMessage(QStringLiteral("The ") + g.AppName + QStringLiteral(" Server Is Not Running"), QString(),
-                [this] { control.EnableStartTimer(); });
+                [this] { m_control.EnableStartTimer(); });
 }
 
 // ---------------------------------------------------------------- "@HELLO"
@@ -177,19 +177,19 @@ void Handshake::Hello(const QString &data)
         // The session ends here: a "@SESSION" behind the refused hello must never draw the login
         // line out of the client, and a server that then drops the connection must not set off
         // silent reconnects (and more refusals) while the program is on its way out.
-        control.ServerDisconnect();
+        m_control.ServerDisconnect();
         refused = true;
         const QString text = QStringLiteral("This version of the Client operates with ") + g.AppName +
                              QStringLiteral(" Server version 2018 or higher only.");
-        auto quit = [this] { control.EnableShutdownTimer(); };
+        auto quit = [this] { m_control.EnableShutdownTimer(); };
         // Without the main window's status (a headless session) the session's window says it.
-        if (MainWindowStatus *status = dispatcher.Ports().status)
+        if (MainWindowStatus *status = m_dispatcher.Ports().status)
             status->ShowMessageBox(text, quit);
         else
             ShowMessage(text, QString(), quit);
         return;
     }
-    ArmWatchdog(timings.connectWatchdogMs);
+    ArmWatchdog(m_timings.connectWatchdogMs);
     Send(QStringLiteral("@NOENCRYPTION"));
     Send(QStringLiteral("@ENCODING:BASE64UTF8"));
 }
@@ -258,7 +258,7 @@ QString Handshake::LoginLine()
 void Handshake::SendLogin()
 {
     // The server answers the login line with "@CONNECTED"; one that never does is not running.
-    ArmWatchdog(timings.connectWatchdogMs);
+    ArmWatchdog(m_timings.connectWatchdogMs);
     Send(LoginLine());
     if (loginSent)
         loginSent();
@@ -271,15 +271,15 @@ void Handshake::Connected()
     clsGlobals &g = G();
     TLSHelloTimer.stop();
     loggedIn = true;
-    if (SessionWindow *shell = control.Shell(); shell && !connectedStatus.isEmpty())
+    if (SessionWindow *shell = m_control.Shell(); shell && !connectedStatus.isEmpty())
         shell->SetConnectionStatus(connectedStatus);
-    if (MainWindowStatus *status = g.AutoInitialStatus > 0 ? dispatcher.Status() : nullptr)
+    if (MainWindowStatus *status = g.AutoInitialStatus > 0 ? m_dispatcher.Status() : nullptr)
         status->SetStatus(g.AutoInitialStatus, false);
     Send(QStringLiteral("@GETSITES"));
     // From now on a reconnect skips the login dialog.
     g.AutoLogin = true;
     StartupTimer.start();
-    control.SessionEstablished();
+    m_control.SessionEstablished();
 }
 
 void Handshake::GetSites(const QString &data)
@@ -303,15 +303,15 @@ void Handshake::StartupTimer_Action()
                 Send(QStringLiteral("@GET"));
         };
         // Without web services the session goes on without the server's canned responses.
-        if (WebFetches *web = dispatcher.Web())
+        if (WebFetches *web = m_dispatcher.Web())
             web->GetServerCannedResponses(std::move(getEvents));
         else
             getEvents();
     }
     if (G().FocusOnChats) {
-        if (MainWindowStatus *status = dispatcher.Status())
+        if (MainWindowStatus *status = m_dispatcher.Status())
             status->FocusChatsBoard();
-    } else if (VisitorGridView *grid = dispatcher.VisitorGrid()) {
+    } else if (VisitorGridView *grid = m_dispatcher.VisitorGrid()) {
         grid->FocusVisitorGrid();
     }
 }

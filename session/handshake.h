@@ -73,10 +73,10 @@ private:
     void ArmWatchdog(int ms);
     void ShowMessage(const QString &message, const QString &explanation, std::function<void()> then);
 
-    Timings timings;
+    Timings m_timings;
     std::unique_ptr<SessionControl> ownControl;
-    SessionControl &control;
-    ServerDispatcher &dispatcher;
+    SessionControl &m_control;
+    ServerDispatcher &m_dispatcher;
     bool refused = false;
     // From "@CONNECTED" until the session ends: the watchdog no longer runs.
     bool loggedIn = false;

@@ -108,11 +108,11 @@ bool ServerSession::NeedsLogin() const
 void ServerSession::AskLogin(std::function<void(bool)> then)
 {
     phase = Phase::AwaitingLogin;
-    if (!ports.login) {
+    if (!m_ports.login) {
         then(false);
         return;
     }
-    ports.login->AskLogin([this, then = std::move(then)](bool accepted) {
+    m_ports.login->AskLogin([this, then = std::move(then)](bool accepted) {
         lastLoginCancelled = !accepted;
         then(accepted);
     });
@@ -124,9 +124,9 @@ void ServerSession::StartTimer_Action()
     // A connect sequence is already under way (the timer was armed twice); it ends on its own.
     if (phase != Phase::Idle)
         return;
-    if (ports.shell) {
-        ports.shell->ShowMainWindow();
-        ports.shell->SizeWindow();
+    if (m_ports.shell) {
+        m_ports.shell->ShowMainWindow();
+        m_ports.shell->SizeWindow();
     }
     if (!NeedsLogin()) {
         BeginConnecting();
@@ -136,8 +136,8 @@ void ServerSession::StartTimer_Action()
     AskLogin([this](bool accepted) {
         if (!accepted) {
             phase = Phase::Idle;
-            if (ports.shell)
-                ports.shell->CloseMainWindow();
+            if (m_ports.shell)
+                m_ports.shell->CloseMainWindow();
             return;
         }
         BeginConnecting();
@@ -172,8 +172,8 @@ void ServerSession::ConnectAttempt()
 void ServerSession::ShutdownTimer_Action()
 {
     ShutdownTimer.stop();
-    if (ports.shell)
-        ports.shell->CloseMainWindow();
+    if (m_ports.shell)
+        m_ports.shell->CloseMainWindow();
 }
 
 QSslSocket *ServerSession::ChosenSocket()
@@ -327,11 +327,11 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
         ShowMessage(text, kFailedToConnect, [this] { FinishAttempt(false); });
         return;
     }
-    if (!ports.shell) {
+    if (!m_ports.shell) {
         FinishAttempt(false);
         return;
     }
-    ports.shell->AskTrustCertificate(text, fingerprint, [this, server, fingerprint](bool trust) {
+    m_ports.shell->AskTrustCertificate(text, fingerprint, [this, server, fingerprint](bool trust) {
         if (trust) {
             clsGlobals &g = G();
             g.TrustedCertificates = CertificatePins::WithPin(g.TrustedCertificates, server, fingerprint);
@@ -465,12 +465,12 @@ bool ServerSession::TCPSend(const QString &command)
     if (nulRemoved)
         DebugNotes::Record(QStringLiteral("A NUL character was removed from a command before sending: ") +
                            Framing::MaskForDebug(QString(command).remove(QChar(0))));
-    if (g.DebugMode && ports.log) {
+    if (g.DebugMode && m_ports.log) {
         QString row = Framing::MaskForDebug(QString(command).remove(QChar(0)));
         if (nulRemoved)
             row += QStringLiteral("   [NUL removed]");
-        ports.log->ShowLog();
-        ports.log->AddSentRow(row, true);
+        m_ports.log->ShowLog();
+        m_ports.log->AddSentRow(row, true);
     }
 
     if (!IsConnected())
@@ -607,20 +607,20 @@ void ServerSession::ServerDisconnect()
     modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
     modGlobals::Operators = std::make_shared<clsOperators>();
 
-    if (ports.chatWindow && ports.chatWindow->IsChatWindowOpen())
-        ports.chatWindow->CloseChatWindow();
-    if (ports.chatsList)
-        ports.chatsList->UpdateChatsList();
-    if (ports.chats)
-        ports.chats->StopWaitingTimer();
-    if (ports.shell)
-        ports.shell->ClearSessionLists();
+    if (m_ports.chatWindow && m_ports.chatWindow->IsChatWindowOpen())
+        m_ports.chatWindow->CloseChatWindow();
+    if (m_ports.chatsList)
+        m_ports.chatsList->UpdateChatsList();
+    if (m_ports.chats)
+        m_ports.chats->StopWaitingTimer();
+    if (m_ports.shell)
+        m_ports.shell->ClearSessionLists();
     g.ChatListVisible = false;
     g.ServerConnected = false;
     g.CurrentSite.reset();
-    if (ports.shell) {
-        ports.shell->SetOperatorsCaption(QStringLiteral("Operators"));
-        ports.shell->SetConnectionStatus(QStringLiteral("Not Connected To ") + g.AppName);
+    if (m_ports.shell) {
+        m_ports.shell->SetOperatorsCaption(QStringLiteral("Operators"));
+        m_ports.shell->SetConnectionStatus(QStringLiteral("Not Connected To ") + g.AppName);
     }
     LogRow(QStringLiteral("---Disconnected"), false);
     if (frameHandler)
@@ -632,16 +632,16 @@ void ServerSession::ServerDisconnect()
 
 void ServerSession::LogRow(const QString &text, bool select)
 {
-    if (G().DebugMode && ports.log)
-        ports.log->AddSentRow(text, select);
+    if (G().DebugMode && m_ports.log)
+        m_ports.log->AddSentRow(text, select);
 }
 
 void ServerSession::ShowMessage(const QString &message, const QString &explanation,
                                 std::function<void()> then)
 {
-    if (!ports.shell) {
+    if (!m_ports.shell) {
         then();
         return;
     }
-    ports.shell->DisplayServerMessage(message, explanation, std::move(then));
+    m_ports.shell->DisplayServerMessage(message, explanation, std::move(then));
 }

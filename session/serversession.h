@@ -35,8 +35,8 @@ public:
     explicit ServerSession(QObject *parent = nullptr);
     ~ServerSession() override;
 
-    void SetPorts(const SessionPorts &ports) { this->ports = ports; }
-    const SessionPorts &Ports() const { return ports; }
+    void SetPorts(const SessionPorts &ports) { m_ports = ports; }
+    const SessionPorts &Ports() const { return m_ports; }
     void SetFrameHandler(FrameHandler *handler) { frameHandler = handler; }
     void SetTimings(const Timings &timings);
     const Timings &CurrentTimings() const { return timings; }
@@ -120,7 +120,7 @@ private:
     QString ErrorText(QSslSocket *socket, QAbstractSocket::SocketError error) const;
 
     Timings timings;
-    SessionPorts ports;
+    SessionPorts m_ports;
     FrameHandler *frameHandler = nullptr;
     std::function<void(const QString &)> errorReporter;
 

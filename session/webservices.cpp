@@ -107,7 +107,7 @@ void WebServices::GetServerCannedResponses(std::function<void()> done)
     const bool withDocuments = globals.Server2018;
 
     RemoveReplyFile(kCannedFile);
-    Get(base, kCannedPath, credentials, timeouts.listMs,
+    Get(base, kCannedPath, credentials, m_timeouts.listMs,
         [this, base, credentials, withDocuments, done = std::move(done)](bool ok, const QByteArray &body) {
             if (ok) {
                 WriteReplyFile(kCannedFile, body);
@@ -124,7 +124,7 @@ void WebServices::FetchDocumentList(const QString &base, const QByteArray &crede
                                     std::function<void()> done)
 {
     RemoveReplyFile(kDocumentsFile);
-    Get(base, kDocumentsPath, credentials, timeouts.listMs,
+    Get(base, kDocumentsPath, credentials, m_timeouts.listMs,
         [this, done = std::move(done)](bool ok, const QByteArray &body) {
             if (ok) {
                 WriteReplyFile(kDocumentsFile, body);
@@ -141,7 +141,7 @@ void WebServices::GetUploadedFile(const QString &hashedFileName, FileCallback do
         return;
     }
     Get(modGlobals::Globals->WebChartsURL, kDetailsPath, "HashedFileName=" + PercentEncode(hashedFileName),
-        timeouts.detailsMs, [done = std::move(done)](bool ok, const QByteArray &body) {
+        m_timeouts.detailsMs, [done = std::move(done)](bool ok, const QByteArray &body) {
             done(modGlobals::UploadedFiles->UpdateSingleFile(ok ? replyText(body) : QString()));
         });
 }
@@ -282,7 +282,7 @@ void WebServices::AddCannedResponse(const clsChatCannedSubject &subject, const Q
                                     const QDateTime &dated, IdCallback done)
 {
     PostSoap(QStringLiteral("AddCannedResponse"), AddCannedResponseEnvelope(subject, response, dated),
-             timeouts.addCannedMs, [done = std::move(done)](bool ok, const QByteArray &body) {
+             m_timeouts.addCannedMs, [done = std::move(done)](bool ok, const QByteArray &body) {
                  if (!ok) {
                      done(0);
                      return;
@@ -384,7 +384,7 @@ WebServices::DocumentWriteResult WebServices::DocumentWriteReply(const QByteArra
 void WebServices::DocumentWrite(const QString &fileName, const QByteArray &contents, DocumentCallback done)
 {
     PostSoap(QStringLiteral("DocumentWrite"), DocumentWriteEnvelope(fileName, contents),
-             timeouts.documentWriteMs, [done = std::move(done)](bool ok, const QByteArray &body) {
+             m_timeouts.documentWriteMs, [done = std::move(done)](bool ok, const QByteArray &body) {
                  DocumentWriteResult result;
                  if (ok) {
                      result = DocumentWriteReply(body);

@@ -40,7 +40,7 @@ public:
     explicit WebServices(QObject *parent = nullptr);
     ~WebServices() override;
 
-    void SetTimeouts(const Timeouts &timeouts) { this->timeouts = timeouts; }
+    void SetTimeouts(const Timeouts &timeouts) { m_timeouts = timeouts; }
 
     // The server's canned responses, then (from a 2018 server) the documents list, one after the
     // other; done runs once both have finished, whether they succeeded or not. A failed request
@@ -120,7 +120,7 @@ private:
     void WriteReplyFile(const QString &name, const QByteArray &body) const;
 
     QNetworkAccessManager network;
-    Timeouts timeouts;
+    Timeouts m_timeouts;
     QList<QPointer<QNetworkReply>> inFlight;
     // Raised by CancelAll; a callback from an older generation is dropped.
     quint64 generation = 0;
