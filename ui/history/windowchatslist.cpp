@@ -182,16 +182,16 @@ void WindowChatsList::RequestData()
     activateWindow();
 }
 
-void WindowChatsList::ChatsListReceived(const QString &header, const QString &data)
+void WindowChatsList::ChatsListReceived(const QString &header, const QString &body)
 {
-    DataReceived(header, data);
+    DataReceived(header, body);
     if (!isVisible())
         show();
 }
 
-void WindowChatsList::DataReceived(const QString &header, const QString &data)
+void WindowChatsList::DataReceived(const QString &header, const QString &body)
 {
-    if (!m_day.DataReceived(header, data))
+    if (!m_day.DataReceived(header, body))
         return;
     m_answerTimer->stop();
     m_noAnswer = false;

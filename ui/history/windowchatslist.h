@@ -38,12 +38,12 @@ public:
     void SetForDate(const QDateTime &date) override;
     void RequestData() override;
     // A reply for a closed window opens a new one and lists the reply in it.
-    void ChatsListReceived(const QString &header, const QString &data) override;
+    void ChatsListReceived(const QString &header, const QString &body) override;
 
     // Empties the grid and gives it the 16 columns.
     void SetupWindow();
     // Takes a "@CHATS" reply: its site and day, and its records.
-    void DataReceived(const QString &header, const QString &data);
+    void DataReceived(const QString &header, const QString &body);
     // Rebuilds the rows from the reply held, through the filters; toolbar and title.
     void FillGrid();
     // Asks for the selected row's chat and marks it read.

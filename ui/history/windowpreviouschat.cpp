@@ -117,10 +117,10 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
     resize(kContent.width(), kContent.height() + m_toolbarPrevChat->sizeHint().height());
 }
 
-void WindowPreviousChat::Update(const QString &header, const QString &data)
+void WindowPreviousChat::Update(const QString &header, const QString &body)
 {
     // Read aside into a new chat: a form given the chat shown before keeps that one.
-    m_thisChattingVisitor = PreviousChat::Read(header, data);
+    m_thisChattingVisitor = PreviousChat::Read(header, body);
     m_htmlChat->LoadPage(m_thisChattingVisitor->ChatHTMLForPrevious());
     setWindowTitle(
         DisplayText::Cut(PreviousChat::Title(*m_thisChattingVisitor), DisplayText::kCellCharacters));

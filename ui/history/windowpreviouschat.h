@@ -45,7 +45,7 @@ public:
     static WindowPreviousChat *ShowWithin(QWidget *parent, ChatFollowUp *followUp);
 
     // Shows the chat of one reply: sub-key (site key ":" chat UID) and chat record.
-    void Update(const QString &header, const QString &data);
+    void Update(const QString &header, const QString &body);
     // One search step: the next occurrence after the last one found; "Not Found" past the last.
     void SearchChat();
     // The ticket form for the chat shown (through the follow-up, like Email).
