@@ -99,10 +99,10 @@ private Q_SLOTS:
 
     void controlCharactersNeverReachTheWire()
     {
-        const QByteArray text = MailSender::Compose(transcript(QStringLiteral("a@x.example\tRCPT TO:<b@y>"),
+        const QByteArray mail = MailSender::Compose(transcript(QStringLiteral("a@x.example\tRCPT TO:<b@y>"),
                                                                QStringLiteral("c@d.example\r\nBcc: e@f"),
                                                                QStringLiteral("Hi\rBcc: g@h\n")));
-        const QByteArray head = text.left(text.indexOf("\r\n\r\n"));
+        const QByteArray head = mail.left(mail.indexOf("\r\n\r\n"));
         for (const QByteArray &line : head.split('\n')) {
             const QByteArray text = line.endsWith('\r') ? line.chopped(1) : line;
             QVERIFY2(!text.startsWith("Bcc"), line.constData());

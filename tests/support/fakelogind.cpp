@@ -56,27 +56,27 @@ QDBusConnection PrivateBus::Connect(const QString &name) const
 
 FakeLogind::FakeLogind(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , bus(bus)
+    , m_bus(bus)
 {}
 
 FakeLogind::~FakeLogind()
 {
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-    bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    m_bus.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+    m_bus.unregisterService(QStringLiteral("org.freedesktop.login1"));
     for (const Lock &lock : locks)
         ::close(lock.readEnd);
 }
 
 bool FakeLogind::Register()
 {
-    return bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
-                              QDBusConnection::ExportAllSlots) &&
-           bus.registerService(QStringLiteral("org.freedesktop.login1"));
+    return m_bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
+                                QDBusConnection::ExportAllSlots) &&
+           m_bus.registerService(QStringLiteral("org.freedesktop.login1"));
 }
 
 void FakeLogind::Announce(bool start)
 {
-    SendPrepareForSleep(bus, start);
+    SendPrepareForSleep(m_bus, start);
 }
 
 int FakeLogind::HeldLocks() const

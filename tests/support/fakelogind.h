@@ -60,7 +60,7 @@ public Q_SLOTS:
                                     const QString &mode);
 
 private:
-    QDBusConnection bus;
+    QDBusConnection m_bus;
     QList<Lock> locks;
 };
 

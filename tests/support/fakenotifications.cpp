@@ -9,11 +9,10 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
 } // namespace
 
-FakeNotifications::FakeNotifications(const QDBusConnection &bus, const QStringList &capabilities,
-                                     QObject *parent)
+FakeNotifications::FakeNotifications(const QDBusConnection &bus, const QStringList &offered, QObject *parent)
     : QObject(parent)
-    , capabilities(capabilities)
-    , bus(bus)
+    , capabilities(offered)
+    , m_bus(bus)
 {}
 
 FakeNotifications::~FakeNotifications()
@@ -23,22 +22,22 @@ FakeNotifications::~FakeNotifications()
 
 bool FakeNotifications::Register()
 {
-    return bus.registerObject(kPath, this,
-                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-           bus.registerService(kService);
+    return m_bus.registerObject(kPath, this,
+                                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+           m_bus.registerService(kService);
 }
 
 void FakeNotifications::Unregister()
 {
-    bus.unregisterObject(kPath);
-    bus.unregisterService(kService);
+    m_bus.unregisterObject(kPath);
+    m_bus.unregisterService(kService);
 }
 
 void FakeNotifications::Release()
 {
     holding = false;
     for (const auto &[call, id] : std::exchange(held, {}))
-        bus.send(call.createReply(QVariant::fromValue(id)));
+        m_bus.send(call.createReply(QVariant::fromValue(id)));
 }
 
 void FakeNotifications::InvokeAction(uint id, const QString &action, const QString &token)
@@ -118,10 +117,10 @@ QString FakeNotifications::GetServerInformation(QString &vendor, QString &versio
 
 BadgeSpy::BadgeSpy(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , bus(bus)
+    , m_bus(bus)
 {
-    this->bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                      QStringLiteral("Update"), this, SLOT(Updated(QString, QVariantMap)));
+    m_bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                  QStringLiteral("Update"), this, SLOT(Updated(QString, QVariantMap)));
 }
 
 void BadgeSpy::Updated(const QString &uri, const QVariantMap &properties)

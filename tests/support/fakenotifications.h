@@ -30,7 +30,7 @@ public:
         bool closed = false;
     };
 
-    FakeNotifications(const QDBusConnection &bus, const QStringList &capabilities, QObject *parent = nullptr);
+    FakeNotifications(const QDBusConnection &bus, const QStringList &offered, QObject *parent = nullptr);
     ~FakeNotifications() override;
 
     // Takes the well-known name and offers the server's object.
@@ -70,7 +70,7 @@ Q_SIGNALS:
     void ActivationToken(uint id, const QString &token);
 
 private:
-    QDBusConnection bus;
+    QDBusConnection m_bus;
     bool holding = false;
     QList<QPair<QDBusMessage, uint>> held;
     uint nextId = 1;
@@ -95,5 +95,5 @@ private Q_SLOTS:
     void Updated(const QString &uri, const QVariantMap &properties);
 
 private:
-    QDBusConnection bus;
+    QDBusConnection m_bus;
 };

@@ -15,7 +15,7 @@ class RecordingChatWindow : public ChatWindow, public ChatWindowSource
 {
 public:
     explicit RecordingChatWindow(ChatWindowPort &port, bool startOpen = false)
-        : port(port)
+        : m_port(port)
     {
         port.Replace(this);
         if (startOpen)
@@ -24,14 +24,14 @@ public:
     ~RecordingChatWindow() override
     {
         // The main window's own chat window comes back.
-        port.Replace(nullptr);
+        m_port.Replace(nullptr);
         if (open)
             modGlobals::Globals->ChatWindowActive = false;
     }
     RecordingChatWindow(const RecordingChatWindow &) = delete;
     RecordingChatWindow &operator=(const RecordingChatWindow &) = delete;
 
-    ChatWindowPort &port;
+    ChatWindowPort &m_port;
     QStringList calls;
     bool open = false;
     std::shared_ptr<clsChattingVisitor> current;

@@ -50,14 +50,14 @@ class TestWindowInvite : public QObject
     std::unique_ptr<QWidget> parent;
     QStringList sent;
     QStringList messages;
-    bool writes = true;
+    bool m_writes = true;
 
     QPointer<WindowInvite> Open(const std::shared_ptr<clsVisitor> &v)
     {
         WindowInvite *w = WindowInvite::ShowFor(parent.get(), v, [this](const QString &c) {
-            if (writes)
+            if (m_writes)
                 sent << c;
-            return writes;
+            return m_writes;
         });
         if (w)
             w->SetShowMessage([this](const QString &m) { messages << m; });
@@ -82,7 +82,7 @@ private Q_SLOTS:
         parent->show();
         sent.clear();
         messages.clear();
-        writes = true;
+        m_writes = true;
     }
     void cleanup()
     {
@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, connected);
         QFETCH(bool, writes);
-        this->writes = writes;
+        m_writes = writes;
         modGlobals::Globals->ServerConnected = connected;
         QPointer<WindowInvite> w = Open(visitor(site({})));
         QTest::mouseClick(w->btnSend(), Qt::LeftButton);

@@ -17,7 +17,7 @@ class TestWindowPushPage : public QObject
     QStringList sent;
     QStringList messages;
     int newLines = 0;
-    bool writes = true;
+    bool m_writes = true;
 
     std::shared_ptr<clsChattingVisitor> Chat(const QString &domain = "shop.example")
     {
@@ -32,9 +32,9 @@ class TestWindowPushPage : public QObject
     {
         WindowPushPage::Neighbours n;
         n.send = [this](const QString &c) {
-            if (writes)
+            if (m_writes)
                 sent << c;
-            return writes;
+            return m_writes;
         };
         n.showNewLine = [this] { ++newLines; };
         WindowPushPage *w = WindowPushPage::ShowWithin(parent.get(), chat, n);
@@ -62,7 +62,7 @@ private Q_SLOTS:
         sent.clear();
         messages.clear();
         newLines = 0;
-        writes = true;
+        m_writes = true;
     }
     void cleanup()
     {
@@ -235,7 +235,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, connected);
         QFETCH(bool, writes);
-        this->writes = writes;
+        m_writes = writes;
         modGlobals::Globals->ServerConnected = connected;
         modGlobals::Globals->LinksSent = "http://shop.example/old";
         auto chat = Chat();

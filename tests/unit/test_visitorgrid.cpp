@@ -39,7 +39,7 @@ class MirrorListener : public VisitorGrid::Listener
 {
 public:
     explicit MirrorListener(const VisitorGrid &grid)
-        : grid(grid)
+        : m_grid(grid)
     {}
     QStringList rows;
     QStringList faults;
@@ -53,7 +53,7 @@ public:
     void RowsInserted() override
     {
         for (int i = pending.first; i <= pending.second; ++i)
-            rows.insert(i, describe(grid.At(i)));
+            rows.insert(i, describe(m_grid.At(i)));
     }
     void RowsAboutToBeRemoved(int first, int last) override
     {
@@ -68,13 +68,13 @@ public:
         if (row < 0 || row >= rows.size())
             faults << QStringLiteral("change of row %1 of %2").arg(row).arg(rows.size());
         else
-            rows[row] = describe(grid.At(row));
+            rows[row] = describe(m_grid.At(row));
     }
     void AboutToReset() override {}
-    void Reset() override { rows = dump(grid); }
+    void Reset() override { rows = dump(m_grid); }
 
 private:
-    const VisitorGrid &grid;
+    const VisitorGrid &m_grid;
     QPair<int, int> pending;
 };
 
