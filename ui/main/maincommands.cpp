@@ -164,14 +164,14 @@ MainCommands::MainCommands(MainWindow &window, const MainWindow::Neighbours &nei
 
 void MainCommands::ConnectMenuBar(MainMenuBar &bar)
 {
-    for (const Menu &spec : Menus()) {
-        QMenu *menu = bar.Menu(QString::fromUtf8(spec.name));
+    for (const Menu &entry : Menus()) {
+        QMenu *menu = bar.Menu(QString::fromUtf8(entry.name));
         if (!menu)
             continue;
         // The menu-enabling event: the enabled states match the selection and rights on opening.
         QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this] { EnableMenus(); });
         for (const Command &row : Table()) {
-            if (row.place != spec.place || !row.run)
+            if (row.place != entry.place || !row.run)
                 continue;
             if (QAction *item = bar.Item(QString::fromUtf8(row.name))) {
                 const auto run = row.run;
