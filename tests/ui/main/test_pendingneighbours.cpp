@@ -88,7 +88,8 @@ private Q_SLOTS:
         dispatcher.ProcessDecodedFrame(QStringLiteral("@MESSAGE:17\nHello"));
         dispatcher.ProcessDecodedFrame(QStringLiteral("@CEND:UID-18"));
         dispatcher.SessionEnded();
-        QCOMPARE(notBuiltNotes(), (QStringList{"not built yet: ChatTakeEvents", "not built yet: ChatTextEvents"}));
+        QCOMPARE(notBuiltNotes(),
+                 (QStringList{"not built yet: ChatTakeEvents", "not built yet: ChatTextEvents"}));
     }
 };
 
