@@ -21,8 +21,6 @@ constexpr QChar kEscape(27);
 constexpr QChar kTab(9);
 constexpr QChar kCr(13);
 
-ChatVisitDetailListener *chatListener = nullptr;
-
 // The local time, read at most once a millisecond: the events of a burst share one reading, since
 // each reading converts to local time at a cost of microseconds.
 QDateTime eventTime()
@@ -111,16 +109,6 @@ void clsVisitors::Constructor()
     m_irregular.clear();
 }
 
-void clsVisitors::SetChatVisitDetailListener(ChatVisitDetailListener *listener)
-{
-    chatListener = listener;
-}
-
-ChatVisitDetailListener *clsVisitors::ChatListener()
-{
-    return chatListener;
-}
-
 QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
 {
     return (siteKey + QLatin1Char(':') + ipAddress).toCaseFolded();
@@ -169,12 +157,14 @@ void clsVisitors::UpDate(const QString &data)
     }
 }
 
-std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record)
+std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
+                                                       std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
-    return apply(record, eventTime());
+    return apply(record, eventTime(), chatDetailGrew);
 }
 
-std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTime &now)
+std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTime &now,
+                                               std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
     QVarLengthArray<QStringView, kVisitorFields + 1> f;
     for (const QStringView field : QStringTokenizer(record, kTab))
@@ -272,7 +262,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     }
     setFlags(v, f.at(14));
     v.LastDateTime = now;
-    trackPage(v);
+    trackPage(v, chatDetailGrew);
     return visitor;
 }
 
@@ -285,7 +275,7 @@ void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, QStringView
     if (!regular && !isRegular(*visitor))
         m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(Entry{seq, visitor});
 }
-void clsVisitors::trackPage(clsVisitor &v)
+void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
     if (v.LastPage.compare(v.PrevPage, Qt::CaseInsensitive) == 0)
         return;
@@ -311,8 +301,8 @@ void clsVisitors::trackPage(clsVisitor &v)
     if (!chat || !chat->VisitDetail || !chat->VisitDetail->Received)
         return;
     appendLivePage(*chat->VisitDetail, line(), v.LastPage);
-    if (chatListener && modGlobals::Globals && modGlobals::Globals->ChatWindowActive)
-        chatListener->VisitDetailReceived(chat);
+    if (chatDetailGrew && modGlobals::Globals && modGlobals::Globals->ChatWindowActive)
+        *chatDetailGrew = chat;
 }
 
 qint64 clsVisitors::positionOf(quint64 seq) const

@@ -193,14 +193,6 @@ private:
     MoreBlock m_more;
 };
 
-// The window that shows chats hears through this when a chat's visit detail grew by a page.
-class ChatVisitDetailListener
-{
-public:
-    virtual ~ChatVisitDetailListener() = default;
-    virtual void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
-};
-
 // Every live visitor of every site, in order of arrival; the first match wins, as the grid and the
 // handlers expect. Like the other lists, List() is 0-based in C++: the visitor at position i
 // (1 to ListCount, as IndexFromKey answers) is List()[i - 1]. Hash indexes keep the key lookups
@@ -217,8 +209,11 @@ public:
     // that each stays the number of that site's visitors in the list.
     void UpDate(const QString &data);
     // "@EV": adds or updates one visitor; nil when the record is unusable or its site is unknown
-    // (then nothing changes).
-    std::shared_ptr<clsVisitor> UpdateVisitor(const QString &record);
+    // (then nothing changes). When the visitor moved to another page and the chat window is open,
+    // chatDetailGrew (if given) is set to the visitor's chat whose received visit detail took the
+    // page: the chat window shows it.
+    std::shared_ptr<clsVisitor> UpdateVisitor(const QString &record,
+                                              std::shared_ptr<clsChattingVisitor> *chatDetailGrew = nullptr);
     qint64 IndexFromKey(const QString &key) const;
     // "@ER".
     void RemoveVisitor(const QString &key);
@@ -226,11 +221,6 @@ public:
     std::shared_ptr<clsVisitor> VisitorForVisitDetail(const QString &siteKey, const QString &ipAddress,
                                                       const QString &userName) const;
     static QString ExtractTitleTag(const QString &text);
-
-    // Who hears of a chat's grown visit detail while the chat window is open. Process-wide, since the
-    // list itself is replaced at every disconnection; the listener must outlive its registration.
-    static void SetChatVisitDetailListener(ChatVisitDetailListener *listener);
-    static ChatVisitDetailListener *ChatListener();
 
 private:
     struct Entry
@@ -250,8 +240,9 @@ private:
         const VisitorText &operator()(const IndexEntry &e) const { return e.visitor->GridKey; }
     };
 
-    std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now);
-    void trackPage(clsVisitor &visitor);
+    std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now,
+                                      std::shared_ptr<clsChattingVisitor> *chatDetailGrew = nullptr);
+    void trackPage(clsVisitor &visitor, std::shared_ptr<clsChattingVisitor> *chatDetailGrew);
     // key is the visitor's GridKey; regular when it is known to be site key ":" address.
     void append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular);
     qint64 positionOf(quint64 seq) const;

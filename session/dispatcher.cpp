@@ -361,9 +361,14 @@ void ServerDispatcher::LogReceived(const QString &row)
 
 void ServerDispatcher::OnEV(const Command &c)
 {
-    const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data);
+    std::shared_ptr<clsChattingVisitor> chatDetailGrew;
+    const auto visitor = modGlobals::Visitors->UpdateVisitor(c.data, &chatDetailGrew);
     if (!visitor)
         return;
+    if (chatDetailGrew) {
+        if (VisitDetailView *detail = VisitDetail())
+            detail->ChatVisitDetailGrew(chatDetailGrew);
+    }
     if (SitesListView *sites = SitesList())
         sites->UpdateSitesInList();
     const auto &current = G().CurrentSite;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class clsChattingVisitor;
 class clsSite;
 class clsUploadedFile;
 class clsVisitor;
@@ -71,6 +72,8 @@ public:
     virtual void UpdateFormEvent(const QString &data) = 0;
     // "@VISITDETAIL" and "@VISITDETAILCHAT".
     virtual void UpdateVisitDetail(const QString &header, const QString &data) = 0;
+    // A chat's received visit detail took its visitor's new page while the chat window is open.
+    virtual void ChatVisitDetailGrew(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
 };
 
 // The operators list of the main window and its caption.

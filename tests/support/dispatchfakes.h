@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/chattingvisitor.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 
@@ -162,6 +163,10 @@ public:
     void UpdateVisitDetail(const QString &h, const QString &d) override
     {
         record(QStringLiteral("UpdateVisitDetail"), {h, d});
+    }
+    void ChatVisitDetailGrew(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        record(QStringLiteral("ChatVisitDetailGrew"), {chat->ChatSession.ChatUID});
     }
     void UpdateOperatorsList() override { calls.append(QStringLiteral("UpdateOperatorsList()")); }
     void ShowDaySummary(const std::shared_ptr<clsSite> &) override

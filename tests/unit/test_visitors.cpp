@@ -62,13 +62,6 @@ QString chatRecord()
     return QStringLiteral("501\t10.0.0.1\tAnn\tshop.example\t45\t0\tSales\ten\tno\tUID-1\t\t\tann");
 }
 
-class RecordingChatWindow : public ChatVisitDetailListener
-{
-public:
-    QList<std::shared_ptr<clsChattingVisitor>> told;
-    void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) override { told << chat; }
-};
-
 } // namespace
 
 class TestVisitors : public QObject
@@ -265,12 +258,20 @@ private Q_SLOTS:
     void pageMovesReachReceivedVisitDetails()
     {
         clsVisitors &list = *modGlobals::Visitors;
-        RecordingChatWindow window;
-        clsVisitors::SetChatVisitDetailListener(&window);
+        // The chats whose detail took a page, as the chat window would be told of them.
+        struct
+        {
+            QList<std::shared_ptr<clsChattingVisitor>> told;
+        } window;
         modGlobals::Globals->ChatWindowActive = true;
 
         const auto page = [&](const QString &path, const QString &when) {
-            return list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{8, "ann"}, {9, path}, {11, when}}));
+            std::shared_ptr<clsChattingVisitor> grew;
+            auto moved =
+                list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{8, "ann"}, {9, path}, {11, when}}), &grew);
+            if (grew)
+                window.told << grew;
+            return moved;
         };
         const auto v = page("/p", "09:00");
         v->VisitDetail = std::make_shared<clsVisitDetail>();
@@ -313,7 +314,6 @@ private Q_SLOTS:
         page("/s", "09:05");
         QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/s"));
         QCOMPARE(window.told.size(), 1);
-        clsVisitors::SetChatVisitDetailListener(nullptr);
 
         // A visit detail still waiting for its record takes no live lines.
         const auto other = list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/a"}}));

@@ -203,8 +203,6 @@ WindowChats::~WindowChats()
 {
     if (theWindow == this)
         theWindow = nullptr;
-    if (clsVisitors::ChatListener() == this)
-        clsVisitors::SetChatVisitDetailListener(nullptr);
 }
 
 void WindowChats::CreateControls()
@@ -290,8 +288,6 @@ void WindowChats::CreateControls()
 void WindowChats::Event_Open()
 {
     G().ChatWindowActive = true;
-    // A chat's visitor moving to another page reaches the visit pane while the window is open.
-    clsVisitors::SetChatVisitDetailListener(this);
     SetupWindow();
     SizeWindow();
     EnableMenus();
@@ -348,8 +344,6 @@ void WindowChats::closeEvent(QCloseEvent *event)
     // The next reference makes a fresh window.
     if (theWindow == this)
         theWindow = nullptr;
-    if (clsVisitors::ChatListener() == this)
-        clsVisitors::SetChatVisitDetailListener(nullptr);
 }
 
 void WindowChats::Event_Close()

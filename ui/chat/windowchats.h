@@ -36,10 +36,7 @@ class QMenuBar;
 class toolChat;
 class clsChattingVisitor;
 
-class WindowChats : public QMainWindow,
-                    public ChatVisitDetailListener,
-                    public ChatWindow,
-                    public SuggestionsHost
+class WindowChats : public QMainWindow, public ChatWindow, public SuggestionsHost
 {
     Q_OBJECT
 public:

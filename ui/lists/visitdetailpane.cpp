@@ -39,14 +39,6 @@ std::shared_ptr<clsChattingVisitor> chatOf(const VisitorKeyParts &visit)
                                                                visit.UserName);
 }
 
-void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    if (!G().ChatWindowActive)
-        return;
-    if (ChatVisitDetailListener *window = clsVisitors::ChatListener())
-        window->VisitDetailReceived(chat);
-}
-
 // The one-pixel line between the grid and the visit-detail pane. Its presses and drags go to the
 // hook, in the coordinates of the content it lies on.
 class SplitterLine : public QWidget
@@ -187,6 +179,17 @@ void VisitDetailPane::UpdateFormEvent(const QString &data)
         chat->VisitDetail->NewFormFields += line;
         tellChatWindow(chat);
     }
+}
+
+void VisitDetailPane::ChatVisitDetailGrew(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    tellChatWindow(chat);
+}
+
+void VisitDetailPane::tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (G().ChatWindowActive && m_hooks.chatDetailReceived)
+        m_hooks.chatDetailReceived(chat);
 }
 
 bool VisitDetailPane::HTMLVisitDetail_CancelLoad(const QString &url)

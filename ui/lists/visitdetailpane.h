@@ -18,6 +18,7 @@
 class LazyHtmlView;
 class QPoint;
 class QWidget;
+class clsChattingVisitor;
 class clsVisitor;
 
 class VisitDetailPane : public VisitDetailView
@@ -31,6 +32,8 @@ public:
         std::function<void(const QString &html)> loadPage;
         // The window's send routine.
         std::function<void(const QString &command)> send;
+        // Tells the open chat window that a chat's visit detail arrived or grew.
+        std::function<void(const std::shared_ptr<clsChattingVisitor> &chat)> chatDetailReceived;
         // Presses, drags and releases on the splitter line, in the content's coordinates: the
         // window's layout moves the line.
         std::function<void(QEvent::Type, const QPoint &)> splitterMouse;
@@ -54,10 +57,13 @@ public:
     void UpdateVisitDetail(const QString &header, const QString &data) override;
     // "@FV": visit key TAB form TAB field TAB value.
     void UpdateFormEvent(const QString &data) override;
+    void ChatVisitDetailGrew(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // True when the pane must not load the link itself.
     bool HTMLVisitDetail_CancelLoad(const QString &url);
 
 private:
+    void tellChatWindow(const std::shared_ptr<clsChattingVisitor> &chat);
+
     Hooks m_hooks;
     std::unique_ptr<LazyHtmlView> m_page;
     QWidget *m_splitter = nullptr;

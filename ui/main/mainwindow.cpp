@@ -577,6 +577,10 @@ void MainWindow::CreatePanes()
     VisitDetailPane::Hooks visitDetail;
     visitDetail.selectedRowTag = [this] { return m_grid->SelectedRowTag(); };
     visitDetail.send = [this](const QString &command) { m_client.Send(command); };
+    visitDetail.chatDetailReceived = [this](const std::shared_ptr<clsChattingVisitor> &chat) {
+        if (ChatWindow *window = m_chatWindows->Existing())
+            window->VisitDetailReceived(chat);
+    };
     visitDetail.splitterMouse = [this](QEvent::Type type, const QPoint &at) {
         if (type == QEvent::MouseButtonPress)
             Window_MouseDown(at.x(), at.y());

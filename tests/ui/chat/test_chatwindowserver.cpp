@@ -13,6 +13,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/records.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatlinks.h"
@@ -32,6 +33,28 @@ using chatserver::UpToTheRequest;
 using chatserver::WithoutPolls;
 
 namespace {
+
+const QChar kEsc(27);
+
+// Alice's visit as the grid knows it, on page path.
+QString AliceOn(const QString &path, const QString &when)
+{
+    using namespace records::visitor;
+    return records::Record(Size, {{Connection, QStringLiteral("1:203.0.113.5")},
+                                  {Page, path},
+                                  {PageTime, when},
+                                  {Flags, QString(15, QLatin1Char('n'))}});
+}
+
+// The visit detail of Alice's chat: the page she came in on and the marker among its form fields.
+QString AliceDetail()
+{
+    QStringList head(44);
+    head[0] = QStringLiteral("12345");
+    return QStringLiteral("@VISITDETAILCHAT:1:203.0.113.5:\n") + head.join(QLatin1Char('\t')) + kEsc +
+           QStringLiteral("2026-12-14 09:30:00\t/landing.html") + kEsc +
+           QStringLiteral("order\tmarker\tdetail");
+}
 
 const QString kGreeting = QStringLiteral("Hello Alice. My name is Eve how can I help you?");
 const QString kWrapUp = QStringLiteral("@CHATWRAPUP:17\n<Message>Outcome?</Message><Type>buttons</Type>"
@@ -192,6 +215,27 @@ private Q_SLOTS:
 
     // Whether the session wrote a command: not before it connects, yes while connected, not after
     // the connection is gone.
+    // The chat's visitor moving to another page in the grid's events reaches the open chat
+    // window's visit detail, once the chat's own detail has arrived.
+    void aVisitorsNewPageReachesTheChatWindow()
+    {
+        FakeScript script =
+            UpToTheRequest({QStringLiteral("@CV:") + AliceOn(QStringLiteral("/landing.html"), "09:30")});
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Send(AliceDetail())
+            .Pause(300)
+            .Send(QStringLiteral("@EV:") + AliceOn(QStringLiteral("/checkout.html"), "09:31"))
+            .Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+
+        WindowChats &chat = m_chat.Take();
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat.HTMLVisitDetail(), page, QStringLiteral("/checkout.html")),
+                                 10000);
+        QVERIFY(page->contains(QStringLiteral("/landing.html")));
+    }
+
     void sendSaysWhetherItWrote()
     {
         FakeScript script = FakeScript::FullLogin();

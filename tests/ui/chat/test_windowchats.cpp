@@ -554,7 +554,6 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.Open();
-        QCOMPARE(clsVisitors::ChatListener(), static_cast<ChatVisitDetailListener *>(&w));
         w.SetCurrentChat(a);
         w.StartChat();
         QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail()->IsLoading(), 20000);
@@ -563,7 +562,6 @@ private Q_SLOTS:
         w.VisitDetailReceived(a);
         QVERIFY(w.HTMLVisitDetail()->IsLoading());
         w.close();
-        QVERIFY(!clsVisitors::ChatListener());
     }
 
 private:

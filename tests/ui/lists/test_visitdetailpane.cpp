@@ -68,16 +68,6 @@ QString detailRecord(const QString &marker)
            QStringLiteral("order\tmarker\t") + marker;
 }
 
-class ChatWindowRecorder : public ChatVisitDetailListener
-{
-public:
-    QStringList *log = nullptr;
-    void VisitDetailReceived(const std::shared_ptr<clsChattingVisitor> &chat) override
-    {
-        *log << QStringLiteral("chat window ") + chat->ChatSession.ChatUID;
-    }
-};
-
 } // namespace
 
 class TestVisitDetailPane : public QObject
@@ -87,7 +77,6 @@ class TestVisitDetailPane : public QObject
     QStringList log;
     std::optional<QString> selected;
     std::unique_ptr<VisitDetailPane> pane;
-    ChatWindowRecorder chatWindow;
 
     clsGlobals &g() { return *modGlobals::Globals; }
     std::shared_ptr<clsVisitor> visitor(const QString &key)
@@ -119,11 +108,11 @@ private Q_SLOTS:
                        (at < 0 ? QStringLiteral("?") : html.mid(from, html.indexOf('<', from) - from));
         };
         hooks.send = [this](const QString &c) { log << QStringLiteral("sent ") + c; };
+        hooks.chatDetailReceived = [this](const std::shared_ptr<clsChattingVisitor> &chat) {
+            log << QStringLiteral("chat window ") + chat->ChatSession.ChatUID;
+        };
         pane = std::make_unique<VisitDetailPane>(hooks);
-        chatWindow.log = &log;
-        clsVisitors::SetChatVisitDetailListener(&chatWindow);
     }
-    void cleanup() { clsVisitors::SetChatVisitDetailListener(nullptr); }
 
     void whenTheServerIsAsked_data()
     {
@@ -230,6 +219,10 @@ private Q_SLOTS:
         QVERIFY(chatDetail->Received);
         QVERIFY(visitor("1:10.0.0.2")->VisitDetail != chatDetail);
         QVERIFY(visitor("1:10.0.0.2")->VisitDetail->Received);
+
+        // A page the chat's visitor moves to reaches the window the same way.
+        pane->ChatVisitDetailGrew(chat);
+        QCOMPARE(take(), effect.mid(0, chatWindowOpen ? 1 : 0));
     }
 
     void formEvents_data()
