@@ -57,12 +57,6 @@
 #include "ui/tickets/ticketfollowup.h"
 #include "ui/tickets/transcriptmailer.h"
 
-namespace {
-
-MainWindow *theWindow = nullptr;
-
-} // namespace
-
 MainWindow::MainWindow(Client &client, const Neighbours &replaced, QWidget *parent)
     : MainWindow(nullptr, &client, replaced, parent)
 {}
@@ -85,7 +79,6 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     , m_ownClient(std::move(own))
     , m_client(shared ? *shared : *m_ownClient)
 {
-    theWindow = this;
     Layout();
     CreateControls();
 
@@ -234,13 +227,6 @@ MainWindow::~MainWindow()
     // neighbours and sends nothing.
     m_client.Detach();
     m_chatWindows.reset();
-    if (theWindow == this)
-        theWindow = nullptr;
-}
-
-MainWindow *MainWindow::Instance()
-{
-    return theWindow;
 }
 
 void MainWindow::Layout()

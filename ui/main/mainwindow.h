@@ -58,10 +58,6 @@ public:
     explicit MainWindow(const Neighbours &replaced);
     ~MainWindow() override;
 
-    // The open main window; nullptr before it is made and after it has closed. The program makes
-    // exactly one (a second main window in the same run would start with stale timers).
-    static MainWindow *Instance();
-
     // The headless half: session, dispatcher, handshake, profile, web services, translation.
     Client &TheClient() { return m_client; }
     // Sends through the client (its Send); for the window's parts that have no client of their own.
