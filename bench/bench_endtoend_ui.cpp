@@ -613,6 +613,7 @@ void BM_EventBurst(benchmark::State &state)
     Client client(tls);
     client.FullList(Framing::EncodeCommand(fullList(count), true));
     int round = 0;
+    int paints = 0;
     for (auto _ : state) {
         QString lastKey;
         qint64 lastPages = 0;
@@ -625,6 +626,7 @@ void BM_EventBurst(benchmark::State &state)
             qFatal("the burst's last visitor is already in its final state");
         bool done = false;
         Clock::time_point appliedAt;
+        const int paintsBefore = client.paints.count;
         client.paints.onPaint = [&] {
             if (!done && applied()) {
                 done = true;
@@ -644,7 +646,10 @@ void BM_EventBurst(benchmark::State &state)
         const double ms = msBetween(client.server.WrittenAt(), appliedAt);
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
+        paints += client.paints.count - paintsBefore;
     }
+    // How often the grid painted per burst: once is the least a burst can cost.
+    state.counters["grid_paints"] = double(paints) / double(state.iterations());
 }
 BENCHMARK(BM_EventBurst)
     ->ArgsProduct({{10000}, {0, 1}})
