@@ -1,6 +1,7 @@
 #include "ui/lists/visitorgridpanel.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
 
@@ -44,6 +45,9 @@ VisitorGridPanel::VisitorGridPanel(QWidget *content, Neighbours neighbours)
     QItemSelectionModel *first = m_list->selectionModel();
     m_list->setModel(m_grid);
     delete first;
+    // The header shows the headings alone, never a cell, yet it lays its sections out again for
+    // every changed row: a pass per visitor event in a burst of thousands.
+    disconnect(m_grid, &QAbstractItemModel::dataChanged, m_list->header(), nullptr);
     m_list->SetColours(Qt::white, QColor(0x11, 0x51, 0xE6), Qt::white);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VisitorGridPanel::ListVisitors_Change);
