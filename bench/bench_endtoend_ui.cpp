@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 
@@ -68,6 +69,14 @@ constexpr int kSites = 4;
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Processor time of the calling thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Every sample of every figure, by name, for the closing table.
@@ -614,6 +623,7 @@ void BM_EventBurst(benchmark::State &state)
     client.FullList(Framing::EncodeCommand(fullList(count), true));
     int round = 0;
     int paints = 0;
+    double cpu = 0;
     for (auto _ : state) {
         QString lastKey;
         qint64 lastPages = 0;
@@ -627,12 +637,15 @@ void BM_EventBurst(benchmark::State &state)
         bool done = false;
         Clock::time_point appliedAt;
         const int paintsBefore = client.paints.count;
+        double cpuAtPaint = 0;
         client.paints.onPaint = [&] {
             if (!done && applied()) {
                 done = true;
                 appliedAt = Clock::now();
+                cpuAtPaint = threadCpuMs();
             }
         };
+        const double cpuBefore = threadCpuMs();
         client.server.Write(wire);
         // The last record may change a row out of view, which paints nothing: ask for a paint once
         // it has been applied.
@@ -647,9 +660,13 @@ void BM_EventBurst(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
         paints += client.paints.count - paintsBefore;
+        cpu += cpuAtPaint - cpuBefore;
     }
     // How often the grid painted per burst: once is the least a burst can cost.
     state.counters["grid_paints"] = double(paints) / double(state.iterations());
+    // The client thread's own processor time, which a busy machine does not stretch as it does the
+    // wall-clock figure.
+    state.counters["client_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_EventBurst)
     ->ArgsProduct({{10000}, {0, 1}})
