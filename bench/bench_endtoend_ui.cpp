@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 
@@ -68,6 +69,14 @@ constexpr int kSites = 4;
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Processor time of the calling thread.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Every sample of every figure, by name, for the closing table.
@@ -613,6 +622,8 @@ void BM_EventBurst(benchmark::State &state)
     Client client(tls);
     client.FullList(Framing::EncodeCommand(fullList(count), true));
     int round = 0;
+    int paints = 0;
+    double cpu = 0;
     for (auto _ : state) {
         QString lastKey;
         qint64 lastPages = 0;
@@ -625,12 +636,16 @@ void BM_EventBurst(benchmark::State &state)
             qFatal("the burst's last visitor is already in its final state");
         bool done = false;
         Clock::time_point appliedAt;
+        const int paintsBefore = client.paints.count;
+        double cpuAtPaint = 0;
         client.paints.onPaint = [&] {
             if (!done && applied()) {
                 done = true;
                 appliedAt = Clock::now();
+                cpuAtPaint = threadCpuMs();
             }
         };
+        const double cpuBefore = threadCpuMs();
         client.server.Write(wire);
         // The last record may change a row out of view, which paints nothing: ask for a paint once
         // it has been applied.
@@ -644,7 +659,14 @@ void BM_EventBurst(benchmark::State &state)
         const double ms = msBetween(client.server.WrittenAt(), appliedAt);
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
+        paints += client.paints.count - paintsBefore;
+        cpu += cpuAtPaint - cpuBefore;
     }
+    // How often the grid painted per burst: once is the least a burst can cost.
+    state.counters["grid_paints"] = double(paints) / double(state.iterations());
+    // The client thread's own processor time, which a busy machine does not stretch as it does the
+    // wall-clock figure.
+    state.counters["client_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_EventBurst)
     ->ArgsProduct({{10000}, {0, 1}})

@@ -1,5 +1,7 @@
 #include "ui/lists/visitorgridpanel.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
 
@@ -16,6 +18,11 @@ namespace {
 
 constexpr int kPageColumn = 2;
 constexpr int kReferrerColumn = 8;
+// The grid paints once the events have paused this long: longer than the receive pump takes
+// between two reads of one burst, short enough that a single event shows at once.
+constexpr int kQuietMs = 4;
+// A stream of events that never pauses still shows about ten times a second.
+constexpr int kMaxHoldMs = 100;
 
 clsGlobals &G()
 {
@@ -38,6 +45,9 @@ VisitorGridPanel::VisitorGridPanel(QWidget *content, Neighbours neighbours)
     QItemSelectionModel *first = m_list->selectionModel();
     m_list->setModel(m_grid);
     delete first;
+    // The header shows the headings alone, never a cell, yet it lays its sections out again for
+    // every changed row: a pass per visitor event in a burst of thousands.
+    disconnect(m_grid, &QAbstractItemModel::dataChanged, m_list->header(), nullptr);
     m_list->SetColours(Qt::white, QColor(0x11, 0x51, 0xE6), Qt::white);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &VisitorGridPanel::ListVisitors_Change);
@@ -49,6 +59,11 @@ VisitorGridPanel::VisitorGridPanel(QWidget *content, Neighbours neighbours)
     connect(&m_removeTimer, &QTimer::timeout, this, &VisitorGridPanel::RemoveTimer_Action);
     // Its first tick finds no leaving row and switches it off.
     m_removeTimer.start();
+
+    m_paintTimer.setSingleShot(true);
+    m_paintTimer.setInterval(kQuietMs);
+    connect(&m_paintTimer, &QTimer::timeout, this, &VisitorGridPanel::releasePaints);
+    m_list->viewport()->installEventFilter(this);
 }
 
 VisitorGridPanel::~VisitorGridPanel() = default;
@@ -106,9 +121,46 @@ void VisitorGridPanel::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor
 {
     if (!visitor)
         return;
+    holdPaints();
     m_grid->Grid().Update(std::shared_ptr<const clsVisitor>(visitor));
     if (G().VisitDetailVisible)
         m_neighbours.visitDetail.FillVisitDetail(visitor);
+}
+
+void VisitorGridPanel::holdPaints()
+{
+    if (m_holding) {
+        if (m_heldSince.elapsed() >= kMaxHoldMs)
+            releasePaints();
+        else
+            m_paintTimer.start();
+        return;
+    }
+    if (m_paintDue)
+        return;
+    m_holding = true;
+    m_heldSince.start();
+    m_paintTimer.start();
+    // While held, the view's updates are dropped; the release repaints the whole viewport, which a
+    // burst has mostly changed anyway.
+    m_list->viewport()->setUpdatesEnabled(false);
+}
+
+void VisitorGridPanel::releasePaints()
+{
+    m_paintTimer.stop();
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_paintDue = true;
+    m_list->viewport()->setUpdatesEnabled(true);
+}
+
+bool VisitorGridPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_list->viewport())
+        m_paintDue = false;
+    return QObject::eventFilter(watched, event);
 }
 
 void VisitorGridPanel::RemoveGridLine(const QString &key)

@@ -3,6 +3,7 @@
 // the visitor's page and referrer, and the day's summary of the current site. The dispatcher
 // reaches the grid as VisitorGridView; the menus and the toolbar reach its commands as
 // VisitorCommands.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -71,10 +72,23 @@ public:
     void ShowTodaySummary() override;
     void LaunchBrowser(const QString &url) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A burst of visitor events arrives over many turns of the event loop; the grid paints once
+    // after it (or every kMaxHoldMs while it lasts) instead of after every turn.
+    void holdPaints();
+    void releasePaints();
+
     Neighbours m_neighbours;
     InvitationDialog *m_invitation = nullptr;
     ListBox *m_list;
     VisitorGridModel *m_grid;
     QTimer m_removeTimer;
+    QTimer m_paintTimer;
+    QElapsedTimer m_heldSince;
+    bool m_holding = false;
+    // After a release the grid paints before it is held again.
+    bool m_paintDue = false;
 };

@@ -155,6 +155,21 @@ void select(ListBox *list, int row)
             list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// Paints of a widget.
+class PaintCount : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 QStringList captions(const QMenu &menu)
 {
     QStringList out;
@@ -706,6 +721,40 @@ private slots:
         // Choosing it again regroups all the same.
         w->MenuItem(item)->trigger();
         QCOMPARE(resets.count(), 2);
+    }
+
+    // The grid waits for a burst of events to end before it paints, but never for good: the
+    // paint comes after the burst, and a stream that does not pause still paints while it lasts.
+    void gridPaintsAfterABurstAndDuringAStream()
+    {
+        login();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        PaintCount paints;
+        w->VisitorGrid().List()->viewport()->installEventFilter(&paints);
+        QTest::qWait(50);
+
+        // A burst over several turns of the event loop, as the receive pump hands it over.
+        paints.count = 0;
+        for (int turn = 0; turn < 5; ++turn) {
+            feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", turn % 2 ? "/b" : "/a"));
+            QCoreApplication::processEvents();
+        }
+        feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", "/e"));
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2000);
+        QCOMPARE(w->VisitorGrid().List()->RowTag(4), QStringLiteral("1:10.0.0.1"));
+        QVERIFY(w->VisitorGrid().List()->viewport()->updatesEnabled());
+
+        // A stream without pauses, twice as long as the grid ever waits.
+        paints.count = 0;
+        QElapsedTimer stream;
+        stream.start();
+        for (int n = 0; stream.elapsed() < 250; ++n) {
+            feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.2", n % 2 ? "/a" : "/b"));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(paints.count > 0);
+        w->VisitorGrid().List()->viewport()->removeEventFilter(&paints);
     }
 
     void gridRowsAsTheViewShowsThem()
