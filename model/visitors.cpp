@@ -142,7 +142,6 @@ void clsVisitors::UpDate(const QString &data)
     // tens of thousands as cheap per visitor as a short one.
     std::vector<std::shared_ptr<clsVisitor>> dropped = std::move(m_list);
     Constructor();
-    m_shared.prune();
 
     // A new full list is usually about as long as the one it replaces.
     m_list.reserve(dropped.size());
@@ -163,6 +162,9 @@ void clsVisitors::UpDate(const QString &data)
             dropped[released++].reset();
         apply(record, now);
     }
+    // The texts that only the old visitors held go with them.
+    dropped.clear();
+    m_shared.prune();
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
@@ -224,7 +226,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         visitor->GridKey = key;
         visitor->SiteKey = m_shared.get(siteKeyPart);
         visitor->CountryName = m_shared.get(f.at(19));
-        // Visitors who came by the same link (a campaign's, a search's) share its text.
+        // Most referers are a site's own pages or another site's address alone: shared.
         visitor->Referer = m_shared.get(f.at(20));
         visitor->Site = site;
         visitor->IPAddress = addressPart;
