@@ -141,22 +141,27 @@ void BM_VisitorChanges(benchmark::State &state)
         double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The resident memory the visitors list adds, the list's text itself not counted.
+// The resident memory the visitors list adds, the list's text itself not counted; beside it the
+// heap bytes in use that it adds, which do not depend on how the allocator's pages fall.
 void BM_ListMemory(benchmark::State &state)
 {
     const int count = int(state.range(0));
     makeSites();
     const QString data = fullList(count);
     double added = 0;
+    double heap = 0;
     for (auto _ : state) {
         modGlobals::Visitors->UpDate(QString());
         const double before = bench::ResidentMB();
+        const size_t heapBefore = mallinfo2().uordblks;
         modGlobals::Visitors->UpDate(data);
+        heap = double(mallinfo2().uordblks - heapBefore);
         added = bench::ResidentMB() - before;
     }
     modGlobals::Visitors->UpDate(QString());
     state.counters["added_MB"] = added;
     state.counters["bytes_per_visitor"] = added * 1024 * 1024 / count;
+    state.counters["heap_bytes_per_visitor"] = heap / count;
 }
 
 } // namespace

@@ -11,10 +11,16 @@
 #include "model/visitortext.h"
 
 // Value: cheap to copy, false when empty. KeyOf: a callable giving a value's key, anything with
-// compare(QStringView, Qt::CaseSensitivity).
-template<typename Value, typename KeyOf> class FoldedKeyIndex
+// compare(QStringView, Qt::CaseSensitivity); it may carry state (where to read the keys from).
+// Hash: how much of the hash a slot keeps; a narrower one makes smaller slots, at the cost of more
+// keys read back when two hashes meet.
+template<typename Value, typename KeyOf, typename Hash = size_t> class FoldedKeyIndex
 {
 public:
+    explicit FoldedKeyIndex(KeyOf keyOf = KeyOf{})
+        : m_keyOf(std::move(keyOf))
+    {}
+
     size_t size() const { return m_count; }
 
     void clear()
@@ -36,7 +42,7 @@ public:
     {
         if (m_slots.empty())
             return Value{};
-        const size_t hash = VisitorText::foldedHash(key);
+        const Hash hash = Hash(VisitorText::foldedHash(key));
         for (size_t at = hash & mask();; at = (at + 1) & mask()) {
             const Slot &slot = m_slots[at];
             if (!slot.value)
@@ -51,7 +57,7 @@ public:
     {
         if ((m_count + 1) * 2 > m_slots.size())
             rehash(std::max<size_t>(16, m_slots.size() * 2));
-        const size_t hash = VisitorText::foldedHash(key);
+        const Hash hash = Hash(VisitorText::foldedHash(key));
         for (size_t at = hash & mask();; at = (at + 1) & mask()) {
             Slot &slot = m_slots[at];
             if (!slot.value) {
@@ -71,7 +77,7 @@ public:
     {
         if (m_slots.empty())
             return Value{};
-        const size_t hash = VisitorText::foldedHash(key);
+        const Hash hash = Hash(VisitorText::foldedHash(key));
         size_t at = hash & mask();
         for (;; at = (at + 1) & mask()) {
             const Slot &slot = m_slots[at];
@@ -99,14 +105,14 @@ public:
 private:
     struct Slot
     {
-        size_t hash = 0;
+        Hash hash = 0;
         Value value{};
     };
 
     size_t mask() const { return m_slots.size() - 1; }
-    static bool matches(const Value &value, QStringView key)
+    bool matches(const Value &value, QStringView key) const
     {
-        return KeyOf{}(value).compare(key, Qt::CaseInsensitive) == 0;
+        return m_keyOf(value).compare(key, Qt::CaseInsensitive) == 0;
     }
 
     void rehash(size_t count)
@@ -124,6 +130,7 @@ private:
         }
     }
 
+    KeyOf m_keyOf;
     std::vector<Slot> m_slots;
     size_t m_count = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -37,35 +38,26 @@ QDateTime eventTime()
     return reading;
 }
 
-// Position 9 of the flag string carries nothing the client reads.
-struct FlagSlot
-{
-    int position;
-    bool clsVisitor::*flag;
-};
-constexpr FlagSlot kFlags[] = {
-    {1, &clsVisitor::Spider},
-    {2, &clsVisitor::Hacker},
-    {3, &clsVisitor::NotMoving},
-    {4, &clsVisitor::Chatting},
-    {5, &clsVisitor::Prospect},
-    {6, &clsVisitor::ProspectNew},
-    {7, &clsVisitor::Customer},
-    {8, &clsVisitor::CustomerNew},
-    {10, &clsVisitor::Invited},
-    {11, &clsVisitor::WaitingForCallBack},
-    {12, &clsVisitor::Polling},
-    {13, &clsVisitor::ProxyServer},
-    {14, &clsVisitor::OrganizationIsOwn},
-    {15, &clsVisitor::LastPageSSL},
-};
-
+// Position 9 of the flag string carries nothing the client reads; position 15 is the last.
 void setFlags(clsVisitor &visitor, QStringView flags)
 {
-    for (const FlagSlot &slot : kFlags) {
-        const qsizetype at = slot.position - 1;
-        visitor.*slot.flag = at < flags.size() && flags.at(at).toLower() == QLatin1Char('y');
-    }
+    const auto at = [flags](qsizetype position) {
+        return position <= flags.size() && flags.at(position - 1).toLower() == QLatin1Char('y');
+    };
+    visitor.Spider = at(1);
+    visitor.Hacker = at(2);
+    visitor.NotMoving = at(3);
+    visitor.Chatting = at(4);
+    visitor.Prospect = at(5);
+    visitor.ProspectNew = at(6);
+    visitor.Customer = at(7);
+    visitor.CustomerNew = at(8);
+    visitor.Invited = at(10);
+    visitor.WaitingForCallBack = at(11);
+    visitor.Polling = at(12);
+    visitor.ProxyServer = at(13);
+    visitor.OrganizationIsOwn = at(14);
+    visitor.LastPageSSL = at(15);
 }
 
 // The first "<" that opens tag (letter case ignored) at or after from; -1 when none does. Looking at
@@ -105,8 +97,24 @@ void clsVisitors::Constructor()
 {
     m_list.clear();
     m_seqs.clear();
+    m_nextSeq = 1;
     m_byKey.clear();
     m_irregular.clear();
+}
+
+void clsVisitors::renumber()
+{
+    m_byKey.clear();
+    m_irregular.clear();
+    m_byKey.reserve(m_list.size());
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        m_seqs[i] = quint32(i + 1);
+        const clsVisitor &visitor = *m_list[i];
+        m_byKey.insert(visitor.GridKey.toString(), IndexEntry{m_seqs[i]});
+        if (!isRegular(visitor))
+            m_irregular[placeKey(visitor.SiteKey, visitor.IPAddress)].append(Entry{m_seqs[i], m_list[i]});
+    }
+    m_nextSeq = quint32(m_list.size() + 1);
 }
 
 QString clsVisitors::placeKey(const QString &siteKey, const QString &ipAddress)
@@ -134,7 +142,6 @@ void clsVisitors::UpDate(const QString &data)
     // tens of thousands as cheap per visitor as a short one.
     std::vector<std::shared_ptr<clsVisitor>> dropped = std::move(m_list);
     Constructor();
-    m_shared.prune();
 
     // A new full list is usually about as long as the one it replaces.
     m_list.reserve(dropped.size());
@@ -155,6 +162,9 @@ void clsVisitors::UpDate(const QString &data)
             dropped[released++].reset();
         apply(record, now);
     }
+    // The texts that only the old visitors held go with them.
+    dropped.clear();
+    m_shared.prune();
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
@@ -216,7 +226,8 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         visitor->GridKey = key;
         visitor->SiteKey = m_shared.get(siteKeyPart);
         visitor->CountryName = m_shared.get(f.at(19));
-        visitor->Referer = f.at(20);
+        // Most referers are a site's own pages or another site's address alone: shared.
+        visitor->Referer = m_shared.get(f.at(20));
         visitor->Site = site;
         visitor->IPAddress = addressPart;
         visitor->SessionStarted = f.at(21);
@@ -255,10 +266,10 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     set(v.Company, f.at(16));
     set(v.Email, f.at(17));
     set(v.Telephone, f.at(18));
-    v.ProspectTypes = leadingInt(f.at(22));
-    if (v.ProspectTypes != v.ProspectTypesPrev) {
-        v.ProspectHeadings = m_shared.get(site->ProspectTypeHeadings(v.ProspectTypes));
-        v.ProspectTypesPrev = v.ProspectTypes;
+    // The headings follow the types; only the list sets either.
+    if (const qint64 types = leadingInt(f.at(22)); types != v.ProspectTypes) {
+        v.ProspectTypes = types;
+        v.ProspectHeadings = m_shared.get(site->ProspectTypeHeadings(types));
     }
     setFlags(v, f.at(14));
     v.LastDateTime = now;
@@ -268,10 +279,12 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
 
 void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular)
 {
-    const quint64 seq = m_nextSeq++;
+    if (m_nextSeq == std::numeric_limits<quint32>::max())
+        renumber();
+    const quint32 seq = m_nextSeq++;
     m_list.push_back(visitor);
     m_seqs.push_back(seq);
-    m_byKey.insert(key, IndexEntry{seq, visitor.get()});
+    m_byKey.insert(key, IndexEntry{seq});
     if (!regular && !isRegular(*visitor))
         m_irregular[placeKey(visitor->SiteKey, visitor->IPAddress)].append(Entry{seq, visitor});
 }
@@ -305,7 +318,7 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
         *chatDetailGrew = chat;
 }
 
-qint64 clsVisitors::positionOf(quint64 seq) const
+qint64 clsVisitors::positionOf(quint32 seq) const
 {
     const auto at = std::lower_bound(m_seqs.cbegin(), m_seqs.cend(), seq);
     if (at == m_seqs.cend() || *at != seq)
@@ -359,9 +372,9 @@ std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &si
     };
     // The first in list order is the one that arrived first.
     const QString place = placeKey(siteKey, ipAddress);
-    quint64 firstSeq = 0;
+    quint32 firstSeq = 0;
     std::shared_ptr<clsVisitor> first;
-    if (const IndexEntry regular = m_byKey.find(place); regular && matches(*regular.visitor)) {
+    if (const IndexEntry regular = m_byKey.find(place); regular && matches(at(regular.seq))) {
         firstSeq = regular.seq;
         first = m_list[size_t(positionOf(regular.seq) - 1)];
     }

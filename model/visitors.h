@@ -102,7 +102,8 @@ struct clsVisitorMore
 
 // One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
 // may keep it after the list has dropped it. The texts are VisitorTexts (eight bytes each, shared
-// where many visitors have the same), so that a site of a hundred thousand visitors fits in memory.
+// where many visitors have the same) and the flags bits, so that a site of a hundred thousand
+// visitors fits in memory.
 class clsVisitor
 {
 public:
@@ -138,25 +139,25 @@ public:
     qint64 AlertNumber = 0;
     qint64 Pages = 0;
     qint64 ProspectTypes = 0;
-    qint64 ProspectTypesPrev = 0;
     qint64 VisitNumber = 0;
     qint64 NewPages = 0;
-    bool NotMoving = false;
-    bool Changed = false;
-    bool Spider = false;
-    bool ProxyServer = false;
-    bool Hacker = false;
-    bool Prospect = false;
-    bool ProspectNew = false;
-    bool Customer = false;
-    bool CustomerNew = false;
-    bool OrganizationIsOwn = false;
-    bool Invited = false;
-    bool Chatting = false;
-    bool WaitingForCallBack = false;
-    bool Polling = false;
-    bool LastPageSSL = false;
-    bool NewPage = false;
+    // The flags take a bit each: read and set them as bools, but no pointer or reference to one.
+    bool NotMoving : 1 = false;
+    bool Changed : 1 = false;
+    bool Spider : 1 = false;
+    bool ProxyServer : 1 = false;
+    bool Hacker : 1 = false;
+    bool Prospect : 1 = false;
+    bool ProspectNew : 1 = false;
+    bool Customer : 1 = false;
+    bool CustomerNew : 1 = false;
+    bool OrganizationIsOwn : 1 = false;
+    bool Invited : 1 = false;
+    bool Chatting : 1 = false;
+    bool WaitingForCallBack : 1 = false;
+    bool Polling : 1 = false;
+    bool LastPageSSL : 1 = false;
+    bool NewPage : 1 = false;
 
     // The rarely filled properties: empty ones until the first write through MoreForWrite.
     const clsVisitorMore &More() const;
@@ -200,6 +201,11 @@ private:
 class clsVisitors
 {
 public:
+    clsVisitors() = default;
+    // The key index reads its keys back from this list.
+    clsVisitors(const clsVisitors &) = delete;
+    clsVisitors &operator=(const clsVisitors &) = delete;
+
     void Constructor();
 
     const std::vector<std::shared_ptr<clsVisitor>> &List() const { return m_list; }
@@ -223,21 +229,24 @@ public:
     static QString ExtractTitleTag(const QString &text);
 
 private:
+    // Positions shift as visitors leave, so the list files each visitor under a number given in
+    // order of arrival (its seq, never 0); m_seqs maps a seq back to its position.
     struct Entry
     {
-        quint64 seq = 0;
+        quint32 seq = 0;
         std::shared_ptr<clsVisitor> visitor;
     };
-    // The key index holds no key of its own: it reads the visitor's GridKey back.
+    // A slot of the key index is a seq and half a hash, eight bytes: the key is read back from the
+    // visitor at the seq's position.
     struct IndexEntry
     {
-        quint64 seq = 0;
-        clsVisitor *visitor = nullptr;
-        explicit operator bool() const { return visitor != nullptr; }
+        quint32 seq = 0;
+        explicit operator bool() const { return seq != 0; }
     };
     struct KeyOfEntry
     {
-        const VisitorText &operator()(const IndexEntry &e) const { return e.visitor->GridKey; }
+        const clsVisitors *list = nullptr;
+        const VisitorText &operator()(const IndexEntry &e) const { return list->at(e.seq).GridKey; }
     };
 
     std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now,
@@ -245,16 +254,20 @@ private:
     void trackPage(clsVisitor &visitor, std::shared_ptr<clsChattingVisitor> *chatDetailGrew);
     // key is the visitor's GridKey; regular when it is known to be site key ":" address.
     void append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular);
-    qint64 positionOf(quint64 seq) const;
+    qint64 positionOf(quint32 seq) const;
+    // The visitor filed under a seq that is in the list.
+    const clsVisitor &at(quint32 seq) const { return *m_list[size_t(positionOf(seq) - 1)]; }
+    // Numbers the visitors afresh from 1, for when the seqs run out.
+    void renumber();
     static QString placeKey(const QString &siteKey, const QString &ipAddress);
     static bool isRegular(const clsVisitor &visitor);
 
     // m_seqs runs parallel to m_list and only grows along it, so a position is a binary search.
     std::vector<std::shared_ptr<clsVisitor>> m_list;
-    std::vector<quint64> m_seqs;
-    quint64 m_nextSeq = 1;
+    std::vector<quint32> m_seqs;
+    quint32 m_nextSeq = 1;
     // GridKey, letter case ignored, to the visitor.
-    FoldedKeyIndex<IndexEntry, KeyOfEntry> m_byKey;
+    FoldedKeyIndex<IndexEntry, KeyOfEntry, quint32> m_byKey{KeyOfEntry{this}};
     // A key is nearly always exactly site key ":" IP address, so m_byKey finds the visitor of a
     // site and address too. The few whose key carries more are also filed here, by site key and
     // address (case-folded), in order of arrival.

@@ -11,18 +11,20 @@ using Setup = std::function<void(clsVisitor &)>;
 // A set of visitor flags by name, for the visitor-type rows.
 void setFlags(clsVisitor &v, const QString &names)
 {
-    const QHash<QString, bool clsVisitor::*> flags = {
-        {"Prospect", &clsVisitor::Prospect},
-        {"ProspectNew", &clsVisitor::ProspectNew},
-        {"Customer", &clsVisitor::Customer},
-        {"CustomerNew", &clsVisitor::CustomerNew},
-        {"Spider", &clsVisitor::Spider},
-        {"Chatting", &clsVisitor::Chatting},
-        {"WaitingForCallBack", &clsVisitor::WaitingForCallBack},
-        {"Invited", &clsVisitor::Invited},
+    // The flags are bits: no pointer to one, so a setter for each.
+    using Set = void (*)(clsVisitor &);
+    const QHash<QString, Set> flags = {
+        {"Prospect", [](clsVisitor &x) { x.Prospect = true; }},
+        {"ProspectNew", [](clsVisitor &x) { x.ProspectNew = true; }},
+        {"Customer", [](clsVisitor &x) { x.Customer = true; }},
+        {"CustomerNew", [](clsVisitor &x) { x.CustomerNew = true; }},
+        {"Spider", [](clsVisitor &x) { x.Spider = true; }},
+        {"Chatting", [](clsVisitor &x) { x.Chatting = true; }},
+        {"WaitingForCallBack", [](clsVisitor &x) { x.WaitingForCallBack = true; }},
+        {"Invited", [](clsVisitor &x) { x.Invited = true; }},
     };
     for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        v.*flags.value(name) = true;
+        flags.value(name)(v);
 }
 
 // A visitor whose visit started at 09:00:00 and whose latest record came the given seconds later.

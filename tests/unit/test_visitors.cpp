@@ -232,20 +232,20 @@ private Q_SLOTS:
         modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, "yyyyyyyyyyyyyyy"}}));
         const auto v = modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{14, flags}}));
         const QList<std::pair<QString, bool>> actual = {
-            {"Spider", v->Spider},
-            {"Hacker", v->Hacker},
-            {"NotMoving", v->NotMoving},
-            {"Chatting", v->Chatting},
-            {"Prospect", v->Prospect},
-            {"ProspectNew", v->ProspectNew},
-            {"Customer", v->Customer},
-            {"CustomerNew", v->CustomerNew},
-            {"Invited", v->Invited},
-            {"WaitingForCallBack", v->WaitingForCallBack},
-            {"Polling", v->Polling},
-            {"ProxyServer", v->ProxyServer},
-            {"OrganizationIsOwn", v->OrganizationIsOwn},
-            {"LastPageSSL", v->LastPageSSL},
+            {"Spider", bool(v->Spider)},
+            {"Hacker", bool(v->Hacker)},
+            {"NotMoving", bool(v->NotMoving)},
+            {"Chatting", bool(v->Chatting)},
+            {"Prospect", bool(v->Prospect)},
+            {"ProspectNew", bool(v->ProspectNew)},
+            {"Customer", bool(v->Customer)},
+            {"CustomerNew", bool(v->CustomerNew)},
+            {"Invited", bool(v->Invited)},
+            {"WaitingForCallBack", bool(v->WaitingForCallBack)},
+            {"Polling", bool(v->Polling)},
+            {"ProxyServer", bool(v->ProxyServer)},
+            {"OrganizationIsOwn", bool(v->OrganizationIsOwn)},
+            {"LastPageSSL", bool(v->LastPageSSL)},
         };
         QStringList got;
         for (const auto &[name, on] : actual) {
