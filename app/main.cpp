@@ -2,6 +2,7 @@
 
 #include "platform/credentialstore.h"
 #include "program/app.h"
+#include "program/guardedapplication.h"
 #include "resources/initresources.h"
 #include "ui/main/appshell.h"
 

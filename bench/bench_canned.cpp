@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 
 namespace {
 

@@ -50,6 +50,7 @@
 #include "model/visitors.h"
 #include "platform/credentialstore.h"
 #include "program/app.h"
+#include "program/guardedapplication.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/framing.h"

@@ -11,7 +11,7 @@
 #include "model/boxstyle.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 
 namespace {

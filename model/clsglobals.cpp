@@ -21,7 +21,7 @@
 #include "core/tagvalue.h"
 #include "core/textchars.h"
 #include "core/textescape.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
 

@@ -3,12 +3,9 @@
 #include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/site.h"
 #include "model/siterecord.h"
-#include "model/sites.h"
 #include "model/visitors.h"
-
-#include <algorithm>
-#include <cmath>
 
 using siterecord::assign;
 using siterecord::Fields;
@@ -20,16 +17,6 @@ constexpr qsizetype kStatisticsParts = 8;
 QString asText(const QString &text)
 {
     return text;
-}
-
-qint64 percentOf(qint64 part, qint64 whole)
-{
-    if (whole <= 0)
-        return 0;
-    const double percent = std::round(double(part) / double(whole) * 100.0);
-    // Counts near the qint64 limit cannot be converted back unchecked.
-    constexpr double limit = 9.2e18;
-    return qint64(std::clamp(percent, -limit, limit));
 }
 
 // An empty or malformed day is kept as an invalid date (and noted) rather than taken as now.
@@ -76,16 +63,6 @@ void applyAlertStatistics(clsSite &site, const QString &statistics)
 }
 
 } // namespace
-
-qint64 clsSiteAlert::ProspectsPercentOfNew() const
-{
-    return percentOf(Prospects, NewVisitors);
-}
-
-qint64 clsSiteAlert::CustomersPercentOfNew() const
-{
-    return percentOf(Customers, NewVisitors);
-}
 
 void siterecord::ApplyDaySummary(clsSite &site, const Fields &f)
 {

@@ -5,7 +5,7 @@
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "model/modglobals.h"
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/skills.h"
+#include "model/uploadedfiles.h"
 #include "model/visitors.h"
 
 namespace modGlobals {

@@ -3,7 +3,7 @@
 #include "core/debugnotes.h"
 #include "model/chattingvisitor.h"
 #include "model/historydates.h"
-#include "model/sites.h"
+#include "model/site.h"
 
 std::shared_ptr<clsChattingVisitor> PreviousChat::Read(const QString &header, const QString &data)
 {

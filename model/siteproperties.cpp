@@ -1,10 +1,10 @@
+#include "model/siteproperties.h"
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
 #include "core/numbers.h"
 #include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
 
 #include <QUrl>
 

@@ -6,19 +6,7 @@
 #include <memory>
 
 #include "model/records.h"
-
-class clsSkill
-{
-public:
-    qint64 ID = 0;
-    // The ID of the group this skill belongs under.
-    qint64 ParentID = 0;
-    QString Name;
-    QString Description;
-    QString CreatedByUser;
-    QString Email;
-    QString Keywords;
-};
+#include "model/skill.h"
 
 class clsSkills
 {

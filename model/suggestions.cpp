@@ -7,11 +7,11 @@
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
 #include "core/textchars.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "program/errorreport.h"
+#include "session/activityfilter.h"
 #include "session/autoaway.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"

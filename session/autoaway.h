@@ -48,16 +48,3 @@ private:
     Sources m_sources;
     bool activitySeen = false;
 };
-
-// Tells AutoAway about key and mouse input in any window of the application; install it on the
-// application object. It only watches: every event goes on to its window unchanged.
-class ActivityFilter : public QObject
-{
-    Q_OBJECT
-public:
-    explicit ActivityFilter(AutoAway &autoAway, QObject *parent = nullptr);
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    AutoAway &m_autoAway;
-};

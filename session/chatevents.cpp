@@ -10,10 +10,10 @@
 #include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
+#include "model/uploadedfile.h"
 #include "model/visitorkey.h"
 #include "session/sessionports.h"
 

@@ -8,7 +8,7 @@
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "core/textchars.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 

@@ -2,7 +2,8 @@
 // The translation of the operator's text before it is sent, as the chat window asks for it. The
 // answer comes later (or at once) through the callback, exactly once: ok with the translation
 // ("" when the service has none), or not ok with the reason. TranslationService
-// (session/translationservice.h) is the running client's; NoTranslator translates nothing.
+// (session/translationservice.h) is the running client's; NoTranslator (session/notranslator.h)
+// translates nothing.
 #include <QString>
 #include <functional>
 
@@ -32,11 +33,4 @@ public:
             return text;
         return text + QStringLiteral("<translated>") + translation + QStringLiteral("</translated>");
     }
-};
-
-// Translates nothing: every text goes out as written.
-class NoTranslator : public Translator
-{
-public:
-    void Translate(const Request &, Done done) override { done(true, QString()); }
 };

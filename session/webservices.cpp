@@ -12,11 +12,11 @@
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/uploadedfiles.h"
 #include "session/soapenvelope.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "session/activityfilter.h"
 #include "session/autoaway.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"

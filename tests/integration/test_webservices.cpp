@@ -3,10 +3,10 @@
 #include <QTemporaryDir>
 
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
+#include "model/uploadedfiles.h"
 #include "session/webservices.h"
 #include "support/httpresponder.h"
 #include "support/testmain.h"

@@ -3,10 +3,10 @@
 // that started them.
 #include <QTemporaryDir>
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
+#include "model/uploadedfiles.h"
 #include "session/dispatcher.h"
 #include "session/handshake.h"
 #include "session/serversession.h"

@@ -1,7 +1,7 @@
 #include <QXmlStreamReader>
 
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedsubject.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"
 #include "support/chatfixtures.h"

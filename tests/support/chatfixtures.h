@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/textchars.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"

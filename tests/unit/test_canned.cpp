@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "support/testmain.h"
 
 class TestCanned : public QObject

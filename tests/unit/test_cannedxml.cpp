@@ -1,4 +1,4 @@
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "support/testmain.h"
 
 namespace {

@@ -6,14 +6,14 @@
 
 #include "core/stopwords.h"
 #include "core/textchars.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/skills.h"
+#include "model/uploadedfiles.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 

@@ -3,7 +3,7 @@
 #include "model/daysummarypage.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"

@@ -1,4 +1,4 @@
-#include "model/documents.h"
+#include "model/uploadedfiles.h"
 #include "support/testmain.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The operator's profile and the settings the server sends, as the dispatcher hands them over.
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "platform/credentialstore.h"
 #include "support/filesizelimit.h"

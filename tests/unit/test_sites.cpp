@@ -1,7 +1,7 @@
 #include "core/debugnotes.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/uploadedfiles.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 

@@ -1,5 +1,5 @@
 #include "core/stopwords.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/suggestions.h"
 #include "support/chatfixtures.h"
 #include "support/testmain.h"

@@ -1,6 +1,6 @@
 #include "core/debugnotes.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitorgrid.h"
 #include "model/visitors.h"
 #include "support/testmain.h"

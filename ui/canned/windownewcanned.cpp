@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "core/clock.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"

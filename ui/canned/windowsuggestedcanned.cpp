@@ -18,7 +18,7 @@
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "platform/urlopener.h"
 #include "resources/initresources.h"
 #include "session/webservices.h"

@@ -13,7 +13,7 @@
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatfiles.h"

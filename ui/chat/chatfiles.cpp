@@ -5,7 +5,7 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "ui/chat/chatneighbours.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/chatsheets.h"

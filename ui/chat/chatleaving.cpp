@@ -9,7 +9,7 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "platform/urlopener.h"
 #include "session/sessionports.h"
 #include "ui/chat/chatneighbours.h"

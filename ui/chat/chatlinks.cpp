@@ -5,7 +5,7 @@
 #include "core/debugnotes.h"
 #include "model/chattingvisitor.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "platform/urlopener.h"
 #include "ui/chat/chatleaving.h"
 #include "ui/chat/windowchats.h"

@@ -21,7 +21,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"
 #include "session/translationservice.h"

@@ -23,8 +23,6 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/operators.h"
-#include "model/sites.h"
 #include "platform/urlopener.h"
 #include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"

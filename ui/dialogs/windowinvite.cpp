@@ -13,7 +13,7 @@
 #include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "ui/common/widgethelpers.h"
 

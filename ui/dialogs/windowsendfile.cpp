@@ -15,9 +15,9 @@
 #include "core/extensionmethods.h"
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
+#include "model/uploadedfiles.h"
 #include "ui/common/chatsheets.h"
 #include "ui/common/widgethelpers.h"
 

@@ -15,7 +15,7 @@
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/anchoredpanel.h"
 #include "ui/history/chatslistmodel.h"

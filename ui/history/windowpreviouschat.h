@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "ui/history/historytoolbar.h"
+#include "ui/history/toolprevchat.h"
 
 class AnchoredPanel;
 class ChatFollowUp;
@@ -15,24 +15,6 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class clsChattingVisitor;
-
-// The viewer's toolbar: "Email", "Print", "Raise Ticket".
-class toolPrevChat : public ItemToolbar
-{
-    Q_OBJECT
-public:
-    explicit toolPrevChat(QWidget *parent = nullptr);
-
-    QAction *miEmail() const { return m_miEmail; }
-    QAction *miPrint() const { return m_miPrint; }
-    QAction *miTicket() const { return m_miTicket; }
-
-private:
-    QAction *m_miEmail;
-    QAction *m_miPrint;
-    QAction *m_miTicket;
-    QAction *m_toolItem1;
-};
 
 class WindowPreviousChat : public QMainWindow
 {

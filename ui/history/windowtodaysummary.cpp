@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "model/daysummarypage.h"
 #include "model/historydates.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 

@@ -7,7 +7,7 @@
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "ui/common/listbox.h"

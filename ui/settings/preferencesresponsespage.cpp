@@ -9,7 +9,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "ui/dialogs/windowentertext.h"
 #include "ui/settings/settingsfields.h"

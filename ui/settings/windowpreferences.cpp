@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"

@@ -16,7 +16,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "ui/common/htmlview.h"

@@ -10,7 +10,7 @@
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "ui/common/widgethelpers.h"
 
 namespace {

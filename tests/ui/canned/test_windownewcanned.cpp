@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/webservices.h"

@@ -11,7 +11,7 @@
 
 #include "core/debugnotes.h"
 #include "core/stopwords.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/chattingvisitor.h"
 #include "model/modglobals.h"
 #include "support/chatfixtures.h"

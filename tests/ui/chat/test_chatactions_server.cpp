@@ -18,9 +18,9 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/uploadedfiles.h"
 #include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"

@@ -9,9 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/canned.h"
-#include "model/documents.h"
+#include "model/chatcannedresponses.h"
 #include "model/operators.h"
+#include "model/uploadedfiles.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/chat/chatcommands.h"

@@ -11,9 +11,8 @@
 
 #include "core/debugnotes.h"
 #include "core/stopwords.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
 #include "session/translationservice.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"

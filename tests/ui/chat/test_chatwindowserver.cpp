@@ -5,7 +5,6 @@
 #include <QWebEnginePage>
 
 #include "model/modglobals.h"
-#include "model/sites.h"
 #include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatwindowfixtures.h"

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 
-#include "model/documents.h"
-#include "model/sites.h"
+#include "model/site.h"
+#include "model/uploadedfiles.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"

@@ -5,7 +5,7 @@
 #include "core/debugnotes.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 #include "ui/dialogs/windowinvite.h"

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 
 #include "model/chattingvisitor.h"
-#include "model/documents.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/uploadedfiles.h"
 #include "support/chatwindowfixtures.h"
 #include "support/testmain.h"
 #include "ui/dialogs/windowsendfile.h"

@@ -7,7 +7,7 @@
 #include "model/clsglobals.h"
 #include "model/historydates.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"

@@ -9,6 +9,7 @@
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
 #include "program/app.h"
+#include "program/guardedapplication.h"
 #include "session/serversession.h"
 #include "support/filesizelimit.h"
 #include "support/testmain.h"

@@ -8,7 +8,7 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "session/handshake.h"
 #include "session/serversession.h"

@@ -7,7 +7,7 @@
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/scopedclock.h"

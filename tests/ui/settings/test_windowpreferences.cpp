@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 
 #include "core/debugnotes.h"
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"

@@ -10,7 +10,6 @@
 
 #include "model/chattingvisitor.h"
 #include "model/modglobals.h"
-#include "model/sites.h"
 #include "support/fakeserver.h"
 #include "support/loginwithsite.h"
 #include "support/smtpsink.h"

@@ -7,7 +7,7 @@
 #include <QWebEnginePage>
 
 #include "model/modglobals.h"
-#include "model/sites.h"
+#include "model/site.h"
 #include "model/visitors.h"
 #include "support/chatfixtures.h"
 #include "support/recordingopener.h"

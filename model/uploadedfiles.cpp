@@ -1,4 +1,4 @@
-#include "model/documents.h"
+#include "model/uploadedfiles.h"
 
 #include "core/clsxml.h"
 #include "core/debugnotes.h"

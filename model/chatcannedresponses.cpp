@@ -1,4 +1,4 @@
-#include "model/canned.h"
+#include "model/chatcannedresponses.h"
 
 #include "core/clsxml.h"
 #include "model/records.h"
@@ -68,34 +68,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<clsChatCannedResponse> clsChatCannedSubject::AddResponse(const QString &text)
-{
-    if (text.isEmpty())
-        return nullptr;
-    if (auto found = FindResponse(text))
-        return found;
-    auto response = std::make_shared<clsChatCannedResponse>();
-    response->Response = text;
-    Responses.push_back(response);
-    return response;
-}
-
-std::shared_ptr<clsChatCannedResponse> clsChatCannedSubject::FindResponse(const QString &text) const
-{
-    const QString key = folded(text);
-    for (const auto &r : Responses)
-        if (r && folded(r->Response) == key)
-            return r;
-    return nullptr;
-}
-
-void clsChatCannedSubject::Add(const std::shared_ptr<clsChatCannedResponse> &response)
-{
-    if (!response || FindResponse(response->Response))
-        return;
-    Responses.push_back(response);
-}
-
 void clsChatCannedResponses::Update(const QString &text)
 {
     Subjects.clear();
@@ -146,31 +118,6 @@ void clsChatCannedResponses::AddSubject(const QString &title)
     auto subject = std::make_shared<clsChatCannedSubject>();
     subject->Subject = title;
     Subjects.push_back(subject);
-}
-
-QString clsChatCannedResponse::ResponseForMenu() const
-{
-    QString line = Response;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.remove(QLatin1Char('\n'));
-    line.replace(QLatin1Char('\t'), QLatin1Char(' '));
-
-    // Menu items are cut by characters as the operator sees them, so a pair of UTF-16 surrogates
-    // counts once and is never split.
-    constexpr int kLongest = 100;
-    constexpr int kKept = kLongest - 3;
-    qsizetype characters = 0;
-    qsizetype cutAt = -1;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line.at(i).isLowSurrogate() && i > 0 && line.at(i - 1).isHighSurrogate())
-            continue;
-        if (characters == kKept)
-            cutAt = i;
-        ++characters;
-    }
-    if (characters <= kLongest)
-        return line;
-    return line.left(cutAt) + QStringLiteral("...");
 }
 
 void clsChatCannedResponses::UpdateFromXML(const QString &xml)
