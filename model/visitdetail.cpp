@@ -1,4 +1,4 @@
-#include "model/visitors.h"
+#include "model/visitdetail.h"
 
 #include "core/debugnotes.h"
 #include "core/extensionmethods.h"

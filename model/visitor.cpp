@@ -1,4 +1,4 @@
-#include "model/visitors.h"
+#include "model/visitor.h"
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"

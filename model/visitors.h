@@ -1,7 +1,8 @@
 #pragma once
-// The live visitors of every monitored site (clsVisitors, clsVisitor) and the detail of one visit
-// with its page (clsVisitDetail). Plain data over QtCore: the dispatcher feeds the server's records
-// in, the windows read; nothing here touches a widget.
+// The live visitors of every monitored site (clsVisitors). A visitor is a clsVisitor
+// (model/visitor.h), the detail of one visit with its page a clsVisitDetail (model/visitdetail.h).
+// Plain data over QtCore: the dispatcher feeds the server's records in, the windows read; nothing
+// here touches a widget.
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -9,7 +10,10 @@
 #include <QStringList>
 
 #include "model/foldedkeyindex.h"
+#include "model/visitdetail.h"
+#include "model/visitor.h"
 #include "model/visitortext.h"
+#include "model/visitortextpool.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,182 +21,6 @@
 class clsSite;
 class clsSiteAlert;
 class clsChattingVisitor;
-
-// The pages, form fields and place of one visit, as the last visit-detail record brought them,
-// plus the lines that arrived live after it. Owned by a visitor or by a chat.
-class clsVisitDetail
-{
-public:
-    bool Received = false;
-    // Set by the owner's handler before each Update; rows that need the site are left out without it.
-    std::shared_ptr<clsSite> Site;
-    // Live page lines (time TAB status TAB page CR) since the record.
-    QString NewPages;
-    QStringList Fields;
-    QStringList Pages;
-    QStringList FormFields;
-    QString Country;
-    QString City;
-    QString Region;
-    QString Organization;
-    QString Lattitude;
-    QString Longitude;
-    // Null when the record's start date could not be read.
-    QDateTime StartDate;
-    // Live form-field lines (form TAB field TAB value CR) since the record.
-    QString NewFormFields;
-    // The visitor's latest page; the chat window joins it to the site's domain for co-browsing.
-    QString LastPage;
-
-    // The whole page, empty while no record has been applied. Building it sets LastPage (through
-    // PagesTable), which the chat window relies on.
-    QString HTML();
-    QString PagesTable();
-    QString FormFieldsTable() const;
-
-    // One label/value row; empty when the value is blank.
-    static QString Line(const QString &label, const QString &value);
-    // One label/link row. Only http and https addresses become links: a referrer is the visitor's
-    // own text and must not be able to run script in the operator's view.
-    static QString Link(const QString &label, const QString &address, const QString &text);
-
-    // Applies one "@VISITDETAIL"/"@VISITDETAILCHAT" record. The record is parsed aside and taken
-    // over whole; missing parts and fields read as empty (and are noted for the debug window).
-    // Empty data changes nothing.
-    void Update(const QString &data);
-
-private:
-    QString field(int index) const;
-};
-
-// The properties of a visitor that the visitor records never fill; most visitors never have them,
-// so they live apart, made on the first write.
-struct clsVisitorMore
-{
-    QString Notes;
-    QString RefererQuery;
-    QString Keywords;
-    QString UserAgent;
-    QString FirstPage;
-    float Cost = 0;
-    float Revenue = 0;
-    qint64 LastSubStatus = 0;
-    QString LastMethod;
-    qint64 LastTimeTaken = 0;
-    qint64 LastBytes = 0;
-    QString LastFormFrmName;
-    QString LastFormVarName;
-    QString LastFormVarData;
-    bool Inactive = false;
-    bool ChattedBefore = false;
-    qint64 BytesSent = 0;
-    qint64 BytesReceived = 0;
-    qint64 AlertsBefore = 0;
-    QString SearchEngine;
-    qint64 HackCount = 0;
-    QString UserNameOrig;
-    QDateTime FirstVisit;
-    QString FirstReferrer;
-    qint64 FirstAlert = 0;
-    QString CountryCode;
-    QString Organization;
-    QString PrevPages;
-    QString PrevVisitPages;
-};
-
-// One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
-// may keep it after the list has dropped it. The texts are VisitorTexts (eight bytes each, shared
-// where many visitors have the same) and the flags bits, so that a site of a hundred thousand
-// visitors fits in memory.
-class clsVisitor
-{
-public:
-    VisitorText SiteKey;
-    std::shared_ptr<clsSite> Site;
-    VisitorText IPAddress;
-    VisitorText DNS;
-    VisitorText DNSGroup;
-    VisitorText FriendlyName;
-    VisitorText Email;
-    VisitorText Company;
-    VisitorText Telephone;
-    VisitorText Referer;
-    VisitorText Browser;
-    VisitorText OpSys;
-    VisitorText PrevPage;
-    VisitorText LastPageDateTime;
-    VisitorText ContentGroup;
-    VisitorText SessionStarted;
-    VisitorText GridKey;
-    VisitorText ProspectHeadings;
-    VisitorText UserName;
-    VisitorText CountryName;
-    VisitorText LastPage;
-    VisitorText LastPageTitle;
-    std::shared_ptr<clsSiteAlert> Alert;
-    // Nil until the first visit-detail record for this visitor arrives.
-    std::shared_ptr<clsVisitDetail> VisitDetail;
-    // The moment of the latest record (local time).
-    QDateTime LastDateTime;
-    qint64 LastStatus = 0;
-    qint64 Number = 0;
-    qint64 AlertNumber = 0;
-    qint64 Pages = 0;
-    qint64 ProspectTypes = 0;
-    qint64 VisitNumber = 0;
-    qint64 NewPages = 0;
-    // The flags take a bit each: read and set them as bools, but no pointer or reference to one.
-    bool NotMoving : 1 = false;
-    bool Changed : 1 = false;
-    bool Spider : 1 = false;
-    bool ProxyServer : 1 = false;
-    bool Hacker : 1 = false;
-    bool Prospect : 1 = false;
-    bool ProspectNew : 1 = false;
-    bool Customer : 1 = false;
-    bool CustomerNew : 1 = false;
-    bool OrganizationIsOwn : 1 = false;
-    bool Invited : 1 = false;
-    bool Chatting : 1 = false;
-    bool WaitingForCallBack : 1 = false;
-    bool Polling : 1 = false;
-    bool LastPageSSL : 1 = false;
-    bool NewPage : 1 = false;
-
-    // The rarely filled properties: empty ones until the first write through MoreForWrite.
-    const clsVisitorMore &More() const;
-    clsVisitorMore &MoreForWrite();
-
-    // The current page's address alone: the server's page field carries the page's title after
-    // it ("/index.html<title>Home</title>"), which is not part of the address. The grid shows,
-    // groups and opens pages by this; LastPage keeps the whole field.
-    QString PageAddress() const { return PageAddressOf(LastPage); }
-    static QString PageAddressOf(const VisitorText &page);
-    // The heading of the visitor's group in the visitor grid for Globals' current grouping.
-    QString GroupHeader() const;
-    // Seconds from the start of the visit (SessionStarted, when it reads as a date) to the latest
-    // record (LastDateTime); 0 when either is unknown.
-    qint64 TimeOnSite() const;
-
-private:
-    // A copy of a visitor copies the block too.
-    struct MoreBlock
-    {
-        std::unique_ptr<clsVisitorMore> block;
-        MoreBlock() = default;
-        MoreBlock(const MoreBlock &other)
-            : block(other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr)
-        {}
-        MoreBlock(MoreBlock &&) noexcept = default;
-        MoreBlock &operator=(const MoreBlock &other)
-        {
-            block = other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr;
-            return *this;
-        }
-        MoreBlock &operator=(MoreBlock &&) noexcept = default;
-    };
-    MoreBlock m_more;
-};
 
 // Every live visitor of every site, in order of arrival; the first match wins, as the grid and the
 // handlers expect. Like the other lists, List() is 0-based in C++: the visitor at position i

@@ -6,14 +6,14 @@
 // A VisitorText is immutable and cheap to copy. Short texts are held inside the handle itself:
 // digits with ". : - /" and space up to 15 characters, "yyyy-MM-dd HH:mm:ss" times, and Latin-1 up
 // to 7 characters. Longer texts live in one counted block, Latin-1 where every character allows it,
-// which every copy shares. VisitorTextPool hands out one block per distinct text.
+// which every copy shares. VisitorTextPool (model/visitortextpool.h) hands out one block per
+// distinct text.
 //
 // It reads like a QString where the visitor's users need it (conversion, comparison, emptiness).
 #include <QString>
 #include <QStringView>
 
 #include <atomic>
-#include <unordered_set>
 
 class VisitorText
 {
@@ -159,31 +159,3 @@ private:
 
 // For test failure messages.
 char *toString(const VisitorText &text);
-
-// One block per distinct text, so that a text many visitors share is held once. Texts short enough
-// to sit inside the handle never reach the pool.
-class VisitorTextPool
-{
-public:
-    VisitorText get(QStringView text);
-    // Forgets the texts that nobody holds any more.
-    void prune();
-    size_t size() const { return m_texts.size(); }
-
-private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const { return VisitorText::hash(text); }
-        size_t operator()(const VisitorText &text) const { return text.hash(); }
-    };
-    struct Equal
-    {
-        using is_transparent = void;
-        bool operator()(const VisitorText &a, const VisitorText &b) const { return a == b; }
-        bool operator()(const VisitorText &a, QStringView b) const { return a == b; }
-        bool operator()(QStringView a, const VisitorText &b) const { return b == a; }
-    };
-    std::unordered_set<VisitorText, Hash, Equal> m_texts;
-    size_t m_prunedAt = 0;
-};

@@ -5,6 +5,7 @@
 
 #include "model/foldedkeyindex.h"
 #include "model/visitortext.h"
+#include "model/visitortextpool.h"
 #include "support/testmain.h"
 
 namespace {
