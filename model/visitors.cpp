@@ -8,8 +8,11 @@
 #include "model/sites.h"
 #include "model/visitorkey.h"
 
-#include <QStringTokenizer>
 #include <QVarLengthArray>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +24,37 @@ constexpr int kVisitorFields = 23;
 constexpr QChar kEscape(27);
 constexpr QChar kTab(9);
 constexpr QChar kCr(13);
+
+// Calls piece(from, to) for every run of the text between separators, empty runs included: one
+// more run than there are separators. A full list is millions of units cut into hundreds of
+// thousands of fields, so the separators are looked for eight units at a time.
+template<typename Piece> void forEachPiece(QStringView text, QChar separator, Piece &&piece)
+{
+    const char16_t *const units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(separator.unicode()));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+        // Two bits for each unit that matches.
+        for (unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted))); found;
+             found &= found - 1, found &= found - 1) {
+            const qsizetype end = at + __builtin_ctz(found) / 2;
+            piece(start, end);
+            start = end + 1;
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (units[at] == separator.unicode()) {
+            piece(start, at);
+            start = at + 1;
+        }
+    }
+    piece(start, size);
+}
 
 // The local time, read at most once a millisecond: the events of a burst share one reading, since
 // each reading converts to local time at a cost of microseconds.
@@ -151,7 +185,9 @@ void clsVisitors::UpDate(const QString &data)
     // One moment for the whole list: it arrived at once.
     const QDateTime now = eventTime();
     size_t released = 0;
-    for (const QStringView record : QStringTokenizer(data, kEscape, Qt::SkipEmptyParts)) {
+    forEachPiece(data, kEscape, [&](qsizetype from, qsizetype to) {
+        if (to == from)
+            return;
         // A visitor about to go is fetched ahead: on a long list its memory is no longer cached.
         if (released + 8 < dropped.size()) {
             const char *ahead = reinterpret_cast<const char *>(dropped[released + 8].get());
@@ -160,8 +196,8 @@ void clsVisitors::UpDate(const QString &data)
         }
         if (released < dropped.size())
             dropped[released++].reset();
-        apply(record, now);
-    }
+        apply(QStringView(data).sliced(from, to - from), now);
+    });
     // The texts that only the old visitors held go with them.
     dropped.clear();
     m_shared.prune();
@@ -177,8 +213,8 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
                                                std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
     QVarLengthArray<QStringView, kVisitorFields + 1> f;
-    for (const QStringView field : QStringTokenizer(record, kTab))
-        f.append(field);
+    forEachPiece(record, kTab,
+                 [&](qsizetype from, qsizetype to) { f.append(record.sliced(from, to - from)); });
     if (f.size() < kVisitorFields) {
         DebugNotes::Record(QStringLiteral("Visitor record skipped: %1 fields where %2 are expected (%3)")
                                .arg(f.size())

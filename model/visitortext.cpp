@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -50,14 +51,63 @@ bool isTime(QStringView text)
 constexpr quint64 kFnvOffset = 14695981039346656037ull;
 constexpr quint64 kFnvPrime = 1099511628211ull;
 
-template<typename View> size_t unitsHash(View text)
+// Four units of the text as one word, 16 bits each: the same word whether the text is held as
+// UTF-16 or as Latin-1.
+quint64 fourUnits(const char16_t *units)
 {
-    quint64 h = kFnvOffset;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        h ^= quint64(text[i].unicode());
-        h *= kFnvPrime;
+    quint64 word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+quint64 fourUnits(const char *bytes)
+{
+    quint32 four;
+    std::memcpy(&four, bytes, sizeof four);
+    const quint64 x = four;
+    return (x & 0xFF) | (x & 0xFF00) << 8 | (x & 0xFF0000) << 16 | (x & 0xFF000000) << 24;
+}
+
+char16_t unitOf(char16_t unit)
+{
+    return unit;
+}
+
+char16_t unitOf(char byte)
+{
+    return uchar(byte);
+}
+
+constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+
+// Four units a step: a pooled page text is a hundred units or more, and hashing it one unit at a
+// time was a fifth of building a full visitors list.
+template<typename Unit> size_t unitsHash(const Unit *units, qsizetype size)
+{
+    quint64 h = kFnvOffset ^ quint64(size);
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        h = (h ^ fourUnits(units + i)) * kMix;
+        h ^= h >> 32;
     }
+    quint64 rest = 0;
+    for (int shift = 0; i < size; ++i, shift += 16)
+        rest |= quint64(unitOf(units[i])) << shift;
+    h = (h ^ rest) * kMix;
+    h ^= h >> 29;
+    h *= kFnvPrime;
+    h ^= h >> 32;
     return size_t(h);
+}
+
+size_t unitsHash(QStringView text)
+{
+    return unitsHash(text.utf16(), text.size());
+}
+
+size_t unitsHash(QLatin1StringView text)
+{
+    return unitsHash(text.data(), text.size());
 }
 
 } // namespace
@@ -252,6 +302,12 @@ template<typename View> size_t foldedUnitsHash(View text)
     quint64 h = kFnvOffset;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        // Keys are nearly all ASCII, whose folding needs no table.
+        if (c < 0x80) {
+            h ^= quint64(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            h *= kFnvPrime;
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar(text[i + 1]).isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), QChar(text[++i]).unicode());
         h ^= quint64(QChar::toCaseFolded(c));

@@ -441,6 +441,58 @@ private Q_SLOTS:
         }
     }
 
+    // A full list is cut into records and fields by a scan of its own: whatever the lengths of the
+    // fields, empty ones, runs of escapes and records of too few or more fields, each visitor
+    // must hold exactly what splitting the text at every escape and tab gives.
+    void fullListCutsLikeASplit()
+    {
+        clsVisitors &list = *modGlobals::Visitors;
+        QRandomGenerator random(48);
+        const auto text = [&random] {
+            QString t;
+            for (int n = int(random.bounded(20)); n > 0; --n)
+                t += QChar(u"ab.-:/0123 \u00e9\u20ac"[random.bounded(14)]);
+            return t;
+        };
+        for (int round = 0; round < 40; ++round) {
+            QString data = random.bounded(2) ? ESC : QString();
+            for (int r = int(random.bounded(30)); r > 0; --r) {
+                QStringList f;
+                f << QStringLiteral("7:10.%1.0.%2").arg(round).arg(r);
+                for (int i = 1; i < 23; ++i)
+                    f << (i == 4 ? QString::number(random.bounded(99)) : text());
+                const int fields = int(random.bounded(10)) == 0 ? int(random.bounded(20, 26)) : 23;
+                while (f.size() > fields)
+                    f.removeLast();
+                while (f.size() < fields)
+                    f << text();
+                data += f.join(QLatin1Char('\t')) + QString(int(random.bounded(1, 3)), QChar(27));
+            }
+            list.UpDate(data);
+
+            qsizetype at = 0;
+            for (const QString &record : data.split(ESC, Qt::SkipEmptyParts)) {
+                const QStringList f = record.split(QLatin1Char('\t'));
+                if (f.size() < 23)
+                    continue;
+                QVERIFY(at < list.ListCount());
+                const clsVisitor &v = *list.List()[size_t(at++)];
+                QCOMPARE(v.GridKey, f[0]);
+                QCOMPARE(v.Pages, f[4].toLongLong());
+                QCOMPARE(v.DNS, f[6]);
+                QCOMPARE(v.DNSGroup, f[7]);
+                QCOMPARE(v.ContentGroup, f[10]);
+                QCOMPARE(v.LastPageDateTime, f[11]);
+                QCOMPARE(v.Browser, f[12]);
+                QCOMPARE(v.OpSys, f[13]);
+                QCOMPARE(v.CountryName, f[19]);
+                QCOMPARE(v.Referer, f[20]);
+                QCOMPARE(v.SessionStarted, f[21]);
+            }
+            QCOMPARE(list.ListCount(), at);
+        }
+    }
+
     void extractTitleTag_data()
     {
         QTest::addColumn<QString>("text");
