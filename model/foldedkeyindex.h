@@ -55,21 +55,24 @@ public:
     // Files the value under the key, in place of any value with the same key.
     void insert(QStringView key, Value value)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
-            rehash(std::max<size_t>(16, m_slots.size() * 2));
         const Hash hash = Hash(VisitorText::foldedHash(key));
-        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
-            Slot &slot = m_slots[at];
-            if (!slot.value) {
-                slot = {hash, std::move(value)};
-                ++m_count;
-                return;
-            }
-            if (slot.hash == hash && matches(slot.value, key)) {
-                slot.value = std::move(value);
-                return;
-            }
-        }
+        Slot &slot = slotFor(key, hash);
+        if (!slot.value)
+            fill(slot, hash, std::move(value));
+        else
+            slot.value = std::move(value);
+    }
+
+    // Files the value under the key unless one is filed there already, in one search: answers the
+    // value already filed, or an empty one when this one was filed.
+    Value insertNew(QStringView key, Value value)
+    {
+        const Hash hash = Hash(VisitorText::foldedHash(key));
+        Slot &slot = slotFor(key, hash);
+        if (slot.value)
+            return slot.value;
+        fill(slot, hash, std::move(value));
+        return Value{};
     }
 
     // Takes the value filed under the key out; an empty value when there is none.
@@ -110,6 +113,24 @@ private:
     };
 
     size_t mask() const { return m_slots.size() - 1; }
+
+    // The slot that holds the key, or the empty one where it would go; with room for one more.
+    Slot &slotFor(QStringView key, Hash hash)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<size_t>(16, m_slots.size() * 2));
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            Slot &slot = m_slots[at];
+            if (!slot.value || (slot.hash == hash && matches(slot.value, key)))
+                return slot;
+        }
+    }
+
+    void fill(Slot &slot, Hash hash, Value value)
+    {
+        slot = {hash, std::move(value)};
+        ++m_count;
+    }
     bool matches(const Value &value, QStringView key) const
     {
         return m_keyOf(value).compare(key, Qt::CaseInsensitive) == 0;

@@ -110,7 +110,15 @@ QString clsVisitor::GroupHeader() const
     case 3:
         return visitorTypeHeading(*this);
     case 4:
-        return PageAddress().section(QLatin1Char('?'), 0, 0);
+        // The page's address up to its query, made as one text: the grid asks for it once per
+        // visitor on every refill.
+        return LastPage.visit([](auto text) {
+            qsizetype end = text.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
+            if (end < 0)
+                end = text.size();
+            const qsizetype query = text.left(end).indexOf(QLatin1Char('?'));
+            return text.left(query < 0 ? end : query).toString();
+        });
     case 5:
         return browserHeading(Browser.toString());
     case 6:

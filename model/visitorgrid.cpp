@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 
 QString VisitorGrid::Row::Tag() const
 {
@@ -197,6 +198,18 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
 }
 
 namespace {
+// Calls f with the text as UTF-16, without making a QString when the text is held that way or in
+// the handle (a visitor's key nearly always is).
+template<typename F> decltype(auto) withUtf16(const VisitorText &text, F &&f)
+{
+    return text.visit([&](auto view) -> decltype(auto) {
+        if constexpr (std::is_same_v<decltype(view), QStringView>)
+            return f(view);
+        else
+            return f(QStringView(view.toString()));
+    });
+}
+
 // Rows per block after a refill; a block that grows to twice this splits in two.
 constexpr size_t kBlockRows = 64;
 } // namespace
@@ -369,8 +382,10 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
                 groups.back().push_back(newGroupRow(header));
             }
             auto &members = groups[group];
-            const QString key = visitor->GridKey;
-            if (Row *known = m_byKey.find(key)) {
+            auto row = std::make_unique<Row>();
+            Row *const known = withUtf16(visitor->GridKey,
+                                         [&](QStringView key) { return m_byKey.insertNew(key, row.get()); });
+            if (known) {
                 // One row per key, as an update of the row would do; keys in the list are unique.
                 if (known->group == members.front().get()) {
                     fillRow(*known, visitor, header);
@@ -378,12 +393,10 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
                 }
                 continue;
             }
-            auto row = std::make_unique<Row>();
             fillRow(*row, visitor, header);
             row->group = members.front().get();
             shareHeader(*row);
             ++row->group->members;
-            m_byKey.insert(key, row.get());
             members.push_back(std::move(row));
         }
     }

@@ -80,12 +80,23 @@ char16_t unitOf(char byte)
 
 constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
 
-// Four units a step: a pooled page text is a hundred units or more, and hashing it one unit at a
+// The 128-bit product of the two words, its halves folded together.
+quint64 foldedProduct(quint64 a, quint64 b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return quint64(product) ^ quint64(product >> 64);
+}
+
+constexpr quint64 kSecond = 0xE7037ED1A0B428DBull;
+
+// Eight units a step: a pooled page text is a hundred units or more, and hashing it one unit at a
 // time was a fifth of building a full visitors list.
 template<typename Unit> size_t unitsHash(const Unit *units, qsizetype size)
 {
     quint64 h = kFnvOffset ^ quint64(size);
     qsizetype i = 0;
+    for (; i + 8 <= size; i += 8)
+        h = foldedProduct(h ^ fourUnits(units + i) ^ kMix, fourUnits(units + i + 4) ^ kSecond);
     for (; i + 4 <= size; i += 4) {
         h = (h ^ fourUnits(units + i)) * kMix;
         h ^= h >> 32;

@@ -104,6 +104,10 @@ private Q_SLOTS:
         QTest::newRow("page with query")
             << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a?b=1?c")) << "/a";
         QTest::newRow("query only") << 4 << set(&clsVisitor::LastPage, QStringLiteral("?b=1")) << "";
+        QTest::newRow("page with query and title")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a?b=1<title>T?x</title>")) << "/a";
+        QTest::newRow("question mark in the title only")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a.html<TITLE>Why?</TITLE>")) << "/a.html";
 
         QTest::newRow("IE with version")
             << 5 << set(&clsVisitor::Browser, QStringLiteral("IE11")) << "Internet Explorer 11";

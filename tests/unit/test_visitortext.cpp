@@ -143,13 +143,25 @@ private Q_SLOTS:
         for (int step = 0; step < 20000; ++step) {
             const int n = int(random.bounded(3000));
             const QString key = keyOf(n);
-            switch (random.bounded(3)) {
+            switch (random.bounded(4)) {
             case 0: {
                 auto named = std::make_unique<Named>();
                 named->key = key;
                 named->number = step;
                 index.insert(key, named.get());
                 reference.insert(key.toCaseFolded(), named.get());
+                store.push_back(std::move(named));
+                break;
+            }
+            case 3: {
+                // Filed only when nothing is: the one already there is answered and stays.
+                auto named = std::make_unique<Named>();
+                named->key = key;
+                named->number = step;
+                Named *const before = reference.value(key.toCaseFolded());
+                QCOMPARE(index.insertNew(key, named.get()), before);
+                if (!before)
+                    reference.insert(key.toCaseFolded(), named.get());
                 store.push_back(std::move(named));
                 break;
             }
