@@ -113,11 +113,17 @@ QString clsVisitor::GroupHeader() const
         // The page's address up to its query, made as one text: the grid asks for it once per
         // visitor on every refill.
         return LastPage.visit([](auto text) {
-            qsizetype end = text.indexOf(QLatin1StringView("<title>"), 0, Qt::CaseInsensitive);
-            if (end < 0)
-                end = text.size();
-            const qsizetype query = text.left(end).indexOf(QLatin1Char('?'));
-            return text.left(query < 0 ? end : query).toString();
+            // The title tag is looked for only before the query, one "<" at a time.
+            const qsizetype query = text.indexOf(QLatin1Char('?'));
+            qsizetype end = query < 0 ? text.size() : query;
+            for (qsizetype at = text.left(end).indexOf(QLatin1Char('<')); at >= 0;
+                 at = text.left(end).indexOf(QLatin1Char('<'), at + 1)) {
+                if (text.mid(at, 7).compare(QLatin1StringView("<title>"), Qt::CaseInsensitive) == 0) {
+                    end = at;
+                    break;
+                }
+            }
+            return text.left(end).toString();
         });
     case 5:
         return browserHeading(Browser.toString());

@@ -368,18 +368,25 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
     // the visitors would have made arriving one by one, built without a single insertion.
     std::vector<std::vector<std::unique_ptr<Row>>> groups;
     QHash<QString, size_t> groupOf;
+    QHash<QString, size_t> sameHeader;
     if (site) {
         m_byKey.reserve(visitors.size());
         for (const auto &visitor : visitors) {
             if (visitor->Site != site)
                 continue;
             const QString header = visitor->GroupHeader();
-            const QString folded = fold(header);
-            size_t group = groupOf.value(folded, groups.size());
+            // Members of a group nearly always make exactly its text: the folded text is made only
+            // for a text not met before.
+            size_t group = sameHeader.value(header, groups.size());
             if (group == groups.size()) {
-                groupOf.insert(folded, group);
-                groups.emplace_back();
-                groups.back().push_back(newGroupRow(header));
+                const QString folded = fold(header);
+                group = groupOf.value(folded, groups.size());
+                if (group == groups.size()) {
+                    groupOf.insert(folded, group);
+                    groups.emplace_back();
+                    groups.back().push_back(newGroupRow(header));
+                }
+                sameHeader.insert(header, group);
             }
             auto &members = groups[group];
             auto row = std::make_unique<Row>();

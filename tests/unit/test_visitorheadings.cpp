@@ -106,6 +106,10 @@ private Q_SLOTS:
         QTest::newRow("query only") << 4 << set(&clsVisitor::LastPage, QStringLiteral("?b=1")) << "";
         QTest::newRow("page with query and title")
             << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a?b=1<title>T?x</title>")) << "/a";
+        QTest::newRow("title before the query")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a<Title>T</Title>?q")) << "/a";
+        QTest::newRow("other tag before the query")
+            << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a<b>?x<title>T</title>")) << "/a<b>";
         QTest::newRow("question mark in the title only")
             << 4 << set(&clsVisitor::LastPage, QStringLiteral("/a.html<TITLE>Why?</TITLE>")) << "/a.html";
 
