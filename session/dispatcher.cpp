@@ -2,8 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "core/debugnotes.h"
-#include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -283,15 +284,16 @@ ServerDispatcher::Command ServerDispatcher::Split(QString &&text)
         return c;
     }
     c.word = QStringView(text).left(colon).toString().toUpper().trimmed();
-    const qsizetype lf = text.indexOf(QLatin1Char('\n'), colon + 1);
+    // Records separate their fields by TAB, CR or ESC; a first line holding one is data, never a
+    // header. So the search for the line's end stops at the first control character: a list of
+    // megabytes is not searched to its end for a line feed it may not have.
     qsizetype dataFrom = colon + 1;
-    if (lf >= 0) {
-        const QStringView candidate = QStringView(text).sliced(colon + 1, lf - colon - 1);
-        // Records separate their fields by TAB, CR or ESC; a first line holding one is data, never a header.
-        if (!ExtensionMethods::ContainsControlCharacter(candidate)) {
-            c.header = candidate.toString();
-            dataFrom = lf + 1;
-        }
+    const auto control =
+        std::find_if(text.cbegin() + dataFrom, text.cend(), [](QChar unit) { return unit.unicode() < 32; });
+    if (control != text.cend() && *control == QLatin1Char('\n')) {
+        const qsizetype lf = control - text.cbegin();
+        c.header = QStringView(text).sliced(colon + 1, lf - colon - 1).toString();
+        dataFrom = lf + 1;
     }
     // The data is the frame's tail, often megabytes: it keeps the text's memory, only its start moves.
     c.data = std::move(text);
