@@ -9,39 +9,49 @@ class clsSite;
 class clsSiteAlert;
 class clsVisitDetail;
 
-// The properties of a visitor that the visitor records never fill; most visitors never have them,
-// so they live apart, made on the first write.
+// The properties of a visitor that most visitors never have: the contact texts that only visitors
+// who gave them carry, an entry alert, a visit detail once one is asked for, and the properties the
+// visitor records never fill. They live apart, made on the first write of something that is not empty.
 struct clsVisitorMore
 {
-    QString Notes;
-    QString RefererQuery;
-    QString Keywords;
-    QString UserAgent;
-    QString FirstPage;
-    float Cost = 0;
-    float Revenue = 0;
+    VisitorText FriendlyName;
+    VisitorText Email;
+    VisitorText Company;
+    VisitorText Telephone;
+    VisitorText UserName;
+    VisitorText ProspectHeadings;
+    std::shared_ptr<clsSiteAlert> Alert;
+    std::shared_ptr<clsVisitDetail> VisitDetail;
+
+    VisitorText Notes;
+    VisitorText RefererQuery;
+    VisitorText Keywords;
+    VisitorText UserAgent;
+    VisitorText FirstPage;
+    VisitorText LastMethod;
+    VisitorText LastFormFrmName;
+    VisitorText LastFormVarName;
+    VisitorText LastFormVarData;
+    VisitorText SearchEngine;
+    VisitorText UserNameOrig;
+    VisitorText FirstReferrer;
+    VisitorText CountryCode;
+    VisitorText Organization;
+    VisitorText PrevPages;
+    VisitorText PrevVisitPages;
+    QDateTime FirstVisit;
     qint64 LastSubStatus = 0;
-    QString LastMethod;
     qint64 LastTimeTaken = 0;
     qint64 LastBytes = 0;
-    QString LastFormFrmName;
-    QString LastFormVarName;
-    QString LastFormVarData;
-    bool Inactive = false;
-    bool ChattedBefore = false;
     qint64 BytesSent = 0;
     qint64 BytesReceived = 0;
     qint64 AlertsBefore = 0;
-    QString SearchEngine;
     qint64 HackCount = 0;
-    QString UserNameOrig;
-    QDateTime FirstVisit;
-    QString FirstReferrer;
     qint64 FirstAlert = 0;
-    QString CountryCode;
-    QString Organization;
-    QString PrevPages;
-    QString PrevVisitPages;
+    float Cost = 0;
+    float Revenue = 0;
+    bool Inactive = false;
+    bool ChattedBefore = false;
 };
 
 // One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
@@ -56,10 +66,6 @@ public:
     VisitorText IPAddress;
     VisitorText DNS;
     VisitorText DNSGroup;
-    VisitorText FriendlyName;
-    VisitorText Email;
-    VisitorText Company;
-    VisitorText Telephone;
     VisitorText Referer;
     VisitorText Browser;
     VisitorText OpSys;
@@ -68,14 +74,9 @@ public:
     VisitorText ContentGroup;
     VisitorText SessionStarted;
     VisitorText GridKey;
-    VisitorText ProspectHeadings;
-    VisitorText UserName;
     VisitorText CountryName;
     VisitorText LastPage;
     VisitorText LastPageTitle;
-    std::shared_ptr<clsSiteAlert> Alert;
-    // Nil until the first visit-detail record for this visitor arrives.
-    std::shared_ptr<clsVisitDetail> VisitDetail;
     // The moment of the latest record (local time).
     QDateTime LastDateTime;
     qint64 LastStatus = 0;
@@ -107,6 +108,27 @@ public:
     const clsVisitorMore &More() const;
     clsVisitorMore &MoreForWrite();
 
+    // The rarely filled properties the client reads. A setter leaves the visitor as it is when the
+    // value is the one held, and makes no block for an empty value.
+    const VisitorText &FriendlyName() const { return More().FriendlyName; }
+    const VisitorText &Email() const { return More().Email; }
+    const VisitorText &Company() const { return More().Company; }
+    const VisitorText &Telephone() const { return More().Telephone; }
+    const VisitorText &UserName() const { return More().UserName; }
+    const VisitorText &ProspectHeadings() const { return More().ProspectHeadings; }
+    // The site's alert of AlertNumber as the visitor arrived; nil without one.
+    const std::shared_ptr<clsSiteAlert> &Alert() const { return More().Alert; }
+    // Nil until the first visit-detail record for this visitor arrives.
+    const std::shared_ptr<clsVisitDetail> &VisitDetail() const { return More().VisitDetail; }
+    void SetFriendlyName(QStringView text) { setMoreText(&clsVisitorMore::FriendlyName, text); }
+    void SetEmail(QStringView text) { setMoreText(&clsVisitorMore::Email, text); }
+    void SetCompany(QStringView text) { setMoreText(&clsVisitorMore::Company, text); }
+    void SetTelephone(QStringView text) { setMoreText(&clsVisitorMore::Telephone, text); }
+    void SetUserName(QStringView text) { setMoreText(&clsVisitorMore::UserName, text); }
+    void SetProspectHeadings(const VisitorText &text);
+    void SetAlert(std::shared_ptr<clsSiteAlert> alert);
+    void SetVisitDetail(std::shared_ptr<clsVisitDetail> detail);
+
     // The current page's address alone: the server's page field carries the page's title after
     // it ("/index.html<title>Home</title>"), which is not part of the address. The grid shows,
     // groups and opens pages by this; LastPage keeps the whole field.
@@ -119,6 +141,8 @@ public:
     qint64 TimeOnSite() const;
 
 private:
+    void setMoreText(VisitorText clsVisitorMore::*property, QStringView text);
+
     // A copy of a visitor copies the block too.
     struct MoreBlock
     {
