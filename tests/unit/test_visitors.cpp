@@ -3,6 +3,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitdetail.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 
@@ -46,6 +47,12 @@ QString visitorRecord(const QString &key, const QMap<int, QString> &with = {})
 std::shared_ptr<clsSite> site(const QString &key)
 {
     return modGlobals::Sites->SiteFromKey(key);
+}
+
+// Every contact text of the visitor, so that a value written to one shows in no other.
+QStringList contactTexts(const clsVisitor &v)
+{
+    return {v.UserName(), v.FriendlyName(), v.Company(), v.Email(), v.Telephone()};
 }
 
 QStringList keysInOrder()
@@ -463,6 +470,65 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, title);
         QCOMPARE(clsVisitors::ExtractTitleTag(text), title);
+    }
+
+    void contactTextsFollowTheRecords_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("position");
+        QTest::newRow("user name") << 8 << 0;
+        QTest::newRow("friendly name") << 15 << 1;
+        QTest::newRow("company") << 16 << 2;
+        QTest::newRow("email") << 17 << 3;
+        QTest::newRow("telephone") << 18 << 4;
+    }
+
+    void contactTextsFollowTheRecords()
+    {
+        QFETCH(int, field);
+        QFETCH(int, position);
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto expect = [position](const QString &value) {
+            QStringList texts(5);
+            texts[position] = value;
+            return texts;
+        };
+
+        const auto v = list.UpdateVisitor(visitorRecord("7:10.0.0.1"));
+        QVERIFY(v);
+        QCOMPARE(contactTexts(*v), expect(QString()));
+        list.UpdateVisitor(
+            visitorRecord("7:10.0.0.1", {{field, QStringLiteral("Ann Berg \u00e5 ann@example.com")}}));
+        QCOMPARE(contactTexts(*v), expect(QStringLiteral("Ann Berg \u00e5 ann@example.com")));
+        // A record without the text takes it away again.
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1"));
+        QCOMPARE(contactTexts(*v), expect(QString()));
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{field, QStringLiteral("42")}}));
+        QCOMPARE(contactTexts(*v), expect(QStringLiteral("42")));
+    }
+
+    void copyHoldsItsOwnBlock()
+    {
+        clsVisitor original;
+        original.SetEmail(QStringLiteral("ann@example.com"));
+        original.SetVisitDetail(std::make_shared<clsVisitDetail>());
+        clsVisitor copy = original;
+        QCOMPARE(copy.Email(), QStringLiteral("ann@example.com"));
+        QCOMPARE(copy.VisitDetail(), original.VisitDetail());
+
+        copy.SetEmail(QString());
+        copy.SetVisitDetail(nullptr);
+        copy.SetFriendlyName(QStringLiteral("Ann"));
+        QCOMPARE(original.Email(), QStringLiteral("ann@example.com"));
+        QVERIFY(original.VisitDetail());
+        QCOMPARE(original.FriendlyName(), QString());
+
+        clsVisitor assigned;
+        assigned.SetTelephone(QStringLiteral("+47 22 33 44 55"));
+        assigned = original;
+        QCOMPARE(contactTexts(assigned), contactTexts(original));
+        assigned.SetEmail(QStringLiteral("bo@example.com"));
+        QCOMPARE(original.Email(), QStringLiteral("ann@example.com"));
     }
 };
 
