@@ -79,40 +79,37 @@ QString timeHeading(qint64 seconds)
 
 const clsVisitorMore &clsVisitor::More() const
 {
-    static const clsVisitorMore none;
-    return m_more.block ? *m_more.block : none;
+    return m_more.read();
 }
 
 clsVisitorMore &clsVisitor::MoreForWrite()
 {
-    if (!m_more.block)
-        m_more.block = std::make_unique<clsVisitorMore>();
-    return *m_more.block;
+    return m_more.write();
 }
 
 void clsVisitor::setMoreText(VisitorText clsVisitorMore::*property, QStringView text)
 {
-    if (m_more.block ? m_more.block.get()->*property == text : text.isEmpty())
+    if (m_more ? m_more.get()->*property == text : text.isEmpty())
         return;
     MoreForWrite().*property = text;
 }
 
 void clsVisitor::SetProspectHeadings(const VisitorText &text)
 {
-    if (m_more.block ? m_more.block->ProspectHeadings == text : text.isEmpty())
+    if (m_more ? m_more.get()->ProspectHeadings == text : text.isEmpty())
         return;
     MoreForWrite().ProspectHeadings = text;
 }
 
 void clsVisitor::SetAlert(std::shared_ptr<clsSiteAlert> alert)
 {
-    if (m_more.block || alert)
+    if (m_more || alert)
         MoreForWrite().Alert = std::move(alert);
 }
 
 void clsVisitor::SetVisitDetail(std::shared_ptr<clsVisitDetail> detail)
 {
-    if (m_more.block || detail)
+    if (m_more || detail)
         MoreForWrite().VisitDetail = std::move(detail);
 }
 

@@ -9,20 +9,44 @@ class clsSite;
 class clsSiteAlert;
 class clsVisitDetail;
 
-// The properties of a visitor that most visitors never have: the contact texts that only visitors
-// who gave them carry, an entry alert, a visit detail once one is asked for, and the properties the
-// visitor records never fill. They live apart, made on the first write of something that is not empty.
-struct clsVisitorMore
+// A block made on the first write and copied with its owner; empty (nil) until then.
+template<typename T> class VisitorBlock
 {
-    VisitorText FriendlyName;
-    VisitorText Email;
-    VisitorText Company;
-    VisitorText Telephone;
-    VisitorText UserName;
-    VisitorText ProspectHeadings;
-    std::shared_ptr<clsSiteAlert> Alert;
-    std::shared_ptr<clsVisitDetail> VisitDetail;
+public:
+    VisitorBlock() = default;
+    VisitorBlock(const VisitorBlock &other)
+        : m_block(other.m_block ? std::make_unique<T>(*other.m_block) : nullptr)
+    {}
+    VisitorBlock(VisitorBlock &&) noexcept = default;
+    VisitorBlock &operator=(const VisitorBlock &other)
+    {
+        m_block = other.m_block ? std::make_unique<T>(*other.m_block) : nullptr;
+        return *this;
+    }
+    VisitorBlock &operator=(VisitorBlock &&) noexcept = default;
 
+    explicit operator bool() const { return bool(m_block); }
+    const T *get() const { return m_block.get(); }
+    // An empty one while nothing was written.
+    const T &read() const
+    {
+        static const T none;
+        return m_block ? *m_block : none;
+    }
+    T &write()
+    {
+        if (!m_block)
+            m_block = std::make_unique<T>();
+        return *m_block;
+    }
+
+private:
+    std::unique_ptr<T> m_block;
+};
+
+// The properties of a visitor that the visitor records never fill.
+struct clsVisitorUnfilled
+{
     VisitorText Notes;
     VisitorText RefererQuery;
     VisitorText Keywords;
@@ -52,6 +76,27 @@ struct clsVisitorMore
     float Revenue = 0;
     bool Inactive = false;
     bool ChattedBefore = false;
+};
+
+// The properties of a visitor that most visitors never have: the contact texts that only visitors
+// who gave them carry, an entry alert and a visit detail once one is asked for. The ones the records
+// never fill are in a block of their own, so that a named visitor's block stays small.
+struct clsVisitorMore
+{
+    VisitorText FriendlyName;
+    VisitorText Email;
+    VisitorText Company;
+    VisitorText Telephone;
+    VisitorText UserName;
+    VisitorText ProspectHeadings;
+    std::shared_ptr<clsSiteAlert> Alert;
+    std::shared_ptr<clsVisitDetail> VisitDetail;
+
+    const clsVisitorUnfilled &Unfilled() const { return m_unfilled.read(); }
+    clsVisitorUnfilled &UnfilledForWrite() { return m_unfilled.write(); }
+
+private:
+    VisitorBlock<clsVisitorUnfilled> m_unfilled;
 };
 
 // One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
@@ -143,21 +188,5 @@ public:
 private:
     void setMoreText(VisitorText clsVisitorMore::*property, QStringView text);
 
-    // A copy of a visitor copies the block too.
-    struct MoreBlock
-    {
-        std::unique_ptr<clsVisitorMore> block;
-        MoreBlock() = default;
-        MoreBlock(const MoreBlock &other)
-            : block(other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr)
-        {}
-        MoreBlock(MoreBlock &&) noexcept = default;
-        MoreBlock &operator=(const MoreBlock &other)
-        {
-            block = other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr;
-            return *this;
-        }
-        MoreBlock &operator=(MoreBlock &&) noexcept = default;
-    };
-    MoreBlock m_more;
+    VisitorBlock<clsVisitorMore> m_more;
 };
