@@ -505,15 +505,19 @@ void BM_Memory(benchmark::State &state)
     const double idle = bench::ResidentMB();
     const QByteArray wire = Framing::EncodeCommand(fullList(count), true);
     double added = 0;
+    double heapAdded = 0;
     for (auto _ : state) {
         const double before = bench::ResidentMB();
+        const double heapBefore = bench::HeapInUseMB();
         const auto [reply, paint] = client.FullList(wire);
         spinFor(300);
         added = bench::ResidentMB() - before;
+        heapAdded = bench::HeapInUseMB() - heapBefore;
         state.SetIterationTime(reply / 1000.0);
     }
     state.counters["rss_idle_MB"] = idle;
     state.counters["rss_added_MB"] = added;
+    state.counters["heap_added_MB"] = heapAdded;
     samples()["RssIdle"].push_back(idle);
     samples()["RssAdded/" + std::to_string(count)].push_back(added);
 }

@@ -102,7 +102,7 @@ void makeChats(int visitors)
         records << QStringLiteral("%1\t%2\tVisitor %1\tsite%3.example\t30\t0\tSales\ten\tno\tUID-%1\t\t\t%4")
                        .arg(c)
                        .arg(v->IPAddress)
-                       .arg(v->SiteKey, v->UserName);
+                       .arg(v->SiteKey, v->UserName());
     }
     modGlobals::ChattingVisitors->Update(records.join(ESC));
     for (const auto &chat : modGlobals::ChattingVisitors->List())

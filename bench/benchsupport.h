@@ -20,4 +20,12 @@ inline double ResidentMB()
     return -1;
 }
 
+// The bytes the allocator has handed out and not had back, in every arena and in mapped chunks:
+// against ResidentMB it tells live data from pages the allocator holds but cannot return.
+inline double HeapInUseMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 } // namespace bench

@@ -1,8 +1,8 @@
 #pragma once
 // Values found by a key with letter case ignored, without a folded copy of every key: each slot
 // holds the value and its key's folded hash, and the key itself is read back from the value when
-// two hashes meet. For tens of thousands of visitors that is 16 to 24 bytes a key instead of a
-// hash node and a string of its own.
+// two hashes meet. For tens of thousands of visitors that is a slot of 8 or 16 bytes a key, with
+// some slots empty, instead of a hash node and a string of its own.
 #include <QStringView>
 
 #include <utility>
@@ -32,7 +32,7 @@ public:
     void reserve(size_t count)
     {
         size_t wanted = 16;
-        while (wanted < count * 2)
+        while (full(count, wanted))
             wanted *= 2;
         if (wanted > m_slots.size())
             rehash(wanted);
@@ -113,11 +113,14 @@ private:
     };
 
     size_t mask() const { return m_slots.size() - 1; }
+    // Up to four slots in five are filled: a search still ends within a cache line or two, and a
+    // table of a hundred thousand keys takes half the slots that one kept at most half full would.
+    static bool full(size_t count, size_t capacity) { return count * 5 > capacity * 4; }
 
     // The slot that holds the key, or the empty one where it would go; with room for one more.
     Slot &slotFor(QStringView key, Hash hash)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if (full(m_count + 1, m_slots.size()))
             rehash(std::max<size_t>(16, m_slots.size() * 2));
         for (size_t at = hash & mask();; at = (at + 1) & mask()) {
             Slot &slot = m_slots[at];
@@ -131,6 +134,7 @@ private:
         slot = {hash, std::move(value)};
         ++m_count;
     }
+
     bool matches(const Value &value, QStringView key) const
     {
         return m_keyOf(value).compare(key, Qt::CaseInsensitive) == 0;

@@ -11,7 +11,7 @@ QString alertHeading(const clsVisitor &v)
     if (v.AlertNumber <= 0)
         return QStringLiteral("No Alert");
     // The alert is fixed when the visitor arrives; a site whose alerts came later still knows it.
-    std::shared_ptr<clsSiteAlert> alert = v.Alert;
+    std::shared_ptr<clsSiteAlert> alert = v.Alert();
     if (!alert && v.Site)
         alert = v.Site->Alert(v.AlertNumber);
     if (!alert)
@@ -26,7 +26,7 @@ QString visitorTypeHeading(const clsVisitor &v)
     // Later tests override earlier ones: the last that holds names the group.
     if (v.Prospect)
         heading = (v.ProspectNew ? QStringLiteral("New Prospects ") : QStringLiteral("Prospects ")) +
-                  v.ProspectHeadings.toString();
+                  v.ProspectHeadings().toString();
     if (v.Customer)
         heading = v.CustomerNew ? QStringLiteral("New Customers") : QStringLiteral("Customers");
     if (v.Spider)
@@ -79,15 +79,38 @@ QString timeHeading(qint64 seconds)
 
 const clsVisitorMore &clsVisitor::More() const
 {
-    static const clsVisitorMore none;
-    return m_more.block ? *m_more.block : none;
+    return m_more.read();
 }
 
 clsVisitorMore &clsVisitor::MoreForWrite()
 {
-    if (!m_more.block)
-        m_more.block = std::make_unique<clsVisitorMore>();
-    return *m_more.block;
+    return m_more.write();
+}
+
+void clsVisitor::setMoreText(VisitorText clsVisitorMore::*property, QStringView text)
+{
+    if (m_more ? m_more.get()->*property == text : text.isEmpty())
+        return;
+    MoreForWrite().*property = text;
+}
+
+void clsVisitor::SetProspectHeadings(const VisitorText &text)
+{
+    if (m_more ? m_more.get()->ProspectHeadings == text : text.isEmpty())
+        return;
+    MoreForWrite().ProspectHeadings = text;
+}
+
+void clsVisitor::SetAlert(std::shared_ptr<clsSiteAlert> alert)
+{
+    if (m_more || alert)
+        MoreForWrite().Alert = std::move(alert);
+}
+
+void clsVisitor::SetVisitDetail(std::shared_ptr<clsVisitDetail> detail)
+{
+    if (m_more || detail)
+        MoreForWrite().VisitDetail = std::move(detail);
 }
 
 QString clsVisitor::PageAddressOf(const VisitorText &page)

@@ -9,39 +9,94 @@ class clsSite;
 class clsSiteAlert;
 class clsVisitDetail;
 
-// The properties of a visitor that the visitor records never fill; most visitors never have them,
-// so they live apart, made on the first write.
-struct clsVisitorMore
+// A block made on the first write and copied with its owner; empty (nil) until then.
+template<typename T> class VisitorBlock
 {
-    QString Notes;
-    QString RefererQuery;
-    QString Keywords;
-    QString UserAgent;
-    QString FirstPage;
-    float Cost = 0;
-    float Revenue = 0;
+public:
+    VisitorBlock() = default;
+    VisitorBlock(const VisitorBlock &other)
+        : m_block(other.m_block ? std::make_unique<T>(*other.m_block) : nullptr)
+    {}
+    VisitorBlock(VisitorBlock &&) noexcept = default;
+    VisitorBlock &operator=(const VisitorBlock &other)
+    {
+        m_block = other.m_block ? std::make_unique<T>(*other.m_block) : nullptr;
+        return *this;
+    }
+    VisitorBlock &operator=(VisitorBlock &&) noexcept = default;
+
+    explicit operator bool() const { return bool(m_block); }
+    const T *get() const { return m_block.get(); }
+    // An empty one while nothing was written.
+    const T &read() const
+    {
+        static const T none;
+        return m_block ? *m_block : none;
+    }
+    T &write()
+    {
+        if (!m_block)
+            m_block = std::make_unique<T>();
+        return *m_block;
+    }
+
+private:
+    std::unique_ptr<T> m_block;
+};
+
+// The properties of a visitor that the visitor records never fill.
+struct clsVisitorUnfilled
+{
+    VisitorText Notes;
+    VisitorText RefererQuery;
+    VisitorText Keywords;
+    VisitorText UserAgent;
+    VisitorText FirstPage;
+    VisitorText LastMethod;
+    VisitorText LastFormFrmName;
+    VisitorText LastFormVarName;
+    VisitorText LastFormVarData;
+    VisitorText SearchEngine;
+    VisitorText UserNameOrig;
+    VisitorText FirstReferrer;
+    VisitorText CountryCode;
+    VisitorText Organization;
+    VisitorText PrevPages;
+    VisitorText PrevVisitPages;
+    QDateTime FirstVisit;
     qint64 LastSubStatus = 0;
-    QString LastMethod;
     qint64 LastTimeTaken = 0;
     qint64 LastBytes = 0;
-    QString LastFormFrmName;
-    QString LastFormVarName;
-    QString LastFormVarData;
-    bool Inactive = false;
-    bool ChattedBefore = false;
     qint64 BytesSent = 0;
     qint64 BytesReceived = 0;
     qint64 AlertsBefore = 0;
-    QString SearchEngine;
     qint64 HackCount = 0;
-    QString UserNameOrig;
-    QDateTime FirstVisit;
-    QString FirstReferrer;
     qint64 FirstAlert = 0;
-    QString CountryCode;
-    QString Organization;
-    QString PrevPages;
-    QString PrevVisitPages;
+    float Cost = 0;
+    float Revenue = 0;
+    bool Inactive = false;
+    bool ChattedBefore = false;
+};
+
+// The properties of a visitor that most visitors never have: the contact texts that only visitors
+// who gave them carry, an entry alert and a visit detail once one is asked for. The ones the records
+// never fill are in a block of their own, so that a named visitor's block stays small.
+struct clsVisitorMore
+{
+    VisitorText FriendlyName;
+    VisitorText Email;
+    VisitorText Company;
+    VisitorText Telephone;
+    VisitorText UserName;
+    VisitorText ProspectHeadings;
+    std::shared_ptr<clsSiteAlert> Alert;
+    std::shared_ptr<clsVisitDetail> VisitDetail;
+
+    const clsVisitorUnfilled &Unfilled() const { return m_unfilled.read(); }
+    clsVisitorUnfilled &UnfilledForWrite() { return m_unfilled.write(); }
+
+private:
+    VisitorBlock<clsVisitorUnfilled> m_unfilled;
 };
 
 // One live visitor. The list fills it from the visitor records; windows hold it by shared_ptr and
@@ -56,10 +111,6 @@ public:
     VisitorText IPAddress;
     VisitorText DNS;
     VisitorText DNSGroup;
-    VisitorText FriendlyName;
-    VisitorText Email;
-    VisitorText Company;
-    VisitorText Telephone;
     VisitorText Referer;
     VisitorText Browser;
     VisitorText OpSys;
@@ -68,14 +119,9 @@ public:
     VisitorText ContentGroup;
     VisitorText SessionStarted;
     VisitorText GridKey;
-    VisitorText ProspectHeadings;
-    VisitorText UserName;
     VisitorText CountryName;
     VisitorText LastPage;
     VisitorText LastPageTitle;
-    std::shared_ptr<clsSiteAlert> Alert;
-    // Nil until the first visit-detail record for this visitor arrives.
-    std::shared_ptr<clsVisitDetail> VisitDetail;
     // The moment of the latest record (local time).
     QDateTime LastDateTime;
     qint64 LastStatus = 0;
@@ -107,6 +153,27 @@ public:
     const clsVisitorMore &More() const;
     clsVisitorMore &MoreForWrite();
 
+    // The rarely filled properties the client reads. A setter leaves the visitor as it is when the
+    // value is the one held, and makes no block for an empty value.
+    const VisitorText &FriendlyName() const { return More().FriendlyName; }
+    const VisitorText &Email() const { return More().Email; }
+    const VisitorText &Company() const { return More().Company; }
+    const VisitorText &Telephone() const { return More().Telephone; }
+    const VisitorText &UserName() const { return More().UserName; }
+    const VisitorText &ProspectHeadings() const { return More().ProspectHeadings; }
+    // The site's alert of AlertNumber as the visitor arrived; nil without one.
+    const std::shared_ptr<clsSiteAlert> &Alert() const { return More().Alert; }
+    // Nil until the first visit-detail record for this visitor arrives.
+    const std::shared_ptr<clsVisitDetail> &VisitDetail() const { return More().VisitDetail; }
+    void SetFriendlyName(QStringView text) { setMoreText(&clsVisitorMore::FriendlyName, text); }
+    void SetEmail(QStringView text) { setMoreText(&clsVisitorMore::Email, text); }
+    void SetCompany(QStringView text) { setMoreText(&clsVisitorMore::Company, text); }
+    void SetTelephone(QStringView text) { setMoreText(&clsVisitorMore::Telephone, text); }
+    void SetUserName(QStringView text) { setMoreText(&clsVisitorMore::UserName, text); }
+    void SetProspectHeadings(const VisitorText &text);
+    void SetAlert(std::shared_ptr<clsSiteAlert> alert);
+    void SetVisitDetail(std::shared_ptr<clsVisitDetail> detail);
+
     // The current page's address alone: the server's page field carries the page's title after
     // it ("/index.html<title>Home</title>"), which is not part of the address. The grid shows,
     // groups and opens pages by this; LastPage keeps the whole field.
@@ -119,21 +186,7 @@ public:
     qint64 TimeOnSite() const;
 
 private:
-    // A copy of a visitor copies the block too.
-    struct MoreBlock
-    {
-        std::unique_ptr<clsVisitorMore> block;
-        MoreBlock() = default;
-        MoreBlock(const MoreBlock &other)
-            : block(other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr)
-        {}
-        MoreBlock(MoreBlock &&) noexcept = default;
-        MoreBlock &operator=(const MoreBlock &other)
-        {
-            block = other.block ? std::make_unique<clsVisitorMore>(*other.block) : nullptr;
-            return *this;
-        }
-        MoreBlock &operator=(MoreBlock &&) noexcept = default;
-    };
-    MoreBlock m_more;
+    void setMoreText(VisitorText clsVisitorMore::*property, QStringView text);
+
+    VisitorBlock<clsVisitorMore> m_more;
 };

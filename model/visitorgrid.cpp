@@ -48,9 +48,9 @@ QString cellOf(const clsVisitor &v, size_t column)
     const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
     switch (column) {
     case 0:
-        return cut(v.FriendlyName.isEmpty()
+        return cut(v.FriendlyName().isEmpty()
                        ? v.DNS.toString()
-                       : QStringLiteral("(") + v.FriendlyName + QStringLiteral(") ") + v.DNS);
+                       : QStringLiteral("(") + v.FriendlyName() + QStringLiteral(") ") + v.DNS);
     case 1:
         return countText(v.VisitNumber);
     case 2:
@@ -174,7 +174,7 @@ void VisitorGrid::fillRow(Row &row, const std::shared_ptr<const clsVisitor> &vis
 {
     row.Key = visitor->GridKey;
     row.Cells.visitor = visitor;
-    row.Bold = !visitor->FriendlyName.isEmpty();
+    row.Bold = !visitor->FriendlyName().isEmpty();
     row.Header = header;
     row.picture = statePicture(*visitor);
 }

@@ -271,7 +271,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         visitor->VisitNumber = leadingInt(f.at(2));
         visitor->AlertNumber = leadingInt(f.at(3));
         if (visitor->AlertNumber >= 1)
-            visitor->Alert = site->Alert(visitor->AlertNumber);
+            visitor->SetAlert(site->Alert(visitor->AlertNumber));
         append(visitor, key, regular);
     }
 
@@ -289,7 +289,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     v.LastStatus = leadingInt(f.at(5));
     set(v.DNS, f.at(6));
     setShared(v.DNSGroup, f.at(7));
-    set(v.UserName, f.at(8));
+    v.SetUserName(f.at(8));
     if (v.LastPage != f.at(9)) {
         v.LastPage = m_shared.get(f.at(9));
         v.LastPageTitle = m_shared.get(titleOf(f.at(9)));
@@ -298,14 +298,14 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     set(v.LastPageDateTime, f.at(11));
     setShared(v.Browser, f.at(12));
     setShared(v.OpSys, f.at(13));
-    set(v.FriendlyName, f.at(15));
-    set(v.Company, f.at(16));
-    set(v.Email, f.at(17));
-    set(v.Telephone, f.at(18));
+    v.SetFriendlyName(f.at(15));
+    v.SetCompany(f.at(16));
+    v.SetEmail(f.at(17));
+    v.SetTelephone(f.at(18));
     // The headings follow the types; only the list sets either.
     if (const qint64 types = leadingInt(f.at(22)); types != v.ProspectTypes) {
         v.ProspectTypes = types;
-        v.ProspectHeadings = m_shared.get(site->ProspectTypeHeadings(types));
+        v.SetProspectHeadings(m_shared.get(site->ProspectTypeHeadings(types)));
     }
     setFlags(v, f.at(14));
     v.LastDateTime = now;
@@ -340,13 +340,13 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
     const auto line = [&v] {
         return v.LastPageDateTime.toString() + kTab + QString::number(v.LastStatus) + kTab + v.LastPage + kCr;
     };
-    if (v.VisitDetail && v.VisitDetail->Received)
-        appendLivePage(*v.VisitDetail, line(), v.LastPage);
+    if (v.VisitDetail() && v.VisitDetail()->Received)
+        appendLivePage(*v.VisitDetail(), line(), v.LastPage);
 
     if (!modGlobals::ChattingVisitors)
         return;
     const std::shared_ptr<clsChattingVisitor> chat =
-        modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName);
+        modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName());
     if (!chat || !chat->VisitDetail || !chat->VisitDetail->Received)
         return;
     appendLivePage(*chat->VisitDetail, line(), v.LastPage);
@@ -404,7 +404,7 @@ std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &si
     const auto matches = [&](const clsVisitor &v) {
         return v.SiteKey.compare(siteKey, Qt::CaseInsensitive) == 0 &&
                v.IPAddress.compare(ipAddress, Qt::CaseInsensitive) == 0 &&
-               (v.UserName.isEmpty() || v.UserName.compare(userName, Qt::CaseInsensitive) == 0);
+               (v.UserName().isEmpty() || v.UserName().compare(userName, Qt::CaseInsensitive) == 0);
     };
     // The first in list order is the one that arrived first.
     const QString place = placeKey(siteKey, ipAddress);

@@ -342,7 +342,7 @@ private Q_SLOTS:
         clsVisitor v;
         v.GridKey = QStringLiteral("1:10.0.0.1");
         v.DNS = QStringLiteral("h.example");
-        v.FriendlyName = friendly;
+        v.SetFriendlyName(friendly);
         v.Browser = browser;
         v.OpSys = opsys;
         v.VisitNumber = 3;

@@ -55,7 +55,7 @@ private Q_SLOTS:
         const auto type = [](qint64 visitNumber, const QString &flags, const QString &headings = QString()) {
             return Setup([=](clsVisitor &v) {
                 v.VisitNumber = visitNumber;
-                v.ProspectHeadings = headings;
+                v.SetProspectHeadings(VisitorText(headings));
                 setFlags(v, flags);
             });
         };
@@ -72,8 +72,8 @@ private Q_SLOTS:
 
         QTest::newRow("alert") << 2 << Setup([](clsVisitor &v) {
             v.AlertNumber = 3;
-            v.Alert = std::make_shared<clsSiteAlert>();
-            v.Alert->Name = QStringLiteral("Checkout");
+            v.SetAlert(std::make_shared<clsSiteAlert>());
+            v.Alert()->Name = QStringLiteral("Checkout");
         }) << "Checkout";
         QTest::newRow("no alert") << 2 << nothing << "No Alert";
         QTest::newRow("alert defined after arrival") << 2 << Setup([](clsVisitor &v) {

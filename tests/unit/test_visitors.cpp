@@ -3,6 +3,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitdetail.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 
@@ -46,6 +47,12 @@ QString visitorRecord(const QString &key, const QMap<int, QString> &with = {})
 std::shared_ptr<clsSite> site(const QString &key)
 {
     return modGlobals::Sites->SiteFromKey(key);
+}
+
+// Every contact text of the visitor, so that a value written to one shows in no other.
+QStringList contactTexts(const clsVisitor &v)
+{
+    return {v.UserName(), v.FriendlyName(), v.Company(), v.Email(), v.Telephone()};
 }
 
 QStringList keysInOrder()
@@ -164,7 +171,7 @@ private Q_SLOTS:
             "7:10.0.0.1",
             {{1, "41"}, {2, "2"}, {3, "3"}, {19, "France"}, {20, "http://a.example/"}, {21, "start A"}}));
         QVERIFY(first);
-        QCOMPARE(first->Alert ? first->Alert->Name : QString(), QStringLiteral("Checkout"));
+        QCOMPARE(first->Alert() ? first->Alert()->Name : QString(), QStringLiteral("Checkout"));
 
         // Keys differing in letter case name the same visitor; new-only fields keep the first values.
         const auto again = list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{1, "42"},
@@ -186,24 +193,24 @@ private Q_SLOTS:
         QCOMPARE(first->CountryName, QStringLiteral("France"));
         QCOMPARE(first->Referer, QStringLiteral("http://a.example/"));
         QCOMPARE(first->SessionStarted, QStringLiteral("start A"));
-        QVERIFY(first->Alert);
+        QVERIFY(first->Alert());
         QCOMPARE(first->Pages, 6);
         QCOMPARE(first->LastPage, QStringLiteral("/cart<title>Cart</title>"));
         QCOMPARE(first->LastPageTitle, QStringLiteral("Cart"));
         QVERIFY(first->Spider);
-        QCOMPARE(first->ProspectHeadings, QStringLiteral("[Lead] [Partner]"));
+        QCOMPARE(first->ProspectHeadings(), QStringLiteral("[Lead] [Partner]"));
         QVERIFY(first->LastDateTime.isValid());
 
         // A mask that goes back to 0 clears the headings again.
         list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{22, "0"}}));
-        QCOMPARE(first->ProspectHeadings, QString());
+        QCOMPARE(first->ProspectHeadings(), QString());
     }
 
     void alertOfAnUnknownNumberStaysNil()
     {
         const auto v = modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{3, "9"}}));
         QCOMPARE(v->AlertNumber, 9);
-        QVERIFY(!v->Alert);
+        QVERIFY(!v->Alert());
     }
 
     void flagString_data()
@@ -274,8 +281,8 @@ private Q_SLOTS:
             return moved;
         };
         const auto v = page("/p", "09:00");
-        v->VisitDetail = std::make_shared<clsVisitDetail>();
-        v->VisitDetail->Received = true;
+        v->SetVisitDetail(std::make_shared<clsVisitDetail>());
+        v->VisitDetail()->Received = true;
         QCOMPARE(v->NewPages, 0);
         QVERIFY(!v->NewPage);
         QCOMPARE(v->PrevPage, QStringLiteral("/p"));
@@ -287,13 +294,13 @@ private Q_SLOTS:
 
         page("/p", "09:01");
         QCOMPARE(v->NewPages, 0);
-        QCOMPARE(v->VisitDetail->NewPages, QString());
+        QCOMPARE(v->VisitDetail()->NewPages, QString());
 
         page("/q", "09:02");
         QCOMPARE(v->NewPages, 1);
         QVERIFY(v->NewPage);
-        QCOMPARE(v->VisitDetail->NewPages, QStringLiteral("09:02\t200\t/q\r"));
-        QCOMPARE(v->VisitDetail->LastPage, QStringLiteral("/q"));
+        QCOMPARE(v->VisitDetail()->NewPages, QStringLiteral("09:02\t200\t/q\r"));
+        QCOMPARE(v->VisitDetail()->LastPage, QStringLiteral("/q"));
         QCOMPARE(chat->VisitDetail->NewPages, QString());
         QVERIFY(window.told.isEmpty());
 
@@ -303,7 +310,7 @@ private Q_SLOTS:
         chat->VisitDetail->Received = true;
         page("/r", "09:04");
         QCOMPARE(v->NewPages, 2);
-        QCOMPARE(v->VisitDetail->NewPages, QStringLiteral("09:02\t200\t/q\r09:04\t200\t/r\r"));
+        QCOMPARE(v->VisitDetail()->NewPages, QStringLiteral("09:02\t200\t/q\r09:04\t200\t/r\r"));
         QCOMPARE(chat->VisitDetail->NewPages, QStringLiteral("09:04\t200\t/r\r"));
         QCOMPARE(chat->VisitDetail->LastPage, QStringLiteral("/r"));
         QCOMPARE(window.told.size(), 1);
@@ -317,11 +324,11 @@ private Q_SLOTS:
 
         // A visit detail still waiting for its record takes no live lines.
         const auto other = list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/a"}}));
-        other->VisitDetail = std::make_shared<clsVisitDetail>();
+        other->SetVisitDetail(std::make_shared<clsVisitDetail>());
         list.UpdateVisitor(visitorRecord("7:10.0.0.2", {{9, "/b"}}));
         QCOMPARE(other->NewPages, 1);
-        QCOMPARE(other->VisitDetail->NewPages, QString());
-        QCOMPARE(other->VisitDetail->LastPage, QString());
+        QCOMPARE(other->VisitDetail()->NewPages, QString());
+        QCOMPARE(other->VisitDetail()->LastPage, QString());
     }
 
     void visitorForVisitDetail_data()
@@ -428,7 +435,7 @@ private Q_SLOTS:
                         std::shared_ptr<clsVisitor> first;
                         for (const auto &v : visitors) {
                             if (same(v->SiteKey, siteKey) && same(v->IPAddress, ip) &&
-                                (v->UserName.isEmpty() || same(v->UserName, user))) {
+                                (v->UserName().isEmpty() || same(v->UserName(), user))) {
                                 first = v;
                                 break;
                             }
@@ -515,6 +522,65 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, title);
         QCOMPARE(clsVisitors::ExtractTitleTag(text), title);
+    }
+
+    void contactTextsFollowTheRecords_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("position");
+        QTest::newRow("user name") << 8 << 0;
+        QTest::newRow("friendly name") << 15 << 1;
+        QTest::newRow("company") << 16 << 2;
+        QTest::newRow("email") << 17 << 3;
+        QTest::newRow("telephone") << 18 << 4;
+    }
+
+    void contactTextsFollowTheRecords()
+    {
+        QFETCH(int, field);
+        QFETCH(int, position);
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto expect = [position](const QString &value) {
+            QStringList texts(5);
+            texts[position] = value;
+            return texts;
+        };
+
+        const auto v = list.UpdateVisitor(visitorRecord("7:10.0.0.1"));
+        QVERIFY(v);
+        QCOMPARE(contactTexts(*v), expect(QString()));
+        list.UpdateVisitor(
+            visitorRecord("7:10.0.0.1", {{field, QStringLiteral("Ann Berg \u00e5 ann@example.com")}}));
+        QCOMPARE(contactTexts(*v), expect(QStringLiteral("Ann Berg \u00e5 ann@example.com")));
+        // A record without the text takes it away again.
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1"));
+        QCOMPARE(contactTexts(*v), expect(QString()));
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{field, QStringLiteral("42")}}));
+        QCOMPARE(contactTexts(*v), expect(QStringLiteral("42")));
+    }
+
+    void copyHoldsItsOwnBlock()
+    {
+        clsVisitor original;
+        original.SetEmail(QStringLiteral("ann@example.com"));
+        original.SetVisitDetail(std::make_shared<clsVisitDetail>());
+        clsVisitor copy = original;
+        QCOMPARE(copy.Email(), QStringLiteral("ann@example.com"));
+        QCOMPARE(copy.VisitDetail(), original.VisitDetail());
+
+        copy.SetEmail(QString());
+        copy.SetVisitDetail(nullptr);
+        copy.SetFriendlyName(QStringLiteral("Ann"));
+        QCOMPARE(original.Email(), QStringLiteral("ann@example.com"));
+        QVERIFY(original.VisitDetail());
+        QCOMPARE(original.FriendlyName(), QString());
+
+        clsVisitor assigned;
+        assigned.SetTelephone(QStringLiteral("+47 22 33 44 55"));
+        assigned = original;
+        QCOMPARE(contactTexts(assigned), contactTexts(original));
+        assigned.SetEmail(QStringLiteral("bo@example.com"));
+        QCOMPARE(original.Email(), QStringLiteral("ann@example.com"));
     }
 };
 

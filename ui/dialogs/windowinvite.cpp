@@ -136,10 +136,11 @@ void WindowInvite::Fill()
     m_lblSite->setText(site.SiteName);
     m_lblPage->setText(v.LastPage);
     m_lblGeoIP->setText(v.CountryName);
-    QString line =
-        v.FriendlyName.isEmpty() ? v.DNS : QLatin1Char('(') + v.FriendlyName + QStringLiteral(") ") + v.DNS;
+    QString line = v.FriendlyName().isEmpty()
+                       ? v.DNS
+                       : QLatin1Char('(') + v.FriendlyName() + QStringLiteral(") ") + v.DNS;
     m_lblDNS->setText(line + QStringLiteral(" Visit ") + ExtensionMethods::ToString(v.VisitNumber));
-    setBold(m_lblDNS, !v.FriendlyName.isEmpty());
+    setBold(m_lblDNS, !v.FriendlyName().isEmpty());
 
     m_cmboInvite->clear();
     m_cmboInvite->addItem(QStringLiteral("Default"));
@@ -157,7 +158,8 @@ void WindowInvite::btnSend_Action()
     if (!m_visitor || !m_visitor->Site)
         return;
     const clsVisitor &v = *m_visitor;
-    const QString target = v.IPAddress + modGlobals::vbTab + v.UserName + modGlobals::vbTab + v.Site->Domain;
+    const QString target =
+        v.IPAddress + modGlobals::vbTab + v.UserName() + modGlobals::vbTab + v.Site->Domain;
     const int row = m_cmboInvite->currentIndex();
     const QString command = row <= 0 ? QStringLiteral("@INVITE:") + target
                                      : QStringLiteral("@DYNAMIC:") + target + modGlobals::vbTab +

@@ -104,23 +104,23 @@ void VisitDetailPane::ShowVisitDetail()
     const auto visitor = modGlobals::Visitors->VisitorFromKey(*tag);
     if (!visitor)
         return;
-    if (visitor->VisitDetail && visitor->VisitDetail->Received) {
+    if (visitor->VisitDetail() && visitor->VisitDetail()->Received) {
         FillVisitDetail(visitor);
         return;
     }
     m_hooks.send(QStringLiteral("@GETVISIT:") + visitor->SiteKey + QLatin1Char(':') + visitor->IPAddress +
-                 QLatin1Char(':') + visitor->UserName + QLatin1Char(':') +
+                 QLatin1Char(':') + visitor->UserName() + QLatin1Char(':') +
                  QString::number(visitor->VisitNumber));
 }
 
 void VisitDetailPane::FillVisitDetail(const std::shared_ptr<clsVisitor> &visitor)
 {
-    if (!visitor || !visitor->VisitDetail)
+    if (!visitor || !visitor->VisitDetail())
         return;
     const std::optional<QString> tag = m_hooks.selectedRowTag();
     if (!tag || *tag != visitor->GridKey)
         return;
-    m_hooks.loadPage(visitor->VisitDetail->HTML());
+    m_hooks.loadPage(visitor->VisitDetail()->HTML());
 }
 
 void VisitDetailPane::UpdateVisitDetail(const QString &header, const QString &data)
@@ -149,7 +149,7 @@ void VisitDetailPane::UpdateVisitDetail(const QString &header, const QString &da
     auto detail = std::make_shared<clsVisitDetail>();
     detail->Site = site;
     detail->Update(data);
-    visitor->VisitDetail = detail;
+    visitor->SetVisitDetail(detail);
     if (G().VisitDetailVisible)
         FillVisitDetail(visitor);
 }
@@ -170,8 +170,8 @@ void VisitDetailPane::UpdateFormEvent(const QString &data)
 
     const auto visitor =
         modGlobals::Visitors->VisitorForVisitDetail(visit->SiteKey, visit->IPAddress, visit->UserName);
-    if (visitor && visitor->VisitDetail && visitor->VisitDetail->Received) {
-        visitor->VisitDetail->NewFormFields += line;
+    if (visitor && visitor->VisitDetail() && visitor->VisitDetail()->Received) {
+        visitor->VisitDetail()->NewFormFields += line;
         FillVisitDetail(visitor);
     }
     const auto chat = chatOf(*visit);

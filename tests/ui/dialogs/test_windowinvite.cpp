@@ -34,7 +34,7 @@ std::shared_ptr<clsVisitor> visitor(const std::shared_ptr<clsSite> &s, const QSt
     v->Site = s;
     v->IPAddress = "203.0.113.7";
     v->DNS = "dsl-1.isp.example";
-    v->FriendlyName = friendly;
+    v->SetFriendlyName(friendly);
     v->VisitNumber = 3;
     v->LastPage = "<b>x</b>";
     v->CountryName = "Ireland";
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, user);
         auto v = visitor(site({"Spring", "-Off", "Summer"}));
-        v->UserName = user;
+        v->SetUserName(user);
         QPointer<WindowInvite> w = Open(v);
         w->cmboInvite()->setCurrentIndex(row);
         QTest::mouseClick(w->btnSend(), Qt::LeftButton);

@@ -151,8 +151,8 @@ private Q_SLOTS:
 
         pane->UpdateVisitDetail(QStringLiteral("1:10.0.0.2:"), detailRecord(QStringLiteral("first")));
         QCOMPARE(take(), QStringList{"page first"});
-        QVERIFY(visitor("1:10.0.0.2")->VisitDetail->Received);
-        QCOMPARE(visitor("1:10.0.0.2")->VisitDetail->Site, modGlobals::Sites->SiteFromKey("1"));
+        QVERIFY(visitor("1:10.0.0.2")->VisitDetail()->Received);
+        QCOMPARE(visitor("1:10.0.0.2")->VisitDetail()->Site, modGlobals::Sites->SiteFromKey("1"));
 
         pane->ShowVisitDetail();
         QCOMPARE(take(), QStringList{"page first"});
@@ -163,7 +163,7 @@ private Q_SLOTS:
         selected = QStringLiteral("1:10.0.0.2");
         pane->UpdateVisitDetail(QStringLiteral("1:10.0.0.1:ann"), detailRecord(QStringLiteral("anns")));
         QVERIFY(take().isEmpty());
-        QVERIFY(visitor("1:10.0.0.1")->VisitDetail->Received);
+        QVERIFY(visitor("1:10.0.0.1")->VisitDetail()->Received);
 
         // Selected later, it shows at once without a request.
         selected = QStringLiteral("1:10.0.0.1");
@@ -187,7 +187,7 @@ private Q_SLOTS:
         selected = QStringLiteral("1:10.0.0.2");
         pane->UpdateVisitDetail(header, data);
         QVERIFY(take().isEmpty());
-        QVERIFY(!visitor("1:10.0.0.2")->VisitDetail);
+        QVERIFY(!visitor("1:10.0.0.2")->VisitDetail());
     }
 
     void answersReachTheChatAndItsWindow_data()
@@ -217,8 +217,8 @@ private Q_SLOTS:
         // The chat's detail is updated in place; the visitor's is its own.
         QCOMPARE(chat->VisitDetail, chatDetail);
         QVERIFY(chatDetail->Received);
-        QVERIFY(visitor("1:10.0.0.2")->VisitDetail != chatDetail);
-        QVERIFY(visitor("1:10.0.0.2")->VisitDetail->Received);
+        QVERIFY(visitor("1:10.0.0.2")->VisitDetail() != chatDetail);
+        QVERIFY(visitor("1:10.0.0.2")->VisitDetail()->Received);
 
         // A page the chat's visitor moves to reaches the window the same way.
         pane->ChatVisitDetailGrew(chat);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         pane->UpdateFormEvent(data);
         QCOMPARE(take(), effect);
         if (received)
-            QCOMPARE(visitor("1:10.0.0.2")->VisitDetail->NewFormFields, formFields);
+            QCOMPARE(visitor("1:10.0.0.2")->VisitDetail()->NewFormFields, formFields);
     }
 
     void theNextAnswerDropsWhatWasAddedLive()
@@ -273,10 +273,10 @@ private Q_SLOTS:
         // Not the selected visitor: the pane stays; the chat and its window hear of it.
         QCOMPARE(take(), (QStringList{"chat window chat1", "chat window chat1"}));
         QCOMPARE(chat->VisitDetail->NewFormFields, QStringLiteral("order\tcolour\tred\r"));
-        QCOMPARE(visitor("1:10.0.0.2")->VisitDetail->NewFormFields, QStringLiteral("order\tcolour\tred\r"));
+        QCOMPARE(visitor("1:10.0.0.2")->VisitDetail()->NewFormFields, QStringLiteral("order\tcolour\tred\r"));
 
         pane->UpdateVisitDetail(QStringLiteral("1:10.0.0.2:"), detailRecord(QStringLiteral("new")));
-        QVERIFY(visitor("1:10.0.0.2")->VisitDetail->NewFormFields.isEmpty());
+        QVERIFY(visitor("1:10.0.0.2")->VisitDetail()->NewFormFields.isEmpty());
         QVERIFY(chat->VisitDetail->NewFormFields.isEmpty());
     }
 
@@ -318,7 +318,7 @@ private Q_SLOTS:
 
         // Once received, selecting the visitor again asks nothing more; the other visitor is asked for.
         feed(QStringLiteral("@VISITDETAIL:1:10.0.0.1:ann\n") + detailRecord(QStringLiteral("ann")));
-        QVERIFY(visitor("1:10.0.0.1")->VisitDetail->Received);
+        QVERIFY(visitor("1:10.0.0.1")->VisitDetail()->Received);
         select(otherRow);
         select(annRow);
         QCOMPARE(sent.filter(QStringLiteral("@GETVISIT")),
