@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -44,6 +45,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <map>
+#include <memory>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -304,8 +306,10 @@ public:
 
     // Writes the bytes to the newest connection from the server's thread; the client's thread goes
     // on at once. WrittenAt() is when the first of them went out. The bytes go in pieces, as a
-    // server's writes do: one TLS write of many megabytes would cost the server far more than the
-    // client (the encrypted text grows in memory by repeated copies).
+    // server's writes do, and no more than a few pieces wait in the socket at a time: a real
+    // server is another process, and a frame of many megabytes queued whole would sit in this
+    // process's allocator arenas and count as the client's resident memory (one TLS write of many
+    // megabytes would also cost the server far more than the client).
     void Write(const QByteArray &bytes)
     {
         writeStartedAt = 0;
@@ -313,9 +317,31 @@ public:
             context,
             [this, bytes] {
                 writeStartedAt.store(Clock::now().time_since_epoch().count());
-                constexpr qsizetype piece = 256 * 1024;
-                for (qsizetype from = 0; from < bytes.size(); from += piece)
-                    server->SendRaw(bytes.mid(from, piece));
+                if (server->ConnectionCount() == 0)
+                    return;
+                QTcpSocket *socket = server->ConnectionAt(server->ConnectionCount() - 1).socket;
+                if (!socket)
+                    return;
+                auto *sending = new QObject(socket);
+                auto from = std::make_shared<qsizetype>(0);
+                auto feed = [socket, sending, bytes, from] {
+                    constexpr qsizetype piece = 256 * 1024;
+                    constexpr qint64 queued = 4 * piece;
+                    auto *ssl = qobject_cast<QSslSocket *>(socket);
+                    while (*from < bytes.size() &&
+                           socket->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0) < queued) {
+                        socket->write(bytes.mid(*from, piece));
+                        *from += piece;
+                    }
+                    // No flush here: bytesWritten is not emitted again while its own slot runs, so
+                    // bytes written from inside it would leave nobody to send the rest.
+                    if (*from >= bytes.size())
+                        sending->deleteLater();
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, sending, feed);
+                if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+                    QObject::connect(ssl, &QSslSocket::encryptedBytesWritten, sending, feed);
+                feed();
             },
             Qt::QueuedConnection);
     }
