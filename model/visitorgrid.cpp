@@ -288,16 +288,58 @@ void VisitorGrid::putRows(int at, std::vector<std::unique_ptr<Row>> rows)
     m_count += count;
     renumber(block, slot);
     m_startsValid = std::min(m_startsValid, size_t(block.index) + 1);
-    if (block.rows.size() >= 2 * kBlockRows) {
-        // The back half becomes a block of its own.
-        auto back = std::make_unique<Block>();
-        const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
-        back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
-        block.rows.erase(half, block.rows.end());
-        renumber(*back, 0);
-        m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
-        renumberBlocks(size_t(block.index) + 1);
+    splitIfFull(block);
+}
+
+void VisitorGrid::splitIfFull(Block &block)
+{
+    if (block.rows.size() < 2 * kBlockRows)
+        return;
+    // The back half becomes a block of its own.
+    auto back = std::make_unique<Block>();
+    const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
+    back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
+    block.rows.erase(half, block.rows.end());
+    renumber(*back, 0);
+    m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
+    renumberBlocks(size_t(block.index) + 1);
+}
+
+void VisitorGrid::moveRow(int from, int to)
+{
+    Block &source = blockAt(from);
+    if (source.rows.size() == 1) {
+        // The row's block goes with it.
+        putRows(to, takeRows(from, from));
+        return;
     }
+    // The row goes in before the row now at the index "before" (the row itself still counted);
+    // one past the last row is the end of the last block.
+    const int before = to < from ? to : to + 1;
+    Block &target = blockAt(before);
+    const size_t fromSlot = size_t(from - source.start);
+    size_t toSlot = size_t(before - target.start);
+    std::unique_ptr<Row> row = std::move(source.rows[fromSlot]);
+    source.rows.erase(source.rows.begin() + ptrdiff_t(fromSlot));
+    if (&target == &source && toSlot > fromSlot)
+        --toSlot;
+    target.rows.insert(target.rows.begin() + ptrdiff_t(toSlot), std::move(row));
+    if (&target == &source) {
+        renumber(source, std::min(fromSlot, toSlot));
+    } else {
+        renumber(source, fromSlot);
+        renumber(target, toSlot);
+        // Only the blocks between the two shift, by the one row, and every start stays valid: a
+        // burst of moves never walks the whole grid.
+        if (source.index < target.index) {
+            for (int b = source.index + 1; b <= target.index; ++b)
+                --m_blocks[size_t(b)]->start;
+        } else {
+            for (int b = target.index + 1; b <= source.index; ++b)
+                ++m_blocks[size_t(b)]->start;
+        }
+    }
+    splitIfFull(target);
 }
 
 void VisitorGrid::removeRows(int first, int last)
@@ -448,7 +490,7 @@ int VisitorGrid::Update(const std::shared_ptr<const clsVisitor> &held)
         if (from != to) {
             if (m_listener)
                 m_listener->RowAboutToBeMoved(from, to);
-            putRows(to, takeRows(from, from));
+            moveRow(from, to);
             if (m_listener)
                 m_listener->RowMoved(from, to);
         }

@@ -159,6 +159,9 @@ private:
     // The same without notices; takeRows answers the rows it took out.
     void putRows(int at, std::vector<std::unique_ptr<Row>> rows);
     std::vector<std::unique_ptr<Row>> takeRows(int first, int last);
+    // One row from one index to another (to: its index after the move).
+    void moveRow(int from, int to);
+    void splitIfFull(Block &block);
     static void fillRow(Row &row, const std::shared_ptr<const clsVisitor> &visitor, const QString &header);
     static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);
