@@ -320,8 +320,14 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
 
 qint64 clsVisitors::positionOf(quint32 seq) const
 {
-    const auto at = std::lower_bound(m_seqs.cbegin(), m_seqs.cend(), seq);
-    if (at == m_seqs.cend() || *at != seq)
+    // Numbers are handed out in list order from 1 and only removals shift a visitor up: a visitor
+    // stands at its number or before it, and until the first removal exactly at it.
+    const size_t bound = std::min(size_t(seq), m_seqs.size());
+    if (bound > 0 && m_seqs[bound - 1] == seq)
+        return qint64(bound);
+    const auto end = m_seqs.cbegin() + ptrdiff_t(bound);
+    const auto at = std::lower_bound(m_seqs.cbegin(), end, seq);
+    if (at == end || *at != seq)
         return 0;
     return qint64(at - m_seqs.cbegin()) + 1;
 }
