@@ -176,9 +176,18 @@ std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
 std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTime &now,
                                                std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
+    // Cut at each tab found by the library's character search, several times faster on a record of
+    // hundreds of characters than a tokenizer's general search.
     QVarLengthArray<QStringView, kVisitorFields + 1> f;
-    for (const QStringView field : QStringTokenizer(record, kTab))
-        f.append(field);
+    for (qsizetype from = 0;;) {
+        const qsizetype tab = record.indexOf(kTab, from);
+        if (tab < 0) {
+            f.append(record.sliced(from));
+            break;
+        }
+        f.append(record.sliced(from, tab - from));
+        from = tab + 1;
+    }
     if (f.size() < kVisitorFields) {
         DebugNotes::Record(QStringLiteral("Visitor record skipped: %1 fields where %2 are expected (%3)")
                                .arg(f.size())

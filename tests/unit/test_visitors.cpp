@@ -143,6 +143,8 @@ private Q_SLOTS:
         QTest::newRow("unknown site") << visitorRecord("99:10.0.0.9") << false;
         QTest::newRow("key without colon") << visitorRecord("7") << true;
         QTest::newRow("22 fields") << visitorRecord("7:10.0.0.9").section(QLatin1Char('\t'), 0, 21) << true;
+        QTest::newRow("empty record") << QString() << true;
+        QTest::newRow("tabs only") << QString(22, QLatin1Char('\t')) << true;
     }
     void unusableRecordChangesNothing()
     {
