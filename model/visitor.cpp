@@ -109,8 +109,12 @@ QString clsVisitor::GroupHeader() const
         return alertHeading(*this);
     case 3:
         return visitorTypeHeading(*this);
-    case 4:
-        return PageAddress().section(QLatin1Char('?'), 0, 0);
+    case 4: {
+        // The address without its query, as cheaply as a visitor event allows.
+        const QString page = PageAddress();
+        const qsizetype query = page.indexOf(QLatin1Char('?'));
+        return query < 0 ? page : page.left(query);
+    }
     case 5:
         return browserHeading(Browser.toString());
     case 6:
