@@ -22,8 +22,9 @@ constexpr QChar kEscape(27);
 constexpr QChar kTab(9);
 constexpr QChar kCr(13);
 
-// The local time, read at most once a millisecond: the events of a burst share one reading, since
-// each reading converts to local time at a cost of microseconds.
+// The time, read at most once a millisecond: the events of a burst share one reading. It is kept
+// as universal time: a visitor's time is only ever measured against another moment, and a local
+// reading costs the time-zone file's check, tens of microseconds, on every read.
 QDateTime eventTime()
 {
     static qint64 readAt = -1;
@@ -33,7 +34,7 @@ QDateTime eventTime()
                             .count();
     if (tick != readAt) {
         readAt = tick;
-        reading = QDateTime::currentDateTime();
+        reading = QDateTime::currentDateTimeUtc();
     }
     return reading;
 }
