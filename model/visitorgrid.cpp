@@ -211,7 +211,12 @@ void VisitorGrid::refreshStarts() const
 int VisitorGrid::indexOf(const Row *row) const
 {
     refreshStarts();
-    return row->block->start + row->slot;
+    // A row does not keep its place in its block, which every move in front of it would change:
+    // a block is a few dozen pointers side by side, searched much faster than its rows renumbered.
+    const auto &rows = row->block->rows;
+    const auto at = std::find_if(rows.begin(), rows.end(),
+                                 [row](const std::unique_ptr<Row> &held) { return held.get() == row; });
+    return row->block->start + int(at - rows.begin());
 }
 
 VisitorGrid::Block &VisitorGrid::blockAt(int index) const
@@ -228,12 +233,10 @@ VisitorGrid::Row *VisitorGrid::rowAt(int index) const
     return block.rows[size_t(index - block.start)].get();
 }
 
-void VisitorGrid::renumber(Block &block, size_t fromSlot)
+void VisitorGrid::adopt(Block &block, size_t first, size_t count)
 {
-    for (size_t i = fromSlot; i < block.rows.size(); ++i) {
+    for (size_t i = first; i < first + count; ++i)
         block.rows[i]->block = &block;
-        block.rows[i]->slot = int(i);
-    }
 }
 
 void VisitorGrid::renumberBlocks(size_t from)
@@ -252,7 +255,7 @@ void VisitorGrid::setRows(std::vector<std::unique_ptr<Row>> rows)
         const size_t to = std::min(rows.size(), from + kBlockRows);
         block->rows.assign(std::make_move_iterator(rows.begin() + ptrdiff_t(from)),
                            std::make_move_iterator(rows.begin() + ptrdiff_t(to)));
-        renumber(*block, 0);
+        adopt(*block, 0, block->rows.size());
         m_blocks.push_back(std::move(block));
     }
     m_startsValid = 0;
@@ -286,7 +289,7 @@ void VisitorGrid::putRows(int at, std::vector<std::unique_ptr<Row>> rows)
     block.rows.insert(block.rows.begin() + ptrdiff_t(slot), std::make_move_iterator(rows.begin()),
                       std::make_move_iterator(rows.end()));
     m_count += count;
-    renumber(block, slot);
+    adopt(block, slot, size_t(count));
     m_startsValid = std::min(m_startsValid, size_t(block.index) + 1);
     splitIfFull(block);
 }
@@ -300,7 +303,7 @@ void VisitorGrid::splitIfFull(Block &block)
     const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
     back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
     block.rows.erase(half, block.rows.end());
-    renumber(*back, 0);
+    adopt(*back, 0, back->rows.size());
     m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
     renumberBlocks(size_t(block.index) + 1);
 }
@@ -323,12 +326,9 @@ void VisitorGrid::moveRow(int from, int to)
     source.rows.erase(source.rows.begin() + ptrdiff_t(fromSlot));
     if (&target == &source && toSlot > fromSlot)
         --toSlot;
+    row->block = &target;
     target.rows.insert(target.rows.begin() + ptrdiff_t(toSlot), std::move(row));
-    if (&target == &source) {
-        renumber(source, std::min(fromSlot, toSlot));
-    } else {
-        renumber(source, fromSlot);
-        renumber(target, toSlot);
+    if (&target != &source) {
         // Only the blocks between the two shift, by the one row, and every start stays valid: a
         // burst of moves never walks the whole grid.
         if (source.index < target.index) {
@@ -370,7 +370,6 @@ std::vector<std::unique_ptr<VisitorGrid::Row>> VisitorGrid::takeRows(int first, 
             m_blocks.erase(m_blocks.begin() + ptrdiff_t(index));
             renumberBlocks(index);
         } else {
-            renumber(block, slot);
             m_startsValid = std::min(m_startsValid, index + 1);
         }
     }
