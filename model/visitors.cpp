@@ -317,7 +317,9 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
     if (v.VisitDetail && v.VisitDetail->Received)
         appendLivePage(*v.VisitDetail, line(), v.LastPage);
 
-    if (!modGlobals::ChattingVisitors)
+    // Without a chat no visitor's page can reach one; the lookup folds its texts, which a burst of
+    // page moves would pay for on every event.
+    if (!modGlobals::ChattingVisitors || modGlobals::ChattingVisitors->ListCount() == 0)
         return;
     const std::shared_ptr<clsChattingVisitor> chat =
         modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName);
