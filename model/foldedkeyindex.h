@@ -137,7 +137,14 @@ private:
 
     bool matches(const Value &value, QStringView key) const
     {
-        return m_keyOf(value).compare(key, Qt::CaseInsensitive) == 0;
+        // A key nearly always comes again exactly as filed, which is much cheaper to see than an
+        // equality with letter case ignored.
+        const auto &filed = m_keyOf(value);
+        if constexpr (requires { filed.equals(key); }) {
+            if (filed.equals(key))
+                return true;
+        }
+        return filed.compare(key, Qt::CaseInsensitive) == 0;
     }
 
     void rehash(size_t count)

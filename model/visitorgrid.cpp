@@ -224,7 +224,12 @@ void VisitorGrid::refreshStarts() const
 int VisitorGrid::indexOf(const Row *row) const
 {
     refreshStarts();
-    return row->block->start + row->slot;
+    // A row does not keep its place in its block, which every move in front of it would change:
+    // a block is a few dozen pointers side by side, searched much faster than its rows renumbered.
+    const auto &rows = row->block->rows;
+    const auto at = std::find_if(rows.begin(), rows.end(),
+                                 [row](const std::unique_ptr<Row> &held) { return held.get() == row; });
+    return row->block->start + int(at - rows.begin());
 }
 
 VisitorGrid::Block &VisitorGrid::blockAt(int index) const
@@ -241,12 +246,10 @@ VisitorGrid::Row *VisitorGrid::rowAt(int index) const
     return block.rows[size_t(index - block.start)].get();
 }
 
-void VisitorGrid::renumber(Block &block, size_t fromSlot)
+void VisitorGrid::adopt(Block &block, size_t first, size_t count)
 {
-    for (size_t i = fromSlot; i < block.rows.size(); ++i) {
+    for (size_t i = first; i < first + count; ++i)
         block.rows[i]->block = &block;
-        block.rows[i]->slot = int(i);
-    }
 }
 
 void VisitorGrid::renumberBlocks(size_t from)
@@ -265,7 +268,7 @@ void VisitorGrid::setRows(std::vector<std::unique_ptr<Row>> rows)
         const size_t to = std::min(rows.size(), from + kBlockRows);
         block->rows.assign(std::make_move_iterator(rows.begin() + ptrdiff_t(from)),
                            std::make_move_iterator(rows.begin() + ptrdiff_t(to)));
-        renumber(*block, 0);
+        adopt(*block, 0, block->rows.size());
         m_blocks.push_back(std::move(block));
     }
     m_startsValid = 0;
@@ -299,18 +302,57 @@ void VisitorGrid::putRows(int at, std::vector<std::unique_ptr<Row>> rows)
     block.rows.insert(block.rows.begin() + ptrdiff_t(slot), std::make_move_iterator(rows.begin()),
                       std::make_move_iterator(rows.end()));
     m_count += count;
-    renumber(block, slot);
+    adopt(block, slot, size_t(count));
     m_startsValid = std::min(m_startsValid, size_t(block.index) + 1);
-    if (block.rows.size() >= 2 * kBlockRows) {
-        // The back half becomes a block of its own.
-        auto back = std::make_unique<Block>();
-        const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
-        back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
-        block.rows.erase(half, block.rows.end());
-        renumber(*back, 0);
-        m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
-        renumberBlocks(size_t(block.index) + 1);
+    splitIfFull(block);
+}
+
+void VisitorGrid::splitIfFull(Block &block)
+{
+    if (block.rows.size() < 2 * kBlockRows)
+        return;
+    // The back half becomes a block of its own.
+    auto back = std::make_unique<Block>();
+    const auto half = block.rows.begin() + ptrdiff_t(block.rows.size() / 2);
+    back->rows.assign(std::make_move_iterator(half), std::make_move_iterator(block.rows.end()));
+    block.rows.erase(half, block.rows.end());
+    adopt(*back, 0, back->rows.size());
+    m_blocks.insert(m_blocks.begin() + block.index + 1, std::move(back));
+    renumberBlocks(size_t(block.index) + 1);
+}
+
+void VisitorGrid::moveRow(int from, int to)
+{
+    Block &source = blockAt(from);
+    if (source.rows.size() == 1) {
+        // The row's block goes with it.
+        putRows(to, takeRows(from, from));
+        return;
     }
+    // The row goes in before the row now at the index "before" (the row itself still counted);
+    // one past the last row is the end of the last block.
+    const int before = to < from ? to : to + 1;
+    Block &target = blockAt(before);
+    const size_t fromSlot = size_t(from - source.start);
+    size_t toSlot = size_t(before - target.start);
+    std::unique_ptr<Row> row = std::move(source.rows[fromSlot]);
+    source.rows.erase(source.rows.begin() + ptrdiff_t(fromSlot));
+    if (&target == &source && toSlot > fromSlot)
+        --toSlot;
+    row->block = &target;
+    target.rows.insert(target.rows.begin() + ptrdiff_t(toSlot), std::move(row));
+    if (&target != &source) {
+        // Only the blocks between the two shift, by the one row, and every start stays valid: a
+        // burst of moves never walks the whole grid.
+        if (source.index < target.index) {
+            for (int b = source.index + 1; b <= target.index; ++b)
+                --m_blocks[size_t(b)]->start;
+        } else {
+            for (int b = target.index + 1; b <= source.index; ++b)
+                ++m_blocks[size_t(b)]->start;
+        }
+    }
+    splitIfFull(target);
 }
 
 void VisitorGrid::removeRows(int first, int last)
@@ -341,7 +383,6 @@ std::vector<std::unique_ptr<VisitorGrid::Row>> VisitorGrid::takeRows(int first, 
             m_blocks.erase(m_blocks.begin() + ptrdiff_t(index));
             renumberBlocks(index);
         } else {
-            renumber(block, slot);
             m_startsValid = std::min(m_startsValid, index + 1);
         }
     }
@@ -468,7 +509,7 @@ int VisitorGrid::Update(const std::shared_ptr<const clsVisitor> &held)
         if (from != to) {
             if (m_listener)
                 m_listener->RowAboutToBeMoved(from, to);
-            putRows(to, takeRows(from, from));
+            moveRow(from, to);
             if (m_listener)
                 m_listener->RowMoved(from, to);
         }

@@ -68,7 +68,6 @@ public:
         // StatePicture's answer as its place in the list of pictures; a row of a grid of tens of
         // thousands keeps one byte, not a text.
         quint8 picture = 0;
-        int slot = 0;           // the row's place in its block
         int members = 0;        // a group row's members, departing rows included
         Row *group = nullptr;   // a member's group row
         Block *block = nullptr; // the block that holds the row
@@ -151,7 +150,8 @@ private:
     void refreshStarts() const;
     // The block that holds the row at the index; for the index after the last row, the last block.
     Block &blockAt(int index) const;
-    void renumber(Block &block, size_t fromSlot);
+    // The rows from first on, count of them, are held by the block.
+    static void adopt(Block &block, size_t first, size_t count);
     void renumberBlocks(size_t from);
     void setRows(std::vector<std::unique_ptr<Row>> rows);
     void insertRows(int at, std::vector<std::unique_ptr<Row>> rows);
@@ -159,6 +159,9 @@ private:
     // The same without notices; takeRows answers the rows it took out.
     void putRows(int at, std::vector<std::unique_ptr<Row>> rows);
     std::vector<std::unique_ptr<Row>> takeRows(int first, int last);
+    // One row from one index to another (to: its index after the move).
+    void moveRow(int from, int to);
+    void splitIfFull(Block &block);
     static void fillRow(Row &row, const std::shared_ptr<const clsVisitor> &visitor, const QString &header);
     static void shareHeader(Row &row);
     std::unique_ptr<Row> newGroupRow(const QString &header);

@@ -56,8 +56,9 @@ template<typename Piece> void forEachPiece(QStringView text, QChar separator, Pi
     piece(start, size);
 }
 
-// The local time, read at most once a millisecond: the events of a burst share one reading, since
-// each reading converts to local time at a cost of microseconds.
+// The time, read at most once a millisecond: the events of a burst share one reading. It is kept
+// as universal time: a visitor's time is only ever measured against another moment, and a local
+// reading costs the time-zone file's check, tens of microseconds, on every read.
 QDateTime eventTime()
 {
     static qint64 readAt = -1;
@@ -67,7 +68,7 @@ QDateTime eventTime()
                             .count();
     if (tick != readAt) {
         readAt = tick;
-        reading = QDateTime::currentDateTime();
+        reading = QDateTime::currentDateTimeUtc();
     }
     return reading;
 }
@@ -343,7 +344,9 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
     if (v.VisitDetail() && v.VisitDetail()->Received)
         appendLivePage(*v.VisitDetail(), line(), v.LastPage);
 
-    if (!modGlobals::ChattingVisitors)
+    // Without a chat no visitor's page can reach one; the lookup folds its texts, which a burst of
+    // page moves would pay for on every event.
+    if (!modGlobals::ChattingVisitors || modGlobals::ChattingVisitors->ListCount() == 0)
         return;
     const std::shared_ptr<clsChattingVisitor> chat =
         modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName());
@@ -356,8 +359,14 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
 
 qint64 clsVisitors::positionOf(quint32 seq) const
 {
-    const auto at = std::lower_bound(m_seqs.cbegin(), m_seqs.cend(), seq);
-    if (at == m_seqs.cend() || *at != seq)
+    // Numbers are handed out in list order from 1 and only removals shift a visitor up: a visitor
+    // stands at its number or before it, and until the first removal exactly at it.
+    const size_t bound = std::min(size_t(seq), m_seqs.size());
+    if (bound > 0 && m_seqs[bound - 1] == seq)
+        return qint64(bound);
+    const auto end = m_seqs.cbegin() + ptrdiff_t(bound);
+    const auto at = std::lower_bound(m_seqs.cbegin(), end, seq);
+    if (at == end || *at != seq)
         return 0;
     return qint64(at - m_seqs.cbegin()) + 1;
 }

@@ -372,7 +372,7 @@ void ServerDispatcher::OnEV(const Command &c)
             detail->ChatVisitDetailGrew(chatDetailGrew);
     }
     if (SitesListView *sites = SitesList())
-        sites->UpdateSitesInList();
+        sites->UpdateSiteCountInList(visitor->Site);
     const auto &current = G().CurrentSite;
     // Visitors of other sites leave the grid alone.
     if (current && visitor->Site == current) {

@@ -45,6 +45,13 @@ public:
     virtual ~SitesListView() = default;
     virtual void UpdateSitesInList() = 0;
     virtual void UpdateSiteInList(const std::shared_ptr<clsSite> &site) = 0;
+    // After a visitor event, which changes at most the visitor count of the visitor's own site. A
+    // list that cannot update one site's count updates them all.
+    virtual void UpdateSiteCountInList(const std::shared_ptr<clsSite> &site)
+    {
+        Q_UNUSED(site);
+        UpdateSitesInList();
+    }
     virtual int SitesListRowCount() const = 0;
     // Selecting a row makes its site clsGlobals::CurrentSite and refills the visitor grid.
     virtual void SelectSiteRow(int row) = 0;

@@ -299,6 +299,52 @@ private Q_SLOTS:
             QCOMPARE(grid.At(i).Kind, VisitorGrid::RowKind::Group);
     }
 
+    void bigGridMovesRowsAsAPlainListWould()
+    {
+        // The grid's blocks against a plain list of rows under the same moves: a visitor whose
+        // page changed goes to the end of its new group, a new group to the bottom. Groups of a
+        // dozen rows, so that many moves stay within one block, in both directions.
+        std::vector<std::shared_ptr<clsVisitor>> list;
+        QStringList plain;
+        for (int i = 0; i < 3000; ++i) {
+            auto v = visitor(QStringLiteral("1:10.%1.%2").arg(i / 250).arg(i % 250));
+            v->LastPage = QStringLiteral("/page%1").arg(i % 250);
+            list.push_back(v);
+        }
+        VisitorGrid grid;
+        grid.Fill(site, list);
+        plain = dump(grid);
+        const auto groupEnd = [&plain](const QString &header) {
+            qsizetype at = plain.indexOf(QStringLiteral("F:") + header);
+            if (at < 0) {
+                plain << QStringLiteral("F:") + header;
+                return plain.size();
+            }
+            while (++at < plain.size() && !plain[at].startsWith(QLatin1String("F:"))) {
+            }
+            return at;
+        };
+        QRandomGenerator random(48);
+        for (int step = 1; step <= 3000; ++step) {
+            auto v = list[size_t(random.bounded(3000))];
+            const QString page = QStringLiteral("/page%1").arg(random.bounded(step % 9 ? 250 : 300));
+            const QString before = v->GridKey + QLatin1Char('@') + v->LastPage;
+            v->LastPage = page;
+            grid.Update(*v);
+            if (before.endsWith(QLatin1Char('@') + page))
+                continue;
+            plain.removeOne(before);
+            plain.insert(groupEnd(page), v->GridKey + QLatin1Char('@') + page);
+            if (step % 300 == 0)
+                QCOMPARE(dump(grid), plain);
+        }
+        QCOMPARE(dump(grid), plain);
+        for (int i = 0; i < grid.RowCount(); ++i) {
+            if (grid.At(i).Kind == VisitorGrid::RowKind::Visitor)
+                QCOMPARE(grid.IndexOfKey(grid.At(i).Key), i);
+        }
+    }
+
     void refillDropsDepartingRows()
     {
         VisitorGrid grid;

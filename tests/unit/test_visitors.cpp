@@ -150,6 +150,8 @@ private Q_SLOTS:
         QTest::newRow("unknown site") << visitorRecord("99:10.0.0.9") << false;
         QTest::newRow("key without colon") << visitorRecord("7") << true;
         QTest::newRow("22 fields") << visitorRecord("7:10.0.0.9").section(QLatin1Char('\t'), 0, 21) << true;
+        QTest::newRow("empty record") << QString() << true;
+        QTest::newRow("tabs only") << QString(22, QLatin1Char('\t')) << true;
     }
     void unusableRecordChangesNothing()
     {
@@ -204,6 +206,32 @@ private Q_SLOTS:
         // A mask that goes back to 0 clears the headings again.
         list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{22, "0"}}));
         QCOMPARE(first->ProspectHeadings(), QString());
+    }
+
+    void timeOnSiteRunsFromTheLocalStartInAnyZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("west of Greenwich") << QByteArray("America/New_York");
+        QTest::newRow("east of Greenwich") << QByteArray("Asia/Tokyo");
+    }
+    void timeOnSiteRunsFromTheLocalStartInAnyZone()
+    {
+        // The server writes the start in local time; the moment of the record must measure against
+        // it whatever the zone.
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        const bool had = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        const QString started =
+            QDateTime::currentDateTime().addSecs(-300).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const auto visitor =
+            modGlobals::Visitors->UpdateVisitor(visitorRecord("7:10.0.0.1", {{21, started}}));
+        const qint64 onSite = visitor ? visitor->TimeOnSite() : -1;
+        if (had)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        QVERIFY(onSite >= 299 && onSite <= 302);
     }
 
     void alertOfAnUnknownNumberStaysNil()

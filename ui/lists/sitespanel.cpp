@@ -90,6 +90,16 @@ void SitesPanel::UpdateSitesInList()
     }
 }
 
+void SitesPanel::UpdateSiteCountInList(const std::shared_ptr<clsSite> &site)
+{
+    // One lookup per visitor event, however many sites the operator monitors.
+    if (m_siteRows.size() != m_list->Model()->rowCount())
+        m_shownCounts.clear();
+    const auto shown = site ? m_shownCounts.constFind(site.get()) : m_shownCounts.cend();
+    if (shown == m_shownCounts.cend() || *shown != site->CurrentVisitors)
+        UpdateSiteInList(site);
+}
+
 int SitesPanel::SitesListRowCount() const
 {
     return m_list->Model()->rowCount();

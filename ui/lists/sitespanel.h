@@ -29,6 +29,7 @@ public:
     // SitesListView
     void UpdateSitesInList() override;
     void UpdateSiteInList(const std::shared_ptr<clsSite> &site) override;
+    void UpdateSiteCountInList(const std::shared_ptr<clsSite> &site) override;
     int SitesListRowCount() const override;
     void SelectSiteRow(int row) override;
 

@@ -62,7 +62,7 @@ VisitorGridPanel::VisitorGridPanel(QWidget *content, Neighbours neighbours)
 
     m_paintTimer.setSingleShot(true);
     m_paintTimer.setInterval(kQuietMs);
-    connect(&m_paintTimer, &QTimer::timeout, this, &VisitorGridPanel::releasePaints);
+    connect(&m_paintTimer, &QTimer::timeout, this, &VisitorGridPanel::paintTimer_Action);
     m_list->viewport()->installEventFilter(this);
 }
 
@@ -130,20 +130,34 @@ void VisitorGridPanel::UpdateGridLine(const std::shared_ptr<clsVisitor> &visitor
 void VisitorGridPanel::holdPaints()
 {
     if (m_holding) {
-        if (m_heldSince.elapsed() >= kMaxHoldMs)
+        // The timer is not restarted for every event of a burst, which would cost more than the
+        // event: it looks back at the last event when it fires.
+        m_lastEventMs = m_heldSince.elapsed();
+        if (m_lastEventMs >= kMaxHoldMs)
             releasePaints();
-        else
-            m_paintTimer.start();
         return;
     }
     if (m_paintDue)
         return;
     m_holding = true;
     m_heldSince.start();
-    m_paintTimer.start();
+    m_lastEventMs = 0;
+    m_paintTimer.start(kQuietMs);
     // While held, the view's updates are dropped; the release repaints the whole viewport, which a
     // burst has mostly changed anyway.
     m_list->viewport()->setUpdatesEnabled(false);
+}
+
+void VisitorGridPanel::paintTimer_Action()
+{
+    if (!m_holding)
+        return;
+    const qint64 held = m_heldSince.elapsed();
+    const qint64 quiet = held - m_lastEventMs;
+    if (quiet >= kQuietMs || held >= kMaxHoldMs)
+        releasePaints();
+    else
+        m_paintTimer.start(int(kQuietMs - quiet));
 }
 
 void VisitorGridPanel::releasePaints()

@@ -80,6 +80,7 @@ private:
     // after it (or every kMaxHoldMs while it lasts) instead of after every turn.
     void holdPaints();
     void releasePaints();
+    void paintTimer_Action();
 
     Neighbours m_neighbours;
     InvitationDialog *m_invitation = nullptr;
@@ -88,6 +89,8 @@ private:
     QTimer m_removeTimer;
     QTimer m_paintTimer;
     QElapsedTimer m_heldSince;
+    // When the last event of the held burst came, on m_heldSince.
+    qint64 m_lastEventMs = 0;
     bool m_holding = false;
     // After a release the grid paints before it is held again.
     bool m_paintDue = false;
