@@ -47,11 +47,7 @@ public:
     virtual void UpdateSiteInList(const std::shared_ptr<clsSite> &site) = 0;
     // After a visitor event, which changes at most the visitor count of the visitor's own site. A
     // list that cannot update one site's count updates them all.
-    virtual void UpdateSiteCountInList(const std::shared_ptr<clsSite> &site)
-    {
-        Q_UNUSED(site);
-        UpdateSitesInList();
-    }
+    virtual void UpdateSiteCountInList(const std::shared_ptr<clsSite> &site) = 0;
     virtual int SitesListRowCount() const = 0;
     // Selecting a row makes its site clsGlobals::CurrentSite and refills the visitor grid.
     virtual void SelectSiteRow(int row) = 0;

@@ -148,6 +148,8 @@ public:
 
     // The main window's lists, panes and status
     void UpdateSitesInList() override { calls.append(QStringLiteral("UpdateSitesInList()")); }
+    // One list of counts here: a site's count is the whole list's update.
+    void UpdateSiteCountInList(const std::shared_ptr<clsSite> &) override { UpdateSitesInList(); }
     void UpdateSiteInList(const std::shared_ptr<clsSite> &) override
     {
         calls.append(QStringLiteral("UpdateSiteInList(site)"));
