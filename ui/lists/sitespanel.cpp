@@ -76,26 +76,21 @@ void SitesPanel::UpdateSiteInList(const std::shared_ptr<clsSite> &site)
 
 void SitesPanel::UpdateSitesInList()
 {
-    // Called after every visitor event: only the rows whose count moved are touched, which after
-    // one event is the row of the visitor's site alone. A name changes only with a site record,
-    // which updates its row itself.
-    if (m_siteRows.size() != m_list->Model()->rowCount())
-        m_shownCounts.clear();
-    for (const auto &site : modGlobals::Sites->List()) {
-        if (!site)
-            continue;
-        const auto shown = m_shownCounts.constFind(site.get());
-        if (shown == m_shownCounts.cend() || *shown != site->CurrentVisitors)
-            UpdateSiteInList(site);
-    }
+    // Only the rows whose count moved are touched. A name changes only with a site record, which
+    // updates its row itself.
+    for (const auto &site : modGlobals::Sites->List())
+        UpdateSiteCountInList(site);
 }
 
 void SitesPanel::UpdateSiteCountInList(const std::shared_ptr<clsSite> &site)
 {
-    // One lookup per visitor event, however many sites the operator monitors.
+    // Called after every visitor event, which moves at most its own site's count: one lookup,
+    // however many sites the operator monitors.
     if (m_siteRows.size() != m_list->Model()->rowCount())
         m_shownCounts.clear();
-    const auto shown = site ? m_shownCounts.constFind(site.get()) : m_shownCounts.cend();
+    if (!site)
+        return;
+    const auto shown = m_shownCounts.constFind(site.get());
     if (shown == m_shownCounts.cend() || *shown != site->CurrentVisitors)
         UpdateSiteInList(site);
 }
