@@ -143,9 +143,11 @@ void VisitorGridPanel::holdPaints()
     m_heldSince.start();
     m_lastEventMs = 0;
     m_paintTimer.start(kQuietMs);
-    // While held, the view's updates are dropped; the release repaints the whole viewport, which a
-    // burst has mostly changed anyway.
-    m_list->viewport()->setUpdatesEnabled(false);
+    // While held, the list's updates are dropped; the release repaints it whole, which a burst has
+    // mostly changed anyway. The whole list, not only its rows: each row that changes group makes
+    // the view lay out its heading and scroll bars again, which would repaint them (and the list's
+    // background under them) on every turn of the event loop through the burst.
+    m_list->setUpdatesEnabled(false);
 }
 
 void VisitorGridPanel::paintTimer_Action()
@@ -167,7 +169,7 @@ void VisitorGridPanel::releasePaints()
         return;
     m_holding = false;
     m_paintDue = true;
-    m_list->viewport()->setUpdatesEnabled(true);
+    m_list->setUpdatesEnabled(true);
 }
 
 bool VisitorGridPanel::eventFilter(QObject *watched, QEvent *event)

@@ -2,9 +2,11 @@
 // visitor grid and the operators list, and every menu and toolbar command carried out to its end:
 // a window called, a command sent, or an address opened.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -727,6 +729,8 @@ private slots:
     // paint comes after the burst, and a stream that does not pause still paints while it lasts.
     void gridPaintsAfterABurstAndDuringAStream()
     {
+        // Set up as the running client is: with its headings and column widths.
+        w->SetupWindow();
         login();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -734,16 +738,41 @@ private slots:
         w->VisitorGrid().List()->viewport()->installEventFilter(&paints);
         QTest::qWait(50);
 
+        // More visitors than the list shows at once, so that it scrolls; their group comes last.
+        for (int n = 1; n <= 60; ++n)
+            feed(QStringLiteral("@EV:") + visitorRecord(QStringLiteral("1:10.0.1.%1").arg(n), "/z"));
+        QTRY_VERIFY(w->VisitorGrid().List()->verticalScrollBar()->isVisible());
+        QTest::qWait(50);
+
+        // The rest of the list: its frame, heading and scroll bars. Each row that changes group makes
+        // the view lay its parts out again, which repainted them on every turn of a held burst.
+        ListBox *list = w->VisitorGrid().List();
+        PaintCount parts;
+        const QList<QWidget *> partWidgets{list, list->header()->viewport(), list->verticalScrollBar(),
+                                           list->horizontalScrollBar()};
+        for (QWidget *part : partWidgets)
+            part->installEventFilter(&parts);
+
         // A burst over several turns of the event loop, as the receive pump hands it over.
         paints.count = 0;
         for (int turn = 0; turn < 5; ++turn) {
             feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", turn % 2 ? "/b" : "/a"));
             QCoreApplication::processEvents();
         }
+        // A slow turn may end the hold early and paint; the rest of the list never paints alone.
+        QVERIFY2(parts.count == 0 || paints.count > 0, qPrintable(QString::number(parts.count)));
+        for (QWidget *part : partWidgets)
+            part->removeEventFilter(&parts);
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", "/e"));
         QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2000);
-        QCOMPARE(w->VisitorGrid().List()->RowTag(4), QStringLiteral("1:10.0.0.1"));
-        QVERIFY(w->VisitorGrid().List()->viewport()->updatesEnabled());
+        int moved = -1;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->RowTag(row) == QLatin1String("1:10.0.0.1"))
+                moved = row;
+        QCOMPARE(list->Cell(moved, 2), QStringLiteral("/e"));
+        QCOMPARE(list->Cell(moved - 1, 0), QStringLiteral("/e"));
+        QVERIFY(list->updatesEnabled());
+        QVERIFY(list->viewport()->updatesEnabled());
 
         // A stream without pauses, twice as long as the grid ever waits.
         paints.count = 0;
