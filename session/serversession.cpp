@@ -194,6 +194,14 @@ bool ServerSession::IsConnected() const
     return s == &TCP || s->isEncrypted();
 }
 
+bool ServerSession::ReceivePending() const
+{
+    if (!frames.isEmpty() || receiver.PendingSize() > 0)
+        return true;
+    const QSslSocket *s = ChosenSocket();
+    return s->bytesAvailable() > 0 || s->encryptedBytesAvailable() > 0;
+}
+
 void ServerSession::ServerConnect(std::function<void(bool)> done)
 {
     clsGlobals &g = G();

@@ -72,6 +72,9 @@ public:
     // Bytes received after the last complete frame (none while a large one is decoded as it
     // arrives).
     QByteArray PendingBytes() const { return receiver.Pending(); }
+    // Received bytes not handed to the frame handler yet: in the socket, decrypted or not, in a
+    // frame still arriving, or in frames waiting for the dispatcher.
+    bool ReceivePending() const;
     // Delay before the silent reconnect after the given number of lost connections in a row.
     int ReconnectDelayMs(int losses) const;
 

@@ -207,6 +207,32 @@ private slots:
         QVERIFY(session->PendingBytes().isEmpty());
     }
 
+    // Bytes of a frame still arriving count as received and not handed on, over either socket,
+    // until the frame has gone to the handler: the visitor grid waits for them before it paints.
+    void receivePendingUntilTheFrameIsHandedOn_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+    void receivePendingUntilTheFrameIsHandedOn()
+    {
+        QFETCH(bool, tls);
+        FakeScript script;
+        script.SendRaw("@HALF:unfinis");
+        if (tls)
+            connectTls(script);
+        else
+            connectPlain(script);
+        QTRY_VERIFY(session->ReceivePending());
+        QTest::qWait(30);
+        QVERIFY(session->ReceivePending());
+        QVERIFY(handler.frames.isEmpty());
+        server->SendRaw(QByteArray("hed") + '\0');
+        QTRY_COMPARE(handler.frames, QStringList{QStringLiteral("@HALF:unfinished")});
+        QVERIFY(!session->ReceivePending());
+    }
+
     void halfFrameOfADroppedConnectionIsDropped()
     {
         FakeScript first;

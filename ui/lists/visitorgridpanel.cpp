@@ -155,6 +155,10 @@ void VisitorGridPanel::paintTimer_Action()
     if (!m_holding)
         return;
     const qint64 held = m_heldSince.elapsed();
+    // Bytes the session has yet to hand on are more of the burst, however long reading, decrypting
+    // and decoding them kept the events apart.
+    if (m_neighbours.receiving && m_neighbours.receiving())
+        m_lastEventMs = held;
     const qint64 quiet = held - m_lastEventMs;
     if (quiet >= kQuietMs || held >= kMaxHoldMs)
         releasePaints();

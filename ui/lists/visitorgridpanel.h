@@ -32,6 +32,8 @@ public:
         std::function<bool(const QString &command)> send;
         // Shows or hides the visit-detail pane after Globals.VisitDetailVisible changed.
         std::function<void()> showHideVisitDetail;
+        // Whether the session holds received bytes it has not handed on: a burst goes on.
+        std::function<bool()> receiving;
     };
 
     // Makes the grid ("ListVisitors") on content with its model.

@@ -582,8 +582,9 @@ void MainWindow::CreatePanes()
     m_sites = new SitesPanel(m_content);
     m_operators = new OperatorsPanel(m_content);
     m_grid = new VisitorGridPanel(
-        m_content, {*this, *m_visitDetail, [this](const QString &command) { return m_client.Send(command); },
-                    [this] { ShowHideVisitDetail(); }});
+        m_content,
+        {*this, *m_visitDetail, [this](const QString &command) { return m_client.Send(command); },
+         [this] { ShowHideVisitDetail(); }, [this] { return m_client.Session().ReceivePending(); }});
     connect(m_sites, &SitesPanel::CurrentSiteChanged, m_grid,
             qOverload<const std::shared_ptr<clsSite> &>(&VisitorGridPanel::FillVisitorGrid));
     m_listChats = List(m_content, "ListChats");
