@@ -46,6 +46,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -80,6 +81,14 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Pages the client's thread touched for the first time: each costs a trip into the kernel.
+double threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt);
 }
 
 // Every sample of every figure, by name, for the closing table.
@@ -655,6 +664,7 @@ void BM_EventBurst(benchmark::State &state)
     int round = 0;
     int paints = 0;
     double cpu = 0;
+    double faults = 0;
     for (auto _ : state) {
         QString lastKey;
         qint64 lastPages = 0;
@@ -669,14 +679,17 @@ void BM_EventBurst(benchmark::State &state)
         Clock::time_point appliedAt;
         const int paintsBefore = client.paints.count;
         double cpuAtPaint = 0;
+        double faultsAtPaint = 0;
         client.paints.onPaint = [&] {
             if (!done && applied()) {
                 done = true;
                 appliedAt = Clock::now();
                 cpuAtPaint = threadCpuMs();
+                faultsAtPaint = threadPageFaults();
             }
         };
         const double cpuBefore = threadCpuMs();
+        const double faultsBefore = threadPageFaults();
         client.server.Write(wire);
         // The last record may change a row out of view, which paints nothing: ask for a paint once
         // it has been applied.
@@ -692,12 +705,14 @@ void BM_EventBurst(benchmark::State &state)
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
         paints += client.paints.count - paintsBefore;
         cpu += cpuAtPaint - cpuBefore;
+        faults += faultsAtPaint - faultsBefore;
     }
     // How often the grid painted per burst: once is the least a burst can cost.
     state.counters["grid_paints"] = double(paints) / double(state.iterations());
     // The client thread's own processor time, which a busy machine does not stretch as it does the
     // wall-clock figure.
     state.counters["client_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["page_faults"] = faults / double(state.iterations());
 }
 BENCHMARK(BM_EventBurst)
     ->ArgsProduct({{10000}, {0, 1}})
