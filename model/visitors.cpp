@@ -77,7 +77,9 @@ QDateTime eventTime()
 void setFlags(clsVisitor &visitor, QStringView flags)
 {
     const auto at = [flags](qsizetype position) {
-        return position <= flags.size() && flags.at(position - 1).toLower() == QLatin1Char('y');
+        // Only "Y" lowers to "y": no case table needed.
+        const char16_t c = position <= flags.size() ? flags.at(position - 1).unicode() : 0;
+        return c == u'y' || c == u'Y';
     };
     visitor.Spider = at(1);
     visitor.Hacker = at(2);
@@ -232,6 +234,13 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
 
     const IndexEntry found = m_byKey.find(key);
     std::shared_ptr<clsVisitor> visitor = found ? m_list[size_t(positionOf(found.seq) - 1)] : nullptr;
+    // A burst goes all over a long list: the visitor's memory is fetched at once, not one miss
+    // after another as its fields are compared.
+    if (visitor) {
+        const char *const memory = reinterpret_cast<const char *>(visitor.get());
+        for (size_t line = 0; line < sizeof(clsVisitor); line += 64)
+            __builtin_prefetch(memory + line);
+    }
     // A known visitor keeps the site key it arrived with: the same text, so the same site. The
     // common key, site key ":" an IPv4 address, is cut where it stands: a full list is thousands
     // of them, and the texts made for the other shapes cost more than the rest of the record.
@@ -291,9 +300,10 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     set(v.DNS, f.at(6));
     setShared(v.DNSGroup, f.at(7));
     v.SetUserName(f.at(8));
+    // Pages that differ only in their query often share a title.
     if (v.LastPage != f.at(9)) {
         v.LastPage = m_shared.get(f.at(9));
-        v.LastPageTitle = m_shared.get(titleOf(f.at(9)));
+        setShared(v.LastPageTitle, titleOf(f.at(9)));
     }
     setShared(v.ContentGroup, f.at(10));
     set(v.LastPageDateTime, f.at(11));

@@ -208,6 +208,33 @@ private Q_SLOTS:
         QCOMPARE(first->ProspectHeadings(), QString());
     }
 
+    void titleFollowsThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("same title, other query") << "/shop?p=2<title>Shoes</title>"
+                                                 << "Shoes";
+        QTest::newRow("other title") << "/cart<title>Cart</title>"
+                                     << "Cart";
+        QTest::newRow("no title") << "/cart"
+                                  << "";
+        QTest::newRow("title in other case") << "/shop?p=1<TITLE>shoes</TITLE>"
+                                             << "shoes";
+    }
+
+    void titleFollowsThePage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto v =
+            list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{9, "/shop?p=1<title>Shoes</title>"}}));
+        QCOMPARE(v->LastPageTitle, QStringLiteral("Shoes"));
+        list.UpdateVisitor(visitorRecord("7:10.0.0.1", {{9, page}}));
+        QCOMPARE(v->LastPage, page);
+        QCOMPARE(v->LastPageTitle, title);
+    }
+
     void timeOnSiteRunsFromTheLocalStartInAnyZone_data()
     {
         QTest::addColumn<QByteArray>("zone");
