@@ -5,8 +5,12 @@
 #include <QLabel>
 #include <QToolBar>
 
+#include <functional>
+
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitors.h"
+#include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
@@ -73,6 +77,26 @@ QStringList cells(ListBox *list, int column)
         out << list->Cell(row, column);
     return out;
 }
+
+// Counts the paints of a widget, and those that showed a burst half applied.
+class BurstPaints : public QObject
+{
+public:
+    std::function<bool()> halfApplied;
+    int count = 0;
+    int halfway = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            if (halfApplied())
+                ++halfway;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -155,6 +179,61 @@ private slots:
         w.close();
         QCOMPARE(w.VisitorGrid().List()->model()->rowCount(), 0);
         QCOMPARE(w.Sites().List()->model()->rowCount(), 0);
+    }
+
+    // A burst whose middle frame waits on the wire for longer than the grid's pause before it
+    // paints: the grid does not paint the burst half applied while the frame's first part sits in
+    // the session.
+    void burstPaintsOnceItsFramesHaveArrived()
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.CurrentGroupBy = 4;
+        QStringList site(30);
+        site[0] = QStringLiteral("1");
+        site[1] = QStringLiteral("Garden Shop");
+        site[2] = QStringLiteral("shop.example");
+        const QStringList ips{"198.51.100.7", "203.0.113.21", "192.0.2.44"};
+        QStringList arrive, move;
+        for (const QString &ip : ips) {
+            arrive << visitor(ip, "/roses", "", "Firefox", "Norway", "");
+            move << QStringLiteral("@EV:") + visitor(ip, "/tools", "", "Firefox", "Norway", "");
+        }
+        // Two writes 30 ms apart, the first ending inside the second frame.
+        const int chunk = int(Framing::EncodeCommand(move[0], true).size() +
+                              Framing::EncodeCommand(move[1], true).size() / 2);
+
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin();
+        script.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + join(site))
+            .Send(QStringLiteral("@CV:") + arrive.join(ESC))
+            .Expect(QStringLiteral("@STARTEVENTS"))
+            .Pause(300)
+            .Send(move, chunk, 30);
+        server.SetScript(script);
+        LogInToFakeServer(server);
+        MainWindow w;
+        StartSessionPromptly(w);
+        w.SetupWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount(), 4, 10000);
+
+        const auto page = [](const QString &ip) {
+            const auto v = modGlobals::Visitors->VisitorFromKey(QStringLiteral("1:") + ip);
+            return v ? v->LastPage.toString() : QString();
+        };
+        BurstPaints paints;
+        paints.halfApplied = [&] { return page(ips[0]) == "/tools" && page(ips[2]) != "/tools"; };
+        w.VisitorGrid().List()->viewport()->installEventFilter(&paints);
+        QTRY_COMPARE_WITH_TIMEOUT(page(ips[2]), QStringLiteral("/tools"), 10000);
+        QTRY_VERIFY(paints.count > 0);
+        QCOMPARE(paints.halfway, 0);
+        w.VisitorGrid().List()->viewport()->removeEventFilter(&paints);
+        w.close();
     }
 };
 
