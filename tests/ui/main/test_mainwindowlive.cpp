@@ -70,6 +70,25 @@ QString operatorRecord(int connection, const QString &name, int status)
     return join(f);
 }
 
+QStringList siteFields(const QString &key, const QString &name)
+{
+    QStringList site(30);
+    site[0] = key;
+    site[1] = name;
+    site[2] = QStringLiteral("shop.example");
+    return site;
+}
+
+// A fresh set of models, the grid grouped by page.
+clsGlobals &freshGlobals()
+{
+    modGlobals::CreateObjects();
+    clsGlobals &g = *modGlobals::Globals;
+    g.AppName = QStringLiteral("Brelvo");
+    g.CurrentGroupBy = 4;
+    return g;
+}
+
 QStringList cells(ListBox *list, int column)
 {
     QStringList out;
@@ -109,15 +128,8 @@ private slots:
 
     void sessionFillsTheWindowAndStatusGoesOut()
     {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.CurrentGroupBy = 4;
-
-        QStringList site(30);
-        site[0] = QStringLiteral("1");
-        site[1] = QStringLiteral("Garden Shop");
-        site[2] = QStringLiteral("shop.example");
+        clsGlobals &g = freshGlobals();
+        const QStringList site = siteFields(QStringLiteral("1"), QStringLiteral("Garden Shop"));
         QStringList blog = site;
         blog[0] = QStringLiteral("2");
         blog[1] = QStringLiteral("Garden Blog");
@@ -186,14 +198,8 @@ private slots:
     // the session.
     void burstPaintsOnceItsFramesHaveArrived()
     {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.CurrentGroupBy = 4;
-        QStringList site(30);
-        site[0] = QStringLiteral("1");
-        site[1] = QStringLiteral("Garden Shop");
-        site[2] = QStringLiteral("shop.example");
+        freshGlobals();
+        const QStringList site = siteFields(QStringLiteral("1"), QStringLiteral("Garden Shop"));
         const QStringList ips{"198.51.100.7", "203.0.113.21", "192.0.2.44"};
         QStringList arrive, move;
         for (const QString &ip : ips) {
