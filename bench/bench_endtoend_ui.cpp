@@ -721,6 +721,38 @@ BENCHMARK(BM_EventBurst)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// A steady trickle on a big site: 50 "@EV" a second, each moving a visitor of the shown site, for
+// two seconds on 20,000 visitors. The client thread's processor time a second and the grid's paints
+// a second; the thread sleeps between events, so its time is the events' and their paints'.
+void BM_EventTrickle(benchmark::State &state)
+{
+    Client client(false);
+    client.FullList(Framing::EncodeCommand(fullList(20000), true));
+    constexpr int kEvents = 100;
+    constexpr int kGapMs = 20;
+    int round = 1000;
+    double cpu = 0;
+    int paints = 0;
+    for (auto _ : state) {
+        const int paintsBefore = client.paints.count;
+        const double cpuBefore = threadCpuMs();
+        for (int n = 0; n < kEvents; ++n) {
+            QString lastKey;
+            qint64 lastPages = 0;
+            client.server.Write(eventBurst(20000, 1, ++round, &lastKey, &lastPages));
+            QEventLoop wait;
+            QTimer::singleShot(kGapMs, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        cpu += threadCpuMs() - cpuBefore;
+        paints += client.paints.count - paintsBefore;
+    }
+    const double seconds = double(state.iterations()) * kEvents * kGapMs / 1000.0;
+    state.counters["client_cpu_ms_per_s"] = cpu / seconds;
+    state.counters["grid_paints_per_s"] = double(paints) / seconds;
+}
+BENCHMARK(BM_EventTrickle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A fresh client process (this program, started again as the client) until "@LOGIN:" arrives.
 void BM_StartToLogin(benchmark::State &state)
 {
