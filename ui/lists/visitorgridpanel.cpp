@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
@@ -20,9 +22,13 @@ constexpr int kPageColumn = 2;
 constexpr int kReferrerColumn = 8;
 // The grid paints once the events have paused this long: longer than the receive pump takes
 // between two reads of one burst, short enough that a single event shows at once.
-constexpr int kQuietMs = 4;
+constexpr qint64 kQuietMs = 4;
+// Events that keep coming with pauses between them paint at most about twenty times a second: a
+// paint of the grid costs several milliseconds, and a site with fifty events a second spent nearly
+// half the processor painting after each one.
+constexpr qint64 kPaintGapMs = 50;
 // A stream of events that never pauses still shows about ten times a second.
-constexpr int kMaxHoldMs = 100;
+constexpr qint64 kMaxHoldMs = 100;
 
 clsGlobals &G()
 {
@@ -61,7 +67,7 @@ VisitorGridPanel::VisitorGridPanel(QWidget *content, Neighbours neighbours)
     m_removeTimer.start();
 
     m_paintTimer.setSingleShot(true);
-    m_paintTimer.setInterval(kQuietMs);
+    m_paintTimer.setInterval(int(kQuietMs));
     connect(&m_paintTimer, &QTimer::timeout, this, &VisitorGridPanel::paintTimer_Action);
     m_list->viewport()->installEventFilter(this);
 }
@@ -142,7 +148,7 @@ void VisitorGridPanel::holdPaints()
     m_holding = true;
     m_heldSince.start();
     m_lastEventMs = 0;
-    m_paintTimer.start(kQuietMs);
+    m_paintTimer.start(int(kQuietMs));
     // While held, the list's updates are dropped; the release repaints it whole, which a burst has
     // mostly changed anyway. The whole list, not only its rows: each row that changes group makes
     // the view lay out its heading and scroll bars again, which would repaint them (and the list's
@@ -160,10 +166,12 @@ void VisitorGridPanel::paintTimer_Action()
     if (m_neighbours.receiving && m_neighbours.receiving())
         m_lastEventMs = held;
     const qint64 quiet = held - m_lastEventMs;
-    if (quiet >= kQuietMs || held >= kMaxHoldMs)
+    const qint64 sincePaint = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kPaintGapMs;
+    if ((quiet >= kQuietMs && sincePaint >= kPaintGapMs) || held >= kMaxHoldMs)
         releasePaints();
     else
-        m_paintTimer.start(int(kQuietMs - quiet));
+        m_paintTimer.start(
+            int(std::min(std::max(kQuietMs - quiet, kPaintGapMs - sincePaint), kMaxHoldMs - held)));
 }
 
 void VisitorGridPanel::releasePaints()
@@ -178,8 +186,10 @@ void VisitorGridPanel::releasePaints()
 
 bool VisitorGridPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_list->viewport())
+    if (event->type() == QEvent::Paint && watched == m_list->viewport()) {
         m_paintDue = false;
+        m_sincePaint.start();
+    }
     return QObject::eventFilter(watched, event);
 }
 

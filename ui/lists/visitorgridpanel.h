@@ -93,6 +93,8 @@ private:
     QElapsedTimer m_heldSince;
     // When the last event of the held burst came, on m_heldSince.
     qint64 m_lastEventMs = 0;
+    // Since the grid last painted; invalid before its first paint.
+    QElapsedTimer m_sincePaint;
     bool m_holding = false;
     // After a release the grid paints before it is held again.
     bool m_paintDue = false;

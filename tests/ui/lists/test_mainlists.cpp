@@ -2,6 +2,7 @@
 // visitor grid and the operators list, and every menu and toolbar command carried out to its end:
 // a window called, a command sent, or an address opened.
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -783,6 +784,27 @@ private slots:
             QCoreApplication::processEvents();
         }
         QVERIFY(paints.count > 0);
+
+        // Events with pauses between them longer than the grid waits for: it paints while they
+        // last, but at most about twenty times a second, not after each one.
+        QTest::qWait(100);
+        paints.count = 0;
+        int events = 0;
+        stream.restart();
+        while (stream.elapsed() < 300) {
+            feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.2", ++events % 2 ? "/a" : "/b"));
+            // The event loop runs through the pause, as the client's does (qWait sleeps in it).
+            QEventLoop pause;
+            QTimer::singleShot(10, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        const qint64 lasted = stream.elapsed();
+        QVERIFY(paints.count > 0);
+        QVERIFY2(paints.count <= lasted / 50 + 2,
+                 qPrintable(QStringLiteral("%1 paints for %2 events in %3 ms")
+                                .arg(paints.count)
+                                .arg(events)
+                                .arg(lasted)));
         w->VisitorGrid().List()->viewport()->removeEventFilter(&paints);
     }
 
