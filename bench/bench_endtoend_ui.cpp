@@ -14,6 +14,8 @@
 //   "drawn_ms" is until the grid's first paint after it.
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid has painted.
+// - EventTrickle: 50 "@EV" a second for two seconds on a list of 20,000: the client thread's
+//   processor time and the grid's paints a second.
 // - StartToLogin: a fresh client process until the server reads "@LOGIN:", with its split: until the
 //   client's main() runs (loading the libraries), until its application object exists, and until
 //   its main window has been made and shown (the rest is the start timer and the handshake).
