@@ -37,6 +37,10 @@ brelvo_configure_and_build() {
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths under the source folder are hashed relative to it, and the working folder is left
+        # out of the hash, so a clone in another folder (CI's) hits what an earlier build cached.
+        export CCACHE_BASEDIR="$src"
+        export CCACHE_NOHASHDIR=true
     fi
     local gen=()
     if command -v ninja >/dev/null 2>&1; then
