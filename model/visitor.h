@@ -88,7 +88,7 @@ public:
     VisitorText CountryName;
     VisitorText LastPage;
     VisitorText LastPageTitle;
-    // The moment of the latest record (local time).
+    // The moment of the latest record, read as universal time (TimeOnSite measures between moments).
     QDateTime LastDateTime;
     qint64 LastStatus = 0;
     qint64 Number = 0;

@@ -47,15 +47,13 @@ public:
     virtual void UpdateChatsList() = 0;
 };
 
-// The main window's hold on the chats as a whole: their waiting-time clock and ending them all.
+// The main window's hold on the chats as a whole: their waiting-time clock. Ending them all is the
+// client's own (`Client::CloseAllChats`), which shut-down, sleep and the chat window call.
 class ChatCoordination
 {
 public:
     virtual ~ChatCoordination() = default;
     virtual void StopWaitingTimer() = 0;
-    // Ends every chat this client takes part in, asking nothing: own chats with "@CLOSECHAT:" when
-    // close, else "@LEAVE:"; "@STOPMONITOR:" for chats monitored here. Shut-down and sleep use it.
-    virtual void CloseAllChats(bool close) = 0;
 };
 
 // The chat window.

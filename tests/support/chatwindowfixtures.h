@@ -34,7 +34,7 @@ public:
     QStringList calls;
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
     void StopWaitingTimer() override {}
-    void CloseAllChats(bool close) override { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
+    void CloseAllChats(bool close) { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
 };
 
 enum class Kind { Own, OwnFinished, Monitored, MonitoredFinished, O2O, Waiting, Others };

@@ -136,10 +136,6 @@ public:
     // ChatCoordination and MainChatsList
     void UpdateChatsList() override { calls.append(QStringLiteral("UpdateChatsList()")); }
     void StopWaitingTimer() override {}
-    void CloseAllChats(bool close) override
-    {
-        record(QStringLiteral("CloseAllChats"), {close ? "true" : "false"});
-    }
 
     // ProtocolLog
     void ShowLog() override {}

@@ -83,7 +83,6 @@ class RecordingChats : public ChatCoordination, public MainChatsList, public Cha
 public:
     void UpdateChatsList() override { ++listUpdates; }
     void StopWaitingTimer() override { ++waitingStopped; }
-    void CloseAllChats(bool close) override { closedAll.append(close); }
     bool IsChatWindowOpen() const override { return chatWindowOpen; }
     void CloseChatWindow() override
     {
@@ -92,7 +91,6 @@ public:
     }
     int listUpdates = 0;
     int waitingStopped = 0;
-    QList<bool> closedAll;
     int chatWindowClosed = 0;
     bool chatWindowOpen = false;
 };

@@ -442,11 +442,6 @@ void MainWindow::StopWaitingTimer()
     m_waitingTimer.stop();
 }
 
-void MainWindow::CloseAllChats(bool close)
-{
-    m_client.CloseAllChats(close);
-}
-
 // The session logs only while the debug setting is on; every row goes to the single debug window,
 // so the first one opens it.
 void MainWindow::ShowLog()

@@ -147,7 +147,6 @@ public:
 
     // ChatCoordination
     void StopWaitingTimer() override;
-    void CloseAllChats(bool close) override;
 
     // ProtocolLog
     void ShowLog() override;
