@@ -41,6 +41,12 @@ brelvo_configure_and_build() {
         # out of the hash, so a clone in another folder (CI's) hits what an earlier build cached.
         export CCACHE_BASEDIR="$src"
         export CCACHE_NOHASHDIR=true
+        # Two build trees of the whole project (Release, and the sanitizers' with debug information).
+        export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+    fi
+    # CI builds with warnings as errors (.ci/run).
+    if [ "${BRELVO_WERROR:-}" = ON ]; then
+        set -- -DBRELVO_WERROR=ON "$@"
     fi
     local gen=()
     if command -v ninja >/dev/null 2>&1; then
@@ -49,5 +55,5 @@ brelvo_configure_and_build() {
     if [ ! -f "$build/CMakeCache.txt" ]; then
         cmake -S "$src" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
     fi
-    cmake --build "$build" --parallel "$(nproc)"
+    cmake --build "$build" --parallel "$(nproc)" ${BRELVO_BUILD_TARGETS:+--target $BRELVO_BUILD_TARGETS}
 }
