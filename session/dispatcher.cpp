@@ -243,7 +243,10 @@ void ServerDispatcher::SessionEnded()
 {
     // These belong to one session: a later login starts from what a fresh program would have.
     clsGlobals &g = G();
-    g.LastSessionServer2018 = g.Server2018;
+    // Only a session that was connected says what the server was: a reconnect that ended before
+    // "@CONNECTED" leaves the flag of the last one that got there.
+    if (g.Connected)
+        g.LastSessionServer2018 = g.Server2018;
     g.Server2018 = false;
     g.Connected = false;
     g.ChattingVisitorsReceived = false;
