@@ -6,6 +6,7 @@
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -410,6 +411,11 @@ void ServerDispatcher::OnVisitors(const Command &c)
     if (!g.ChattingVisitorsReceived) {
         g.ChattingVisitorsReceived = true;
         Send(QStringLiteral("@STARTCHATEVENTS"));
+        // The chats the server gave back to this operator are all here now: too few of them
+        // release an automatic busy that a lost connection left behind.
+        if (MainWindowStatus *status = Status())
+            AutoBusy::SessionChatsArrived(
+                [status](int value, bool fromServer) { status->SetStatus(value, fromServer); });
     }
 }
 
