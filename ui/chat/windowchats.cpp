@@ -22,6 +22,7 @@
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/site.h"
+#include "model/unsentdrafts.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"
 #include "session/translationservice.h"
@@ -439,7 +440,10 @@ void WindowChats::StartChat()
 
     const auto site = chat->Site();
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
-        // The greeting goes only into an empty draft: what the operator typed for the chat stays.
+        // The greeting goes only into an empty draft: what the operator typed for the chat stays,
+        // also when a lost connection made the chat anew.
+        if (session.OperatorTextToSend.isEmpty())
+            session.OperatorTextToSend = UnsentDrafts::Kept(session.ChatUID);
         if (session.OperatorTextToSend.isEmpty())
             session.OperatorTextToSend = Greeting(chat->Name);
         if (site && modGlobals::Visitors) {
@@ -586,8 +590,11 @@ void WindowChats::Show()
 
 void WindowChats::txtChat_TextChange()
 {
-    if (m_currentChat)
-        m_currentChat->ChatSession.OperatorTextToSend = m_txtChat->toPlainText();
+    if (m_currentChat) {
+        clsChat &session = m_currentChat->ChatSession;
+        session.OperatorTextToSend = m_txtChat->toPlainText();
+        UnsentDrafts::Keep(session.ChatUID, session.OperatorTextToSend);
+    }
 }
 
 // ---- The chats list
