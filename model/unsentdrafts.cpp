@@ -4,10 +4,16 @@
 
 namespace {
 
-QHash<QString, QString> &drafts()
+struct Drafts
 {
-    static QHash<QString, QString> byChat;
-    return byChat;
+    QHash<QString, QString> current;  // of the chats of this session
+    QHash<QString, QString> leftOver; // of chats of ended sessions, not yet given back
+};
+
+Drafts &drafts()
+{
+    static Drafts all;
+    return all;
 }
 
 } // namespace
@@ -19,14 +25,21 @@ void Keep(const QString &chatUID, const QString &text)
     if (chatUID.isEmpty())
         return;
     if (text.isEmpty())
-        drafts().remove(chatUID);
+        drafts().current.remove(chatUID);
     else
-        drafts().insert(chatUID, text);
+        drafts().current.insert(chatUID, text);
 }
 
-QString Kept(const QString &chatUID)
+void SessionEnded()
 {
-    return drafts().value(chatUID);
+    Drafts &d = drafts();
+    d.leftOver.insert(d.current);
+    d.current.clear();
+}
+
+QString TakeLeftOver(const QString &chatUID)
+{
+    return drafts().leftOver.take(chatUID);
 }
 
 } // namespace UnsentDrafts

@@ -13,6 +13,7 @@
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/skills.h"
+#include "model/unsentdrafts.h"
 #include "model/visitors.h"
 #include "session/framing.h"
 
@@ -259,6 +260,8 @@ void ServerDispatcher::SessionEnded()
           &g.CanSeeOtherDepts, &g.CanTransferOtherDepts, &g.CanSeeTickets})
         *right = false;
     g.CanChat = true;
+    // The chats are gone with the session; what the operator had typed in them waits for them.
+    UnsentDrafts::SessionEnded();
     if (handshake)
         handshake->SessionEnded();
     // Nothing to tell a port nobody set: no note.

@@ -442,8 +442,7 @@ void WindowChats::StartChat()
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
         // The greeting goes only into an empty draft: what the operator typed for the chat stays,
         // also when a lost connection made the chat anew.
-        if (session.OperatorTextToSend.isEmpty())
-            session.OperatorTextToSend = UnsentDrafts::Kept(session.ChatUID);
+        TakeLeftOverDraft(*chat);
         if (session.OperatorTextToSend.isEmpty())
             session.OperatorTextToSend = Greeting(chat->Name);
         if (site && modGlobals::Visitors) {
@@ -477,6 +476,16 @@ void WindowChats::StartChat()
 
     FillCurrentChat();
     m_txtChat->setFocus();
+}
+
+void WindowChats::TakeLeftOverDraft(clsChattingVisitor &chat)
+{
+    clsChat &session = chat.ChatSession;
+    // Only the operator's own visitor chats have a draft for the visitor; one given back to him
+    // after a lost connection gets what he was typing in it then.
+    if (session.IsMonitoredByMe || session.IsOtherOperator || !session.OperatorTextToSend.isEmpty())
+        return;
+    session.OperatorTextToSend = UnsentDrafts::TakeLeftOver(session.ChatUID);
 }
 
 void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -575,6 +584,7 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     m_currentChat = chat;
+    TakeLeftOverDraft(*chat);
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
