@@ -35,4 +35,9 @@ void Release(const SetStatus &setStatus)
     }
 }
 
+void SessionChatsArrived(const SetStatus &setStatus)
+{
+    Release(setStatus);
+}
+
 } // namespace AutoBusy

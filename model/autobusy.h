@@ -1,7 +1,8 @@
 #pragma once
 // Automatic busy, in two halves that never stand in for each other: only an accepted chat engages
 // it (more chats of mine than the set number, operator chats included), and only a close or leave
-// releases it (fewer than the number). A chat opened otherwise, or the rule switched on with many
+// releases it (fewer than the number), or the chats of a new session after a lost connection, which
+// the server may or may not give back. A chat opened otherwise, or the rule switched on with many
 // chats open, leaves the status alone until the next acceptance. The caller sets the status its own
 // way (0 online, 1 busy; never from the server).
 #include <functional>
@@ -12,5 +13,8 @@ using SetStatus = std::function<void(int status, bool fromServer)>;
 
 void Engage(const SetStatus &setStatus);
 void Release(const SetStatus &setStatus);
+// Once per session, when its chats list has arrived: an automatic busy kept across a reconnect is
+// tested against the chats given back, as a close would test it.
+void SessionChatsArrived(const SetStatus &setStatus);
 
 } // namespace AutoBusy

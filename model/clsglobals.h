@@ -105,8 +105,8 @@ public:
     QString TicketingURL;
     QString SettingsPortalURL;
     bool Server2018 = false;
-    // Server2018 of the session that ended last: while disconnected, what the transcript e-mail goes
-    // by (Server2018 itself is cleared when a session ends).
+    // Server2018 of the last session that got as far as "@CONNECTED": while disconnected, what the
+    // transcript e-mail goes by (Server2018 itself is cleared when a session ends).
     bool LastSessionServer2018 = false;
     QString LinksSentFromServer;
     bool Admin = false;

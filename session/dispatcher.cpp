@@ -6,12 +6,14 @@
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
+#include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
 #include "model/skills.h"
+#include "model/unsentdrafts.h"
 #include "model/visitors.h"
 #include "session/framing.h"
 
@@ -243,7 +245,10 @@ void ServerDispatcher::SessionEnded()
 {
     // These belong to one session: a later login starts from what a fresh program would have.
     clsGlobals &g = G();
-    g.LastSessionServer2018 = g.Server2018;
+    // Only a session that was connected says what the server was: a reconnect that ended before
+    // "@CONNECTED" leaves the flag of the last one that got there.
+    if (g.Connected)
+        g.LastSessionServer2018 = g.Server2018;
     g.Server2018 = false;
     g.Connected = false;
     g.ChattingVisitorsReceived = false;
@@ -255,6 +260,8 @@ void ServerDispatcher::SessionEnded()
           &g.CanSeeOtherDepts, &g.CanTransferOtherDepts, &g.CanSeeTickets})
         *right = false;
     g.CanChat = true;
+    // The chats are gone with the session; what the operator had typed in them waits for them.
+    UnsentDrafts::SessionEnded();
     if (handshake)
         handshake->SessionEnded();
     // Nothing to tell a port nobody set: no note.
@@ -407,6 +414,11 @@ void ServerDispatcher::OnVisitors(const Command &c)
     if (!g.ChattingVisitorsReceived) {
         g.ChattingVisitorsReceived = true;
         Send(QStringLiteral("@STARTCHATEVENTS"));
+        // The chats the server gave back to this operator are all here now: too few of them
+        // release an automatic busy that a lost connection left behind.
+        if (MainWindowStatus *status = Status())
+            AutoBusy::SessionChatsArrived(
+                [status](int value, bool fromServer) { status->SetStatus(value, fromServer); });
     }
 }
 
