@@ -285,10 +285,15 @@ void HtmlView::OnWatchdog()
         return;
     }
     // A page the engine is working on (a large one on a slow machine) may be given more time
-    // rather than started again, once it shows that it is getting on.
+    // rather than started again, once it shows that it is getting on. The page served again is
+    // given that time without being asked: a renderer may answer late on a machine busy with other
+    // work, and a page loaded twice is better than one given up.
     if (m_engineStarted && m_waitedMs < kLongestLoadMs) {
         m_waitedMs += m_watchdog.interval();
-        ProbePage();
+        if (m_attempts == 1)
+            ProbePage();
+        else
+            m_watchdog.start();
         return;
     }
     LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));

@@ -75,8 +75,9 @@ public:
     // grown since it was last asked is given the same time again, up to kLongestLoadMs in all;
     // any other (a renderer that does not answer, a page that has stopped growing or that is read
     // but was never reported ready) is loaded again. A page that never reports ready is therefore
-    // served again within kReadyWithinMs + kAnswerWithinMs of its load.
-    static constexpr int kAnswerWithinMs = 2000;
+    // served again within kReadyWithinMs + kAnswerWithinMs of its load. The page served again,
+    // once the engine has started it, is given up to kLongestLoadMs before the view stops waiting.
+    static constexpr int kAnswerWithinMs = 3000;
     static constexpr int kLongestLoadMs = 120000;
     void SetReadyTimeouts(int firstMs, int againMs)
     {

@@ -329,7 +329,7 @@ private Q_SLOTS:
         DebugNotes::Clear();
         QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
         constexpr int kReadyWithinMs = 1000;
-        constexpr int kHeldMs = 8000;
+        constexpr int kHeldMs = 10000;
         m_view->SetReadyTimeouts(kReadyWithinMs, HtmlView::kReadyAgainWithinMs);
         // Held until a moment on the clock, so that the page served again is not held as long.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
