@@ -7,16 +7,22 @@
 // at 20,000 visitors in 100 ms at most, per change within 1.5 times the cost at 1,000. The resident
 // memory that the list of 20,000 and 100,000 visitors adds is reported beside (the grid's share is
 // in bench_visitorgrid).
+//
+// BM_KeysMadeToMeet: a list of 32,768 visitors whose keys all meet under an unseeded FNV-1a hash
+// (the key index's hash before it was seeded), then 1,000 "@EV" for them, against the same with
+// ordinary keys (/0): within 1.5 times the ordinary list.
 #include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitors.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include "../tests/support/collidingkeys.h"
 #include "benchsupport.h"
 
 #include <malloc.h>
@@ -141,6 +147,53 @@ void BM_VisitorChanges(benchmark::State &state)
         double(state.iterations() * kUpdates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A visitor's record under another key.
+QString recordWithKey(const QString &key, int i, int move)
+{
+    const QString record = visitorRecord(i, move);
+    return key + record.sliced(record.indexOf(QLatin1Char('\t')));
+}
+
+void BM_KeysMadeToMeet(benchmark::State &state)
+{
+    const bool meet = state.range(0) != 0;
+    constexpr int kPairs = 15;
+    constexpr int kChanges = 1000;
+    makeSites();
+    QStringList keys;
+    if (meet) {
+        keys = collidingkeys::Make(QStringLiteral("1:"), kPairs);
+    } else {
+        for (int i = 0; i < 1 << kPairs; ++i)
+            keys << visitorKey(i);
+    }
+    QStringList records;
+    for (int i = 0; i < keys.size(); ++i)
+        records << recordWithKey(keys[i], i, 0);
+    const QString list = records.join(ESC);
+    std::vector<QString> changes;
+    for (int u = 0; u < kChanges; ++u) {
+        const int i = int(QRandomGenerator(u).bounded(keys.size()));
+        changes.push_back(recordWithKey(keys[i], i, 1 + u));
+    }
+    double listMs = 0;
+    double changesMs = 0;
+    for (auto _ : state) {
+        modGlobals::Visitors->UpDate(QString());
+        QElapsedTimer clock;
+        clock.start();
+        modGlobals::Visitors->UpDate(list);
+        listMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        for (const QString &record : changes)
+            benchmark::DoNotOptimize(modGlobals::Visitors->UpdateVisitor(record));
+        changesMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    modGlobals::Visitors->UpDate(QString());
+    state.counters["list_ms"] = listMs / double(state.iterations());
+    state.counters["changes_ms"] = changesMs / double(state.iterations());
+}
+
 // The resident memory the visitors list adds, the list's text itself not counted; beside it the
 // heap bytes in use that it adds, which do not depend on how the allocator's pages fall.
 void BM_ListMemory(benchmark::State &state)
@@ -169,6 +222,7 @@ void BM_ListMemory(benchmark::State &state)
 BENCHMARK(BM_ListMemory)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullList)->Arg(1000)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitorChanges)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysMadeToMeet)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

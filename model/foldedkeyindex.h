@@ -23,6 +23,18 @@ public:
 
     size_t size() const { return m_count; }
 
+    // The slots read to find every key filed, added up: one a key when each sits where its hash
+    // points. How well the hash spreads the keys, for tests.
+    size_t probesToFindAll() const
+    {
+        size_t probes = 0;
+        for (size_t at = 0; at < m_slots.size(); ++at) {
+            if (m_slots[at].value)
+                probes += ((at - (m_slots[at].hash & mask())) & mask()) + 1;
+        }
+        return probes;
+    }
+
     void clear()
     {
         m_slots.clear();

@@ -1,6 +1,8 @@
 #include "model/visitortext.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <cstdlib>
 #include <cstring>
@@ -89,14 +91,34 @@ quint64 foldedProduct(quint64 a, quint64 b)
 
 constexpr quint64 kSecond = 0xE7037ED1A0B428DBull;
 
+// Every hash starts from a seed drawn once a run. Keys, pages and names come from the server and
+// from the visitors' browsers; with a hash anyone can work out beforehand, a list can be made whose
+// keys all land in one slot of the index, which then takes the square of their number to fill.
+// The second word keys each step's multiplier, so that no text can make a step's product zero
+// and with it the state the seed gave.
+struct HashSeed
+{
+    quint64 start;
+    quint64 step;
+};
+
+const HashSeed &hashSeed()
+{
+    static const HashSeed seed{QRandomGenerator::system()->generate64(),
+                               QRandomGenerator::system()->generate64()};
+    return seed;
+}
+
 // Eight units a step: a pooled page text is a hundred units or more, and hashing it one unit at a
 // time was a fifth of building a full visitors list.
 template<typename Unit> size_t unitsHash(const Unit *units, qsizetype size)
 {
-    quint64 h = kFnvOffset ^ quint64(size);
+    const HashSeed &seed = hashSeed();
+    quint64 h = seed.start ^ kFnvOffset ^ quint64(size);
+    const quint64 second = kSecond ^ seed.step;
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8)
-        h = foldedProduct(h ^ fourUnits(units + i) ^ kMix, fourUnits(units + i + 4) ^ kSecond);
+        h = foldedProduct(h ^ fourUnits(units + i) ^ kMix, fourUnits(units + i + 4) ^ second);
     for (; i + 4 <= size; i += 4) {
         h = (h ^ fourUnits(units + i)) * kMix;
         h ^= h >> 32;
@@ -308,23 +330,44 @@ size_t VisitorText::hash() const
 
 namespace {
 
+char16_t foldedAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// The text case-folded code point by code point, hashed as any other text.
 template<typename View> size_t foldedUnitsHash(View text)
 {
-    quint64 h = kFnvOffset;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        // Keys are nearly all ASCII, whose folding needs no table.
-        if (c < 0x80) {
-            h ^= quint64(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-            h *= kFnvPrime;
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar(text[i + 1]).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), QChar(text[++i]).unicode());
-        h ^= quint64(QChar::toCaseFolded(c));
-        h *= kFnvPrime;
+    const qsizetype n = text.size();
+    QVarLengthArray<char16_t, 64> folded(n);
+    qsizetype i = 0;
+    // Keys are nearly all ASCII, whose folding needs no table.
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            break;
+        folded[i] = foldedAscii(c);
     }
-    return size_t(h);
+    if (i < n) {
+        folded.resize(i);
+        for (; i < n; ++i) {
+            char32_t c = text[i].unicode();
+            if (c < 0x80) {
+                folded.append(foldedAscii(char16_t(c)));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar(text[i + 1]).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), QChar(text[++i]).unicode());
+            c = QChar::toCaseFolded(c);
+            if (QChar::requiresSurrogates(c)) {
+                folded.append(QChar::highSurrogate(c));
+                folded.append(QChar::lowSurrogate(c));
+            } else {
+                folded.append(char16_t(c));
+            }
+        }
+    }
+    return unitsHash(folded.constData(), folded.size());
 }
 
 } // namespace

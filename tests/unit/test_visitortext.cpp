@@ -6,6 +6,7 @@
 #include "model/foldedkeyindex.h"
 #include "model/visitortext.h"
 #include "model/visitortextpool.h"
+#include "support/collidingkeys.h"
 #include "support/testmain.h"
 
 namespace {
@@ -46,6 +47,21 @@ QStringList edgeTexts()
             QStringLiteral("/shop/p/12?ref=9<title>Shoes</title>"),
             QString(QChar(0)) + QStringLiteral("nul"),
             QString(300, QLatin1Char('x'))};
+}
+
+// Files every key and answers the slots read to find them all again.
+template<typename Hash> size_t probesForKeys(const QStringList &keys)
+{
+    std::vector<Named> store(size_t(keys.size()));
+    FoldedKeyIndex<Named *, KeyOfNamed, Hash> index;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        store[size_t(i)].key = keys[i];
+        index.insert(keys[i], &store[size_t(i)]);
+    }
+    for (qsizetype i = 0; i < keys.size(); i += 97)
+        if (index.find(keys[i].toUpper()) != &store[size_t(i)])
+            return 0;
+    return index.probesToFindAll();
 }
 
 } // namespace
@@ -176,6 +192,24 @@ private Q_SLOTS:
         }
         for (auto it = reference.cbegin(); it != reference.cend(); ++it)
             QCOMPARE(index.find(it.key().toUpper()), it.value());
+    }
+
+    // Keys made to meet under a hash anyone can work out (the index's own before it was seeded)
+    // still spread over the index, as the visitors list keeps it (half a hash a slot) and as the
+    // grid does: each is found within a few slots, not after every key filed before it.
+    void keysMadeToMeetStillSpread()
+    {
+        const QStringList keys = collidingkeys::Make(QStringLiteral("12:"), 12);
+        QCOMPARE(keys.size(), 4096);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+        for (const QString &key : keys)
+            QCOMPARE(collidingkeys::Unseeded(key), collidingkeys::Unseeded(keys.first()));
+
+        const size_t bound = 3 * size_t(keys.size());
+        const size_t halfHash = probesForKeys<quint32>(keys);
+        QVERIFY2(halfHash > 0 && halfHash <= bound, qPrintable(QString::number(halfHash)));
+        const size_t fullHash = probesForKeys<size_t>(keys);
+        QVERIFY2(fullHash > 0 && fullHash <= bound, qPrintable(QString::number(fullHash)));
     }
 };
 

@@ -180,19 +180,7 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });
     m_watchdog.setSingleShot(true);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        if (!m_loading)
-            return;
-        // A page the engine is working on (a large one on a slow machine) is given more time
-        // rather than started again.
-        if (OwnPageLoading() && m_engineStarted && m_waitedMs < kLongestLoadMs) {
-            m_waitedMs += m_watchdog.interval();
-            m_watchdog.start();
-        } else if (OwnPageLoading()) {
-            LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));
-        } else
-            m_watchdog.stop();
-    });
+    connect(&m_watchdog, &QTimer::timeout, this, &HtmlView::OnWatchdog);
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
 }
 
@@ -279,8 +267,75 @@ void HtmlView::ServePage(const QByteArray &html)
     ++m_attempts;
     m_engineStarted = false;
     m_waitedMs = 0;
+    m_probing = false;
+    m_nodesSeen = -1;
     m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
     page()->load(m_expected);
+}
+
+void HtmlView::OnWatchdog()
+{
+    if (!OwnPageLoading()) {
+        m_probing = false;
+        return;
+    }
+    if (m_probing) {
+        m_probing = false;
+        LoadAgain(QStringLiteral("its renderer did not answer within %1 ms").arg(kAnswerWithinMs));
+        return;
+    }
+    // A page the engine is working on (a large one on a slow machine) may be given more time
+    // rather than started again, once it shows that it is getting on. The page served again is
+    // given that time without being asked: a renderer may answer late on a machine busy with other
+    // work, and a page loaded twice is better than one given up.
+    if (m_engineStarted && m_waitedMs < kLongestLoadMs) {
+        m_waitedMs += m_watchdog.interval();
+        if (m_attempts == 1)
+            ProbePage();
+        else
+            m_watchdog.start();
+        return;
+    }
+    LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));
+}
+
+void HtmlView::ProbePage()
+{
+    // Asked in a world of the view's own, which runs whether or not the page's scripts may. The
+    // renderer answers only between the tasks of its page: one held by a script that never ends,
+    // or stopped altogether, says nothing.
+    static const QString question = QStringLiteral("({href: location.href, state: document.readyState,"
+                                                   " nodes: document.getElementsByTagName('*').length})");
+    m_probing = true;
+    const quint64 probe = ++m_probe;
+    m_watchdog.start(kAnswerWithinMs);
+    const std::weak_ptr<int> alive = m_alive;
+    page()->runJavaScript(question, QWebEngineScript::ApplicationWorld,
+                          [this, alive, probe](const QVariant &answer) {
+                              if (!alive.expired())
+                                  ProbeAnswered(probe, answer);
+                          });
+}
+
+void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
+{
+    if (!m_probing || probe != m_probe || !OwnPageLoading())
+        return;
+    m_probing = false;
+    const QVariantMap said = answer.toMap();
+    const QUrl shown(said.value(QStringLiteral("href")).toString());
+    const bool ours = shown.scheme() == m_expected.scheme() && shown.path() == m_expected.path();
+    const bool reading = said.value(QStringLiteral("state")).toString() == QLatin1String("loading");
+    const qint64 nodes = said.value(QStringLiteral("nodes")).toLongLong();
+    qCDebug(lcHtmlView) << m_pageId << "probe" << said << "expecting" << m_expected;
+    if (ours && reading && nodes > m_nodesSeen) {
+        m_nodesSeen = nodes;
+        m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
+        return;
+    }
+    LoadAgain(!ours     ? QStringLiteral("its renderer had not begun it")
+              : reading ? QStringLiteral("it stopped growing before it was ready")
+                        : QStringLiteral("it was read but never reported ready"));
 }
 
 void HtmlView::LoadAgain(const QString &why)
@@ -313,6 +368,7 @@ void HtmlView::LoadURL(const QString &url)
     if (!IsWebAddress(url))
         return;
     m_watchdog.stop();
+    m_probing = false;
     if (m_expected.scheme() == QLatin1String(kPageScheme))
         PageStore::Remove(m_expected.path());
     m_html.clear();
@@ -334,6 +390,7 @@ void HtmlView::ExecuteJavaScript(const QString &script)
 void HtmlView::OnLoadFinished(bool ok)
 {
     m_watchdog.stop();
+    m_probing = false;
     m_loading = false;
     const QStringList scripts = std::exchange(m_pendingScripts, {});
     if (ok) {

@@ -70,7 +70,14 @@ public:
     // again (once), and how long the second load may take before the view stops waiting.
     static constexpr int kReadyWithinMs = 5000;
     static constexpr int kReadyAgainWithinMs = 15000;
-    // How long a load the engine has started may take in all before the view stops waiting.
+    // A page the engine has started but that is not ready in time is asked how far it has got:
+    // one whose renderer answers within kAnswerWithinMs that it is still reading a page that has
+    // grown since it was last asked is given the same time again, up to kLongestLoadMs in all;
+    // any other (a renderer that does not answer, a page that has stopped growing or that is read
+    // but was never reported ready) is loaded again. A page that never reports ready is therefore
+    // served again within kReadyWithinMs + kAnswerWithinMs of its load. The page served again,
+    // once the engine has started it, is given up to kLongestLoadMs before the view stops waiting.
+    static constexpr int kAnswerWithinMs = 3000;
     static constexpr int kLongestLoadMs = 120000;
     void SetReadyTimeouts(int firstMs, int againMs)
     {
@@ -92,6 +99,10 @@ private:
     bool OwnPageLoading() const;
     void ServePage(const QByteArray &html);
     void LoadAgain(const QString &why);
+    void OnWatchdog();
+    // Asks the page how far it has got; the answer comes to ProbeAnswered.
+    void ProbePage();
+    void ProbeAnswered(quint64 probe, const QVariant &answer);
     // The link-reporting script and its web channel, in that script world.
     void InstallLinkScript(quint32 world);
 
@@ -105,6 +116,11 @@ private:
     bool m_engineStarted = false; // the engine has reported the start of the newest load
     int m_waitedMs = 0;
     QTimer m_watchdog;
+    quint64 m_probe = 0;     // the newest question asked of the page
+    bool m_probing = false;  // the watchdog waits for its answer
+    qint64 m_nodesSeen = -1; // how many elements the page had when it last answered
+    // Answers that come after the view is gone find this expired.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_readyWithinMs = kReadyWithinMs;
     int m_readyAgainWithinMs = kReadyAgainWithinMs;
     QStringList m_pendingScripts;

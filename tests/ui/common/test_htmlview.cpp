@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -303,6 +306,55 @@ private Q_SLOTS:
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
         QVERIFY2(notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
+    }
+
+    // A page the engine has started whose renderer then stands still (here held by the page's own
+    // script, for longer than the view waits for an answer) is served again within seconds, with
+    // every signal of the engine heard; once the renderer runs again the page is shown with the
+    // scripts meant for it.
+    void startedPageWhoseRendererStandsStillIsServedAgain()
+    {
+        // The engine done with the page before, as it is in a window that has been open a while.
+        bool started = false;
+        bool finished = false;
+        connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+                [&](const QWebEngineLoadingInfo &info) {
+                    const bool ours = info.url() == m_view->PageAddress();
+                    started = started || (ours && info.status() == QWebEngineLoadingInfo::LoadStartedStatus);
+                    finished = ours && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+                });
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>warm</body></html>")));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+        started = false;
+        DebugNotes::Clear();
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        constexpr int kReadyWithinMs = 1000;
+        constexpr int kHeldMs = 10000;
+        m_view->SetReadyTimeouts(kReadyWithinMs, HtmlView::kReadyAgainWithinMs);
+        // Held until a moment on the clock, so that the page served again is not held as long.
+        const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
+        QElapsedTimer clock;
+        clock.start();
+        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p>"
+                                        "<script>while(Date.now()<%1){}</script></body></html>")
+                             .arg(until));
+        m_view->ExecuteJavaScript(
+            QStringLiteral("document.getElementById('p').textContent='held script ran'"));
+        const QUrl first = m_view->PageAddress();
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->PageAddress() != first, kHeldMs);
+        QVERIFY2(clock.elapsed() < kHeldMs - 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(started);
+        QVERIFY(m_view->IsLoading());
+        QCOMPARE(loaded.size(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("held script ran"), 5000);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("did not answer")), qPrintable(notes));
     }
 
     void privateProfileShowsPagesAndReportsLinks()
