@@ -439,20 +439,45 @@ QString clsChat::WrapUpHTML() const
     return h;
 }
 
+QString clsChat::ChatHTMLTop() const
+{
+    const QString eol = modGlobals::EOL;
+    QString top;
+    if (PreChatSurveyListCount() < 1) {
+        top += QStringLiteral("<div id='survey'></div>") + eol;
+    } else {
+        top += QStringLiteral("<div id='survey' class='surveybackground'>") + eol;
+        for (const clsChatSurveyLine &row : std::as_const(PreChatSurveyLines))
+            top += row.LineAsHTML();
+        top += QStringLiteral("</div>") + eol;
+    }
+    if (!IsMonitoredByMe && !IsOtherOperator)
+        top += WrapUpHTML();
+    return top;
+}
+
+namespace {
+
+QString &withCrLf(QString &html)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
+    return html.replace(lineEnds, QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+QString clsChat::LinesHTML(qsizetype from)
+{
+    QString lines;
+    for (qsizetype i = qMax<qsizetype>(from, 0); i < List.size(); ++i)
+        lines += List[i].LineAsHTML();
+    return withCrLf(lines);
+}
+
 QString clsChat::ChatHTML()
 {
     const QString eol = modGlobals::EOL;
-    QString body;
-    if (PreChatSurveyListCount() < 1) {
-        body += QStringLiteral("<div id='survey'></div>") + eol;
-    } else {
-        body += QStringLiteral("<div id='survey' class='surveybackground'>") + eol;
-        for (const clsChatSurveyLine &row : std::as_const(PreChatSurveyLines))
-            body += row.LineAsHTML();
-        body += QStringLiteral("</div>") + eol;
-    }
-    if (!IsMonitoredByMe && !IsOtherOperator)
-        body += WrapUpHTML();
+    QString body = ChatHTMLTop();
     body += QStringLiteral("<div id='chatbox' class='chatcontainer'>") + eol;
     for (clsChatLine &line : List)
         body += line.LineAsHTML();
@@ -461,6 +486,5 @@ QString clsChat::ChatHTML()
 
     QString page = modGlobals::Globals->ChatHTMLHeader(PreChatSurveyListCount(), true, 5) + body +
                    QStringLiteral("</div></body></html>");
-    static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
-    return page.replace(lineEnds, QStringLiteral("\r\n"));
+    return withCrLf(page);
 }

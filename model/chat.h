@@ -88,6 +88,12 @@ public:
     // The chat window's page: survey rows, the wrap-up form, the lines and the typing preview, every
     // line ending CR LF. Reading it marks link lines (clsChatLine::LineAsHTML).
     QString ChatHTML();
+    // The page's part above the lines: the survey rows and, in a chat of this operator's own, the
+    // wrap-up form.
+    QString ChatHTMLTop() const;
+    // The lines from index `from` on, as the page shows them (every line ending CR LF). Reading them
+    // marks link lines, as ChatHTML does.
+    QString LinesHTML(qsizetype from);
     // The wrap-up form, or "" when the chat has none or it is not yet due.
     QString WrapUpHTML() const;
 

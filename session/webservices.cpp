@@ -388,10 +388,12 @@ void WebServices::DocumentWrite(const QString &fileName, const QByteArray &conte
                  DocumentWriteResult result;
                  if (ok) {
                      result = DocumentWriteReply(body);
-                     if (result.outcome == DocumentWriteResult::Outcome::Failed)
+                     if (result.outcome == DocumentWriteResult::Outcome::Failed) {
+                         result.outcome = DocumentWriteResult::Outcome::Unreadable;
                          DebugNotes::Record(QStringLiteral("Web service %1 DocumentWrite: the reply has no "
                                                            "DocumentWriteResult")
                                                 .arg(kSoapPath));
+                     }
                  }
                  done(result);
              });

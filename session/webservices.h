@@ -76,10 +76,11 @@ public:
                                                 const QDateTime &dated);
 
     // A document uploaded to the store (operation DocumentWrite): stored with its address and hashed
-    // name, refused with the service's message, or failed (no answer, a time-out, no result).
+    // name, refused with the service's message, unreadable (an answer came, but with no result in
+    // it: a fault or a page of another kind), or failed (no answer, an error status, a time-out).
     struct DocumentWriteResult
     {
-        enum class Outcome { Failed, Refused, Stored };
+        enum class Outcome { Failed, Refused, Stored, Unreadable };
         Outcome outcome = Outcome::Failed;
         QString url;
         QString hashedName;

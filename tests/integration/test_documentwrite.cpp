@@ -175,11 +175,26 @@ private Q_SLOTS:
         QTest::newRow("500") << failed << int(Outcome::Failed) << ""
                              << ""
                              << "";
+        // An answer came, but not of the kind asked for: unreadable, not unanswered.
         HttpResponder::Reply garbage;
         garbage.body = "<<garbage";
-        QTest::newRow("no result") << garbage << int(Outcome::Failed) << ""
+        QTest::newRow("no result") << garbage << int(Outcome::Unreadable) << ""
                                    << ""
                                    << "";
+        HttpResponder::Reply page;
+        page.body = "<html><body><form action='login.aspx'></form></body></html>";
+        QTest::newRow("a web page") << page << int(Outcome::Unreadable) << ""
+                                    << ""
+                                    << "";
+        HttpResponder::Reply empty;
+        QTest::newRow("empty answer") << empty << int(Outcome::Unreadable) << ""
+                                      << ""
+                                      << "";
+        HttpResponder::Reply dropped;
+        dropped.drop = true;
+        QTest::newRow("connection dropped") << dropped << int(Outcome::Failed) << ""
+                                            << ""
+                                            << "";
         HttpResponder::Reply silent;
         silent.silent = true;
         QTest::newRow("time-out") << silent << int(Outcome::Failed) << ""
@@ -206,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(got.url, url);
         QCOMPARE(got.hashedName, hashed);
         QCOMPARE(got.message, message);
-        if (outcome == int(Outcome::Failed))
+        if (outcome == int(Outcome::Failed) || outcome == int(Outcome::Unreadable))
             QVERIFY(!DebugNotes::Recent().isEmpty());
         QVERIFY(!DebugNotes::Recent().join("\n").contains("s3cr"));
     }

@@ -36,6 +36,7 @@
 #include "ui/chat/chatsending.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
+#include "ui/chat/conversationpage.h"
 #include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
@@ -223,6 +224,7 @@ void WindowChats::CreateControls()
     m_htmlChat->setObjectName(QStringLiteral("HTMLChat"));
     m_htmlChat->SetCancelLoad(
         [this](const QString &address) { return m_links->HTMLChat_CancelLoad(address); });
+    m_conversation = new ConversationPage(*m_htmlChat);
 
     m_txtChat = new ChatInput(m_content);
     m_txtChat->setObjectName(QStringLiteral("txtChat"));
@@ -520,7 +522,7 @@ void WindowChats::FillCurrentChat()
         return;
     // The menu shows the previous chats of the chat shown, not of the one shown before it.
     FillPreviousChatsMenu();
-    m_htmlChat->LoadPage(chat->ChatSession.ChatHTML());
+    m_conversation->Show(chat);
     if (chat->VisitDetail) {
         // The visit detail page has no scripts of its own; none may run in it.
         m_htmlVisitDetail->SetPageScripts(false);
@@ -549,7 +551,7 @@ void WindowChats::FillCurrentChat()
 void WindowChats::AddNewLine()
 {
     if (m_currentChat && m_currentChat->ChatSession.ListCount() > 0)
-        m_htmlChat->LoadPage(m_currentChat->ChatSession.ChatHTML());
+        m_conversation->AddNewLines(m_currentChat);
 }
 
 void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)

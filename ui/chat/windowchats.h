@@ -28,6 +28,7 @@ class ChatLinks;
 class ChatMenus;
 class ChatSending;
 class ChatsList;
+class ConversationPage;
 class HtmlView;
 class QFrame;
 class QLabel;
@@ -55,7 +56,8 @@ public:
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
-    // Shows the newest line of the current chat (the whole page is rebuilt).
+    // Shows the current chat's lines that its page does not hold yet, appended to the page shown
+    // (the page is made again only when it no longer matches the chat).
     void AddNewLine() override;
     // The visitor has ended the chat: it stays listed as closed until the operator leaves it.
     void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
@@ -120,6 +122,7 @@ public:
     toolChat *ToolbarChat() const { return m_toolbarChat; }
     QWidget *Content() const { return m_content; }
     HtmlView *HTMLChat() const { return m_htmlChat; }
+    ConversationPage &Conversation() const { return *m_conversation; }
     ChatInput *txtChat() const { return m_txtChat; }
     HtmlView *HTMLVisitDetail() const { return m_htmlVisitDetail; }
     QFrame *SeparatorVisitDetail() const { return m_separatorVisitDetail; }
@@ -170,6 +173,7 @@ private:
     toolChat *m_toolbarChat = nullptr;
     QWidget *m_content = nullptr;
     HtmlView *m_htmlChat = nullptr;
+    ConversationPage *m_conversation = nullptr; // owned by m_htmlChat
     ChatInput *m_txtChat = nullptr;
     HtmlView *m_htmlVisitDetail = nullptr;
     QFrame *m_separatorTop = nullptr;

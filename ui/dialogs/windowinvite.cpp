@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "core/extensionmethods.h"
 #include "core/textchars.h"
 #include "model/clsglobals.h"
@@ -134,7 +135,8 @@ void WindowInvite::Fill()
     const clsVisitor &v = *m_visitor;
     const clsSite &site = *v.Site;
     m_lblSite->setText(site.SiteName);
-    m_lblPage->setText(v.LastPage);
+    // The page as the visitor grid shows it: the server's field carries the page's title after it.
+    m_lblPage->setText(DisplayText::Cut(v.PageAddress(), DisplayText::kCellCharacters));
     m_lblGeoIP->setText(v.CountryName);
     QString line = v.FriendlyName().isEmpty()
                        ? v.DNS

@@ -369,9 +369,9 @@ void WindowSendFile::Uploaded(const QString &name, qint64 size,
     using Outcome = WebServices::DocumentWriteResult::Outcome;
     if (result.outcome != Outcome::Stored) {
         accept();
-        m_showMessage(result.outcome == Outcome::Refused
-                          ? result.message
-                          : QStringLiteral("Upload failed: the server did not answer."));
+        m_showMessage(result.outcome == Outcome::Refused      ? result.message
+                      : result.outcome == Outcome::Unreadable ? kAnswerUnreadable
+                                                              : kNoAnswer);
         return;
     }
     const auto file = RecordDocument(name, size, result);

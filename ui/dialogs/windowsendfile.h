@@ -44,6 +44,12 @@ public:
     static constexpr qint64 kStoreLimit = 10000000;
     static constexpr qint64 kSiteLimit = 1000000;
 
+    // What a document-store upload that was not stored says: no answer at all, or an answer in
+    // which no result could be read.
+    static inline const QString kNoAnswer = QStringLiteral("Upload failed: the server did not answer.");
+    static inline const QString kAnswerUnreadable =
+        QStringLiteral("Upload failed: the server's answer could not be read.");
+
     // The documents the list offers in the current mode, in order, equal names kept.
     QStringList Documents() const;
     void FillCombo();

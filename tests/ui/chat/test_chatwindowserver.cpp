@@ -2,6 +2,7 @@
 // chat, and what the operator does in the chat window reaches the server's wire byte for byte.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QWebEnginePage>
 
 #include "model/modglobals.h"
@@ -12,6 +13,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/records.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
@@ -255,6 +257,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.TheClient().Session().IsConnected(), 10000);
         QVERIFY(!w.TCPSend(QStringLiteral("@LATE")));
         QVERIFY(!m_server->AllReceived().contains(QStringLiteral("@EARLY")));
+    }
+
+    // A visitor's line reaches the open conversation without its page being loaded again: the
+    // engine starts no load, and a mark set in the page stays. The line's mark-up shows as text.
+    void aVisitorsLineIsAppendedToThePageShown()
+    {
+        const QString hostile =
+            QStringLiteral("<script>document.body.setAttribute('data-ran','1')</script>second');//");
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Send(QStringLiteral("@MESSAGE:17\nfirst line"))
+            .Expect(QStringLiteral("@MARKED"))
+            .Send(QStringLiteral("@MESSAGE:17\n") + hostile)
+            .Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+
+        WindowChats &chat = m_chat.Take();
+        HtmlView &view = *chat.HTMLChat();
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(&view, page, QStringLiteral("first line")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.IsLoading(), 20000);
+        RunScript(view, "document.body.setAttribute('data-mark','kept')");
+        QSignalSpy started(view.page(), &QWebEnginePage::loadStarted);
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        QVERIFY(m_window->TCPSend(QStringLiteral("@MARKED")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(view,
+                                            "[].map.call(document.querySelectorAll('#chatbox .linevisitor'),"
+                                            "function(e){return e.textContent;}).join('|')"),
+                                  QVariant(QStringLiteral("first line|") + hostile), 10000);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(RunScript(view, "document.body.getAttribute('data-mark')"),
+                 QVariant(QStringLiteral("kept")));
+        QVERIFY(!RunScript(view, "document.body.hasAttribute('data-ran')").toBool());
+        QCOMPARE(RunScript(view, "document.querySelectorAll('#chatbox script').length").toInt(), 0);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
+#include "ui/chat/conversationpage.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 
@@ -519,7 +520,122 @@ private Q_SLOTS:
         QVERIFY(!w.HTMLChat()->IsLoading());
         a->ChatSession.AddLineFromVisitor(QStringLiteral("Hi"), QStringLiteral("Ann"));
         w.AddNewLine();
-        QVERIFY(w.HTMLChat()->IsLoading());
+        // The line is appended to the page shown, which is not loaded again.
+        QVERIFY(!w.HTMLChat()->IsLoading());
+        QCOMPARE(w.Conversation().Appended(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(*w.HTMLChat(), "document.querySelector('#chatbox .linevisitor').textContent"),
+            QVariant(QStringLiteral("Hi")), 10000);
+    }
+
+    // Lines after the page was made are appended to it without a load, and the page then holds
+    // exactly what a page made afresh holds: every text escaped as the page escapes it, shown as
+    // text, nothing in it run.
+    void newLinesAreAppendedAsTheWholePageShowsThem()
+    {
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(a);
+        QSignalSpy loaded(w.HTMLChat(), &HtmlView::PageLoaded);
+        a->ChatSession.AddLineFromVisitor(QStringLiteral("Hello"), QStringLiteral("Ann"));
+        w.StartChat();
+        QVERIFY(loaded.wait(20000));
+        const QStringList hostile = {
+            QStringLiteral("<script>document.body.setAttribute('data-ran','1')</script>"),
+            QStringLiteral("<img src=x onerror=\"document.body.setAttribute('data-ran','2')\">"),
+            QStringLiteral("');document.body.setAttribute('data-ran','3');('"),
+            QStringLiteral("\\\");document.body.setAttribute('data-ran','4');//"),
+            QStringLiteral("`${document.body.setAttribute('data-ran','5')}`"),
+            QStringLiteral("</div></div><b>bold</b><div id='preview'>"),
+            QStringLiteral("one\ntwo  three\tfour \u2028 \u2029 &amp; &lt; %1 %2"),
+        };
+        for (const QString &text : hostile) {
+            a->ChatSession.PreviewMessage = QStringLiteral("typing <i>");
+            a->ChatSession.AddLineFromVisitor(text, QStringLiteral("Ann <b>"));
+            w.AddNewLine();
+            QVERIFY(!w.HTMLChat()->IsLoading());
+        }
+        a->ChatSession.AddLineFromOperator(QStringLiteral("Hi <u>Ann</u>\r\nsee"), QStringLiteral("Eve"));
+        a->ChatSession.AddLinkFromVisitor(QStringLiteral("http://shop.example/a?b='c'&d=<e>"),
+                                          QStringLiteral("Ann"), QStringLiteral("list <b>.pdf"));
+        a->ChatSession.PreviewMessage = QStringLiteral("still <typing>");
+        w.AddNewLine();
+        QVERIFY(!w.HTMLChat()->IsLoading());
+        QCOMPARE(w.Conversation().Appended(), hostile.size() + 2);
+        QCOMPARE(loaded.count(), 1);
+
+        const QString chatbox = QStringLiteral("document.getElementById('chatbox').innerHTML");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(*w.HTMLChat(), "document.querySelectorAll('#chatbox .linevisitor').length").toInt(),
+            int(hostile.size()) + 2, 10000);
+        QTest::qWait(100);
+        QCOMPARE(RunScript(*w.HTMLChat(), "document.querySelectorAll('#chatbox script, #chatbox img, "
+                                          "#chatbox b, #chatbox i, #chatbox u').length")
+                     .toInt(),
+                 0);
+        QCOMPARE(RunScript(*w.HTMLChat(), "document.querySelectorAll('#preview').length").toInt(), 1);
+        const QString appended = RunScript(*w.HTMLChat(), chatbox).toString();
+
+        // The same chat, its page made whole.
+        w.FillCurrentChat();
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(RunScript(*w.HTMLChat(), chatbox).toString(), appended);
+        QVERIFY(!RunScript(*w.HTMLChat(), "document.body.hasAttribute('data-ran')").toBool());
+    }
+
+    // A line that comes when the page no longer matches the chat makes the whole page again.
+    void aPageThatNoLongerMatchesIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("a line only") << "" << false;
+        QTest::newRow("wrap-up form due") << "wrap-up" << true;
+        QTest::newRow("transcript replaced") << "replaced" << true;
+        QTest::newRow("page given up") << "given up" << true;
+        QTest::newRow("another chat made current") << "other chat" << true;
+    }
+    void aPageThatNoLongerMatchesIsMadeAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reload);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = bench.Open();
+        w.SetCurrentChat(a);
+        a->ChatSession.AddLineFromVisitor(QStringLiteral("first"), QStringLiteral("Ann"));
+        w.StartChat();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat()->IsLoading(), 20000);
+
+        auto chat = a;
+        if (change == u"wrap-up") {
+            clsChat &s = a->ChatSession;
+            s.WrapUpEnabled = true;
+            s.WrapUpType = QStringLiteral("buttons");
+            s.WrapUpOptions = QStringLiteral("Sale|No Sale");
+            s.WrapUpMessage = QStringLiteral("Outcome?");
+        } else if (change == u"replaced") {
+            a->ChatSession.List.clear();
+            a->ChatSession.AddLineFromVisitor(QStringLiteral("read again"), QStringLiteral("Ann"));
+        } else if (change == u"given up") {
+            emit w.HTMLChat()->PageLoaded(false);
+        } else if (change == u"other chat") {
+            w.SetCurrentChat(b);
+            chat = b;
+        }
+        chat->ChatSession.AddLineFromVisitor(QStringLiteral("second"), chat->Name);
+        w.AddNewLine();
+        QCOMPARE(w.HTMLChat()->IsLoading(), reload);
+        QCOMPARE(w.Conversation().Appended(), reload ? 0 : 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat()->IsLoading(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(*w.HTMLChat(),
+                                            "[].map.call(document.querySelectorAll('#chatbox .linevisitor'),"
+                                            "function(e){return e.textContent;}).join('|')"),
+                                  QVariant(chat == b               ? QStringLiteral("second")
+                                           : change == u"replaced" ? QStringLiteral("read again|second")
+                                                                   : QStringLiteral("first|second")),
+                                  10000);
+        QCOMPARE(RunScript(*w.HTMLChat(), "document.querySelectorAll('#wrapup').length").toInt(),
+                 change == u"wrap-up" ? 1 : 0);
     }
 
     void previewIsShownAsTextWithoutReload()

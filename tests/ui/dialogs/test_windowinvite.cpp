@@ -133,6 +133,33 @@ private Q_SLOTS:
             QCOMPARE(l->textFormat(), Qt::PlainText);
     }
 
+    // The page shows as the visitor grid shows it: the title the server sends after the address is
+    // no part of it.
+    void page_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with title") << "/index.html<title>Home</title>"
+                                    << "/index.html";
+        QTest::newRow("title tag in capitals") << "/a.html?x=1<TITLE>A</TITLE>"
+                                               << "/a.html?x=1";
+        QTest::newRow("title never closed") << "/b.html<title>B"
+                                            << "/b.html";
+        QTest::newRow("no title") << "/c.html?q=<b>"
+                                  << "/c.html?q=<b>";
+        QTest::newRow("only a title") << "<title>Home</title>"
+                                      << "";
+    }
+    void page()
+    {
+        QFETCH(QString, field);
+        auto v = visitor(site({}));
+        v->LastPage = field;
+        QPointer<WindowInvite> w = Open(v);
+        QTEST(w->lblPage()->text(), "shown");
+        QCOMPARE(w->lblPage()->text(), v->PageAddress());
+    }
+
     void sends_data()
     {
         QTest::addColumn<int>("row");

@@ -433,6 +433,10 @@ private Q_SLOTS:
                                 << ""
                                 << "Upload failed: the server did not answer."
                                 << "";
+        QTest::newRow("answer unreadable") << int(Result::Outcome::Unreadable) << ""
+                                           << ""
+                                           << "Upload failed: the server's answer could not be read."
+                                           << "";
     }
     void storeOutcomes()
     {
