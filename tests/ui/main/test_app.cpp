@@ -17,6 +17,11 @@
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 class RecordingView : public ErrorReportView
@@ -39,6 +44,59 @@ QMessageBox *openBox(const QString &objectName)
     return nullptr;
 }
 
+// A file this process cannot replace, also under root (where a read-only mode does not bite): read
+// only, and immutable where the process may set that. Undone when it goes.
+class Unreplaceable
+{
+public:
+    explicit Unreplaceable(const QString &path)
+        : m_path(path)
+    {
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        if (QFileInfo(path).isWritable())
+            m_immutable = setImmutable(true);
+    }
+    ~Unreplaceable()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    Unreplaceable(const Unreplaceable &) = delete;
+    Unreplaceable &operator=(const Unreplaceable &) = delete;
+
+    bool Active() const { return !QFileInfo(m_path).isWritable(); }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_immutable = false;
+};
+
+QList<QMessageBox *> openNotices(const QString &title)
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->windowTitle() == title)
+            boxes << box;
+    return boxes;
+}
+
 } // namespace
 
 class TestApp : public QObject
@@ -56,6 +114,7 @@ private slots:
     void failureInsideTheReportIsDropped();
     void loginSurvivesADesktopWithoutAPasswordStore();
     void settingsNotSavedIsToldOnce();
+    void unreplaceableSettingsFileIsToldAtStart();
     void quitWaitsForThePasswordStoreAtMostASecond();
 };
 
@@ -220,6 +279,46 @@ void TestApp::settingsNotSavedIsToldOnce()
     file.close();
     shell.Window()->close();
     app.Event_Close();
+}
+
+// A settings file that cannot be replaced in a folder that can be written: said at start, as for
+// a read-only folder, instead of the run's changes being dropped at quit without a word.
+void TestApp::unreplaceableSettingsFileIsToldAtStart()
+{
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("BrelvoClient.XML"));
+    const QByteArray kept = "<BrelvoClientSettings/>\r\n<ServerName>kept.example</ServerName>\r\n"
+                            "</BrelvoClientSettings>\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    Unreplaceable locked(path);
+    if (!locked.Active())
+        QSKIP("this process cannot make a file it cannot replace");
+
+    AppShell shell;
+    App app(&shell, std::make_shared<MemoryCredentialStore>());
+    app.Event_Open();
+    shell.Window()->TheClient().Session().StartTimer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    QCOMPARE(modGlobals::Globals->ServerName, QStringLiteral("kept.example"));
+    const QList<QMessageBox *> told = openNotices(QStringLiteral("Settings Not Saved"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first()->text().contains(path), qPrintable(told.first()->text()));
+
+    // The quit's save fails as said; nothing more is shown and the file is as it was.
+    modGlobals::Globals->ServerName = QStringLiteral("changed.example");
+    QVERIFY(!modGlobals::Globals->SaveSettings());
+    QCOMPARE(openNotices(QStringLiteral("Settings Not Saved")).size(), 1);
+    shell.Window()->close();
+    app.Event_Close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
 }
 
 // A password store that never answers: quitting gives it a second, not the five it used to.
