@@ -153,6 +153,7 @@ public:
     QString PrivateKey; // Base64 of the DER private key
     QString PublicKey;  // Base64 of the DER public key
     bool PublicKeyCreated = false;
+    bool ReadMarksNotKeptTold = false; // the operator heard once that read marks cannot be stored
 
     // ---- Settings file
     // Fills the settings from "BrelvoClient.XML" in SettingsFolder and the passwords from the
