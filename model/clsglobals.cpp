@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 #include "core/clsxml.h"
@@ -284,6 +288,8 @@ const QString kBackupName = QStringLiteral("BrelvoClient.XML.bak");
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom("\xFF\xFE");
 const QByteArray kUtf16BeBom("\xFE\xFF");
+// The largest file read as settings; the file a client writes is some kilobytes.
+constexpr qint64 kLargestSettingsFile = qint64(64) << 20;
 
 // The last element this writer adds: it tells a file this version wrote from one written by
 // another version or by hand, which is copied aside before it is first replaced.
@@ -405,18 +411,95 @@ const QString kSqlDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The name of the key, password element or writer mark that the tag names (letter case ignored);
 // empty for a name the client does not know.
-QString knownName(QStringView name)
+QString knownName(const QString &name)
 {
-    for (const SettingKey &key : settingKeys())
-        if (name.compare(key.name, Qt::CaseInsensitive) == 0)
-            return key.name;
-    for (const PasswordEntry &entry : passwordEntries())
-        if (!entry.legacyTag.isEmpty() && name.compare(entry.legacyTag, Qt::CaseInsensitive) == 0)
-            return entry.legacyTag;
-    if (name.compare(kWriterKey, Qt::CaseInsensitive) == 0)
-        return kWriterKey;
-    return QString();
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> byLowerCase;
+        for (const SettingKey &key : settingKeys())
+            byLowerCase.insert(key.name.toLower(), key.name);
+        for (const PasswordEntry &entry : passwordEntries())
+            if (!entry.legacyTag.isEmpty())
+                byLowerCase.insert(entry.legacyTag.toLower(), entry.legacyTag);
+        byLowerCase.insert(kWriterKey.toLower(), kWriterKey);
+        return byLowerCase;
+    }();
+    return names.value(name.toLower());
 }
+
+// Every "<name>" and "</name>" of a text (names of letters, digits, "_", ".", ":" and "-"), found
+// in one pass, so that neither the walk over the elements nor the reading of the keys searches the
+// whole text again for each element: a file of many elements or of many tags never closed is read
+// in linear time. Names compare regardless of letter case.
+class TagIndex
+{
+public:
+    struct Opening
+    {
+        qsizetype start; // the "<"
+        qsizetype end;   // just after the ">"
+        QString key;     // the name in lower case
+    };
+
+    explicit TagIndex(QStringView text)
+    {
+        const auto nameChar = [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                   u == u'_' || u == u'.' || u == u':' || u == u'-';
+        };
+        const qsizetype size = text.size();
+        for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0;
+             at = at + 1 < size ? text.indexOf(QLatin1Char('<'), at + 1) : -1) {
+            const bool closing = at + 1 < size && text[at + 1] == QLatin1Char('/');
+            const qsizetype first = at + (closing ? 2 : 1);
+            qsizetype last = first;
+            while (last < size && nameChar(text[last]))
+                ++last;
+            if (last == first || last >= size || text[last] != QLatin1Char('>'))
+                continue;
+            QString key = text.sliced(first, last - first).toString().toLower();
+            if (closing) {
+                m_closings[key].append(at);
+            } else if (text[first].isLetter() || text[first] == QLatin1Char('_')) {
+                if (!m_firstOpening.contains(key))
+                    m_firstOpening.insert(key, qsizetype(m_openings.size()));
+                m_openings.push_back({at, last + 1, std::move(key)});
+            }
+        }
+    }
+
+    const std::vector<Opening> &Openings() const { return m_openings; }
+
+    // The "<" of the first "</name>" at or after from; -1 when there is none.
+    qsizetype ClosingFrom(const QString &key, qsizetype from) const
+    {
+        const auto found = m_closings.constFind(key);
+        if (found == m_closings.cend())
+            return -1;
+        const auto it = std::lower_bound(found->cbegin(), found->cend(), from);
+        return it == found->cend() ? -1 : *it;
+    }
+
+    // The value of the first element of that name anywhere in text, as findTagValue(text, name, 0)
+    // gives it; nullopt when its opening or closing tag is missing.
+    std::optional<QStringView> FirstValue(QStringView text, const QString &name) const
+    {
+        const QString key = name.toLower();
+        const auto first = m_firstOpening.constFind(key);
+        if (first == m_firstOpening.cend())
+            return std::nullopt;
+        const Opening &opening = m_openings[*first];
+        const qsizetype close = ClosingFrom(key, opening.start + 1);
+        if (close < 0)
+            return std::nullopt;
+        return text.sliced(opening.end, close - opening.end);
+    }
+
+private:
+    std::vector<Opening> m_openings;
+    QHash<QString, qsizetype> m_firstOpening; // index into m_openings
+    QHash<QString, QList<qsizetype>> m_closings;
+};
 
 struct FileElements
 {
@@ -427,26 +510,21 @@ struct FileElements
 };
 
 // Walks the file's elements in order. The content of a known element is skipped as a whole, so
-// that tag-like text inside an old unescaped value is not taken for an element of its own.
-FileElements scanElements(const QString &text)
+// that tag-like text inside an old unescaped value is not taken for an element of its own; an
+// opening tag that is never closed is passed over.
+FileElements scanElements(const QString &text, const TagIndex &tags)
 {
-    static const QRegularExpression opening(QStringLiteral("<([A-Za-z_][A-Za-z0-9_.:-]*)>"));
     FileElements found;
     QString anchor;
     qsizetype at = 0;
-    while (true) {
-        const QRegularExpressionMatch match = opening.match(text, at);
-        if (!match.hasMatch())
-            break;
-        const QString name = match.captured(1);
-        const qsizetype close = text.indexOf(QStringLiteral("</") + name + QLatin1Char('>'),
-                                             match.capturedEnd(), Qt::CaseInsensitive);
-        if (close < 0) {
-            at = match.capturedEnd();
+    for (const TagIndex::Opening &opening : tags.Openings()) {
+        if (opening.start < at)
             continue;
-        }
-        const qsizetype end = close + name.size() + 3;
-        const QString known = knownName(name);
+        const qsizetype close = tags.ClosingFrom(opening.key, opening.end);
+        if (close < 0)
+            continue;
+        const qsizetype end = close + opening.key.size() + 3;
+        const QString known = knownName(opening.key);
         if (!known.isEmpty()) {
             found.anyKnown = true;
             const auto password =
@@ -454,7 +532,7 @@ FileElements scanElements(const QString &text)
                              [&](const PasswordEntry &entry) { return entry.legacyTag == known; });
             anchor = password != passwordEntries().end() ? password->afterKey : known;
         } else {
-            found.unknown.append({anchor, text.mid(match.capturedStart(), end - match.capturedStart())});
+            found.unknown.append({anchor, text.mid(opening.start, end - opening.start)});
         }
         at = end;
     }
@@ -463,25 +541,154 @@ FileElements scanElements(const QString &text)
 
 } // namespace
 
+namespace {
+
+enum class FileRead { Missing, Read, Refused };
+
+// The bytes of the file at path when it is a regular file of at most kLargestSettingsFile bytes.
+// Anything else (a folder, a named pipe, a device, a socket, a file larger than that) is refused
+// without reading from it: a pipe would block the start for ever, a device fill the memory.
+FileRead readSettingsBytes(const QString &path, QByteArray *bytes, QString *why = nullptr)
+{
+    const auto refuse = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return FileRead::Refused;
+    };
+    // Non-blocking, so that opening a named pipe with no writer returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing
+                                                   : refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("it is not a regular file"));
+    if (status.st_size > kLargestSettingsFile)
+        return refuse(QStringLiteral("it is larger than %1 MB").arg(kLargestSettingsFile >> 20));
+    // Never more than the limit, even from a file that grows while it is read.
+    *bytes = file.read(kLargestSettingsFile + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (bytes->size() > kLargestSettingsFile)
+        return refuse(QStringLiteral("it is larger than %1 MB").arg(kLargestSettingsFile >> 20));
+    return FileRead::Read;
+}
+
+// The file's bytes without any element of those names (and the line end after it), in whichever
+// encoding the file has: a copy of an older file must not keep a password the file has let go.
+QByteArray withoutElements(const QByteArray &bytes, const QStringList &names)
+{
+    const bool wide = bytes.startsWith(kUtf16LeBom) || bytes.startsWith(kUtf16BeBom);
+    const bool little = bytes.startsWith(kUtf16LeBom);
+    const qsizetype head = wide ? 2 : 0;
+    const qsizetype width = wide ? 2 : 1;
+    const qsizetype units = (bytes.size() - head) / width;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + head;
+    const auto unit = [&](qsizetype i) -> char16_t {
+        if (!wide)
+            return data[i];
+        return little ? char16_t(data[2 * i] | (data[2 * i + 1] << 8))
+                      : char16_t((data[2 * i] << 8) | data[2 * i + 1]);
+    };
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    // The tag "<name>" or "</name>" at i.
+    const auto tagAt = [&](qsizetype i, const QString &name, bool closing) {
+        const qsizetype length = name.size() + (closing ? 3 : 2);
+        if (i + length > units || unit(i) != u'<' || unit(i + length - 1) != u'>')
+            return false;
+        if (closing && unit(i + 1) != u'/')
+            return false;
+        const qsizetype first = i + (closing ? 2 : 1);
+        for (qsizetype k = 0; k < name.size(); ++k)
+            if (lower(unit(first + k)) != lower(name[k].unicode()))
+                return false;
+        return true;
+    };
+    QList<std::pair<qsizetype, qsizetype>> cuts; // unit ranges [from, to)
+    std::vector<bool> unclosed(names.size());
+    for (qsizetype i = 0; i < units; ++i) {
+        if (unit(i) != u'<')
+            continue;
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            const QString &name = names[n];
+            if (unclosed[n] || !tagAt(i, name, false))
+                continue;
+            qsizetype close = i + name.size() + 2;
+            while (close < units && !tagAt(close, name, true))
+                ++close;
+            if (close >= units) {
+                unclosed[n] = true; // no later element of that name can be closed either
+                continue;
+            }
+            qsizetype end = close + name.size() + 3;
+            if (end < units && unit(end) == u'\r')
+                ++end;
+            if (end < units && unit(end) == u'\n')
+                ++end;
+            cuts.append({i, end});
+            i = end - 1;
+            break;
+        }
+    }
+    if (cuts.isEmpty())
+        return bytes;
+    QByteArray kept = bytes.first(head);
+    qsizetype from = 0;
+    for (const auto &[start, end] : std::as_const(cuts)) {
+        kept += bytes.sliced(head + from * width, (start - from) * width);
+        from = end;
+    }
+    kept += bytes.sliced(head + from * width);
+    return kept;
+}
+
+// Takes the elements of those names out of the copy of an older file at path. True when the copy
+// holds none of them now (or there is no copy).
+bool removeFromBackup(const QString &path, const QStringList &names)
+{
+    if (names.isEmpty())
+        return true;
+    QByteArray bytes;
+    QString error;
+    const FileRead read = readSettingsBytes(path, &bytes, &error);
+    if (read == FileRead::Missing)
+        return true;
+    if (read == FileRead::Read) {
+        const QByteArray kept = withoutElements(bytes, names);
+        if (kept.size() == bytes.size() || clsGlobals::ReplaceFile(path, kept, &error))
+            return true;
+    }
+    DebugNotes::Record(QStringLiteral("A password could not be taken out of %1: %2").arg(path, error));
+    return false;
+}
+
+} // namespace
+
 QString clsGlobals::ReadTextFile(const QString &name, bool *ok) const
 {
     if (ok)
         *ok = true;
-    const QString path = QDir(SettingsFolder).filePath(name);
-    const QFileInfo info(path);
-    if (!info.exists())
+    QByteArray bytes;
+    QString why;
+    switch (readSettingsBytes(QDir(SettingsFolder).filePath(name), &bytes, &why)) {
+    case FileRead::Missing:
         return QString();
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    case FileRead::Refused:
+        DebugNotes::Record(
+            QStringLiteral("%1 is not read: %2.").arg(QDir(SettingsFolder).filePath(name), why));
         if (ok)
             *ok = false;
         return QString();
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (ok)
-            *ok = false;
-        return QString();
+    case FileRead::Read:
+        break;
     }
     if (bytes.startsWith(kUtf8Bom))
         return QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
@@ -523,6 +730,15 @@ bool clsGlobals::ReplaceFile(const QString &path, const QByteArray &bytes, QStri
     if (error)
         error->clear();
     return true;
+}
+
+QString clsGlobals::SettingsFileNotReplaceable() const
+{
+    if (SettingsFolder.isEmpty())
+        return QString();
+    // The check the save makes before it writes: an existing file must be writable.
+    const QFileInfo file(QDir(SettingsFolder).filePath(kFileName));
+    return file.exists() && !file.isWritable() ? file.filePath() : QString();
 }
 
 bool clsGlobals::WriteTextFile(const QString &name, const QString &text, QString *error) const
@@ -587,8 +803,12 @@ void clsGlobals::LoadSettings()
 
     unknownElements.clear();
     settingsFileForeign = false;
+    // A copy of an older file may still hold a password an earlier run moved to the store: the
+    // first save of this run looks.
+    backupMayHoldPasswords = true;
+    const TagIndex tags(readable ? QStringView(text) : QStringView());
     if (readable && !text.trimmed().isEmpty()) {
-        const FileElements elements = scanElements(text);
+        const FileElements elements = scanElements(text, tags);
         if (!elements.anyKnown) {
             // Something this client cannot read (another encoding, another program's file): the
             // defaults would replace it, so it is kept like an unreadable file.
@@ -599,31 +819,30 @@ void clsGlobals::LoadSettings()
                     .arg(QDir(SettingsFolder).filePath(kFileName)));
         }
         unknownElements = elements.unknown;
-        const std::optional<TagValue> mark = findTagValue(text, kWriterKey, 0);
-        settingsFileForeign = !mark || mark->value != writerMark();
+        const std::optional<QStringView> mark = tags.FirstValue(text, kWriterKey);
+        settingsFileForeign = !mark || *mark != writerMark();
     }
 
-    clsXML reader(settingsUnreadable ? QString() : text);
-    reader.UniqueTags = true;
     QString cannedText;
     QHash<QString, QString> legacyPasswords;
-    if (reader.Length() > 0) {
+    if (!settingsUnreadable && !text.isEmpty()) {
+        // Every key reads as the first element of its name anywhere in the file.
         for (const SettingKey &key : settingKeys()) {
             // Only keys present in the file replace the defaults: a short or hand-edited file must
             // not switch TLS off or silence the chat notifications.
-            if (!findTagValue(text, key.name, 0))
+            const std::optional<QStringView> value = tags.FirstValue(text, key.name);
+            if (!value)
                 continue;
             if (auto intMember = std::get_if<int clsGlobals::*>(&key.member)) {
-                this->**intMember =
-                    int(std::clamp<qint64>(reader.ExtractNumeric(key.name), INT_MIN, INT_MAX));
+                this->**intMember = int(std::clamp<qint64>(leadingInt(*value), INT_MIN, INT_MAX));
             } else if (auto boolMember = std::get_if<bool clsGlobals::*>(&key.member)) {
-                this->**boolMember = reader.ExtractBoolean(key.name);
+                this->**boolMember = isTrueText(*value);
             } else if (auto textMember = std::get_if<QString clsGlobals::*>(&key.member)) {
-                this->**textMember = unescapeValue(reader.ExtractTag(key.name));
+                this->**textMember = unescapeValue(value->toString());
             } else if (std::holds_alternative<CannedValue>(key.member)) {
-                cannedText = unescapeValue(reader.ExtractTag(key.name));
+                cannedText = unescapeValue(value->toString());
             } else {
-                const QString when = unescapeValue(reader.ExtractTag(key.name));
+                const QString when = unescapeValue(value->toString());
                 if (!when.isEmpty()) {
                     const QDateTime parsed = QDateTime::fromString(when, kSqlDateTime);
                     if (parsed.isValid())
@@ -636,8 +855,9 @@ void clsGlobals::LoadSettings()
             }
         }
         for (const PasswordEntry &entry : passwordEntries())
-            if (!entry.legacyTag.isEmpty() && findTagValue(text, entry.legacyTag, 0))
-                legacyPasswords.insert(entry.storeKey, unescapeValue(reader.ExtractTag(entry.legacyTag)));
+            if (!entry.legacyTag.isEmpty())
+                if (const std::optional<QStringView> value = tags.FirstValue(text, entry.legacyTag))
+                    legacyPasswords.insert(entry.storeKey, unescapeValue(value->toString()));
     }
 
     if (ServerAuthString.isEmpty())
@@ -711,17 +931,31 @@ bool clsGlobals::SaveSettings()
             }
         }
         if (legacyPasswordsKept.contains(entry.storeKey) &&
-            (value.isEmpty() || (credentials && credentials->Holds(entry.storeKey, value))))
+            (value.isEmpty() || (credentials && credentials->Holds(entry.storeKey, value)))) {
             legacyPasswordsKept.remove(entry.storeKey);
+            backupMayHoldPasswords = true;
+        }
     }
 
+    // Elements of other names, by the known key each followed, in the order the file had them.
+    QHash<QString, QStringList> unknownAfter;
+    qsizetype unknownSize = 0;
+    for (const auto &[after, element] : std::as_const(unknownElements)) {
+        unknownAfter[after].append(element);
+        unknownSize += element.size() + 2;
+    }
     clsXML writer;
+    writer.strXML.reserve(unknownSize + 4096);
     writer.StartSection(kSection);
     const auto addUnknownAfter = [&](const QString &anchor) {
         // Keys of another version or another program stay where they stood, as they stood.
-        for (const auto &[after, element] : std::as_const(unknownElements))
-            if (after == anchor)
-                writer.setXML(writer.XML() + element + QStringLiteral("\r\n"));
+        const auto found = unknownAfter.constFind(anchor);
+        if (found == unknownAfter.cend())
+            return;
+        for (const QString &element : *found) {
+            writer.strXML += element;
+            writer.strXML += QLatin1String("\r\n");
+        }
     };
     addUnknownAfter(QString());
     for (const SettingKey &key : settingKeys()) {
@@ -756,26 +990,34 @@ bool clsGlobals::SaveSettings()
     } else {
         written = true;
         const QString path = QDir(SettingsFolder).filePath(kFileName);
+        // Password elements this file no longer holds: no copy of an older file keeps them either.
+        QStringList goneFromFile;
+        for (const PasswordEntry &entry : passwordEntries())
+            if (!entry.legacyTag.isEmpty() && !legacyPasswordsKept.contains(entry.storeKey))
+                goneFromFile.append(entry.legacyTag);
+        const QString backupPath = QDir(SettingsFolder).filePath(kBackupName);
         if (settingsFileForeign) {
             // The first save over a file this version did not write keeps a copy of it.
-            QFile old(path);
-            if (old.exists()) {
-                if (!old.open(QIODevice::ReadOnly)) {
-                    error = old.errorString();
-                    written = false;
-                } else {
-                    const QByteArray bytes = old.readAll();
-                    written = ReplaceFile(QDir(SettingsFolder).filePath(kBackupName), bytes, &error);
-                }
-                if (!written)
-                    error =
-                        QStringLiteral("no copy of the older settings file could be made (%1)").arg(error);
+            QByteArray bytes;
+            switch (readSettingsBytes(path, &bytes, &error)) {
+            case FileRead::Missing:
+                break;
+            case FileRead::Refused:
+                written = false;
+                break;
+            case FileRead::Read:
+                written = ReplaceFile(backupPath, withoutElements(bytes, goneFromFile), &error);
+                break;
             }
+            if (!written)
+                error = QStringLiteral("no copy of the older settings file could be made (%1)").arg(error);
         }
         if (written)
             written = WriteTextFile(kFileName, writer.XML(), &error);
         if (written) {
             settingsFileForeign = false;
+            if (backupMayHoldPasswords)
+                backupMayHoldPasswords = !removeFromBackup(backupPath, goneFromFile);
         } else {
             DebugNotes::Record(
                 QStringLiteral("The settings file %1 could not be written: %2").arg(path, error));

@@ -153,6 +153,7 @@ public:
     QString PrivateKey; // Base64 of the DER private key
     QString PublicKey;  // Base64 of the DER public key
     bool PublicKeyCreated = false;
+    bool ReadMarksNotKeptTold = false; // the operator heard once that read marks cannot be stored
 
     // ---- Settings file
     // Fills the settings from "BrelvoClient.XML" in SettingsFolder and the passwords from the
@@ -163,7 +164,8 @@ public:
     // when the file was not written; the caller may ignore it.
     bool SaveSettings();
     // The whole text of a file in SettingsFolder (Mac Roman, or UTF-8 after a UTF-8 BOM); empty when
-    // the file does not exist. ok (when given) is false when the file exists but cannot be read.
+    // the file does not exist. ok (when given) is false when the file exists but cannot be read or
+    // is no regular file of at most 64 MB (a pipe, a device, a folder), which is never read from.
     QString ReadTextFile(const QString &name, bool *ok = nullptr) const;
     // Replaces a file in SettingsFolder by the text: Mac Roman when every character fits, otherwise
     // UTF-8 with a BOM. True when the file was written; otherwise the old file is left as it was and
@@ -179,6 +181,9 @@ public:
     }
     // True when the last LoadSettings found a settings file it could not read.
     bool SettingsFileUnreadable() const { return settingsUnreadable; }
+    // The settings file when it exists but cannot be replaced (read-only, immutable): every save of
+    // this run would fail. Empty otherwise.
+    QString SettingsFileNotReplaceable() const;
 
     // The credential store for the passwords; the application sets the system store, tests a fake.
     // Without one, passwords live in memory for the run only.
@@ -244,6 +249,8 @@ private:
     QList<std::pair<QString, QString>> unknownElements;
     // The loaded file was not written by this version's writer: copy it aside before replacing it.
     bool settingsFileForeign = false;
+    // The copy of the older file may hold a password element the file no longer has.
+    bool backupMayHoldPasswords = false;
     std::function<void(const QString &)> settingsNotSaved;
     bool settingsNotSavedTold = false;
 };

@@ -1,10 +1,13 @@
 #include "model/readmarksstore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include "core/debugnotes.h"
 
 namespace {
 
@@ -12,6 +15,42 @@ namespace {
 // "already exists" error out of the driver's message.
 const char kCreate[] = "CREATE TABLE IF NOT EXISTS PrevChatsRead (SiteKeyChatUID TEXT,DateRead TEXT,Primary "
                        "Key(SiteKeyChatUID));";
+
+// SQLite's own codes for a file that is no database and for a damaged one.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool damagedFile(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    return number && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+}
+
+QString errorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// The files SQLite keeps beside a database: a journal left there would be played into a fresh file.
+const char *const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Renames the database file (and what SQLite keeps beside it) to ".bad", replacing an older one.
+bool moveAside(const QString &path, const QString &bad)
+{
+    QFile::remove(bad);
+    if (!QFile::rename(path, bad))
+        return false;
+    for (const char *suffix : kCompanions) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion)) {
+            QFile::remove(bad + QLatin1String(suffix));
+            if (!QFile::rename(companion, bad + QLatin1String(suffix)))
+                QFile::remove(companion);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -28,28 +67,85 @@ ReadMarksStore::OpenResult ReadMarksStore::OpenReadDB(const QString &folder)
 {
     Close();
     m_error.clear();
+    m_movedAside.clear();
+    if (folder.isEmpty())
+        return OpenResult::NoFile;
+    const QString path = QDir(folder).filePath(FileName());
+    OpenResult result = OpenResult::NoFile;
+    if (openFile(path, &result) != Check::Damaged)
+        return result;
+
+    // A file that can never hold the marks would fail every opening: it is kept aside for whoever
+    // wants to look, and the marks start afresh.
+    const QString bad = path + QStringLiteral(".bad");
+    if (!moveAside(path, bad)) {
+        DebugNotes::Record(QStringLiteral("The read marks file %1 is damaged (%2) and cannot be moved aside.")
+                               .arg(path, m_error));
+        return OpenResult::TableError;
+    }
+    DebugNotes::Record(QStringLiteral("The read marks file %1 was damaged or of another program (%2); it is "
+                                      "kept as %3 and a new one is made.")
+                           .arg(path, m_error, bad));
+    m_movedAside = bad;
+    m_error.clear();
+    if (openFile(path, &result) == Check::Damaged)
+        return OpenResult::TableError;
+    return result;
+}
+
+ReadMarksStore::Check ReadMarksStore::openFile(const QString &path, OpenResult *result)
+{
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(QDir(folder).filePath(FileName()));
-        if (folder.isEmpty() || !db.open()) {
+        db.setDatabaseName(path);
+        if (!db.open()) {
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            return OpenResult::NoFile;
+            dropConnection();
+            *result = OpenResult::NoFile;
+            return Check::Unusable;
         }
-        QSqlQuery create(db);
-        if (!create.exec(QString::fromLatin1(kCreate))) {
-            m_error = create.lastError().databaseText();
-            if (m_error.isEmpty())
-                m_error = create.lastError().text();
-            create = QSqlQuery();
+        QSqlQuery query(db);
+        Check check = Check::Good;
+        if (!query.exec(QString::fromLatin1(kCreate))) {
+            m_error = errorText(query.lastError());
+            check = damagedFile(query.lastError()) ? Check::Damaged : Check::Unusable;
+        } else if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+            // Damaged, or only busy (another program holds a lock): only damage moves it aside.
+            m_error = errorText(query.lastError());
+            check = damagedFile(query.lastError()) ? Check::Damaged : Check::Unusable;
+        } else if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
+            // The header was readable, the pages behind it are not.
+            m_error =
+                query.isValid() ? query.value(0).toString() : QStringLiteral("the check found it damaged");
+            check = Check::Damaged;
+        } else if (query.exec(QStringLiteral("PRAGMA table_info(PrevChatsRead)"))) {
+            // A table of that name made by something else: no mark could be stored in it.
+            QSet<QString> columns;
+            while (query.next())
+                columns.insert(query.value(1).toString().toLower());
+            if (!columns.contains(QStringLiteral("sitekeychatuid")) ||
+                !columns.contains(QStringLiteral("dateread"))) {
+                m_error = QStringLiteral("its table PrevChatsRead is not that of the read marks");
+                check = Check::Damaged;
+            }
+        }
+        if (check != Check::Good) {
+            query = QSqlQuery();
             db.close();
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            return OpenResult::TableError;
+            dropConnection();
+            *result = OpenResult::TableError;
+            return check;
         }
     }
     m_connected = true;
-    return OpenResult::Connected;
+    *result = OpenResult::Connected;
+    return Check::Good;
+}
+
+void ReadMarksStore::dropConnection()
+{
+    QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool ReadMarksStore::IsRead(const QString &key) const
@@ -78,16 +174,21 @@ QSet<QString> ReadMarksStore::ReadKeys() const
     return keys;
 }
 
-void ReadMarksStore::MarkAsRead(const QString &key, const QDateTime &when)
+bool ReadMarksStore::MarkAsRead(const QString &key, const QDateTime &when)
 {
     if (!m_connected || IsRead(key))
-        return;
+        return true;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("INSERT INTO PrevChatsRead (SiteKeyChatUID, DateRead) VALUES (?, ?)"));
     query.addBindValue(key);
     query.addBindValue(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    // A failed insert (file locked or read-only) leaves the chat unmarked; nothing to tell.
-    query.exec();
+    if (query.exec())
+        return true;
+    // Written in between by another window: the mark is there.
+    if (IsRead(key))
+        return true;
+    m_error = errorText(query.lastError());
+    return false;
 }
 
 void ReadMarksStore::Close()

@@ -94,6 +94,19 @@ void App::Event_Open()
             QStringLiteral("The settings file in %1 cannot be read. The default settings are used "
                            "and the file is left as it is.")
                 .arg(g.SettingsFolder));
+    // A settings file that cannot be replaced in a folder that can be written: said now, like the
+    // folder, not dropped at quit.
+    if (const QString file = g.SettingsFileNotReplaceable();
+        !file.isEmpty() && !settingsNoticeShown && !g.SettingsFileUnreadable()) {
+        DebugNotes::Record(QStringLiteral("The settings file %1 cannot be written.").arg(file));
+        if (m_windows) {
+            settingsNoticeShown = true;
+            m_windows->ShowNotice(
+                QStringLiteral("Settings Not Saved"),
+                QStringLiteral("The settings could not be saved: the settings file %1 cannot be written.")
+                    .arg(file));
+        }
+    }
     // Only a password that neither the store nor the file can keep is worth a word, and one
     // word per run is enough; a desktop without a store says nothing when there is none to keep.
     g.SetPasswordNotKeptNotice([this] {

@@ -1,5 +1,6 @@
 // The read marks of past chats in their SQLite file, in this test's own data folder.
 #include "model/readmarksstore.h"
+#include "support/filesizelimit.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -142,23 +143,97 @@ private slots:
         QCOMPARE(ReadMarksStore().OpenReadDB(QString()), ReadMarksStore::OpenResult::NoFile);
     }
 
-    // Some other file under the store's name: the table cannot be made, and the database says why.
-    void notADatabase()
+    // A file under the store's name that can never hold the marks (no database, a damaged one, a
+    // table of another layout) failed every opening: it is kept as ".bad", byte for byte, with any
+    // journal beside it, and the marks start afresh in a new file.
+    void unusableFileIsMovedAside_data()
     {
-        const QString folder = freshFolder(QStringLiteral("garbage"));
-        QFile file(folder + QStringLiteral("/BrelvoClient.sqlite"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-        file.close();
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("damaged pages") << "damaged";
+        QTest::newRow("another table of that name") << "foreign";
+        QTest::newRow("not a database, with a journal") << "journal";
+    }
+
+    void unusableFileIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        const QString folder = freshFolder(QStringLiteral("unusable"));
+        const QString path = folder + QStringLiteral("/BrelvoClient.sqlite");
+        QFile::remove(path + QStringLiteral(".bad"));
+        if (kind == QLatin1String("damaged")) {
+            ReadMarksStore store;
+            QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::Connected);
+            for (int i = 0; i < 2000; ++i)
+                store.MarkAsRead(QStringLiteral("12:C-%1-with-a-longer-key").arg(i), first);
+            store.Close();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 8 * 4096);
+            file.seek(4 * 4096);
+            file.write(QByteArray(3 * 4096, '\xA5'));
+        } else if (kind == QLatin1String("foreign")) {
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QVERIFY(
+                    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE PrevChatsRead (Id INTEGER, Note TEXT)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            if (kind == QLatin1String("journal")) {
+                QFile journal(path + QStringLiteral("-journal"));
+                QVERIFY(journal.open(QIODevice::WriteOnly));
+                journal.write(QByteArray(1024, 'j'));
+            }
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
 
         ReadMarksStore store;
-        QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::TableError);
-        QVERIFY(!store.Connected());
-        QVERIFY2(store.ErrorText().contains(QLatin1String("not a database")), qPrintable(store.ErrorText()));
-        store.MarkAsRead(QStringLiteral("12:C-1001"), first);
-        QVERIFY(!store.IsRead(QStringLiteral("12:C-1001")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+        QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::Connected);
+        QCOMPARE(store.MovedAside(), path + QStringLiteral(".bad"));
+        QFile bad(store.MovedAside());
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), bytes);
+        QCOMPARE(QFile::exists(path + QStringLiteral("-journal")), false);
+        QVERIFY(store.MarkAsRead(QStringLiteral("12:C-1001"), first));
+        QVERIFY(store.IsRead(QStringLiteral("12:C-1001")));
+        store.Close();
+
+        // The next opening finds the new file as it left it.
+        ReadMarksStore later;
+        QCOMPARE(later.OpenReadDB(folder), ReadMarksStore::OpenResult::Connected);
+        QCOMPARE(later.MovedAside(), QString());
+        QVERIFY(later.IsRead(QStringLiteral("12:C-1001")));
+    }
+
+    // A full disk: the mark is not stored, and MarkAsRead says so with the database's reason.
+    void markNotStoredIsSaid()
+    {
+        const QString folder = freshFolder(QStringLiteral("full"));
+        ReadMarksStore store;
+        QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::Connected);
+        QVERIFY(store.MarkAsRead(QStringLiteral("12:C-1"), first));
+        {
+            FileSizeLimit full(1);
+            QVERIFY(full.Active());
+            QVERIFY(!store.MarkAsRead(QStringLiteral("12:C-2"), first));
+            QVERIFY(!store.ErrorText().isEmpty());
+            // A mark already there needs no room.
+            QVERIFY(store.MarkAsRead(QStringLiteral("12:C-1"), first));
+        }
+        QVERIFY(!store.IsRead(QStringLiteral("12:C-2")));
+        QVERIFY(store.MarkAsRead(QStringLiteral("12:C-2"), first));
+        QVERIFY(store.IsRead(QStringLiteral("12:C-2")));
     }
 
     // Two windows, two connections: closing one leaves the other working, and no connection is left.

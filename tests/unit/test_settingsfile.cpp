@@ -6,6 +6,8 @@
 #include "support/filesizelimit.h"
 #include "support/testmain.h"
 
+#include <sys/stat.h>
+
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,9 @@ private slots:
     void copyBeforeTheFirstOverwrite_data();
     void copyBeforeTheFirstOverwrite();
     void unconfirmedStoreWriteIsNotKept();
+    void backupLetsGoOfLegacyPasswords();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -752,6 +757,116 @@ void TestSettingsFile::unconfirmedStoreWriteIsNotKept()
     QCOMPARE(notices, 1);
     QVERIFY(g->PasswordStoreMissing());
     QCOMPARE(g->ServerPassword, QStringLiteral("typed-secret"));
+}
+
+// An older version's file with its passwords in clear text: the copy made before the first
+// overwrite must not keep a password once the store holds it and the file has let it go.
+void TestSettingsFile::backupLetsGoOfLegacyPasswords()
+{
+    QFile legacy(qEnvironmentVariable("BRELVO_TEST_DATA") + QStringLiteral("/settings-legacy.xml"));
+    QVERIFY(legacy.open(QIODevice::ReadOnly));
+    const QByteArray older = legacy.readAll();
+    QVERIFY(older.contains("<ServerPassword>s3cret!</ServerPassword>\r\n"));
+    QVERIFY(older.contains("<SMTPPassword>mailpw</SMTPPassword>\r\n"));
+    QByteArray withoutPasswords = older;
+    withoutPasswords.replace("<ServerPassword>s3cret!</ServerPassword>\r\n", "");
+    withoutPasswords.replace("<SMTPPassword>mailpw</SMTPPassword>\r\n", "");
+    const auto clear = [](const QByteArray &bytes) {
+        return bytes.contains("s3cret!") || bytes.contains("mailpw") || bytes.contains("<ServerPassword>") ||
+               bytes.contains("<SMTPPassword>");
+    };
+
+    // A store that takes the passwords at the first save: the copy never holds them.
+    writeFile(older);
+    auto g = fresh();
+    g->LoadSettings();
+    QCOMPARE(g->ServerPassword, QStringLiteral("s3cret!"));
+    QVERIFY(g->SaveSettings());
+    QCOMPARE(store->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("s3cret!"));
+    QVERIFY(!clear(readFile()));
+    QCOMPARE(readBackup(), withoutPasswords);
+
+    // No store at first: file and copy keep the passwords (the next start needs them), until a
+    // store takes them; then both let them go, and everything else of the copy stays as it was.
+    QFile::remove(dir->filePath(QStringLiteral("BrelvoClient.XML.bak")));
+    writeFile(older);
+    store = std::make_shared<MemoryCredentialStore>();
+    store->SetAvailable(false);
+    auto without = fresh();
+    without->LoadSettings();
+    QVERIFY(without->SaveSettings());
+    QCOMPARE(readBackup(), older);
+    QVERIFY(readFile().contains("<ServerPassword>s3cret!</ServerPassword>"));
+    store->SetAvailable(true);
+    auto with = fresh();
+    with->LoadSettings();
+    QCOMPARE(with->ServerPassword, QStringLiteral("s3cret!"));
+    QVERIFY(with->SaveSettings());
+    QVERIFY(!clear(readFile()));
+    QCOMPARE(readBackup(), withoutPasswords);
+
+    // A copy an earlier run could not clean (the disk was full) is cleaned by the next run's save.
+    {
+        QFile bak(dir->filePath(QStringLiteral("BrelvoClient.XML.bak")));
+        QVERIFY(bak.open(QIODevice::WriteOnly));
+        bak.write(older);
+    }
+    auto later = fresh();
+    later->LoadSettings();
+    QCOMPARE(later->ServerPassword, QStringLiteral("s3cret!"));
+    QVERIFY(later->SaveSettings());
+    QCOMPARE(readBackup(), withoutPasswords);
+}
+
+// Only a regular file of at most 64 MB is read as settings. Anything else is not read from at all
+// (a pipe would block the start for ever, a device fill the memory), the defaults are used, and no
+// save replaces it.
+void TestSettingsFile::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to an endless device") << "device";
+    QTest::newRow("file over 64 MB") << "large";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestSettingsFile::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    const QByteArray path = QFile::encodeName(filePath());
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), filePath()));
+    } else if (kind == QLatin1String("large")) {
+        // Settings a reader would take, in a sparse file one byte over the limit.
+        writeFile("<BrelvoClientSettings/>\r\n<ServerName>big.example</ServerName>\r\n");
+        QFile large(filePath());
+        QVERIFY(large.resize((qint64(64) << 20) + 1));
+    } else {
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("BrelvoClient.XML")));
+    }
+    const QFileInfo before(filePath());
+
+    auto g = fresh();
+    g->LoadSettings();
+    QVERIFY(g->SettingsFileUnreadable());
+    QVERIFY(g->ServerName.isEmpty());
+    QVERIFY(g->ServerUseSSL);
+    g->ServerName = QStringLiteral("changed.example");
+    QVERIFY(!g->SaveSettings());
+
+    struct stat after
+    {};
+    QCOMPARE(::lstat(path.constData(), &after), 0);
+    QCOMPARE(QFileInfo(filePath()).isSymLink(), kind == QLatin1String("device"));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(S_ISFIFO(after.st_mode));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(S_ISDIR(after.st_mode));
+    else if (kind == QLatin1String("large"))
+        QCOMPARE(qint64(after.st_size), before.size());
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("BrelvoClient.XML.bak"))));
 }
 
 BRELVO_TEST_MAIN(TestSettingsFile)

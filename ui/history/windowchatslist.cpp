@@ -238,8 +238,29 @@ void WindowChatsList::RequestChat()
         return;
     const QString tag = listed->RowTag;
     m_send(ChatsListDay::ChatRequest(tag));
-    m_store.MarkAsRead(tag, Clock::Now());
+    if (!m_store.MarkAsRead(tag, Clock::Now()))
+        ReadMarksNotKept();
     m_model->MarkRead(row);
+}
+
+void WindowChatsList::ReadMarksNotKept()
+{
+    DebugNotes::Record(QStringLiteral("A read mark could not be stored: %1").arg(m_store.ErrorText()));
+    clsGlobals &g = *modGlobals::Globals;
+    if (g.ReadMarksNotKeptTold)
+        return;
+    g.ReadMarksNotKeptTold = true;
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Read Marks Not Kept"),
+                        QStringLiteral("Chats opened from this list cannot be remembered as read (%1). "
+                                       "They show as read only until the list is closed.")
+                            .arg(m_store.ErrorText()),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ReadMarksNotKept"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void WindowChatsList::ToolbarChatsList_Action(const QString &name)

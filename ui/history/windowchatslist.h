@@ -73,6 +73,8 @@ private:
     explicit WindowChatsList(Send send);
     // Opens the read marks; a table that cannot be made is said in a message box.
     void OpenReadDB();
+    // Says, once per run, that read marks cannot be stored.
+    void ReadMarksNotKept();
     void EnableButton(const char *name, bool enabled);
     // No reply came in time: the day buttons come back and the title says so.
     void NoAnswer();

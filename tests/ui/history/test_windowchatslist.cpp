@@ -14,8 +14,10 @@
 #include "model/modglobals.h"
 #include "model/readmarksstore.h"
 #include "model/sites.h"
+#include "support/filesizelimit.h"
 #include "support/scopedclock.h"
 #include "support/testmain.h"
+#include "support/unreplaceable.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
@@ -398,14 +400,17 @@ private slots:
         QCOMPARE(sent, QStringList{"@GETPREVCHAT:12:C-1003"});
     }
 
-    // Another file under the store's name: the message says why, without blocking, and the list
-    // works unmarked.
+    // Another file under the store's name that cannot even be moved aside: the message says why,
+    // without blocking, and the list works unmarked.
     void tableErrorIsShown()
     {
         QFile file(settingsFolder() + QStringLiteral("/BrelvoClient.sqlite"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
+        Unreplaceable locked(file.fileName());
+        if (!locked.Active())
+            QSKIP("this process cannot make a file it cannot move");
         listed();
         auto *box = w->findChild<QMessageBox *>(QStringLiteral("ErrorCreatingTable"));
         QVERIFY(box);
@@ -417,6 +422,69 @@ private slots:
         QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"True", "True", "False"}));
         QVERIFY(!w->ReadMarks().IsRead(QStringLiteral("12:C-1001")));
         box->close();
+    }
+
+    // The same file where it can be moved: kept as ".bad", a fresh store made, no message, and the
+    // marks kept from then on.
+    void unusableFileIsMovedAside()
+    {
+        const QString path = settingsFolder() + QStringLiteral("/BrelvoClient.sqlite");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        listed();
+        QVERIFY(!w->findChild<QMessageBox *>(QStringLiteral("ErrorCreatingTable")));
+        QVERIFY(w->ReadMarks().Connected());
+        QFile bad(path + QStringLiteral(".bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), QByteArray(4096, 'x'));
+        click(w, "miView");
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        listed();
+        QVERIFY(!w->findChild<QMessageBox *>(QStringLiteral("ErrorCreatingTable")));
+        QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"True", "True", "False"}));
+    }
+
+    // A full disk: the marks cannot be stored, and the operator hears it once per run, not at
+    // every chat opened nor in every window.
+    void marksNotStoredAreToldOncePerRun()
+    {
+        modGlobals::Globals->ReadMarksNotKeptTold = false;
+        const auto told = [] {
+            int boxes = 0;
+            for (QWidget *widget : QApplication::allWidgets())
+                if (widget->objectName() == QLatin1String("ReadMarksNotKept") && widget->isVisible())
+                    ++boxes;
+            return boxes;
+        };
+        listed();
+        QVERIFY(w->ReadMarks().Connected());
+        {
+            FileSizeLimit full(1);
+            QVERIFY(full.Active());
+            click(w, "miView");
+            QCOMPARE(told(), 1);
+            auto *box = w->findChild<QMessageBox *>(QStringLiteral("ReadMarksNotKept"));
+            QVERIFY(box);
+            QCOMPARE(box->windowModality(), Qt::WindowModal);
+            QVERIFY2(box->text().contains(QLatin1String("cannot be remembered")), qPrintable(box->text()));
+            box->close();
+            w->ListChats()->SetListIndex(2);
+            click(w, "miView");
+            QCOMPARE(told(), 0);
+        }
+        QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"True", "True", "True"}));
+        QVERIFY(!w->ReadMarks().IsRead(QStringLiteral("12:C-1001")));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        listed();
+        {
+            FileSizeLimit full(1);
+            click(w, "miView");
+            QCOMPARE(told(), 0);
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 #include "session/serversession.h"
 #include "support/filesizelimit.h"
 #include "support/testmain.h"
+#include "support/unreplaceable.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
@@ -39,6 +40,16 @@ QMessageBox *openBox(const QString &objectName)
     return nullptr;
 }
 
+QList<QMessageBox *> openNotices(const QString &title)
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->windowTitle() == title)
+            boxes << box;
+    return boxes;
+}
+
 } // namespace
 
 class TestApp : public QObject
@@ -56,6 +67,7 @@ private slots:
     void failureInsideTheReportIsDropped();
     void loginSurvivesADesktopWithoutAPasswordStore();
     void settingsNotSavedIsToldOnce();
+    void unreplaceableSettingsFileIsToldAtStart();
     void quitWaitsForThePasswordStoreAtMostASecond();
 };
 
@@ -220,6 +232,46 @@ void TestApp::settingsNotSavedIsToldOnce()
     file.close();
     shell.Window()->close();
     app.Event_Close();
+}
+
+// A settings file that cannot be replaced in a folder that can be written: said at start, as for
+// a read-only folder, instead of the run's changes being dropped at quit without a word.
+void TestApp::unreplaceableSettingsFileIsToldAtStart()
+{
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("BrelvoClient.XML"));
+    const QByteArray kept = "<BrelvoClientSettings/>\r\n<ServerName>kept.example</ServerName>\r\n"
+                            "</BrelvoClientSettings>\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    Unreplaceable locked(path);
+    if (!locked.Active())
+        QSKIP("this process cannot make a file it cannot replace");
+
+    AppShell shell;
+    App app(&shell, std::make_shared<MemoryCredentialStore>());
+    app.Event_Open();
+    shell.Window()->TheClient().Session().StartTimer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    QCOMPARE(modGlobals::Globals->ServerName, QStringLiteral("kept.example"));
+    const QList<QMessageBox *> told = openNotices(QStringLiteral("Settings Not Saved"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first()->text().contains(path), qPrintable(told.first()->text()));
+
+    // The quit's save fails as said; nothing more is shown and the file is as it was.
+    modGlobals::Globals->ServerName = QStringLiteral("changed.example");
+    QVERIFY(!modGlobals::Globals->SaveSettings());
+    QCOMPARE(openNotices(QStringLiteral("Settings Not Saved")).size(), 1);
+    shell.Window()->close();
+    app.Event_Close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
 }
 
 // A password store that never answers: quitting gives it a second, not the five it used to.
