@@ -18,6 +18,7 @@
 #include "model/chattingvisitors.h"
 #include "model/readmarksstore.h"
 #include "platform/badge.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((login = shown<WindowConnect>()) != nullptr, 20000);
         QTest::mouseClick(login->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(),
-                                  QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"), 20000);
+                                  QStringLiteral("Connected To Brelvo 18.0.5 (Secure)"), kStuckMs);
         QCOMPARE(bench.server.ConnectionCount(), 1);
         // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
         // in one place among the frames.
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ann->ChatSession.WrapUpEnabled, 20000);
         // The operator acts on the page he sees: Ann's conversation, shown again for the wrap-up.
         QTRY_VERIFY_WITH_TIMEOUT(!chat->HTMLChat()->IsLoading(), 20000);
-        const qsizetype beforeClose = bench.server.AllReceived().size();
+        const qsizetype beforeClose = WithoutPolls(bench.server.AllReceived()).size();
         QVERIFY(ClickToolButton(chat->ToolbarChat(), chat->ToolbarChat()->Item(QStringLiteral("miClose"))));
         QMessageBox *ask = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -296,7 +297,7 @@ private Q_SLOTS:
                                                  .arg(ann->ChatSession.IsClosing)
                                                  .arg(page->right(1500))),
                                   20000);
-        QCOMPARE(bench.server.AllReceived().size(), beforeClose);
+        QCOMPARE(WithoutPolls(bench.server.AllReceived()).size(), beforeClose);
         chat->HTMLChat()->page()->runJavaScript(
             QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
                            ".find(b => b.textContent == 'Sale Done').click();"));

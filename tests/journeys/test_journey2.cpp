@@ -8,6 +8,7 @@
 #include "journeys/journeybench.h"
 #include "model/clsglobals.h"
 #include "platform/mailsender.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
 #include "ui/history/chatslistmodel.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
         MainWindow &w = bench.Launch();
         QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 19.1 (Secure)"),
-                                  20000);
+                                  kStuckMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.Sites().List()->model()->rowCount(), 1, 20000);
         // The start-up tick's "@GET" follows the canned responses' fetch; waiting for it keeps it
         // in one place among the frames.

@@ -17,6 +17,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -105,6 +106,9 @@ public:
         StartSessionPromptly(*window);
         window->SetupWindow();
         window->show();
+        if (!WaitLoggedIn(server))
+            qFatal("the main window did not log in; the server received: %s",
+                   qPrintable(server.AllReceived().join(QLatin1Char('|'))));
         return window;
     }
 

@@ -16,6 +16,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -69,12 +70,7 @@ inline bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, cons
     return page->contains(text);
 }
 
-// What the client sent apart from its periodic "@GET".
-inline QStringList WithoutPolls(QStringList commands)
-{
-    commands.removeAll(QStringLiteral("@GET"));
-    return commands;
-}
+using ::WithoutPolls;
 
 // The fake server and the main window logged in to it; Stop in the test's cleanup.
 class MainWindowOnServer
@@ -114,9 +110,11 @@ public:
     WindowChats &Take(qint64 connection = 17)
     {
         const QString uid = QStringLiteral("UID-%1").arg(connection);
+        // The login and the windows' start come first: slow on a loaded machine, stuck only past
+        // the bound. The take itself has its own limits below.
         if (!QTest::qWaitFor(
                 [uid] { return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid) != nullptr; },
-                10000))
+                kStuckMs))
             qFatal("the chat request did not arrive; the server received: %s", qPrintable(Received()));
         MainWindow &w = *window;
         if (!modGlobals::Globals->FocusOnChats) {

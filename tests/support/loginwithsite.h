@@ -10,6 +10,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "ui/main/mainwindow.h"
 
 // The record of site 12, "Shop" on shop.example, with its ticket settings.
@@ -25,7 +26,7 @@ inline QString TicketSiteRecord(bool ticketing = false, const QString &categorie
 }
 
 // Starts listening, logs a new main window in (the server names itself by build) and waits until
-// site 12 is known; nullptr when that did not happen.
+// site 12 is known (the login may be slow, see kStuckMs); nullptr when that did not happen.
 inline std::unique_ptr<MainWindow> LogInWithSite(FakeServer &server, const QString &build,
                                                  const QString &siteRecord)
 {
@@ -41,7 +42,7 @@ inline std::unique_ptr<MainWindow> LogInWithSite(FakeServer &server, const QStri
     window->SetupWindow();
     window->show();
     if (!QTest::qWaitFor([] { return modGlobals::Sites->SiteFromKey(QStringLiteral("12")) != nullptr; },
-                         10000))
+                         kStuckMs))
         return nullptr;
     return window;
 }

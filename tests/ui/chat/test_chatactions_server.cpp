@@ -28,6 +28,7 @@
 #include "support/chatwindowserver.h"
 #include "support/fakeserver.h"
 #include "support/httpresponder.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatlinks.h"
@@ -425,7 +426,7 @@ private Q_SLOTS:
         FakeScript script = UpToTheRequest();
         script.Expect(QStringLiteral("@NEVER"));
         m_chat.LogIn(script);
-        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, kStuckMs);
         m_chat.window->ChatWindows().Open();
         WindowChats &chat = *WindowChats::Instance();
         QVERIFY(!chat.GetCurrentChat());
@@ -464,7 +465,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat->HTMLChat(), page, QStringLiteral("My order is late")),
                                      10000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, kStuckMs);
             m_chat.window->ChatWindows().Open();
             chat = WindowChats::Instance();
             QVERIFY(!chat->GetCurrentChat());
@@ -658,7 +659,7 @@ private Q_SLOTS:
         QVERIFY(modGlobals::Globals->Server2018);
         // The start-up fetch of canned responses and documents reads the web-service address when
         // its timer fires, late on a busy machine; its "@GET" says it is over.
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GET")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GET")), kStuckMs);
         // The fake server's session values name no web service of its own: the responder stands in.
         modGlobals::Globals->WebChartsURL = m_http->BaseUrl();
         const auto alice = chat.GetCurrentChat();

@@ -13,6 +13,7 @@
 #include "support/fakelogind.h"
 #include "support/fakenotifications.h"
 #include "support/fakeserver.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
             .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"))
             .Expect(QStringLiteral("@NEVER"));
         MainWindow &w = m_chat.LogIn(script);
+        QVERIFY(WaitLoggedIn(*m_chat.server));
         QTRY_COMPARE_WITH_TIMEOUT(notifications.notifications.size(), 1, 10000);
         QCOMPARE(notifications.notifications.first().summary,
                  QStringLiteral("New Chat Request On shop.example"));

@@ -22,6 +22,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/pagescript.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
@@ -588,12 +589,13 @@ private:
     }
 
     // Takes the chat from the main window's list, as the operator's Take does, and waits until the
-    // chat window shows it and has asked for its visit.
+    // chat window shows it and has asked for its visit. The chat request comes after the login,
+    // which may be slow; the take has limits of its own.
     WindowChats &Take(const QString &uid)
     {
         const bool listed = QTest::qWaitFor(
             [&uid] { return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid) != nullptr; },
-            10000);
+            kStuckMs);
         if (!listed)
             qFatal("the chat request did not arrive");
         ListBox &list = *m_window->ListChats();

@@ -15,6 +15,7 @@
 #include "support/mainwindowstart.h"
 #include "support/pagescript.h"
 #include "support/records.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatlinks.h"
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!modGlobals::Globals->ChatWindowActive);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->ConnectionAt(1).received.contains(QStringLiteral("@GETSITES")),
-                                 10000);
+                                 kStuckMs);
         QTest::qWait(500);
         QVERIFY(!WindowChats::Instance());
         // Nothing ended a chat on either connection: the first had nothing left to send it over.
@@ -251,7 +252,7 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
+        QVERIFY(WaitLoggedIn(*m_server));
         QVERIFY(w.TCPSend(QStringLiteral("@PING")));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionAt(0).received.last(), QStringLiteral("@PING"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.TheClient().Session().IsConnected(), 10000);

@@ -25,6 +25,7 @@
 #include "support/mainwindowstart.h"
 #include "support/recordingchatwindow.h"
 #include "support/scopedclock.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -600,6 +601,7 @@ private Q_SLOTS:
         w.SetupWindow();
         w.show();
 
+        QVERIFY(WaitLoggedIn(server));
         QTRY_COMPARE_WITH_TIMEOUT(notifications.notifications.size(), 1, 10000);
         QCOMPARE(shown(notifications.notifications.first()),
                  QStringLiteral(

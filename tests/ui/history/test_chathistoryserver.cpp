@@ -17,6 +17,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/scopedclock.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
@@ -164,7 +165,7 @@ class TestChatHistoryServer : public QObject
         StartSessionPromptly(*w);
         w->SetupWindow();
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Sites->SiteFromKey(QStringLiteral("12")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Sites->SiteFromKey(QStringLiteral("12")), kStuckMs);
         // The site the operator has selected in the sites list.
         modGlobals::Globals->CurrentSite = modGlobals::Sites->SiteFromKey(QStringLiteral("12"));
         modGlobals::Globals->CanViewReports = true;
@@ -187,6 +188,9 @@ private slots:
             viewer->close();
         if (WindowTodaySummary *summary = WindowTodaySummary::Existing())
             summary->close();
+        // The closed windows go while the main window they were opened from is still there, also
+        // when a failed check left them open.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (w)
             w->close();
         w.reset();
@@ -226,13 +230,13 @@ private slots:
         }
 
         // The toggle twice gives the rows back without asking.
-        const QStringList asked = server->AllReceived();
+        const QStringList asked = WithoutPolls(server->AllReceived());
         list->ToolbarChatsList()->miMissed()->trigger();
         QCOMPARE(names(list), QStringList{"Jane Doe"});
         list->ToolbarChatsList()->miMissed()->trigger();
         QCOMPARE(names(list), (QStringList{"Jane Doe", "Bo"}));
         QTest::qWait(50);
-        QCOMPARE(server->AllReceived(), asked);
+        QCOMPARE(WithoutPolls(server->AllReceived()), asked);
 
         // A reply nobody asked for, with no window open, opens one with its rows.
         list->close();

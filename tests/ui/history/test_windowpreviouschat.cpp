@@ -240,6 +240,7 @@ private slots:
         QVERIFY(loaded(w->HTMLChat()));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("chat.pdf"));
+        QSignalSpy finished(w->HTMLChat(), &QWebEngineView::printFinished);
         w->ToolbarPrevChat()->miPrint()->trigger();
         QPrintDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = w->HTMLChat()->findChild<QPrintDialog *>()));
@@ -247,7 +248,11 @@ private slots:
         dialog->printer()->setOutputFileName(file);
         // Accepted as the operator would, without the dialog's widgets overriding the file.
         dialog->done(QDialog::Accepted);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 60000);
+        // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
+        // The file is complete, and the engine done with the printer, only once the print has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 90000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(QFileInfo(file).size() > 0);
         QFile pdf(file);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(4), QByteArray("%PDF"));

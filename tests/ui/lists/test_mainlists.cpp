@@ -764,6 +764,8 @@ private slots:
         QVERIFY2(parts.count == 0 || paints.count > 0, qPrintable(QString::number(parts.count)));
         for (QWidget *part : partWidgets)
             part->removeEventFilter(&parts);
+        // Only a paint after this event tells that its hold has ended.
+        paints.count = 0;
         feed(QStringLiteral("@EV:") + visitorRecord("1:10.0.0.1", "/e"));
         QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2000);
         int moved = -1;

@@ -22,6 +22,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/messageboxes.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
 #include "ui/dialogs/windowinvite.h"
@@ -127,7 +128,7 @@ class TestDialogsInTheMainWindow : public QObject
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains("@STARTEVENTS"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains("@STARTEVENTS"), kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount() >= 2, 10000);
         QVERIFY(modGlobals::Globals->ServerConnected);
     }
@@ -222,14 +223,14 @@ private Q_SLOTS:
         Start(w);
         QPointer<WindowInvite> invite = OpenInvite(w);
         QVERIFY(invite);
-        const int sent = int(server->AllReceived().size());
+        const int sent = int(WithoutPolls(server->AllReceived()).size());
         // The dialog holds its visitor though the session's lists are cleared.
         w.TheClient().Session().ServerDisconnect();
         invite->btnSend()->click();
         QCOMPARE(DismissMessageBox(), WindowInvite::kNotConnected);
         QTRY_VERIFY(!invite);
         QTest::qWait(100);
-        QCOMPARE(server->AllReceived().size(), sent);
+        QCOMPARE(WithoutPolls(server->AllReceived()).size(), sent);
         w.close();
     }
 
@@ -283,7 +284,7 @@ private Q_SLOTS:
         if (reconnects) {
             QVERIFY(!modGlobals::Globals->ServerConnected);
             QTRY_COMPARE_WITH_TIMEOUT(logins(*server), before + 1, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->ServerConnected, kStuckMs);
             if (edit == "password")
                 QVERIFY(server->AllReceived().filter("@LOGIN:").last().contains("changed"));
         } else {
@@ -312,7 +313,7 @@ private Q_SLOTS:
         prefs->findChild<QLineEdit *>("txtServerName")->setText("127.0.0.1");
         prefs->close();
         QCOMPARE(modGlobals::Globals->ServerPort, 8011);
-        QTRY_VERIFY_WITH_TIMEOUT(standard.AllReceived().contains("@STARTEVENTS"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(standard.AllReceived().contains("@STARTEVENTS"), kStuckMs);
         QCOMPARE(server->ConnectionCount(), 1);
         w.close();
     }
@@ -357,7 +358,7 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(tls.AllReceived().contains("@STARTEVENTS"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tls.AllReceived().contains("@STARTEVENTS"), kStuckMs);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
         QVERIFY(prefs->findChild<QCheckBox *>("chkSSL")->isChecked());
@@ -370,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(!g.ServerUseSSL);
         QCOMPARE(g.ServerPort, int(server->Port()));
         QCOMPARE(g.ServerPortSSL, int(tls.Port()));
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains("@STARTEVENTS"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains("@STARTEVENTS"), kStuckMs);
         QCOMPARE(tls.ConnectionCount(), 1);
         w.close();
     }
@@ -446,7 +447,7 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.show();
         WindowConnect *login = nullptr;
-        QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((login = visibleTopLevel<WindowConnect>()) != nullptr, kStuckMs);
         QPointer<WindowPreferences> prefs = OpenPreferences(w);
         QVERIFY(prefs);
         prefs->findChild<QPlainTextEdit *>("txtnewChat")->setPlainText("Not kept");

@@ -20,6 +20,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
 #include "ui/lists/operatorspanel.h"
@@ -179,9 +180,9 @@ private Q_SLOTS:
         QFETCH(bool, silentReconnect);
         start({fault, loggedIn()});
         if (silentReconnect) {
-            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, kStuckMs);
             QTRY_VERIFY_WITH_TIMEOUT(
-                server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")), 10000);
+                server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")), kStuckMs);
             QVERIFY(!loginDialogOpen());
             QStringList shown;
             for (QMessageBox *box : openBoxes(w.get()))
@@ -189,7 +190,7 @@ private Q_SLOTS:
             QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, kStuckMs);
         QCOMPARE(openBoxes(w.get()).first()->text(), message);
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QVERIFY(!modGlobals::Globals->AutoLogin);
@@ -258,6 +259,7 @@ private Q_SLOTS:
     void sessionSocketSendsAtOnceAndProbesItsPeer()
     {
         start({loggedIn({visitorRecord("1:10.0.0.1")})});
+        QVERIFY(WaitLoggedIn(*server));
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 2, 10000);
         const int fd = int(w->TheClient().Session().TCP.socketDescriptor());
         QVERIFY(fd >= 0);
@@ -287,7 +289,7 @@ private Q_SLOTS:
         auto timings = w->TheClient().Session().CurrentTimings();
         timings.maxFrameBytes = 1024 * 1024;
         w->TheClient().Session().SetTimings(timings);
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, kStuckMs);
         QCOMPARE(server->ConnectionCount(), 2);
         QVERIFY(allNotes().contains(QStringLiteral("the session ends")));
         QVERIFY(openBoxes(w.get()).isEmpty());
@@ -331,6 +333,7 @@ private Q_SLOTS:
         FakeScript s = loggedIn();
         s.Send(frames);
         start({s});
+        QVERIFY(WaitLoggedIn(*server));
         QTRY_VERIFY_WITH_TIMEOUT(allNotes().contains(QStringLiteral("message 60")), 10000);
         QCOMPARE(openBoxes(w.get()).size(), 1);
         // Cut before the emoji rather than through it; the whole text is in the notes.
@@ -369,6 +372,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, selectedAfter);
         start({loggedIn({visitorRecord("1:10.0.0.1"), visitorRecord("1:10.0.0.2")})});
+        QVERIFY(WaitLoggedIn(*server));
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 3, 10000);
         const int row = selected.endsWith(QLatin1Char('1')) ? 1 : 2;
         QCOMPARE(w->VisitorGrid().List()->RowTag(row), selected);
@@ -397,6 +401,7 @@ private Q_SLOTS:
         FakeScript s = loggedIn({visitorRecord("1:10.0.0.1", page)});
         s.Send(QStringLiteral("@CLIENTS:") + operatorRecord(5, name));
         start({s});
+        QVERIFY(WaitLoggedIn(*server));
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w->Operators().List()->model()->rowCount(), 1, 10000);
         // The group row (grouped by page) and the visitor's page cell.
@@ -440,7 +445,7 @@ private Q_SLOTS:
         FakeScript s = loggedIn({visitorRecord("1:10.0.0.1")});
         s.Send(frames, chunk, 0).Send(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2"));
         start({s});
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, kStuckMs);
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->RowTag(1), QStringLiteral("1:10.0.0.2"), 5000);
         QCOMPARE(w->VisitorGrid().List()->model()->rowCount(), 2);
         for (QMessageBox *box : openBoxes(w.get())) {

@@ -15,6 +15,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
 #include "ui/lists/operatorspanel.h"
@@ -161,6 +162,7 @@ private slots:
         w.SetupWindow();
         w.show();
 
+        QVERIFY(WaitLoggedIn(server));
         QTRY_COMPARE_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount(), 7, 10000);
         QCOMPARE(cells(w.Sites().List(), 0), (QStringList{"Garden Shop", "Garden Blog (Paused)"}));
         QCOMPARE(cells(w.Sites().List(), 1), (QStringList{"4", ""}));
@@ -226,6 +228,7 @@ private slots:
         w.SetupWindow();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitLoggedIn(server));
         QTRY_COMPARE_WITH_TIMEOUT(w.VisitorGrid().List()->model()->rowCount(), 4, 10000);
 
         const auto page = [](const QString &ip) {

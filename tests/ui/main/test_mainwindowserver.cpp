@@ -10,6 +10,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/lists/visitdetailpane.h"
@@ -36,8 +37,9 @@ private Q_SLOTS:
         w.SetupWindow();
         w.show();
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 18.0.5"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
+                                  kStuckMs);
+        QVERIFY(WaitLoggedIn(server));
 
         w.MenuItem(QStringLiteral("miStatusBusy"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@STATUS:1")), 5000);
@@ -76,7 +78,7 @@ private Q_SLOTS:
             if (command.startsWith(QLatin1String("@ENCODING")))
                 madeBeforeLogin = w.VisitDetail().Page().Made() || w.HTMLChatsList()->Made();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
+        QVERIFY(WaitLoggedIn(server));
         QVERIFY(!madeBeforeLogin);
         QTRY_VERIFY_WITH_TIMEOUT(w.VisitDetail().Page().Made() && w.HTMLChatsList()->Made(), 10000);
 

@@ -12,6 +12,7 @@
 #include "session/certificatepins.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
@@ -74,7 +75,7 @@ private slots:
         shorten(w);
         w.show();
         WindowConnect *login = nullptr;
-        QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((login = visibleTopLevel<WindowConnect>()) != nullptr, kStuckMs);
         QCOMPARE(login->windowModality(), Qt::ApplicationModal);
         login->findChild<QLineEdit *>("txtServerName")
             ->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
@@ -82,7 +83,8 @@ private slots:
         login->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("secret"));
         login->findChild<QPushButton *>("btnOK")->click();
 
-        QTRY_VERIFY(w.TheClient().Session().IsConnected() && !w.TheClient().Session().TCPInitialConnecting);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.TheClient().Session().IsConnected() && !w.TheClient().Session().TCPInitialConnecting, kStuckMs);
         QCOMPARE(server.ConnectionCount(), 1);
         QVERIFY(modGlobals::Globals->ServerUseSSL);
         QVERIFY(modGlobals::Globals->AutoLogin);
@@ -106,7 +108,7 @@ private slots:
         shorten(w);
         w.show();
         QMessageBox *box = nullptr;
-        QTRY_VERIFY((box = visibleTopLevel<QMessageBox>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, kStuckMs);
         QCOMPARE(box->windowTitle(), QStringLiteral("Message From Server"));
         QVERIFY(
             box->text().startsWith(QStringLiteral("Unable to connect to 127.0.0.1:%1").arg(g.ServerPort)));

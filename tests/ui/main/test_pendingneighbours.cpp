@@ -9,6 +9,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/windowchats.h"
 #include "ui/history/windowpreviouschat.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
+        QVERIFY(WaitLoggedIn(server));
 
         // The viewer, built, shows the last frame: every frame before it has been handled.
         QTRY_VERIFY_WITH_TIMEOUT(WindowPreviousChat::Existing(), 10000);

@@ -16,6 +16,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         StartSessionPromptly(w);
         w.setGeometry(150, 120, 900, 500);
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@GETSITES")), 10000);
+        QVERIFY(WaitLoggedIn(server));
         chatfixtures::addOwnAndMonitoredChats(17, 18);
         const auto chatWindow = makeProbe(QStringLiteral("WindowChats"));
         const auto invite = makeProbe(QStringLiteral("WindowInvite"));
@@ -161,7 +162,7 @@ private Q_SLOTS:
                  (QStringList{"closed WindowChats", "closed WindowInvite", "disconnect, geometry kept"}));
         QCOMPARE(w.lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
         QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@STOPMONITOR:18")), 5000);
-        const QStringList sent = server.AllReceived();
+        const QStringList sent = WithoutPolls(server.AllReceived());
         QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@CLOSECHAT:17"))),
                  (QStringList{"@CLOSECHAT:17", "@STOPMONITOR:18"}));
         QVERIFY(sent.filter(QStringLiteral("@LEAVE")).isEmpty());

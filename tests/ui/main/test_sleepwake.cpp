@@ -13,6 +13,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 server.ConnectionCount() == cycle &&
                     server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@GETSITES")),
-                10000);
+                kStuckMs);
             QTRY_COMPARE_WITH_TIMEOUT(w.lblStatus()->text(), QStringLiteral("Connected To Brelvo 18.0.5"),
                                       10000);
             chatfixtures::addOwnAndMonitoredChats(17, 18);
@@ -78,7 +79,7 @@ private Q_SLOTS:
             QCOMPARE(events, (QStringList{"disconnect", "lock released after the close"}));
             QTRY_VERIFY_WITH_TIMEOUT(
                 server.ConnectionAt(cycle - 1).received.contains(QStringLiteral("@STOPMONITOR:18")), 5000);
-            const QStringList sent = server.ConnectionAt(cycle - 1).received;
+            const QStringList sent = WithoutPolls(server.ConnectionAt(cycle - 1).received);
             QCOMPARE(sent.mid(sent.indexOf(QStringLiteral("@LEAVE:17"))),
                      (QStringList{"@LEAVE:17", "@STOPMONITOR:18"}));
             QVERIFY(sent.filter(QStringLiteral("@CLOSECHAT")).isEmpty());

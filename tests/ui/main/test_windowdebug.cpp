@@ -13,6 +13,7 @@
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/mainwindowstart.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/windowdebug.h"
@@ -142,7 +143,8 @@ private Q_SLOTS:
         MainWindow w;
         StartSessionPromptly(w);
         w.show();
-        QTRY_VERIFY(Log() && Log()->ListSent()->Rows().contains(QStringLiteral("@GETSITES")));
+        QTRY_VERIFY_WITH_TIMEOUT(Log() && Log()->ListSent()->Rows().contains(QStringLiteral("@GETSITES")),
+                                 kStuckMs);
         const QStringList sent = Log()->ListSent()->Rows();
         QCOMPARE(sent.first(), marker);
         QVERIFY(sent.indexOf(QStringLiteral("@NOENCRYPTION")) > 0);
