@@ -1,6 +1,8 @@
 // Cutting the received stream into frames, the bytes of an outgoing command, the debug row's
 // masking, socket error texts, the split of a received command and the certificate pins.
 #include <QRandomGenerator>
+#include <cstring>
+#include <memory>
 
 #include "core/textescape.h"
 #include "session/certificatepins.h"
@@ -303,8 +305,8 @@ private slots:
     }
 
     // The pump decodes a large frame while it arrives, in the pieces the socket hands over; every
-    // Base64 decoder this processor runs must give exactly what the one-shot steps give, for any
-    // bytes and any cut: escaped and raw text, surrogates, damaged escapes and Base64.
+    // Base64 and group decoder this processor runs must give exactly what the one-shot steps give,
+    // for any bytes and any cut: escaped and raw text, surrogates, damaged escapes and Base64.
     void decodeAsItArrivesMatchesOneShot()
     {
         const auto steps = [](const QByteArray &f, bool b64) {
@@ -360,6 +362,7 @@ private slots:
         };
 
         const QList<Framing::Base64Kernel> kernels = Framing::AvailableBase64Kernels();
+        const QList<TextEscape::GroupKernel> groupKernels = TextEscape::AvailableGroupKernels();
         for (int n = 0; n < 3000; ++n) {
             // Mostly short frames, some beyond the decoder's internal blocks.
             const qsizetype length = n % 50 == 0 ? 20000 + random.bounded(60000) : random.bounded(600);
@@ -385,25 +388,39 @@ private slots:
             const QString expected = steps(bytes, base64);
 
             const Framing::Base64Kernel kernel = kernels[n % kernels.size()];
+            const TextEscape::GroupKernel groupKernel =
+                groupKernels[n / kernels.size() % groupKernels.size()];
             Framing::UseBase64Kernel(kernel);
+            TextEscape::UseGroupKernel(groupKernel);
+            // Every piece in memory of exactly its size, as a socket's read may be: a kernel that
+            // reads past a piece's end reads past an allocation, which the address sanitizer sees.
+            const auto exactCopy = [](QByteArrayView from) {
+                auto copy = std::make_unique<char[]>(size_t(from.size()));
+                std::memcpy(copy.get(), from.data(), size_t(from.size()));
+                return copy;
+            };
             Framing::FrameDecoder decoder(base64);
             const qsizetype largest = random.bounded(3) == 0 ? 8 : 70000;
             for (qsizetype at = 0; at < bytes.size();) {
-                const qsizetype piece = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
-                decoder.Feed(QByteArrayView(bytes).sliced(at, piece));
-                at += piece;
+                const qsizetype size = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
+                const auto piece = exactCopy(QByteArrayView(bytes).sliced(at, size));
+                decoder.Feed(QByteArrayView(piece.get(), size));
+                at += size;
             }
             const QString streamed = decoder.Finish();
-            const QString oneShot = Framing::DecodeFrame(bytes, base64);
+            const auto whole = exactCopy(bytes);
+            const QString oneShot = Framing::DecodeFrame(QByteArrayView(whole.get(), bytes.size()), base64);
             if (streamed != expected || oneShot != expected)
-                QFAIL(
-                    qPrintable(QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4) decodes differently")
-                                   .arg(n)
-                                   .arg(kind)
-                                   .arg(base64)
-                                   .arg(int(kernel))));
+                QFAIL(qPrintable(
+                    QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4, groups %5) decodes differently")
+                        .arg(n)
+                        .arg(kind)
+                        .arg(base64)
+                        .arg(int(kernel))
+                        .arg(int(groupKernel))));
         }
         Framing::UseBase64Kernel(kernels.last());
+        TextEscape::UseGroupKernel(groupKernels.last());
     }
 
     // The pump's splitter hands a large frame over as its text once the frames before it are
