@@ -13,7 +13,7 @@
 //   until the server reads "@STARTEVENTS"; each run is a fresh connection after a reconnect.
 //   "drawn_ms" is until the grid's first paint after it.
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
-//   grid has painted.
+//   grid's paint after it has ended.
 // - EventTrickle: 50 "@EV" a second for two seconds on a list of 20,000: the client thread's
 //   processor time and the grid's paints a second.
 // - StartToLogin: a fresh client process until the server reads "@LOGIN:", with its split: until the
@@ -420,6 +420,31 @@ protected:
     }
 };
 
+// The end of each paint of a widget, for the figures that end when the grid has been drawn: the
+// paint event is handed on from inside this filter, so the moment is taken once the filters behind
+// it and the widget itself have painted, not when the event reaches the widget.
+class PaintEndWatch : public QObject
+{
+public:
+    std::function<void()> onPaintEnd;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || handingOn)
+            return false;
+        handingOn = true;
+        QCoreApplication::sendEvent(watched, event);
+        handingOn = false;
+        if (onPaintEnd)
+            onPaintEnd();
+        return true;
+    }
+
+private:
+    bool handingOn = false;
+};
+
 // Between the pump and the dispatcher: notes when a large frame has been received whole and
 // decoded, which splits a full list's time into the receive path's share and its handling.
 class ReceivedWatch : public FrameHandler
@@ -682,10 +707,16 @@ void BM_EventBurst(benchmark::State &state)
         const int paintsBefore = client.paints.count;
         double cpuAtPaint = 0;
         double faultsAtPaint = 0;
-        client.paints.onPaint = [&] {
+        double paintMs = 0;
+        // The figure ends when the first paint after the last record has ended.
+        PaintEndWatch paintEnds;
+        client.window->VisitorGrid().List()->viewport()->installEventFilter(&paintEnds);
+        paintEnds.onPaintEnd = [&] {
             if (!done && applied()) {
                 done = true;
                 appliedAt = Clock::now();
+                // The grid's own watch stamped the same paint as it began.
+                paintMs = msBetween(client.paints.last, appliedAt);
                 cpuAtPaint = threadCpuMs();
                 faultsAtPaint = threadPageFaults();
             }
@@ -701,10 +732,11 @@ void BM_EventBurst(benchmark::State &state)
                 return done;
             }))
             qFatal("the burst was not applied");
-        client.paints.onPaint = nullptr;
+        client.window->VisitorGrid().List()->viewport()->removeEventFilter(&paintEnds);
         const double ms = msBetween(client.server.WrittenAt(), appliedAt);
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
+        samples()[figure("EventBurstPaint", burst, tls)].push_back(paintMs);
         paints += client.paints.count - paintsBefore;
         cpu += cpuAtPaint - cpuBefore;
         faults += faultsAtPaint - faultsBefore;
@@ -890,6 +922,7 @@ int main(int argc, char **argv)
         row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
             "ms (target 50)");
+        row("  of which the last paint", "EventBurstPaint/10000/plain", "EventBurstPaint/10000/tls", "ms");
         std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
         std::printf("%-34s %10.1f %10s  MB (target 15)\n", "resident added by 20,000",
                     median(samples()["RssAdded/20000"]), "");

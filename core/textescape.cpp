@@ -78,9 +78,29 @@ qsizetype ordinaryGroups(const char *in, qsizetype size, qsizetype at, char16_t 
     }
     return at;
 }
+
+bool sse2Groups = true;
 #endif
 
 } // namespace
+
+QList<GroupKernel> AvailableGroupKernels()
+{
+#if defined(__SSE2__)
+    return {GroupKernel::Portable, GroupKernel::Sse2};
+#else
+    return {GroupKernel::Portable};
+#endif
+}
+
+void UseGroupKernel(GroupKernel kernel)
+{
+#if defined(__SSE2__)
+    sse2Groups = kernel == GroupKernel::Sse2;
+#else
+    Q_UNUSED(kernel);
+#endif
+}
 
 QString UEncodeClient(QStringView text)
 {
@@ -137,7 +157,7 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
     for (; at + 4 <= size; at += 4) {
 #if defined(__SSE2__)
         if constexpr (bytes) {
-            if (!pendingHigh) {
+            if (!pendingHigh && sse2Groups) {
                 at = ordinaryGroups(in, size, at, m_out);
                 if (at + 4 > size)
                     break;

@@ -3,6 +3,7 @@
 // as character 2 followed by four upper-case hex digits per UTF-16 unit of the whole command.
 // A character above U+FFFF therefore goes out as its two surrogate units, and the decoder joins
 // such a pair again; a surrogate without its partner comes back as U+FFFD.
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,13 @@ QString UEncodeClient(QStringView text);
 // character 2. Groups are read as far as they hold hex digits (either case); a last group may
 // be short; a group that reads 0 adds nothing.
 QString UDecodeClient(QStringView text);
+
+// The group decoders this build has for bytes: the plain loop, and one that reads sixteen bytes
+// (four groups) at a time with SSE2 where the build has it. The fastest is used; tests and the fuzz
+// target run each.
+enum class GroupKernel { Portable, Sse2 };
+QList<GroupKernel> AvailableGroupKernels();
+void UseGroupKernel(GroupKernel kernel);
 
 // The groups of an escaped form after its marker, given in pieces, written to out: the receive
 // pump decodes a frame of many megabytes this way straight from its bytes, without first widening

@@ -254,16 +254,17 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
             decoder->Feed(QByteArrayView(at, size));
             decodingWire += size;
             if (nul) {
-                frames.append({QByteArray(), decoder->Finish(), true});
+                frames.append({QByteArray(), decoder->Finish(), true, decodingWire});
                 decoder.reset();
                 decodingWire = 0;
             }
         } else if (nul) {
             if (!tail.isEmpty()) {
                 appendTo(tail, at, size);
-                frames.append({std::exchange(tail, QByteArray()), QString(), false});
+                const qsizetype wireSize = tail.size();
+                frames.append({std::exchange(tail, QByteArray()), QString(), false, wireSize});
             } else if (size > 0) {
-                frames.append({QByteArray(at, size), QString(), false});
+                frames.append({QByteArray(at, size), QString(), false, size});
             }
         } else {
             appendTo(tail, at, size);
@@ -286,6 +287,26 @@ void FrameReceiver::Clear()
     tail = QByteArray();
     decoder.reset();
     decodingWire = 0;
+}
+
+bool FrameReceiver::beyond(qsizetype wireBytes, qsizetype textUnits) const
+{
+    return limit >= 0 && (wireBytes > limit || textUnits > limit / 2);
+}
+
+bool FrameReceiver::BeyondLimit(const ReceivedFrame &frame) const
+{
+    return beyond(frame.wireSize, frame.text.size());
+}
+
+bool FrameReceiver::TextMayGoBeyond(const ReceivedFrame &frame) const
+{
+    return !frame.decoded && beyond(0, frame.wire.size());
+}
+
+bool FrameReceiver::PendingBeyondLimit() const
+{
+    return beyond(PendingSize(), decoder ? decoder->TextUnits() : 0);
 }
 
 namespace Framing {

@@ -34,6 +34,9 @@ public:
 
     void Feed(QByteArrayView piece);
     QString Finish();
+    // The units of the text so far, bytes still waiting to be read as UTF-8 counted as one each
+    // (the most they can become): what the frame holds as text once finished, or more.
+    qsizetype TextUnits() const { return length + utf8Rest.size(); }
 
 private:
     enum class Mode { Start, Plain, Escaped };
@@ -97,6 +100,8 @@ struct ReceivedFrame
     QByteArray wire;
     QString text;
     bool decoded = false;
+    // The frame's size on the wire (for a decoded frame, whose wire bytes are gone).
+    qsizetype wireSize = 0;
 };
 
 // The pump's splitter. A frame that grows large once every frame before it has been handled (so
@@ -110,6 +115,16 @@ public:
     // arrives only while frames is empty and mayDecode holds, with the Base64 switch as given.
     void Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, bool mayDecode, bool base64);
     void Clear();
+
+    // The most a frame may take, on the wire and as text (two bytes a character); none by default.
+    void SetLimit(qsizetype bytes) { limit = bytes; }
+    // A frame goes beyond the limit: its wire bytes, or its text once decoded. A frame kept as wire
+    // bytes becomes at most one character a byte: TextMayGoBeyond tells when its text must be
+    // decoded and measured.
+    bool BeyondLimit(const ReceivedFrame &frame) const;
+    bool TextMayGoBeyond(const ReceivedFrame &frame) const;
+    // The unfinished frame so far goes beyond the limit.
+    bool PendingBeyondLimit() const;
     // Wire bytes of the unfinished frame so far.
     qsizetype PendingSize() const { return decoder ? decodingWire : tail.size(); }
     // The unfinished frame's bytes while it is not being decoded.
@@ -117,7 +132,10 @@ public:
     bool Decoding() const { return bool(decoder); }
 
 private:
+    bool beyond(qsizetype wireBytes, qsizetype textUnits) const;
+
     QByteArray tail;
     std::unique_ptr<Framing::FrameDecoder> decoder;
     qsizetype decodingWire = 0;
+    qsizetype limit = -1;
 };

@@ -71,6 +71,7 @@ void ServerSession::SetTimings(const Timings &t)
     StartTimer.setInterval(t.startPeriodMs);
     ShutdownTimer.setInterval(t.shutdownPeriodMs);
     TCPGetTimer.setInterval(t.pumpDelayMs);
+    receiver.SetLimit(t.maxFrameBytes);
 }
 
 void ServerSession::SetErrorReporter(std::function<void(const QString &)> reporter)
@@ -524,31 +525,24 @@ void ServerSession::ServerGetData()
             break;
         readAny = true;
         receiver.Feed(QByteArrayView(readBuffer.constData(), got), frames, !dispatching, G().ServerBase64);
-        if (receiver.PendingSize() > timings.maxFrameBytes)
+        if (receiver.PendingBeyondLimit())
             break;
     }
     if (!readAny && frames.isEmpty())
         return;
 
-    // What follows a frame beyond the limit belongs to a session that is ending.
+    // What follows a frame beyond the limit belongs to a session that is ending. A frame that ended
+    // within the last read is measured whole: its wire bytes, and its text when it was decoded as
+    // it arrived (the text of one kept as wire bytes is measured once it is decoded).
     qsizetype tooLongAt = -1;
     for (qsizetype i = queuedBefore; i < frames.size() && tooLongAt < 0; ++i) {
-        if (!frames[i].decoded && frames[i].wire.size() > timings.maxFrameBytes)
+        if (receiver.BeyondLimit(frames[i]))
             tooLongAt = i;
     }
     if (tooLongAt >= 0)
         frames.resize(tooLongAt);
-    if (tooLongAt >= 0 || receiver.PendingSize() > timings.maxFrameBytes) {
-        // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
-        receiver.Clear();
-        DrainFrames();
-        DebugNotes::Record(
-            QStringLiteral("The server sent a command of more than %1 bytes; the session ends.")
-                .arg(timings.maxFrameBytes));
-        if (sessionSocket == socket)
-            ConnectionLost(SocketErrors::Describe(102, G().ServerName));
-        else
-            receiver.Clear();
+    if (tooLongAt >= 0 || receiver.PendingBeyondLimit()) {
+        FrameTooLong();
         return;
     }
     DrainFrames();
@@ -557,6 +551,21 @@ void ServerSession::ServerGetData()
         if (!TCPGetTimer.isActive() || TCPGetTimer.remainingTime() > 0)
             TCPGetTimer.start(0);
     }
+}
+
+void ServerSession::FrameTooLong()
+{
+    // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
+    receiver.Clear();
+    DrainFrames();
+    DebugNotes::Record(
+        QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
+                       "session ends.")
+            .arg(timings.maxFrameBytes));
+    if (sessionSocket == ChosenSocket())
+        ConnectionLost(SocketErrors::Describe(102, G().ServerName));
+    else
+        receiver.Clear();
 }
 
 void ServerSession::DrainFrames()
@@ -568,6 +577,19 @@ void ServerSession::DrainFrames()
     dispatching = true;
     while (!frames.isEmpty()) {
         ReceivedFrame frame = frames.takeFirst();
+        // A frame kept as wire bytes whose text could go beyond the limit is decoded here, with the
+        // Base64 switch that the frames before it have settled, and measured.
+        if (receiver.TextMayGoBeyond(frame)) {
+            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64);
+            frame.wire = QByteArray();
+            frame.decoded = true;
+            if (receiver.BeyondLimit(frame)) {
+                frames.clear();
+                dispatching = false;
+                FrameTooLong();
+                return;
+            }
+        }
         if (!frameHandler)
             continue;
         try {

@@ -27,8 +27,10 @@ public:
         int reconnectFirstMs = 500;
         int reconnectCapMs = 30000;
         // A "@CV" of 100,000 visitors is about 200 MB on the wire when a name in it is not ASCII
-        // (escaped, then Base64); a frame beyond this ends the session rather than the client's
-        // memory. A frame this large is decoded as it arrives, so memory holds its text only.
+        // (escaped, then Base64), and its text about 75 MB; a frame beyond this, on the wire or as
+        // text (two bytes a character: an unescaped frame's text is one and a half to two times its
+        // wire bytes), ends the session rather than the client's memory. A frame this large is
+        // decoded as it arrives, so memory holds its text only.
         qsizetype maxFrameBytes = qsizetype(512) * 1024 * 1024;
     };
 
@@ -102,6 +104,8 @@ private:
     void TCPGetTimer_Action();
     void ServerGetData();
     void DrainFrames();
+    // Ends the session for a frame beyond the limit, once the frames before it have been handled.
+    void FrameTooLong();
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
     void ConnectionLost(const QString &reason);
     void ConfigureSessionSocket(QSslSocket *socket);

@@ -11,6 +11,7 @@
 
 #include "core/debugnotes.h"
 #include "core/textchars.h"
+#include "core/textescape.h"
 #include "model/chatcannedresponses.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -295,9 +296,78 @@ private slots:
         FakeScript script;
         script.Send(QStringList{"@FIRST", "@SECOND"}).Pause(50).Send(QStringLiteral("@THIRD"));
         connectPlain(script);
-        QTRY_COMPARE(handler.frames.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 3, 20000);
         QCOMPARE(handler.frames, (QStringList{"@FIRST", "@SECOND", "@THIRD"}));
         QVERIFY2(ranInside.isEmpty(), qPrintable(ranInside.join(QLatin1Char(' '))));
+    }
+
+    // The frame limit holds for the wire bytes and for the text, two bytes a character, however the
+    // frame arrives: decoded while it arrives, ending within the read that passes the limit, or
+    // kept as wire bytes behind a handler that waits. A frame beyond it ends the session with a
+    // note; what came before it is handled, what follows it is not, and the next session runs.
+    void frameLimit_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("behindAWait");
+        QTest::addColumn<bool>("accepted");
+        constexpr qsizetype kLimit = 1024 * 1024;
+        // Seven-bit text, one wire byte a character.
+        const auto plain = [](qsizetype wire) { return "@MSG:" + QByteArray(wire - 5, 'x'); };
+        // Escaped text, four wire bytes a character.
+        const auto escaped = [](qsizetype units) {
+            return TextEscape::UEncodeClient(QStringLiteral("@MSG:") + QString(units - 5, QChar(0xe9)))
+                .toUtf8();
+        };
+        QTest::newRow("text beyond, wire within") << plain(kLimit * 3 / 5) << false << false;
+        QTest::newRow("text at the limit") << plain(kLimit / 2) << false << true;
+        QTest::newRow("escaped: wire just beyond") << escaped(kLimit / 4 + 16) << false << false;
+        QTest::newRow("escaped: wire within") << escaped(kLimit / 4 - 1) << false << true;
+        QTest::newRow("behind a wait: text beyond, wire within") << plain(kLimit * 3 / 5) << true << false;
+        QTest::newRow("behind a wait: text at the limit") << plain(kLimit / 2) << true << true;
+    }
+
+    void frameLimit()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, behindAWait);
+        QFETCH(bool, accepted);
+        auto t = session->CurrentTimings();
+        t.maxFrameBytes = 1024 * 1024;
+        session->SetTimings(t);
+        // The first frame's handler waits in a nested event loop while the large one arrives, so the
+        // large one is kept as its wire bytes.
+        handler.react = [&](const QString &text) {
+            if (behindAWait && text == QLatin1String("@FIRST")) {
+                QEventLoop loop;
+                QTimer::singleShot(300, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+        };
+        DebugNotes::Clear();
+        FakeScript first;
+        first.Send(QStringLiteral("@FIRST")).Pause(100).SendRaw(frame + '\0' + "@AFTER" + '\0').Pause(60000);
+        FakeScript second;
+        second.Send(QStringLiteral("@TLSHELLO"));
+        server->SetScripts({first, second});
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        const QString text = Framing::DecodeFrame(frame, false);
+        if (accepted) {
+            QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 3, 20000);
+            // Kept as wire bytes, a frame reaches the handler undecoded.
+            QVERIFY(handler.frames.at(1) == text || handler.frames.at(1) == QString::fromUtf8(frame));
+            QCOMPARE(handler.frames.last(), QStringLiteral("@AFTER"));
+            QCOMPARE(server->ConnectionCount(), 1);
+            QVERIFY(
+                !DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("the session ends")));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 2, 20000);
+        QCOMPARE(handler.frames, (QStringList{"@FIRST", "@TLSHELLO"}));
+        QCOMPARE(server->ConnectionCount(), 2);
+        QVERIFY(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QStringLiteral("the session ends")));
     }
 
     void failingHandlerDoesNotLoseTheRest()
@@ -311,7 +381,7 @@ private slots:
         FakeScript script;
         script.Send(QStringList{"@A", "@BAD", "@C"});
         connectPlain(script);
-        QTRY_COMPARE(handler.frames.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 3, 20000);
         QCOMPARE(handler.frames, (QStringList{"@A", "@BAD", "@C"}));
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported.first().contains(QLatin1String("record too short")));

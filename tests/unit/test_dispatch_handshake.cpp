@@ -1,6 +1,8 @@
 // The handshake words through the dispatcher, without sockets: the version test, the session
 // values and the login line, the replies to "@CONNECTED" and "@SITES", the hello watchdog and the
 // start-up timer.
+#include <QThread>
+
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
@@ -18,7 +20,12 @@ private:
     std::unique_ptr<Handshake> hs;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    void feed(const QString &frame) { d->ProcessServerData(frame.toUtf8()); }
+    // As the server sends the frame: Base64 once the session values have switched it on.
+    void feed(const QString &frame)
+    {
+        const QByteArray bytes = frame.toUtf8();
+        d->ProcessServerData(g().ServerBase64 ? bytes.toBase64() : bytes);
+    }
 
     static QString sessionLine(const QString &build, const QString &mailServer = QString())
     {
@@ -191,6 +198,39 @@ private slots:
         QVERIFY(!n->calls.join(QLatin1Char('\n')).contains(QStringLiteral("Connected To")));
         n->DismissDialogs();
         QCOMPARE(n->calls.last(), QStringLiteral("EnableStartTimer()"));
+    }
+
+    // The watchdog's time runs from the latest step, not from the connect: a server that takes most
+    // of the time for each step, and so more than the whole time from the connect to the login,
+    // is not cut off. Between the steps the test sleeps without running the event loop, then lets
+    // every timer that is due fire before the next step arrives: a watchdog still counting from an
+    // earlier step always fires there, and the re-armed one only if a sleep overran by nearly half
+    // its time.
+    void watchdogCountsFromTheLatestStep_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::newRow("from the connect")
+            << QStringList{"@HELLO:x\t18.0.5", "@SESSION:" + sessionLine("18.0.5"), "@CONNECTED"};
+        QTest::newRow("from the greeting") << QStringList{"@TLSHELLO", "@HELLO:x\t18.0.5",
+                                                          "@SESSION:" + sessionLine("18.0.5"), "@CONNECTED"};
+    }
+
+    void watchdogCountsFromTheLatestStep()
+    {
+        QFETCH(QStringList, frames);
+        constexpr int kWatchdogMs = 800;
+        constexpr int kStepMs = kWatchdogMs * 11 / 20;
+        hs->SetTimings({kWatchdogMs, 20, kWatchdogMs});
+        d->SessionStarted();
+        for (const QString &frame : frames) {
+            QThread::msleep(kStepMs);
+            QCoreApplication::processEvents();
+            QVERIFY2(!n->calls.contains("ServerDisconnect()"),
+                     qPrintable("cut off before " + frame.left(10)));
+            feed(frame);
+        }
+        QVERIFY(n->sent.contains("@GETSITES"));
+        QVERIFY(!hs->TLSHelloTimer.isActive());
     }
 
     void watchdogDisarmed_data()

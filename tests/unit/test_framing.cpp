@@ -1,11 +1,14 @@
 // Cutting the received stream into frames, the bytes of an outgoing command, the debug row's
 // masking, socket error texts, the split of a received command and the certificate pins.
 #include <QRandomGenerator>
+#include <cstring>
+#include <memory>
 
 #include "core/textescape.h"
 #include "session/certificatepins.h"
 #include "session/dispatcher.h"
 #include "session/framing.h"
+#include "session/serversession.h"
 #include "session/socketerrors.h"
 #include "support/testmain.h"
 
@@ -302,8 +305,8 @@ private slots:
     }
 
     // The pump decodes a large frame while it arrives, in the pieces the socket hands over; every
-    // Base64 decoder this processor runs must give exactly what the one-shot steps give, for any
-    // bytes and any cut: escaped and raw text, surrogates, damaged escapes and Base64.
+    // Base64 and group decoder this processor runs must give exactly what the one-shot steps give,
+    // for any bytes and any cut: escaped and raw text, surrogates, damaged escapes and Base64.
     void decodeAsItArrivesMatchesOneShot()
     {
         const auto steps = [](const QByteArray &f, bool b64) {
@@ -359,6 +362,7 @@ private slots:
         };
 
         const QList<Framing::Base64Kernel> kernels = Framing::AvailableBase64Kernels();
+        const QList<TextEscape::GroupKernel> groupKernels = TextEscape::AvailableGroupKernels();
         for (int n = 0; n < 3000; ++n) {
             // Mostly short frames, some beyond the decoder's internal blocks.
             const qsizetype length = n % 50 == 0 ? 20000 + random.bounded(60000) : random.bounded(600);
@@ -384,25 +388,39 @@ private slots:
             const QString expected = steps(bytes, base64);
 
             const Framing::Base64Kernel kernel = kernels[n % kernels.size()];
+            const TextEscape::GroupKernel groupKernel =
+                groupKernels[n / kernels.size() % groupKernels.size()];
             Framing::UseBase64Kernel(kernel);
+            TextEscape::UseGroupKernel(groupKernel);
+            // Every piece in memory of exactly its size, as a socket's read may be: a kernel that
+            // reads past a piece's end reads past an allocation, which the address sanitizer sees.
+            const auto exactCopy = [](QByteArrayView from) {
+                auto copy = std::make_unique<char[]>(size_t(from.size()));
+                std::memcpy(copy.get(), from.data(), size_t(from.size()));
+                return copy;
+            };
             Framing::FrameDecoder decoder(base64);
             const qsizetype largest = random.bounded(3) == 0 ? 8 : 70000;
             for (qsizetype at = 0; at < bytes.size();) {
-                const qsizetype piece = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
-                decoder.Feed(QByteArrayView(bytes).sliced(at, piece));
-                at += piece;
+                const qsizetype size = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
+                const auto piece = exactCopy(QByteArrayView(bytes).sliced(at, size));
+                decoder.Feed(QByteArrayView(piece.get(), size));
+                at += size;
             }
             const QString streamed = decoder.Finish();
-            const QString oneShot = Framing::DecodeFrame(bytes, base64);
+            const auto whole = exactCopy(bytes);
+            const QString oneShot = Framing::DecodeFrame(QByteArrayView(whole.get(), bytes.size()), base64);
             if (streamed != expected || oneShot != expected)
-                QFAIL(
-                    qPrintable(QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4) decodes differently")
-                                   .arg(n)
-                                   .arg(kind)
-                                   .arg(base64)
-                                   .arg(int(kernel))));
+                QFAIL(qPrintable(
+                    QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4, groups %5) decodes differently")
+                        .arg(n)
+                        .arg(kind)
+                        .arg(base64)
+                        .arg(int(kernel))
+                        .arg(int(groupKernel))));
         }
         Framing::UseBase64Kernel(kernels.last());
+        TextEscape::UseGroupKernel(groupKernels.last());
     }
 
     // The pump's splitter hands a large frame over as its text once the frames before it are
@@ -460,6 +478,78 @@ private slots:
         receiver.Feed(smallWire, frames, true, true);
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames[0].wire, smallWire.chopped(1));
+    }
+
+    // A full list of 100,000 visitors, escaped because a name is not ASCII and then Base64 (some
+    // 175 MB on the wire, 33 million characters), stays within the session's frame limit on the
+    // wire and as text, read in the socket's pieces. The wire is made a thousand records at a time
+    // and never held whole.
+    void fullListOf100000WithinTheSessionsLimit()
+    {
+        FrameReceiver receiver;
+        receiver.SetLimit(ServerSession::Timings{}.maxFrameBytes);
+        QList<ReceivedFrame> frames;
+        QString expected = QStringLiteral("@CV:");
+        QByteArray escaped("\x02");
+        escaped.reserve(2 * 1024 * 1024);
+        expected.reserve(34 * 1000 * 1000);
+        qsizetype wireBytes = 0;
+        const auto hex = [](QStringView text, QByteArray &out) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            const qsizetype from = out.size();
+            out.resize(from + 4 * text.size());
+            char *to = out.data() + from;
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                *to++ = digits[u >> 12];
+                *to++ = digits[(u >> 8) & 15];
+                *to++ = digits[(u >> 4) & 15];
+                *to++ = digits[u & 15];
+            }
+        };
+        const auto send = [&](bool last) {
+            const qsizetype whole = last ? escaped.size() : escaped.size() / 3 * 3;
+            QByteArray wire = escaped.left(whole).toBase64();
+            escaped.remove(0, whole);
+            if (last)
+                wire += '\0';
+            wireBytes += wire.size();
+            for (qsizetype at = 0; at < wire.size(); at += 256 * 1024) {
+                receiver.Feed(
+                    QByteArrayView(wire).sliced(at, std::min<qsizetype>(256 * 1024, wire.size() - at)),
+                    frames, true, true);
+                if (receiver.PendingBeyondLimit())
+                    return false;
+            }
+            return true;
+        };
+        hex(expected, escaped);
+        for (int i = 0; i < 100000; ++i) {
+            const QString record =
+                QStringLiteral(
+                    "1:10.%1.%2.%3\t%4\t1\t0\t3\t200\thost-%4.dsl.isp.example.net\tisp.example.net\t"
+                    "%5\thttps://shop.garden-example.com/garden/roses/item-%4?utm_source=news"
+                    "<title>Climbing Roses %4 | Garden Shop</title>\tProducts\t2026-12-14 09:10:11\t"
+                    "Chrome 131.0\tWindows 11\tnnnnnnnnnnnnnnn\t\t\t\t\tNorway - Troms\u00f8\t"
+                    "https://www.search-example.com/search?q=roses&hl=en\t2026-12-14 09:00:10\t0")
+                    .arg(i >> 16)
+                    .arg((i >> 8) & 255)
+                    .arg(i & 255)
+                    .arg(1000000 + i)
+                    .arg(i % 11 ? QString() : QStringLiteral("user%1").arg(i));
+            const QString piece = i ? QChar(27) + record : record;
+            expected += piece;
+            hex(piece, escaped);
+            if (i % 1000 == 999)
+                QVERIFY(send(false));
+        }
+        QVERIFY(send(true));
+        QCOMPARE_GE(wireBytes, 150 * 1024 * 1024);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames[0].decoded);
+        QCOMPARE(frames[0].wireSize, wireBytes - 1);
+        QVERIFY(!receiver.BeyondLimit(frames[0]));
+        QVERIFY(frames[0].text == expected);
     }
 
     void pins()
