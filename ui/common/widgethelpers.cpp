@@ -1,6 +1,7 @@
 #include "ui/common/widgethelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
@@ -131,6 +132,38 @@ QRect FitInside(const QRect &frame, const QRect &available)
     const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - size.width());
     const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height());
     return {QPoint(left, top), size};
+}
+
+void LightColours(QWidget *widget, const QColor &background)
+{
+    // Built from the background like a light desktop palette: black texts, white fields.
+    QPalette light(background);
+    light.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6E, 0x6E, 0x6E));
+    light.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6E, 0x6E));
+    light.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6E, 0x6E, 0x6E));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        light.setColor(group, QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+        light.setColor(group, QPalette::HighlightedText, Qt::white);
+        light.setColor(group, QPalette::PlaceholderText, QColor(0x76, 0x76, 0x76));
+        light.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xEE));
+        light.setColor(group, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+        light.setColor(group, QPalette::ToolTipText, Qt::black);
+    }
+    widget->setPalette(light);
+}
+
+QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(colour);
+    const double b = luminance(background);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return contrast >= 4.5 ? colour : fallback;
 }
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,

@@ -28,6 +28,15 @@ void KeepOnScreen(QWidget *window);
 // it is larger: the left and top edges stay reachable.
 QRect FitInside(const QRect &frame, const QRect &available);
 
+// Gives a window or an area whose background the client fixes the light colours that go with that
+// background: dark texts, captions, menus and toolbar captions, white fields. A dark desktop palette
+// would otherwise paint its light texts on it. Controls that set colours of their own keep them.
+void LightColours(QWidget *widget, const QColor &background);
+
+// colour where it reads on background, else fallback: a fixed text colour on a background that
+// follows the desktop.
+QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback);
+
 // A caption of the main window named name, in colour, vertically centred. Server and operator
 // texts are shown as they stand, never as markup.
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,
