@@ -303,8 +303,9 @@ void WindowChats::Event_Open()
 
 void WindowChats::SetupWindow()
 {
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_fillChats),
-                       static_cast<QWidget *>(m_fillTop)}) {
+    // The whole window is light grey, its menu bar and toolbar too: their texts go dark with it.
+    modGlobals::LightColours(this, kBackground);
+    for (QWidget *w : {static_cast<QWidget *>(m_fillChats), static_cast<QWidget *>(m_fillTop)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, kBackground);
         w->setPalette(p);

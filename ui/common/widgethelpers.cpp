@@ -1,21 +1,34 @@
 #include "ui/common/widgethelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
 
+modGlobals::FrameReader &Reader()
+{
+    static modGlobals::FrameReader reader;
+    return reader;
+}
+
 QMargins MarginsOf(const QWidget *window)
 {
+    if (Reader())
+        return Reader()(window);
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
@@ -56,20 +69,25 @@ void Fit(QWidget *window, bool move)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
+    // The frame is worked out from the client area and the margins, known or assumed: before the
+    // window manager framed the window, the platform's own frame is the client area, and a window
+    // placed by it at the top of the screen had its title bar above the screen.
     const QMargins margins = FrameMargins(window);
-    const QRect frame(window->pos(), window->size().grownBy(margins));
+    const QRect frame = window->geometry().marginsAdded(margins);
     const QScreen *screen = ScreenOf(window, frame);
     if (!screen)
         return;
     const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
     const QSize inner = fitted.size().shrunkBy(margins);
-    if (inner != window->size()) {
+    if (inner != window->size())
         // A layout's minimum bigger than the screen would keep the far buttons out of reach.
         window->setMinimumSize(window->minimumSize().boundedTo(inner));
-        window->resize(inner);
-    }
     if (move && fitted.topLeft() != frame.topLeft())
-        window->move(fitted.topLeft());
+        // The client area is placed, which every platform takes as it stands, with the frame
+        // around it.
+        window->setGeometry(QRect(fitted.topLeft() + QPoint(margins.left(), margins.top()), inner));
+    else if (inner != window->size())
+        window->resize(inner);
 }
 
 class ScreenKeeper : public QObject
@@ -92,10 +110,28 @@ protected:
             Fit(window, !dialog || window->testAttribute(Qt::WA_Moved));
         } else if (event->type() == QEvent::ShowToParent) {
             // Now on the screen, with its real frame where the platform reports one.
+            m_assumed = FrameMargins(window);
+            m_framed = !MarginsOf(window).isNull();
             Fit(window, true);
+        } else if (event->type() == QEvent::Hide) {
+            m_framed = false;
+        } else if (!m_framed && window->isVisible() &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            // A window manager frames the window after it was shown: once, when its frame is first
+            // reported and differs from the one assumed, the window is fitted again by it.
+            const QMargins reported = MarginsOf(window);
+            if (!reported.isNull()) {
+                m_framed = true;
+                if (reported != m_assumed)
+                    Fit(window, true);
+            }
         }
         return false;
     }
+
+private:
+    QMargins m_assumed;
+    bool m_framed = false;
 };
 
 } // namespace
@@ -123,6 +159,11 @@ void KeepOnScreen(QWidget *window)
         Fit(window, true);
 }
 
+void SetFrameReader(FrameReader reader)
+{
+    Reader() = std::move(reader);
+}
+
 QRect FitInside(const QRect &frame, const QRect &available)
 {
     if (available.isEmpty())
@@ -131,6 +172,69 @@ QRect FitInside(const QRect &frame, const QRect &available)
     const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - size.width());
     const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height());
     return {QPoint(left, top), size};
+}
+
+void LightColours(QWidget *widget, const QColor &background)
+{
+    // Built from the background like a light desktop palette: black texts, white fields.
+    QPalette light(background);
+    light.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6E, 0x6E, 0x6E));
+    light.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6E, 0x6E));
+    light.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6E, 0x6E, 0x6E));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        light.setColor(group, QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+        light.setColor(group, QPalette::HighlightedText, Qt::white);
+        light.setColor(group, QPalette::PlaceholderText, QColor(0x76, 0x76, 0x76));
+        light.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xEE));
+        light.setColor(group, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+        light.setColor(group, QPalette::ToolTipText, Qt::black);
+    }
+    widget->setPalette(light);
+}
+
+QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(colour);
+    const double b = luminance(background);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return contrast >= 4.5 ? colour : fallback;
+}
+
+int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(digit);
+    }
+    QString widest = text;
+    widest.replace(QLatin1Char('0'), widestDigit);
+    // The item delegate keeps the focus frame's margin and one pixel more on either side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return metrics.horizontalAdvance(widest) + 2 * margin + 2;
+}
+
+void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold)
+{
+    QHeaderView *header = nullptr;
+    if (auto *table = qobject_cast<QTableView *>(view))
+        header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(view))
+        header = tree->header();
+    if (!header || column < 0 || column >= header->count())
+        return;
+    QFont font = view->font();
+    font.setBold(bold);
+    const int needed = ColumnWidthFor(view, font, widest);
+    if (header->sectionSize(column) < needed)
+        header->resizeSection(column, needed);
 }
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,

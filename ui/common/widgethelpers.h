@@ -1,5 +1,8 @@
 #pragma once
 // Toolbar, list and window helpers that many windows share.
+#include <functional>
+
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -7,6 +10,7 @@
 class QAbstractItemView;
 class QAction;
 class QColor;
+class QFont;
 class QLabel;
 class QToolBar;
 class QWidget;
@@ -18,15 +22,39 @@ namespace modGlobals {
 // picture their buttons through it.
 QAction *ButtonName(const QToolBar *toolbar, const QString &name);
 
-// Keeps a top-level window on the screen: every time it opens, after its own code placed it, it
-// is sized down to the available area of the screen it is on (its minimum size too, when that is
-// larger) and moved inside that area. Windows call it once, when they are made; a window that is
-// already visible is fitted at once.
+// Keeps a top-level window on the screen by its frame, title bar included: every time it opens,
+// after its own code placed it, it is sized down to the available area of the screen it is on (its
+// minimum size too, when that is larger) and moved inside that area. Windows call it once, when
+// they are made; a window that is already visible is fitted at once.
 void KeepOnScreen(QWidget *window);
+
+// The margins the window manager's frame adds around a window as the platform reports them: null
+// while it reports none (before the window is framed, or on a platform without frames).
+using FrameReader = std::function<QMargins(const QWidget *window)>;
+// Replaces where KeepOnScreen reads frame margins; an empty reader goes back to the platform's.
+// Tests stand in for a window manager with it.
+void SetFrameReader(FrameReader reader);
 
 // The rectangle of a window's frame moved inside the available area, and cut to its size where
 // it is larger: the left and top edges stay reachable.
 QRect FitInside(const QRect &frame, const QRect &available);
+
+// Gives a window or an area whose background the client fixes the light colours that go with that
+// background: dark texts, captions, menus and toolbar captions, white fields. A dark desktop palette
+// would otherwise paint its light texts on it. Controls that set colours of their own keep them.
+void LightColours(QWidget *widget, const QColor &background);
+
+// colour where it reads on background, else fallback: a fixed text colour on a background that
+// follows the desktop.
+QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback);
+
+// The width a list column needs to show text whole in font, with the margins the view keeps on
+// both sides of a cell's text. Each "0" of text stands for any digit: the font's widest one.
+int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text);
+
+// Widens column of a list's header to ColumnWidthFor(widest) where it is narrower; a wider column
+// keeps its width.
+void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold = false);
 
 // A caption of the main window named name, in colour, vertically centred. Server and operator
 // texts are shown as they stand, never as markup.

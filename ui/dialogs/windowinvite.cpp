@@ -72,9 +72,7 @@ WindowInvite::WindowInvite(QWidget *parent, Send send)
     setWindowTitle(QStringLiteral("Send Invite"));
     modGlobals::KeepOnScreen(this);
     setFixedSize(592, 184);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));
-    setPalette(p);
+    modGlobals::LightColours(this, QColor(0xE6, 0xE6, 0xE6));
     setAutoFillBackground(true);
 
     m_lblSiteT = label(this, "lblSiteT", QStringLiteral("Send To Site:"));

@@ -159,6 +159,12 @@ void WindowChatsList::SetupWindow()
     const auto &columns = ChatsListDay::Columns();
     for (int c = 0; c < int(columns.size()); ++c)
         header->resizeSection(c, columns[c].Width);
+    // Room for the numbers, and for the times of unread missed chats, whose rows are bold.
+    modGlobals::RoomForText(m_listChats, ChatsListRow::No, QStringLiteral("00000"), true);
+    for (int c :
+         {ChatsListRow::StartTime, ChatsListRow::FinishTime, ChatsListRow::WaitTime, ChatsListRow::ChatTime})
+        modGlobals::RoomForText(m_listChats, c, QStringLiteral("00:00:00"), true);
+    modGlobals::RoomForText(m_listChats, ChatsListRow::Visit, QStringLiteral("000000"), true);
     QHeaderView *rows = m_listChats->verticalHeader();
     rows->setMinimumSectionSize(ChatsListDay::RowHeight);
     rows->setDefaultSectionSize(ChatsListDay::RowHeight);

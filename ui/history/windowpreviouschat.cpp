@@ -69,9 +69,7 @@ WindowPreviousChat::WindowPreviousChat(QWidget *parent, ChatFollowUp *followUp)
     setCentralWidget(m_content);
     // Open event: the light grey of the viewer.
     m_content->setAutoFillBackground(true);
-    QPalette grey = m_content->palette();
-    grey.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));
-    m_content->setPalette(grey);
+    modGlobals::LightColours(m_content, QColor(0xE6, 0xE6, 0xE6));
 
     m_btnNext = Button("btnNext", QStringLiteral("Find Next"));
     m_content->Place(m_btnNext, QRect(419, 5, 80, 21), Qt::TopEdge | Qt::RightEdge);

@@ -1,8 +1,11 @@
 #include "ui/history/windowtodaysummary.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "core/clock.h"
 #include "model/daysummarypage.h"
@@ -80,6 +83,18 @@ WindowTodaySummary::WindowTodaySummary(QWidget *parent, Send send)
     connect(m_btnPrev, &QPushButton::clicked, this, &WindowTodaySummary::btnPrev_Action);
     connect(m_btnNext, &QPushButton::clicked, this, &WindowTodaySummary::btnNext_Action);
     // Escape rejects the dialog, which closes it like "Close".
+}
+
+void WindowTodaySummary::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Lower than its design (a small screen), the window keeps its bottom row in reach: the row
+    // moves up with the bottom edge and the page above it gives up the height.
+    const int lift = std::clamp(600 - height(), 0, 500);
+    for (QPushButton *button : {m_btnClose, m_btnPrint, m_btnPrev, m_btnNext})
+        button->move(button->x(), 568 - lift);
+    m_roundRectangle1->resize(m_roundRectangle1->width(), 547 - lift);
+    m_daySummary->resize(m_daySummary->width(), 535 - lift);
 }
 
 void WindowTodaySummary::ShowDaySummary(const std::shared_ptr<clsSite> &site)

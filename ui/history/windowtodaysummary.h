@@ -46,6 +46,9 @@ public:
     QPushButton *btnPrev() const { return m_btnPrev; }
     QPushButton *btnNext() const { return m_btnNext; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     WindowTodaySummary(QWidget *parent, Send send);
     void AskFor(const QDateTime &day, bool dated);

@@ -32,6 +32,8 @@ void SitesPanel::SetUp()
 {
     m_list->Model()->setColumnCount(2);
     m_list->SetColumnWidths(QStringLiteral("*,30"));
+    // Room for a site's count of visitors up to six digits.
+    modGlobals::RoomForText(m_list, 1, QStringLiteral("000000"));
     m_list->SetDefaultRowHeight(26);
 }
 

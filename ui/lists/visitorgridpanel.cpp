@@ -13,6 +13,7 @@
 #include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridmodel.h"
 
@@ -86,6 +87,11 @@ void VisitorGridPanel::SetUp()
     m_list->setHeaderHidden(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->SetColumnWidths(QStringLiteral("250,40,150,45,70,70,80,200,*"));
+    // Room for visit and page counts up to six digits and for the date and time the server sends.
+    for (int column : {1, 3})
+        modGlobals::RoomForText(m_list, column, QStringLiteral("000000"));
+    for (int column : {4, 5})
+        modGlobals::RoomForText(m_list, column, QStringLiteral("0000-00-00 00:00:00"));
     for (int column : {1, 3})
         m_list->Model()->setHeaderData(column, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter),
                                        Qt::TextAlignmentRole);

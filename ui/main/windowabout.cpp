@@ -76,6 +76,9 @@ WindowAbout::WindowAbout(QWidget *parent)
     setObjectName(QStringLiteral("WindowAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(466, 464);
+    // The texts have colours of their own, dark and grey: the window gives them a light ground.
+    modGlobals::LightColours(this, QColor(0xE6, 0xE6, 0xE6));
+    setAutoFillBackground(true);
 
     // Everything keeps its place when the window is resized.
     m_canvas1 = new QLabel(this);

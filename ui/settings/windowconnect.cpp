@@ -70,7 +70,15 @@ WindowConnect::WindowConnect(QWidget *parent)
     QFont small = m_lblLink->font();
     small.setPointSize(11);
     m_lblLink->setFont(small);
-    m_lblLink->setStyleSheet(QStringLiteral("color: rgb(76, 76, 76);"));
+    // Grey where it reads on the window; the desktop's text colour on a dark one.
+    QPalette linkColours = m_lblLink->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        linkColours.setColor(group, QPalette::WindowText,
+                             modGlobals::ReadableOn(QColor(76, 76, 76),
+                                                    linkColours.color(group, QPalette::Window),
+                                                    linkColours.color(group, QPalette::WindowText)));
+    }
+    m_lblLink->setPalette(linkColours);
     m_lblLink->setCursor(Qt::PointingHandCursor);
     m_lblLink->installEventFilter(this);
 

@@ -171,9 +171,8 @@ void WindowPreferences::Event_Open()
     if (!modGlobals::Globals->MyCannedResponses)
         modGlobals::Globals->MyCannedResponses = std::make_shared<clsChatCannedResponses>();
     const clsGlobals &g = *modGlobals::Globals;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));
-    setPalette(p);
+    // Light grey under the page buttons and labels, which go dark with it.
+    modGlobals::LightColours(this, QColor(0xE6, 0xE6, 0xE6));
     setAutoFillBackground(true);
 
     m_connection->Load(g);

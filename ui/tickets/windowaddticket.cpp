@@ -155,7 +155,9 @@ void WindowAddTicket::Event_Open()
 {
     FillCountry();
     FillTimeZone();
-    setStyleSheet(QStringLiteral("WindowAddTicket { background: #E6E6E6; }"));
+    // Light grey, toolbar included, with the dark texts that go with it.
+    modGlobals::LightColours(this, QColor(0xE6, 0xE6, 0xE6));
+    setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(0xE6, 0xE6, 0xE6));
     m_content->setAutoFillBackground(true);

@@ -160,7 +160,15 @@ private slots:
                  (QStringList{"No", "Invited", "Start Time", "Finish Time", "Visitor Name", "Wait Time",
                               "Operator Name", "Department", "Skills Requested", "Chat Time", "Rating",
                               "Message Left", "Email Address", "DNS", "Visit", "Location"}));
-        QCOMPARE(widths.join(','), QStringLiteral("40,55,80,80,150,75,150,150,150,80,60,200,200,200,50,500"));
+        // The set widths; the number, time and visit columns are wider where their widest texts
+        // need it (tests/ui/lists/test_columnroom.cpp).
+        const QList<int> set{40, 55, 80, 80, 150, 75, 150, 150, 150, 80, 60, 200, 200, 200, 50, 500};
+        for (int c = 0; c < 16; ++c) {
+            if (QList<int>{0, 2, 3, 5, 9, 14}.contains(c))
+                QVERIFY2(widths[c].toInt() >= set[c], qPrintable(widths.join(',')));
+            else
+                QCOMPARE(widths[c].toInt(), set[c]);
+        }
         QVERIFY(!header->sectionsClickable());
         QVERIFY(!w->ListChats()->isSortingEnabled());
         QCOMPARE(w->ListChats()->verticalHeader()->defaultSectionSize(), 18);

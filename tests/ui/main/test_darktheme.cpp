@@ -1,15 +1,51 @@
-// Under a dark desktop theme the main window's lists, which paint their own light backgrounds,
-// still show dark text on them.
+// Under a dark desktop theme every window stays readable: the main window's lists, which paint
+// their own light backgrounds, still show dark text on them, and in every window and dialog the
+// captions, menus, toolbars, tabs, fields and lists show their texts in colours that stand out
+// from what is painted behind them.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/site.h"
+#include "model/visitor.h"
 #include "session/dispatcher.h"
 #include "support/records.h"
 #include "support/testmain.h"
+#include "ui/canned/windownewcanned.h"
+#include "ui/canned/windowsuggestedcanned.h"
+#include "ui/chat/chatwindowport.h"
+#include "ui/chat/windowchats.h"
 #include "ui/common/listbox.h"
+#include "ui/dialogs/windowentertext.h"
+#include "ui/dialogs/windowinvite.h"
+#include "ui/dialogs/windowselectskill.h"
+#include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
+#include "ui/history/windowtodaysummary.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/windowabout.h"
+#include "ui/main/windowdebug.h"
+#include "ui/settings/windowchangepassword.h"
+#include "ui/settings/windowconnect.h"
+#include "ui/settings/windowpreferences.h"
+#include "ui/tickets/windowaddticket.h"
 
 namespace {
 
@@ -78,6 +114,182 @@ double Contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A text that a window paints, with where it is and the colours it is painted in.
+struct Painted
+{
+    QString where;
+    QColor text;
+    QColor back;
+};
+
+QString NameOf(const QWidget *widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    return name;
+}
+
+// What is painted behind a widget that paints no background of its own: the background of the
+// nearest widget around it that fills one, the window at the latest.
+QColor Behind(const QWidget *widget, QPalette::ColorGroup group)
+{
+    for (const QWidget *at = widget->parentWidget(); at; at = at->parentWidget()) {
+        const QPalette::ColorRole role = at->backgroundRole();
+        if ((at->autoFillBackground() || at->isWindow()) && role != QPalette::NoRole)
+            return at->palette().color(group, role);
+    }
+    return widget->palette().color(group, QPalette::Window);
+}
+
+// Every enabled, visible text of the window with the colour it is painted in and the colour
+// painted behind it, for the style's drawing of each kind of control.
+std::vector<Painted> TextsOf(QWidget *window, QPalette::ColorGroup group)
+{
+    std::vector<Painted> found;
+    const auto add = [&](const QWidget *w, const QString &text, QPalette::ColorRole textRole,
+                         const QColor &back) {
+        if (!text.trimmed().isEmpty())
+            found.push_back({NameOf(w) + QStringLiteral(" \"") + text + QLatin1Char('"'),
+                             w->palette().color(group, textRole), back});
+    };
+    const auto own = [&](const QWidget *w, QPalette::ColorRole role) {
+        return w->palette().color(group, role);
+    };
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) || !w->isEnabled() || w->isWindow() != (w == window))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
+                add(w, label->text(), label->foregroundRole(),
+                    label->autoFillBackground() ? own(w, label->backgroundRole()) : Behind(w, group));
+        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+            add(w, static_cast<QAbstractButton *>(w)->text(), w->foregroundRole(), Behind(w, group));
+        } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
+            const QString text = tool->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : tool->text();
+            add(w, text, QPalette::ButtonText,
+                tool->autoRaise() ? Behind(w, group) : own(w, QPalette::Button));
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            add(w, button->text(), QPalette::ButtonText, own(w, QPalette::Button));
+        } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+            add(w, box->title(), QPalette::WindowText, Behind(w, group));
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->isEditable())
+                add(w, combo->currentText() + QLatin1Char(' '), QPalette::Text, own(w, QPalette::Base));
+            else
+                add(w, combo->currentText() + QLatin1Char(' '), QPalette::ButtonText,
+                    own(w, QPalette::Button));
+        } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+            for (QAction *action : bar->actions())
+                add(w, action->text(), QPalette::ButtonText, own(w, QPalette::Window));
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                add(w, tabs->tabText(i), QPalette::WindowText, own(w, QPalette::Window));
+                add(w, tabs->tabText(i), QPalette::WindowText, own(w, QPalette::Button));
+            }
+        } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
+            const QAbstractItemModel *model = header->model();
+            for (int i = 0; model && i < header->count(); ++i) {
+                add(w, model->headerData(i, header->orientation()).toString(), QPalette::ButtonText,
+                    own(w, QPalette::Button));
+            }
+        } else if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QLineEdit *>(w) ||
+                   qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+                   qobject_cast<QAbstractSpinBox *>(w)) {
+            // Fields and lists: their text on their base, typed or not yet.
+            add(w, QStringLiteral("text"), QPalette::Text, own(w, QPalette::Base));
+        }
+    }
+    // Menus open over whatever is around them: their own colours.
+    for (QMenu *menu : window->findChildren<QMenu *>()) {
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                add(menu, action->text(), QPalette::Text, own(menu, QPalette::Window));
+        }
+    }
+    return found;
+}
+
+struct Opening
+{
+    const char *name;
+    // Opens the window the way the client does; parent is the main window.
+    std::function<QWidget *(QWidget *parent)> open;
+};
+
+const std::vector<Opening> &Openings()
+{
+    static const std::vector<Opening> openings{
+        {"main window", [](QWidget *parent) { return parent; }},
+        {"chat window",
+         [](QWidget *) {
+             static ChatWindowPort chatWindows{ChatWindowNeighbours{}};
+             return &chatWindows.OpenWindow();
+         }},
+        {"suggested responses",
+         [](QWidget *) {
+             WindowChats *chat = WindowChats::Instance();
+             return &WindowSuggestedCanned::Open(chat, chat ? chat->findChild<QPlainTextEdit *>() : nullptr);
+         }},
+        {"chats list",
+         [](QWidget *) {
+             WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
+             list->show();
+             return list;
+         }},
+        {"preferences", [](QWidget *parent) { return WindowPreferences::ShowWithin(parent, {}); }},
+        {"new canned response",
+         [](QWidget *parent) {
+             return WindowNewCanned::ShowWithin(parent, QStringLiteral("Hello"), nullptr);
+         }},
+        {"debug messages", [](QWidget *) { return WindowDebug::Instance(); }},
+        {"about", [](QWidget *parent) { return WindowAbout::ShowWithin(parent); }},
+        {"day summary",
+         [](QWidget *parent) {
+             WindowTodaySummary *summary = WindowTodaySummary::Instance(parent, [](const QString &) {});
+             summary->show();
+             return summary;
+         }},
+        {"previous chat", [](QWidget *parent) { return WindowPreviousChat::ShowWithin(parent, nullptr); }},
+        {"send invite",
+         [](QWidget *parent) {
+             auto visitor = std::make_shared<clsVisitor>();
+             visitor->Site = std::make_shared<clsSite>();
+             visitor->IPAddress = QStringLiteral("203.0.113.7");
+             return WindowInvite::ShowFor(parent, visitor, [](const QString &) { return true; });
+         }},
+        {"select skill", [](QWidget *parent) { return WindowSelectSkill::ShowWithin(parent); }},
+        {"enter text",
+         [](QWidget *parent) {
+             return WindowEnterText::Ask(parent, QStringLiteral("Subject:"), QString(),
+                                         [](const std::optional<QString> &) {});
+         }},
+        {"login",
+         [](QWidget *parent) {
+             auto *login = new WindowConnect(parent);
+             login->setAttribute(Qt::WA_DeleteOnClose);
+             login->open();
+             return login;
+         }},
+        {"change password",
+         [](QWidget *parent) {
+             auto *change = new WindowChangePassword([](const QString &) {}, parent);
+             change->setAttribute(Qt::WA_DeleteOnClose);
+             change->open();
+             return change;
+         }},
+        {"new ticket",
+         [](QWidget *parent) {
+             WindowAddTicket *ticket = WindowAddTicket::Get([](const QString &) { return true; }, parent);
+             ticket->show();
+             return ticket;
+         }},
+    };
+    return openings;
+}
+
 } // namespace
 
 class TestDarkTheme : public QObject
@@ -104,7 +316,21 @@ private slots:
         w->show();
     }
 
-    void cleanupTestCase() { w.reset(); }
+    void cleanupTestCase()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window != w.get())
+                window->close();
+        }
+        delete WindowSuggestedCanned::Existing();
+        delete WindowChats::Instance();
+        delete WindowChatsList::Existing();
+        delete WindowDebug::Existing();
+        delete WindowTodaySummary::Existing();
+        delete WindowAddTicket::Instance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w.reset();
+    }
 
     void listTextsContrastWithTheirBackgrounds_data()
     {
@@ -150,6 +376,35 @@ private slots:
                 }
             }
         }
+    }
+
+    void everyTextOfEveryWindowStandsOut_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(Openings().size()); ++i)
+            QTest::addRow("%s", Openings()[size_t(i)].name) << i;
+    }
+
+    void everyTextOfEveryWindowStandsOut()
+    {
+        QFETCH(int, index);
+        QPointer<QWidget> window = Openings()[size_t(index)].open(w.get());
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QApplication::processEvents();
+        QStringList faint;
+        int seen = 0;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            for (const Painted &text : TextsOf(window, group)) {
+                ++seen;
+                if (Contrast(text.text, text.back) < 4.5)
+                    faint
+                        << QStringLiteral("%1: %2 on %3").arg(text.where, text.text.name(), text.back.name());
+            }
+        }
+        QVERIFY2(seen > 0, "the window shows texts");
+        faint.removeDuplicates();
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 };
 

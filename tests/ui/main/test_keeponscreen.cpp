@@ -1,6 +1,7 @@
 // Every window opens inside the available area of its screen, sized down where it is larger, on a
 // desktop of two screens: a small 1024×600 one, where windows without a parent open, and to its
-// right a 1400×900 one.
+// right a 1400×900 one. A window manager frames every window with a title bar and thin borders; it
+// is the whole frame, title bar included, that stays on the screen.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "session/serversession.h"
 #include "support/testmain.h"
 #include "ui/canned/windownewcanned.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/widgethelpers.h"
@@ -42,9 +44,26 @@ QScreen *ScreenWith(const QRect &geometry)
     return nullptr;
 }
 
+// The frame the window manager puts around every window: the platform reports it.
+const QMargins kFrame(4, 28, 4, 4);
+
+QMargins ReportedFrame(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    return kFrame;
+}
+
+// The window's client area with the frame around it.
+QRect Framed(const QWidget *window)
+{
+    return window->geometry().marginsAdded(ReportedFrame(window));
+}
+
 bool OnOneScreen(const QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = Framed(window);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     return screen && screen->availableGeometry().contains(frame);
 }
@@ -52,7 +71,7 @@ bool OnOneScreen(const QWidget *window)
 QString Describe(const QWidget *window)
 {
     QString where;
-    QDebug(&where) << window->frameGeometry();
+    QDebug(&where) << "frame" << Framed(window);
     return where;
 }
 
@@ -77,6 +96,8 @@ const std::vector<Opening> &Openings()
              list->show();
              return list;
          }},
+        {"suggested responses",
+         [](QWidget *anchor) { return &WindowSuggestedCanned::Open(anchor, nullptr); }},
         {"preferences", [](QWidget *anchor) { return WindowPreferences::ShowWithin(anchor, {}); }},
         {"new canned response",
          [](QWidget *anchor) {
@@ -135,7 +156,10 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(ScreenWith(kSmall));
         QVERIFY(ScreenWith(kLarge));
+        modGlobals::SetFrameReader(ReportedFrame);
     }
+
+    void cleanupTestCase() { modGlobals::SetFrameReader({}); }
 
     void init() { modGlobals::CreateObjects(); }
 
@@ -144,6 +168,7 @@ private slots:
         anchor.reset();
         for (QWidget *window : QApplication::topLevelWidgets())
             window->close();
+        delete WindowSuggestedCanned::Existing();
         delete WindowChats::Instance();
         delete WindowChatsList::Existing();
         delete WindowDebug::Existing();
@@ -179,8 +204,8 @@ private slots:
         QCOMPARE(modGlobals::FitInside(frame, available), fitted);
     }
 
-    // Each window opens within a window in the far corner of a screen, where placing it by its own
-    // rules alone would leave part of it past the edges.
+    // Each window opens within a window in the far corner of a screen, or at its top, where placing
+    // it by its own rules alone would leave part of it, or its title bar, past the edges.
     void windowsOpenInsideTheScreen_data()
     {
         QTest::addColumn<int>("index");
@@ -190,6 +215,8 @@ private slots:
                 << i << QRect(kSmall.right() - 250, kSmall.bottom() - 150, 400, 300);
             QTest::addRow("%s, large screen", Openings()[size_t(i)].name)
                 << i << QRect(kLarge.right() - 250, kLarge.bottom() - 150, 400, 300);
+            QTest::addRow("%s, top of the small screen", Openings()[size_t(i)].name)
+                << i << QRect(kSmall.left(), kSmall.top(), 400, 300);
         }
     }
 
@@ -212,9 +239,8 @@ private slots:
             if (!button->isVisibleTo(window))
                 continue;
             const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
-            QVERIFY2(
-                QGuiApplication::screenAt(window->frameGeometry().center())->availableGeometry().contains(at),
-                qPrintable(button->text()));
+            QVERIFY2(QGuiApplication::screenAt(Framed(window).center())->availableGeometry().contains(at),
+                     qPrintable(button->text()));
         }
     }
 
@@ -255,7 +281,7 @@ private slots:
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         main.TheClient().Session().StartTimer.stop();
-        QTRY_VERIFY2(ScreenWith(screen)->availableGeometry().contains(main.frameGeometry()),
+        QTRY_VERIFY2(ScreenWith(screen)->availableGeometry().contains(Framed(&main)),
                      qPrintable(Describe(&main)));
         // Where it fits, it keeps the size it was stored with.
         if (stored.width() < screen.width() - 50)

@@ -244,10 +244,18 @@ private Q_SLOTS:
         QList<int> widths;
         for (int c = 0; c < 8; ++c)
             widths << w->VisitorGrid().List()->columnWidth(c);
-        QCOMPARE(widths, (QList<int>{250, 40, 150, 45, 70, 70, 80, 200}));
+        // The set widths; the count and date columns are wider where their widest texts need it
+        // (tests/ui/lists/test_columnroom.cpp).
+        const QList<int> set{250, 40, 150, 45, 70, 70, 80, 200};
+        for (int c = 0; c < int(set.size()); ++c) {
+            if (QList<int>{1, 3, 4, 5}.contains(c))
+                QVERIFY(widths[c] >= set[c]);
+            else
+                QCOMPARE(widths[c], set[c]);
+        }
         QVERIFY(w->ListChats()->columnWidth(8) > 0);
         QCOMPARE(w->Sites().List()->Model()->columnCount(), 2);
-        QCOMPARE(w->Sites().List()->columnWidth(1), 30);
+        QVERIFY(w->Sites().List()->columnWidth(1) >= 30);
         QVERIFY(w->Sites().List()->isHeaderHidden());
         QVERIFY(w->Operators().List()->isHeaderHidden());
         QVERIFY(!w->VisitorGrid().List()->isHeaderHidden());
