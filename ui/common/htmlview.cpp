@@ -420,9 +420,10 @@ void HtmlView::Print(bool showPrintDialog)
     dialog->open();
 }
 
-void HtmlView::PrintTo(QPrinter *printer)
+void HtmlView::PrintTo(std::unique_ptr<QPrinter> printer)
 {
-    print(printer);
+    m_printer = std::move(printer);
+    print(m_printer.get());
 }
 
 void HtmlView::LinkFromPage(const QString &url)

@@ -52,8 +52,9 @@ public:
 
     // Prints the page, after the print dialog when asked to.
     void Print(bool showPrintDialog = true);
-    // Prints to a printer that the caller keeps alive until printFinished.
-    void PrintTo(QPrinter *printer);
+    // Prints to the printer given, which the view keeps until printFinished: the engine prints
+    // from a thread of its own, after whoever started the print may have stopped waiting.
+    void PrintTo(std::unique_ptr<QPrinter> printer);
 
     // True while a page given to LoadPage or LoadURL is loading.
     bool IsLoading() const { return m_loading; }

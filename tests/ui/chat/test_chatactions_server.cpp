@@ -471,15 +471,16 @@ private Q_SLOTS:
             QVERIFY(!chat->GetCurrentChat());
         }
         QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("chat.pdf")));
+        const QString file = dir.filePath(QStringLiteral("chat.pdf"));
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
         QSignalSpy finished(chat->HTMLChat(), &QWebEngineView::printFinished);
-        chat->HTMLChat()->PrintTo(&printer);
+        chat->HTMLChat()->PrintTo(std::move(printer));
         // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
         QVERIFY(finished.wait(90000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(PdfPages(printer.outputFileName()), 1);
+        QCOMPARE(PdfPages(file), 1);
     }
 
     // The transfer drop-down lists the operators of the moment the window opened; each kind of

@@ -408,15 +408,16 @@ private Q_SLOTS:
     {
         QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><h1>Transcript</h1></body></html>")));
         QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        const QString file = dir.filePath(QStringLiteral("out.pdf"));
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
         QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
-        m_view->PrintTo(&printer);
+        m_view->PrintTo(std::move(printer));
         // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
         QVERIFY(finished.wait(90000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QFile out(printer.outputFileName());
+        QFile out(file);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.read(4) == "%PDF");
     }
