@@ -28,6 +28,7 @@
 #include "session/dispatcher.h"
 #include "support/records.h"
 #include "support/testmain.h"
+#include "support/windowopenings.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
@@ -212,84 +213,28 @@ std::vector<Painted> TextsOf(QWidget *window, QPalette::ColorGroup group)
     return found;
 }
 
-struct Opening
+const std::vector<WindowOpening> &Openings()
 {
-    const char *name;
-    // Opens the window the way the client does; parent is the main window.
-    std::function<QWidget *(QWidget *parent)> open;
-};
-
-const std::vector<Opening> &Openings()
-{
-    static const std::vector<Opening> openings{
-        {"main window", [](QWidget *parent) { return parent; }},
-        {"chat window",
-         [](QWidget *) {
-             static ChatWindowPort chatWindows{ChatWindowNeighbours{}};
-             return &chatWindows.OpenWindow();
-         }},
-        {"suggested responses",
-         [](QWidget *) {
-             WindowChats *chat = WindowChats::Instance();
-             return &WindowSuggestedCanned::Open(chat, chat ? chat->findChild<QPlainTextEdit *>() : nullptr);
-         }},
-        {"chats list",
-         [](QWidget *) {
-             WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
-             list->show();
-             return list;
-         }},
-        {"preferences", [](QWidget *parent) { return WindowPreferences::ShowWithin(parent, {}); }},
-        {"new canned response",
-         [](QWidget *parent) {
-             return WindowNewCanned::ShowWithin(parent, QStringLiteral("Hello"), nullptr);
-         }},
-        {"debug messages", [](QWidget *) { return WindowDebug::Instance(); }},
-        {"about", [](QWidget *parent) { return WindowAbout::ShowWithin(parent); }},
-        {"day summary",
-         [](QWidget *parent) {
-             WindowTodaySummary *summary = WindowTodaySummary::Instance(parent, [](const QString &) {});
-             summary->show();
-             return summary;
-         }},
-        {"previous chat", [](QWidget *parent) { return WindowPreviousChat::ShowWithin(parent, nullptr); }},
-        {"send invite",
-         [](QWidget *parent) {
-             auto visitor = std::make_shared<clsVisitor>();
-             visitor->Site = std::make_shared<clsSite>();
-             visitor->IPAddress = QStringLiteral("203.0.113.7");
-             return WindowInvite::ShowFor(parent, visitor, [](const QString &) { return true; });
-         }},
-        {"select skill", [](QWidget *parent) { return WindowSelectSkill::ShowWithin(parent); }},
-        {"enter text",
-         [](QWidget *parent) {
-             return WindowEnterText::Ask(parent, QStringLiteral("Subject:"), QString(),
-                                         [](const std::optional<QString> &) {});
-         }},
-        {"login",
-         [](QWidget *parent) {
-             auto *login = new WindowConnect(parent);
-             login->setAttribute(Qt::WA_DeleteOnClose);
-             login->open();
-             return login;
-         }},
-        {"change password",
-         [](QWidget *parent) {
-             auto *change = new WindowChangePassword([](const QString &) {}, parent);
-             change->setAttribute(Qt::WA_DeleteOnClose);
-             change->open();
-             return change;
-         }},
-        {"new ticket",
-         [](QWidget *parent) {
-             WindowAddTicket *ticket = WindowAddTicket::Get([](const QString &) { return true; }, parent);
-             ticket->show();
-             return ticket;
-         }},
-    };
+    static const std::vector<WindowOpening> openings = [] {
+        std::vector<WindowOpening> all = CommonWindowOpenings();
+        // The main window itself first; the suggestions right after the chat window they serve.
+        all.insert(all.begin(), {"main window", [](QWidget *parent) { return parent; }});
+        all.insert(all.begin() + 2, {"suggested responses", [](QWidget *) {
+                                         WindowChats *chat = WindowChats::Instance();
+                                         return &WindowSuggestedCanned::Open(
+                                             chat, chat ? chat->findChild<QPlainTextEdit *>() : nullptr);
+                                     }});
+        all.push_back({"send invite", [](QWidget *parent) {
+                           auto visitor = std::make_shared<clsVisitor>();
+                           visitor->Site = std::make_shared<clsSite>();
+                           visitor->IPAddress = QStringLiteral("203.0.113.7");
+                           return WindowInvite::ShowFor(parent, visitor,
+                                                        [](const QString &) { return true; });
+                       }});
+        return all;
+    }();
     return openings;
 }
-
 } // namespace
 
 class TestDarkTheme : public QObject

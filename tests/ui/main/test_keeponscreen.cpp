@@ -11,6 +11,7 @@
 #include "model/modglobals.h"
 #include "session/serversession.h"
 #include "support/testmain.h"
+#include "support/windowopenings.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
@@ -75,70 +76,15 @@ QString Describe(const QWidget *window)
     return where;
 }
 
-struct Opening
+const std::vector<WindowOpening> &Openings()
 {
-    const char *name;
-    // Opens the window the way the client does, within the anchor where it takes a parent.
-    std::function<QWidget *(QWidget *anchor)> open;
-};
-
-const std::vector<Opening> &Openings()
-{
-    static const std::vector<Opening> openings{
-        {"chat window",
-         [](QWidget *) {
-             static ChatWindowPort chatWindows{ChatWindowNeighbours{}};
-             return &chatWindows.OpenWindow();
-         }},
-        {"chats list",
-         [](QWidget *) {
-             WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
-             list->show();
-             return list;
-         }},
-        {"suggested responses",
-         [](QWidget *anchor) { return &WindowSuggestedCanned::Open(anchor, nullptr); }},
-        {"preferences", [](QWidget *anchor) { return WindowPreferences::ShowWithin(anchor, {}); }},
-        {"new canned response",
-         [](QWidget *anchor) {
-             return WindowNewCanned::ShowWithin(anchor, QStringLiteral("Hello"), nullptr);
-         }},
-        {"debug messages", [](QWidget *) { return WindowDebug::Instance(); }},
-        {"about", [](QWidget *anchor) { return WindowAbout::ShowWithin(anchor); }},
-        {"day summary",
-         [](QWidget *anchor) {
-             WindowTodaySummary *summary = WindowTodaySummary::Instance(anchor, [](const QString &) {});
-             summary->show();
-             return summary;
-         }},
-        {"previous chat", [](QWidget *anchor) { return WindowPreviousChat::ShowWithin(anchor, nullptr); }},
-        {"select skill", [](QWidget *anchor) { return WindowSelectSkill::ShowWithin(anchor); }},
-        {"enter text",
-         [](QWidget *anchor) {
-             return WindowEnterText::Ask(anchor, QStringLiteral("Subject:"), QString(),
-                                         [](const std::optional<QString> &) {});
-         }},
-        {"login",
-         [](QWidget *anchor) {
-             auto *login = new WindowConnect(anchor);
-             login->setAttribute(Qt::WA_DeleteOnClose);
-             login->open();
-             return login;
-         }},
-        {"change password",
-         [](QWidget *anchor) {
-             auto *change = new WindowChangePassword([](const QString &) {}, anchor);
-             change->setAttribute(Qt::WA_DeleteOnClose);
-             change->open();
-             return change;
-         }},
-        {"new ticket",
-         [](QWidget *anchor) {
-             WindowAddTicket *ticket = WindowAddTicket::Get([](const QString &) { return true; }, anchor);
-             ticket->show();
-             return ticket;
-         }},
-    };
+    static const std::vector<WindowOpening> openings = [] {
+        std::vector<WindowOpening> all = CommonWindowOpenings();
+        all.insert(all.begin() + 2, {"suggested responses", [](QWidget *anchor) {
+                                         return &WindowSuggestedCanned::Open(anchor, nullptr);
+                                     }});
+        return all;
+    }();
     return openings;
 }
 
