@@ -13,7 +13,7 @@ import re
 import sys
 
 ENGINE = re.compile(r'libQt6WebEngine|/QtWebEngine')
-FRAME = re.compile(r'^\s*#\d+ 0x[0-9a-f]+ in (.*)$')
+FRAME = re.compile(r'^\s*#\d+ 0x[0-9a-f]+ +(?:in )?(.*)$')
 
 
 def blocks(text):
