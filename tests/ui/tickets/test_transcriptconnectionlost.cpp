@@ -1,6 +1,7 @@
 // The transcript e-mail when the connection to a server of build 18 is lost while the dialog is
 // open: the server would have mailed it, so the client says it was not sent rather than trying
-// its own mail server.
+// its own mail server. Also when the silent reconnects then fail before the server says
+// "@CONNECTED": the server of the last real session still decides.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 
 #include "model/chattingvisitor.h"
 #include "model/modglobals.h"
+#include "session/handshake.h"
+#include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginwithsite.h"
 #include "support/messageboxes.h"
@@ -20,20 +23,34 @@ class TestTranscriptConnectionLost : public QObject
 {
     Q_OBJECT
 
-    FakeServer server;
-    std::unique_ptr<MainWindow> window;
-
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void notConnectedAfterTheConnectionIsLost_data()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        window = LogInWithSite(server, QStringLiteral("18.0.5"), TicketSiteRecord());
-        QVERIFY(window);
-        QVERIFY(modGlobals::Globals->Server2018);
+        QTest::addColumn<bool>("reconnectsFail");
+        QTest::newRow("the server stays away") << false;
+        QTest::newRow("the reconnects fail before @CONNECTED") << true;
     }
 
     void notConnectedAfterTheConnectionIsLost()
     {
+        QFETCH(bool, reconnectsFail);
+        FakeServer server;
+        std::unique_ptr<MainWindow> window =
+            LogInWithSite(server, QStringLiteral("18.0.5"), TicketSiteRecord());
+        QVERIFY(window);
+        QVERIFY(modGlobals::Globals->Server2018);
+        if (reconnectsFail) {
+            auto timings = window->TheClient().Session().CurrentTimings();
+            timings.reconnectFirstMs = 50;
+            window->TheClient().Session().SetTimings(timings);
+            Handshake::Timings hello;
+            hello.helloWatchdogMs = 300;
+            hello.connectWatchdogMs = 300;
+            window->TheClient().SessionHandshake().SetTimings(hello);
+        }
+
         const QString esc(QChar(27));
         auto chat = std::make_shared<clsChattingVisitor>();
         chat->UpdateForPreviousChat(
@@ -50,10 +67,21 @@ private Q_SLOTS:
         dialog->txtFrom()->setText(QStringLiteral("ops@example.com"));
         dialog->txtEmail()->setText(QStringLiteral("jane@example.com"));
 
-        // The server goes away (and stays away, so no new session starts meanwhile).
-        server.Stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!modGlobals::Globals->ServerConnected, 10000);
-        QVERIFY(!modGlobals::Globals->Server2018);
+        if (!reconnectsFail) {
+            // The server goes away (and stays away, so no new session starts meanwhile).
+            server.Stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!modGlobals::Globals->ServerConnected, 10000);
+            QVERIFY(!modGlobals::Globals->Server2018);
+        } else {
+            // From now on the server takes a connection and drops it before the hello: none of the
+            // silent reconnects after the drop below gets to "@CONNECTED", until the client gives up.
+            server.SetScript(FakeScript().Close());
+            server.CloseAll();
+            QCOMPARE(DismissMessageBox(),
+                     QStringLiteral("Lost Connection With Brelvo Server\n\nLost Connection"));
+            QVERIFY(server.ConnectionCount() >= 2);
+            QVERIFY(!modGlobals::Globals->ServerConnected);
+        }
 
         dialog->btnOK()->click();
         QCOMPARE(DismissMessageBox(), QStringLiteral("Not Connected: Transcript Not Sent"));
