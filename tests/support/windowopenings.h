@@ -6,7 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "ui/canned/windownewcanned.h"
+#include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowentertext.h"
@@ -84,4 +87,16 @@ inline std::vector<WindowOpening> CommonWindowOpenings()
              return ticket;
          }},
     };
+}
+
+// Deletes the windows the openings keep one of (closed windows of the others go with their parent).
+inline void DeleteSingleWindows()
+{
+    delete WindowSuggestedCanned::Existing();
+    delete WindowChats::Instance();
+    delete WindowChatsList::Existing();
+    delete WindowDebug::Existing();
+    delete WindowTodaySummary::Existing();
+    delete WindowAddTicket::Instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -267,13 +267,7 @@ private slots:
             if (window != w.get())
                 window->close();
         }
-        delete WindowSuggestedCanned::Existing();
-        delete WindowChats::Instance();
-        delete WindowChatsList::Existing();
-        delete WindowDebug::Existing();
-        delete WindowTodaySummary::Existing();
-        delete WindowAddTicket::Instance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeleteSingleWindows();
         w.reset();
     }
 

@@ -114,13 +114,7 @@ private slots:
         anchor.reset();
         for (QWidget *window : QApplication::topLevelWidgets())
             window->close();
-        delete WindowSuggestedCanned::Existing();
-        delete WindowChats::Instance();
-        delete WindowChatsList::Existing();
-        delete WindowDebug::Existing();
-        delete WindowTodaySummary::Existing();
-        delete WindowAddTicket::Instance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeleteSingleWindows();
     }
 
     void fitInside_data()
