@@ -54,6 +54,19 @@ inline FakeScript UpToTheRequest(const QStringList &before = {},
     return script;
 }
 
+// Fresh models and settings for one test: Eve of Brelvo, with the greeting given, and the visitors
+// view (not the chats board) in front.
+inline clsGlobals &FreshOperator(const QString &greeting = QString())
+{
+    modGlobals::CreateObjects();
+    clsGlobals &g = *modGlobals::Globals;
+    g.AppName = QStringLiteral("Brelvo");
+    g.MyName = QStringLiteral("Eve");
+    g.Greeting = greeting;
+    g.FocusOnChats = false;
+    return g;
+}
+
 // The server's side of the operator taking the chat: the chat is his from now on.
 inline void Accepting(FakeScript &script, qint64 connection = 17,
                       const QString &name = QStringLiteral("Alice"))

@@ -147,13 +147,8 @@ private Q_SLOTS:
 
     void init()
     {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.MyName = QStringLiteral("Eve");
-        g.Greeting = QStringLiteral("Hello %NAME%.");
+        clsGlobals &g = chatserver::FreshOperator(QStringLiteral("Hello %NAME%."));
         g.TransferText = kTransferText;
-        g.FocusOnChats = false;
     }
     void cleanup()
     {

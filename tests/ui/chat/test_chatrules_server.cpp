@@ -53,15 +53,7 @@ class TestChatRulesServer : public QObject
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
-    void init()
-    {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.MyName = QStringLiteral("Eve");
-        g.Greeting.clear();
-        g.FocusOnChats = false;
-    }
+    void init() { chatserver::FreshOperator(); }
     void cleanup()
     {
         m_chat.Stop();

@@ -84,12 +84,7 @@ private Q_SLOTS:
 
     void init()
     {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.MyName = QStringLiteral("Eve");
-        g.Greeting = QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?");
-        g.FocusOnChats = false;
+        chatserver::FreshOperator(QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?"));
     }
     void cleanup()
     {

@@ -61,15 +61,7 @@ class TestDraftReconnect : public QObject
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
-    void init()
-    {
-        modGlobals::CreateObjects();
-        clsGlobals &g = *modGlobals::Globals;
-        g.AppName = QStringLiteral("Brelvo");
-        g.MyName = QStringLiteral("Eve");
-        g.Greeting = QStringLiteral("Hello %NAME%");
-        g.FocusOnChats = false;
-    }
+    void init() { chatserver::FreshOperator(QStringLiteral("Hello %NAME%")); }
     void cleanup()
     {
         m_chat.Stop();
