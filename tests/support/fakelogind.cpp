@@ -14,9 +14,14 @@ PrivateBus::~PrivateBus()
 {
     for (const QString &name : names)
         QDBusConnection::disconnectFromBus(name);
+    // Asked to end, the daemon removes its socket from the temporary folder; killed, it leaves one
+    // behind for every test run.
     if (daemon.state() != QProcess::NotRunning) {
-        daemon.kill();
-        daemon.waitForFinished(3000);
+        daemon.terminate();
+        if (!daemon.waitForFinished(3000)) {
+            daemon.kill();
+            daemon.waitForFinished(3000);
+        }
     }
 }
 
