@@ -580,7 +580,7 @@ void ServerSession::DrainFrames()
         // A frame kept as wire bytes whose text could go beyond the limit is decoded here, with the
         // Base64 switch that the frames before it have settled, and measured.
         if (receiver.TextMayGoBeyond(frame)) {
-            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64);
+            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64, timings.maxFrameBytes / 2);
             frame.wire = QByteArray();
             frame.decoded = true;
             if (receiver.BeyondLimit(frame)) {
