@@ -11,7 +11,12 @@
 // - FullList: "@CV" of 2,000, 20,000 or 100,000 generated visitors (four sites, grouped by page, page fields
 //   with titles, a few non-ASCII texts, so the frame travels escaped as a real server sends it)
 //   until the server reads "@STARTEVENTS"; each run is a fresh connection after a reconnect.
-//   "drawn_ms" is until the grid's first paint after it.
+//   "drawn_ms" is until the grid's first paint after it. This is a warm process: every run but the
+//   first follows an earlier list.
+// - FullListCold: the first list of a session in a fresh client process (this program started
+//   again as the client, one per run): the server writes "@CV" of 20,000 right after the opening's
+//   "@SS", as a real server does, and times from outside until it reads "@STARTEVENTS", from the
+//   frame's first byte and from the login line.
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid's paint after it has ended.
 // - EventTrickle: 50 "@EV" a second for two seconds on a list of 20,000: the client thread's
@@ -40,6 +45,7 @@
 #include "benchsupport.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,7 +67,9 @@
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
@@ -261,6 +269,9 @@ FakeScript sessionScript()
     for (int s = 1; s <= kSites; ++s)
         opening << QStringLiteral("@SD:") + siteRecord(s);
     opening << QStringLiteral("@CLIENTS:") + operatorRecord(7, "Me", 0) + ESC + operatorRecord(8, "Kari", 1);
+    // Each site's settings come last, as a real server sends them; a first list follows at once.
+    for (int s = 1; s <= kSites; ++s)
+        opening << QStringLiteral("@SS:%1\nCHATGREETING=Welcome to Garden Shop %1\nTICKETS=1").arg(s);
     script.Send(opening);
     return script;
 }
@@ -270,7 +281,10 @@ FakeScript sessionScript()
 class ServerThread
 {
 public:
-    explicit ServerThread(bool tls, const FakeScript &script = sessionScript())
+    // A first list, when given, is written right after the opening, as a real server does: its
+    // frame follows the sites' settings in the same burst.
+    explicit ServerThread(bool tls, const FakeScript &script = sessionScript(),
+                          const QByteArray &firstList = QByteArray())
     {
         thread.start();
         context = new QObject;
@@ -281,7 +295,7 @@ public:
                                                  &keyFile, &error))
                 qFatal("no certificate: %s", qPrintable(error));
         }
-        Run([this, tls, script] {
+        Run([this, tls, script, firstList] {
             server = new FakeServer;
             server->SetScript(script);
             const bool listening = tls ? server->ListenTls(certFile, keyFile) : server->ListenPlain();
@@ -289,15 +303,19 @@ public:
                 qFatal("the fake server does not listen");
             port = server->Port();
             QObject::connect(server, &FakeServer::commandReceived, server,
-                             [this](int, const QString &command) {
+                             [this, firstList](int, const QString &command) {
                                  const auto now = Clock::now();
                                  if (command.startsWith(QLatin1String("@STARTEVENTS")))
                                      startEventsAt.store(now.time_since_epoch().count());
                                  if (command.startsWith(QLatin1String("@LOGIN:")))
                                      loginAt.store(now.time_since_epoch().count());
                                  ++received;
-                                 if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
+                                 if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites))) {
                                      ++logins;
+                                     // Queued: the script writes the opening first.
+                                     if (!firstList.isEmpty())
+                                         Write(firstList);
+                                 }
                              });
         });
     }
@@ -506,6 +524,11 @@ struct Client
         window->show();
         window->VisitorGrid().List()->viewport()->installEventFilter(&paints);
         WaitForLogin(1);
+        // An operator's window has had its first list by now and started WebEngine after it; these
+        // figures are of a window that has, so none of them pays for that start.
+        window->HTMLChatsList()->View();
+        window->VisitDetail().Page().View();
+        spinFor(300);
     }
 
     ~Client()
@@ -838,6 +861,52 @@ BENCHMARK(BM_StartToLogin)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// The first list of a session in a fresh client process, as an operator's start meets it: the
+// program started as the client logs in on its own, and the server writes "@CV" of 20,000 right
+// after the opening's last "@SS". Timed from outside, on the server's side: from the frame's first
+// byte and from the login line until the server reads "@STARTEVENTS".
+void BM_FullListCold(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool tls = state.range(1) != 0;
+    ServerThread server(tls, sessionScript(), Framing::EncodeCommand(fullList(count), true));
+    QTemporaryDir home;
+    for (auto _ : state) {
+        server.loginAt = 0;
+        server.startEventsAt = 0;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
+                               tls ? server.Fingerprint() : QString(),
+                               QString::number(Clock::now().time_since_epoch().count())};
+        child.start(QCoreApplication::applicationFilePath(), args);
+        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }, 60000))
+            qFatal("the fresh client did not answer its first list");
+        const Clock::time_point login{Clock::duration(server.loginAt.load())};
+        const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
+        const double ms = msBetween(server.WrittenAt(), reply);
+        child.kill();
+        child.waitForFinished();
+        state.SetIterationTime(ms / 1000.0);
+        samples()[figure("FullListCold", count, tls)].push_back(ms);
+        samples()[figure("LoginToEvents", count, tls)].push_back(msBetween(login, reply));
+        server.CloseAll();
+        spinFor(100);
+    }
+}
+BENCHMARK(BM_FullListCold)
+    ->ArgsProduct({{20000}, {0, 1}})
+    ->ArgNames({"visitors", "tls"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 // The client as a program starts it, logging in to the port on its own.
 int startClient(int argc, char **argv)
 {
@@ -919,6 +988,34 @@ int main(int argc, char **argv)
                         (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "",
                         small > 0 ? big / small : -1);
         }
+        // The first list of a session in a fresh process against the same list in a warm one (each
+        // run a reconnect of a process that has had lists before).
+        std::printf("\n%-34s %10s %10s %10s %10s\n", "@CV 20,000 (median)", "warm plain", "cold plain",
+                    "warm tls", "cold tls");
+        const auto sideBySide = [](const char *label, const std::array<double, 4> &v, const char *unit) {
+            std::printf("%-34s", label);
+            for (const double x : v) {
+                if (x < 0)
+                    std::printf(" %10s", "-");
+                else
+                    std::printf(" %10.1f", x);
+            }
+            std::printf("  %s\n", unit);
+        };
+        const auto m = [](const std::string &name) { return median(samples()[name]); };
+        sideBySide("-> @STARTEVENTS",
+                   {m("FullList/20000/plain"), m("FullListCold/20000/plain"), m("FullList/20000/tls"),
+                    m("FullListCold/20000/tls")},
+                   "ms");
+        sideBySide("  ratio to the floor",
+                   {ratio("FullList/20000/plain", "Floor/20000/plain"),
+                    ratio("FullListCold/20000/plain", "Floor/20000/plain"),
+                    ratio("FullList/20000/tls", "Floor/20000/tls"),
+                    ratio("FullListCold/20000/tls", "Floor/20000/tls")},
+                   "x floor (target cold 5)");
+        sideBySide("login line -> @STARTEVENTS",
+                   {-1, m("LoginToEvents/20000/plain"), -1, m("LoginToEvents/20000/tls")}, "ms (target 300)");
+        std::printf("\n");
         row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
             "ms (target 50)");

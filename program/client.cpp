@@ -29,6 +29,10 @@ Client::Client()
         if (m_windows.loginSent)
             m_windows.loginSent();
     });
+    m_dispatcher->SetEventsStarted([this] {
+        if (m_windows.eventsStarted)
+            m_windows.eventsStarted();
+    });
     m_profile = std::make_unique<OperatorProfile>(m_passwordChangeTimer);
     m_profile->SetPasswordPrompt([this] {
         if (m_windows.passwordPrompt)

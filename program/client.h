@@ -38,6 +38,8 @@ public:
         std::function<void()> passwordPrompt;
         // The login line has gone out.
         std::function<void()> loginSent;
+        // The opening lists are in: "@STARTEVENTS" has gone out.
+        std::function<void()> eventsStarted;
     };
 
     Client();

@@ -404,6 +404,8 @@ void ServerDispatcher::OnCV(const Command &c)
         grid->FocusVisitorGrid();
     UpdateChatsList();
     Send(QStringLiteral("@STARTEVENTS"));
+    if (eventsStarted)
+        eventsStarted();
 }
 
 void ServerDispatcher::OnVisitors(const Command &c)

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "session/dispatchports.h"
@@ -34,6 +35,9 @@ public:
     void SetPorts(const DispatchPorts &ports) { m_ports = ports; }
     // The neighbours as registered; any of them may be null.
     const DispatchPorts &Ports() const { return m_ports; }
+    // Called each time "@STARTEVENTS" has gone out: the opening lists are in, and work that had to
+    // wait for them may run.
+    void SetEventsStarted(std::function<void()> started) { eventsStarted = std::move(started); }
 
     // Each port, or null when nobody set it: then the first call for it leaves the debug note
     // "not built yet: <port>", and the caller skips what it would have asked of it.
@@ -105,6 +109,7 @@ private:
     SessionControl *session = nullptr;
     HandshakeSteps *handshake = nullptr;
     DispatchPorts m_ports;
+    std::function<void()> eventsStarted;
 
     // The unset ports already noted, so that a busy server does not bury the debug window.
     QSet<QString> m_unsetNoted;

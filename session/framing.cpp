@@ -269,7 +269,9 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
         } else {
             appendTo(tail, at, size);
             if (mayDecode && frames.isEmpty() && tail.size() >= kDecodeAsItArrives) {
-                decoder = std::make_unique<Framing::FrameDecoder>(base64);
+                // The frame's end is not known yet, but the limit bounds its text: sized for that
+                // once, it never moves. Only the pages written are ever made.
+                decoder = std::make_unique<Framing::FrameDecoder>(base64, limit >= 0 ? limit / 2 : -1);
                 decoder->Feed(tail);
                 decodingWire = tail.size();
                 tail = QByteArray();
@@ -327,11 +329,15 @@ QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved)
     return wire;
 }
 
-QString DecodeFrame(QByteArrayView frame, bool base64)
+QString DecodeFrame(QByteArrayView frame, bool base64, qsizetype textUnitsAtMost)
 {
-    // The text grows as it is written: sizing it up front for the longest text the bytes could make
-    // measured several times slower.
-    FrameDecoder decoder(base64);
+    // The whole frame is here, and its bytes bound its text: every unit takes at least one byte of
+    // what Base64 decodes to (escaped or UTF-8 text takes more). Sized once, the text is never
+    // regrown by copying.
+    qsizetype units = base64 ? frame.size() / 4 * 3 + 3 : frame.size();
+    if (textUnitsAtMost >= 0)
+        units = std::min(units, textUnitsAtMost);
+    FrameDecoder decoder(base64, units);
     decoder.Feed(frame);
     return decoder.Finish();
 }
@@ -366,11 +372,29 @@ void UseBase64Kernel(Base64Kernel kernel)
     }
 }
 
-FrameDecoder::FrameDecoder(bool base64)
+FrameDecoder::FrameDecoder(bool base64, qsizetype textUnitsAtMost)
     : m_base64(base64)
 {
     if (base64)
         block.reset(new char[kBase64Block / 4 * 3 + 64]);
+    // Uninitialized: a large block is mapped, not written, and room() makes its pages just ahead of
+    // the writing.
+    if (textUnitsAtMost <= 0)
+        return;
+    text = QString(textUnitsAtMost, Qt::Uninitialized);
+#ifdef MADV_HUGEPAGE
+    // A block this large is mapped afresh every time, never memory a frame before it used: its
+    // pages made two megabytes at a time cost a fraction of the small pages' faults.
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    constexpr qsizetype kFreshFrom = 32 * 1024 * 1024;
+    if (textUnitsAtMost * 2 < kFreshFrom)
+        return;
+    const auto base = reinterpret_cast<quintptr>(text.constData());
+    const quintptr first = (base + kHuge - 1) & ~(kHuge - 1);
+    const quintptr last = (base + quintptr(text.size()) * 2) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 FrameDecoder::~FrameDecoder() = default;

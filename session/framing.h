@@ -17,8 +17,9 @@ QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved =
 
 // The text of one received frame: Base64 undone when the session has switched it on, then UTF-8,
 // then the escape when the text starts with its marker. A frame of many megabytes is decoded in
-// one pass into the final text, without a copy of the frame in between.
-QString DecodeFrame(QByteArrayView frame, bool base64);
+// one pass into the final text, without a copy of the frame in between; the text is sized once for
+// the most the bytes can make, or for textUnitsAtMost (a frame limit) when that is less.
+QString DecodeFrame(QByteArrayView frame, bool base64, qsizetype textUnitsAtMost = -1);
 
 // DecodeFrame for a frame whose bytes are still arriving: Base64, UTF-8 and the escape undone in
 // one pass over each piece, so a frame of many megabytes never exists whole on the wire side,
@@ -27,7 +28,9 @@ QString DecodeFrame(QByteArrayView frame, bool base64);
 class FrameDecoder
 {
 public:
-    explicit FrameDecoder(bool base64);
+    // textUnitsAtMost, when known, bounds the frame's text: the text is then made that size once,
+    // its pages made only as they are written, and never regrown by copying.
+    explicit FrameDecoder(bool base64, qsizetype textUnitsAtMost = -1);
     ~FrameDecoder();
     FrameDecoder(const FrameDecoder &) = delete;
     FrameDecoder &operator=(const FrameDecoder &) = delete;
@@ -117,6 +120,7 @@ public:
     void Clear();
 
     // The most a frame may take, on the wire and as text (two bytes a character); none by default.
+    // A frame decoded as it arrives has its text sized for the limit once.
     void SetLimit(qsizetype bytes) { limit = bytes; }
     // A frame goes beyond the limit: its wire bytes, or its text once decoded. A frame kept as wire
     // bytes becomes at most one character a byte: TextMayGoBeyond tells when its text must be

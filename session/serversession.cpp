@@ -25,6 +25,8 @@ clsGlobals &G()
 
 const QString kFailedToConnect = QStringLiteral("Failed To Connect");
 const QString kNotConnected = QStringLiteral("Not Connected");
+// The pump reads the socket in pieces of this size.
+constexpr qsizetype kReadPiece = 256 * 1024;
 } // namespace
 
 ServerSession::ServerSession(QObject *parent)
@@ -50,6 +52,11 @@ ServerSession::ServerSession(QObject *parent)
     connect(&TCPSSL, &QSslSocket::encrypted, this, &ServerSession::TCPSSL_Connected);
     connect(&TCPSSL, &QSslSocket::sslErrors, this, &ServerSession::SslErrors);
     for (QSslSocket *s : {&TCP, &TCPSSL}) {
+        // The socket's own buffer, which the pump copies out of, holds one read piece at most: left
+        // unbounded it takes whatever has arrived, a block of megabytes in fresh memory for every
+        // read of a large frame, each page faulted in on its first write; bounded, the same small
+        // block serves every read and stays in the cache. The rest waits in the system's buffer.
+        s->setReadBufferSize(kReadPiece);
         connect(s, &QIODevice::readyRead, this, [this, s] { DataAvailable(s); });
         connect(s, &QAbstractSocket::errorOccurred, this,
                 [this, s](QAbstractSocket::SocketError e) { SocketError(s, e); });
@@ -513,7 +520,6 @@ void ServerSession::TCPGetTimer_Action()
 
 void ServerSession::ServerGetData()
 {
-    constexpr qsizetype kReadPiece = 256 * 1024;
     QSslSocket *socket = ChosenSocket();
     if (readBuffer.size() != kReadPiece)
         readBuffer.resize(kReadPiece);
@@ -580,7 +586,7 @@ void ServerSession::DrainFrames()
         // A frame kept as wire bytes whose text could go beyond the limit is decoded here, with the
         // Base64 switch that the frames before it have settled, and measured.
         if (receiver.TextMayGoBeyond(frame)) {
-            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64);
+            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64, timings.maxFrameBytes / 2);
             frame.wire = QByteArray();
             frame.decoded = true;
             if (receiver.BeyondLimit(frame)) {

@@ -164,7 +164,12 @@ void MainWindow::Wire()
     ports.chats.status = this;
     ports.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     ports.passwordPrompt = [this] { ShowChangePassword(); };
-    ports.loginSent = [this] { MakeHtmlViewsSoon(); };
+    // WebEngine starts once the opening lists are in: its start-up would hold them up.
+    ports.loginSent = [this] {
+        if (!m_visitDetail->Page().Made() || !m_htmlChatsList->Made())
+            m_htmlViewsLatest.start();
+    };
+    ports.eventsStarted = [this] { MakeHtmlViewsSoon(); };
     m_client.Attach(std::move(ports));
     m_grid->SetInvitation(n.invitation);
     m_operators->SetChatStarter(n.chatStarter);
@@ -251,6 +256,9 @@ void MainWindow::CreateControls()
     CreatePanes();
 
     m_waitingTimer.setInterval(500);
+    m_htmlViewsLatest.setSingleShot(true);
+    m_htmlViewsLatest.setInterval(kHtmlViewsLatestMs);
+    connect(&m_htmlViewsLatest, &QTimer::timeout, this, [this] { MakeHtmlViewsSoon(); });
     // The timers that wait for the server stay off until the session switches them on.
 }
 
@@ -277,6 +285,7 @@ void MainWindow::Event_Open()
 
 void MainWindow::MakeHtmlViewsSoon()
 {
+    m_htmlViewsLatest.stop();
     if (m_visitDetail->Page().Made() && m_htmlChatsList->Made())
         return;
     QTimer::singleShot(0, this, [this] {

@@ -185,14 +185,20 @@ private:
     std::unique_ptr<LazyHtmlView> m_htmlChatsList;
     QFrame *m_separatorChats = nullptr;
     QTimer m_waitingTimer;
+    // From the login line: a server that is slow to send the opening lists, or sends none, does
+    // not leave the views unmade.
+    static constexpr int kHtmlViewsLatestMs = 5000;
+    QTimer m_htmlViewsLatest;
     void Layout();
     void CreateControls();
     void CreatePanes();
     void Event_Open();
     void ShutDown();
     // Makes the HTML views from the event loop, after whatever is on the way out now: once the
-    // login line has gone out, or when a session ends or a message stops the start without one
-    // (no server). Until then nothing on the start's path waits for WebEngine.
+    // session has had its opening lists and sent "@STARTEVENTS", when a session ends or a message
+    // stops the start (no server, a refused login), or when a logged-in session has had no lists
+    // for kHtmlViewsLatestMs. Until then nothing between the start and the opening lists waits for
+    // WebEngine.
     void MakeHtmlViewsSoon();
     // The one place where the window's parts and neighbours are registered with each other.
     void Wire();
