@@ -1,6 +1,7 @@
 // The main window against the fake server: it connects on its own, says so in the top bar, and the
-// status chosen from the menu and the toolbar reaches the server. Its HTML views are made only once
-// the login line has gone out, and get what the window gave them before.
+// status chosen from the menu and the toolbar reaches the server. Its HTML views are made only after
+// the login (once the opening lists are in, or a few seconds on when a server sends none), and get
+// what the window gave them before.
 #include <QApplication>
 #include <QLabel>
 #include <QWebEngineSettings>
