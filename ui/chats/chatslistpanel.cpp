@@ -238,7 +238,6 @@ void ChatsListPanel::RebuildList()
         const ChatsListRow &r = m_rows[size_t(row)];
         return r.raw == chats[i].get() && !r.chat.expired();
     };
-    bool changed = !rowsAsMade;
     bool aChatWaits = false;
     bool parted = false;
     QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
@@ -259,7 +258,6 @@ void ChatsListPanel::RebuildList()
                 for (int column = 0; column < kChatColumns; ++column)
                     cells << model->item(row, column);
                 FillRow(cells, *chats[i], m_rows[size_t(row)]);
-                changed = true;
             }
             if (parted) {
                 unmatchedChats.remove(chats[i].get());
@@ -269,7 +267,6 @@ void ChatsListPanel::RebuildList()
             ++i;
             continue;
         }
-        changed = true;
         if (!parted) {
             parted = true;
             for (qsizetype k = i; k < count; ++k) {
@@ -340,9 +337,9 @@ void ChatsListPanel::RebuildList()
         }
     }
 
-    // The chats have changed: the next tick looks at every one for its 30-second notice.
-    if (changed)
-        m_noticeDueMs = 0;
+    // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
+    // next tick looks at every one for its 30-second notice.
+    m_noticeDueMs = 0;
     // Started only when off: restarting it on every change would starve its tick.
     if (aChatWaits && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
