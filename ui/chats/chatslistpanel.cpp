@@ -125,6 +125,13 @@ constexpr int kChatColumns = 9;
 // How many rows a rebuild removes one by one; more are removed together with the rows after them.
 constexpr int kRowsRemovedOneByOne = 32;
 
+// Equal texts; a text the row still shares with its chat is equal without reading its letters,
+// which for a list of many chats would each be a trip to memory.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // Texts from the server are shown cut; the chats model keeps them whole.
 QString cut(const QString &text)
 {
@@ -169,10 +176,10 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
     const qint64 seconds = live ? 0 : c.WaitedForSeconds();
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
-        image.waitedSeconds == seconds && image.chatUID == c.ChatSession.ChatUID &&
-        image.domain == c.Domain && image.language == c.Language && image.department == c.Department &&
-        image.monitoredBy == c.MonitoredBy && image.wantsSkills == c.WantsSkills &&
-        image.operatorName == operatorName)
+        image.waitedSeconds == seconds && sameText(image.chatUID, c.ChatSession.ChatUID) &&
+        sameText(image.domain, c.Domain) && sameText(image.language, c.Language) &&
+        sameText(image.department, c.Department) && sameText(image.monitoredBy, c.MonitoredBy) &&
+        sameText(image.wantsSkills, c.WantsSkills) && sameText(image.operatorName, operatorName))
         return false;
     image.talkingTo = c.TalkingToConnection;
     image.translating = c.Translating;
