@@ -57,27 +57,25 @@ qint64 secondsBetween(const QDateTime &from, const QDateTime &to)
 QString clsChattingVisitor::TalkingToOperatorName() const
 {
     if (TalkingToConnection > 0) {
-        if (!modGlobals::Operators)
-            return QString();
-        for (const std::shared_ptr<clsOperator> &op : modGlobals::Operators->List()) {
-            if (op && op->Connection == TalkingToConnection)
-                return op->Name;
-        }
-        return QString();
+        // The first operator of the list with that connection, found through the list's index.
+        const std::shared_ptr<clsOperator> op =
+            modGlobals::Operators ? modGlobals::Operators->OperatorFromConnection(TalkingToConnection)
+                                  : nullptr;
+        return op ? op->Name : QString();
     }
     return PreviousChatOperatorName;
 }
 
 qint64 clsChattingVisitor::WaitedForSeconds() const
 {
-    const QDateTime now = Clock::Now();
     if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
         return 0;
     if (ChatSession.IsMonitoredByMe)
         return 0;
     if (ChatSession.HasStartedChatting)
         return secondsBetween(ConnectedDate, ChatSession.StartDate);
-    return secondsBetween(ConnectedDate, now);
+    // Read only where it counts: the local time costs a look at the time zone.
+    return secondsBetween(ConnectedDate, Clock::Now());
 }
 
 QString clsChattingVisitor::WaitedFor() const

@@ -103,6 +103,43 @@ private:
 
 } // namespace
 
+// What a row of ListChats was made from. The live cells read the name, the waiting time and the
+// last operator from the chat when painted; the other cells, and those of a chat that does not
+// wait, hold what the rebuild that wrote the row stored, which this keeps to compare.
+struct ChatsListRow
+{
+    std::weak_ptr<clsChattingVisitor> chat;
+    const clsChattingVisitor *raw = nullptr; // the chat's address while chat has not expired
+    QStandardItem *first = nullptr;          // the row's first cell, to notice rows changed elsewhere
+    QString chatUID, domain, language, department, monitoredBy, wantsSkills, operatorName;
+    bool translating = false;
+    qint64 talkingTo = 0;
+    qint64 waitedSeconds = 0;
+};
+
+namespace {
+
+// The cells of a row of ListChats: name, site, waited for, operator, language, translating,
+// department, monitored by, skills.
+constexpr int kChatColumns = 9;
+// How many rows a rebuild removes one by one; more are removed together with the rows after them.
+constexpr int kRowsRemovedOneByOne = 32;
+
+// Equal texts; a text the row still shares with its chat is equal without reading its letters,
+// which for a list of many chats would each be a trip to memory.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Texts from the server are shown cut; the chats model keeps them whole.
+QString cut(const QString &text)
+{
+    return DisplayText::Cut(text, DisplayText::kCellCharacters);
+}
+
+} // namespace
+
 ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
     : QObject(neighbours.window)
     , m_n(std::move(neighbours))
@@ -132,6 +169,51 @@ void ChatsListPanel::UpdateChatsList()
         RebuildList();
 }
 
+bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made)
+{
+    // A chat that does not wait shows the waiting time and the operator of this rebuild.
+    const bool live = c.TalkingToConnection == 0;
+    const qint64 seconds = live ? 0 : c.WaitedForSeconds();
+    const QString operatorName = live ? QString() : c.TalkingToOperatorName();
+    if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
+        image.waitedSeconds == seconds && sameText(image.chatUID, c.ChatSession.ChatUID) &&
+        sameText(image.domain, c.Domain) && sameText(image.language, c.Language) &&
+        sameText(image.department, c.Department) && sameText(image.monitoredBy, c.MonitoredBy) &&
+        sameText(image.wantsSkills, c.WantsSkills) && sameText(image.operatorName, operatorName))
+        return false;
+    image.talkingTo = c.TalkingToConnection;
+    image.translating = c.Translating;
+    image.waitedSeconds = seconds;
+    image.chatUID = c.ChatSession.ChatUID;
+    image.domain = c.Domain;
+    image.language = c.Language;
+    image.department = c.Department;
+    image.monitoredBy = c.MonitoredBy;
+    image.wantsSkills = c.WantsSkills;
+    image.operatorName = operatorName;
+    return true;
+}
+
+void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChattingVisitor &c,
+                             const ChatsListRow &image)
+{
+    static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
+    static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
+    cells[0]->setText(c.ListName());
+    cells[0]->setData(image.chatUID, RowTagRole);
+    cells[0]->setIcon(image.talkingTo > 0 ? chatting : waiting);
+    cells[1]->setText(cut(image.domain));
+    cells[2]->setText(c.WaitedFor());
+    cells[2]->setData(image.talkingTo == 0 ? QVariant() : QVariant(QString::number(image.waitedSeconds)),
+                      CellTagRole);
+    cells[3]->setText(cut(c.TalkingToOperatorName()));
+    cells[4]->setText(cut(image.language));
+    cells[5]->setText(image.translating ? QStringLiteral("Yes") : QString());
+    cells[6]->setText(cut(image.department));
+    cells[7]->setText(cut(image.monitoredBy));
+    cells[8]->setText(cut(image.wantsSkills));
+}
+
 void ChatsListPanel::RebuildList()
 {
     auto &globals = *modGlobals::Globals;
@@ -143,47 +225,127 @@ void ChatsListPanel::RebuildList()
     const QString selectedChat = selectedRow >= 0 ? list.RowTag(selectedRow) : QString();
     QItemSelectionModel *selection = list.selectionModel();
     const QSignalBlocker quiet(selection);
-    list.DeleteAllRows();
 
-    static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
-    static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
-    bool aChatWaits = false;
-    int reselect = -1;
-    // Texts from the server are shown cut; the chats model keeps them whole.
-    const auto cut = [](const QString &text) { return DisplayText::Cut(text, DisplayText::kCellCharacters); };
-    using Kind = LiveChatCell::Kind;
-    for (const auto &chat : modGlobals::ChattingVisitors->List()) {
-        if (chat->ChatSession.IsOtherOperator)
-            continue;
-        QList<QStandardItem *> row{new LiveChatCell(chat, Kind::Name, chat->ListName())};
-        row << new QStandardItem(cut(chat->Domain))
-            << new LiveChatCell(chat, Kind::WaitedFor, chat->WaitedFor())
-            << new LiveChatCell(chat, Kind::Operator, cut(chat->TalkingToOperatorName()));
-        for (const QString &text :
-             {cut(chat->Language), chat->Translating ? QStringLiteral("Yes") : QString(),
-              cut(chat->Department), cut(chat->MonitoredBy), cut(chat->WantsSkills)})
-            row << new QStandardItem(text);
-        for (QStandardItem *item : row)
-            item->setEditable(false);
-        row.at(0)->setData(chat->ChatSession.ChatUID, RowTagRole);
-        if (chat->TalkingToConnection != 0)
-            row.at(2)->setData(QString::number(chat->WaitedForSeconds()), CellTagRole);
-        if (chat->TalkingToConnection > 0) {
-            row.at(0)->setIcon(chatting);
-        } else {
-            row.at(0)->setIcon(waiting);
-            aChatWaits = true;
-        }
-        if (reselect < 0 && !selectedChat.isEmpty() &&
-            chat->ChatSession.ChatUID.compare(selectedChat, Qt::CaseInsensitive) == 0)
-            reselect = model->rowCount();
-        model->appendRow(row);
+    // Rows removed or made elsewhere (a lost connection empties every list): all made again.
+    bool rowsAsMade = model->rowCount() == qsizetype(m_rows.size());
+    for (int row = 0; rowsAsMade && row < model->rowCount(); ++row)
+        rowsAsMade = model->item(row, 0) == m_rows[size_t(row)].first;
+    if (!rowsAsMade) {
+        list.DeleteAllRows();
+        m_rows.clear();
     }
-    if (reselect >= 0)
-        selection->select(model->index(reselect, 0),
-                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 
-    // The chats have changed: the next tick looks at every one for its 30-second notice.
+    // The rows follow the shown chats in list order. Walked side by side they match up to the
+    // first change; from there on, a row whose chat is no longer shown goes and a chat without a
+    // row gets one where it belongs. The chats list keeps its order, only adding at the end.
+    const auto &chats = modGlobals::ChattingVisitors->List();
+    const qsizetype count = chats.size();
+    const auto shown = [&chats](qsizetype i) { return !chats[i]->ChatSession.IsOtherOperator; };
+    const auto same = [this, &chats](int row, qsizetype i) {
+        const ChatsListRow &r = m_rows[size_t(row)];
+        return r.raw == chats[i].get() && !r.chat.expired();
+    };
+    bool aChatWaits = false;
+    bool parted = false;
+    QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
+    int row = 0;
+    qsizetype i = 0;
+    using Kind = LiveChatCell::Kind;
+    while (true) {
+        while (i < count && !shown(i))
+            ++i;
+        const int rows = model->rowCount();
+        if (row >= rows && i >= count)
+            break;
+        if (i < count && chats[i]->TalkingToConnection <= 0)
+            aChatWaits = true;
+        if (row < rows && i < count && same(row, i)) {
+            if (RowChanged(m_rows[size_t(row)], *chats[i], false)) {
+                QList<QStandardItem *> cells;
+                for (int column = 0; column < kChatColumns; ++column)
+                    cells << model->item(row, column);
+                FillRow(cells, *chats[i], m_rows[size_t(row)]);
+            }
+            if (parted) {
+                unmatchedChats.remove(chats[i].get());
+                unmatchedRows.remove(chats[i].get());
+            }
+            ++row;
+            ++i;
+            continue;
+        }
+        if (!parted) {
+            parted = true;
+            for (qsizetype k = i; k < count; ++k) {
+                if (shown(k))
+                    unmatchedChats.insert(chats[k].get());
+            }
+            int goneRows = 0;
+            for (int k = row; k < rows; ++k) {
+                const ChatsListRow &r = m_rows[size_t(k)];
+                if (!r.chat.expired() && unmatchedChats.contains(r.raw))
+                    unmatchedRows.insert(r.raw);
+                else
+                    ++goneRows;
+            }
+            // Rows are removed one at a time below, each moving the rows after it: past a few,
+            // the rest of the rows are made again instead.
+            if (goneRows > kRowsRemovedOneByOne) {
+                model->removeRows(row, rows - row);
+                m_rows.erase(m_rows.begin() + row, m_rows.end());
+                unmatchedRows.clear();
+                continue;
+            }
+        }
+        const ChatsListRow *r = row < rows ? &m_rows[size_t(row)] : nullptr;
+        const bool rowGone = r && (r->chat.expired() || !unmatchedChats.contains(r->raw));
+        // A chat that has a row further down stands before that row's chat: it moved to the end
+        // of the list (removed and added again), so the rows in between go.
+        if (rowGone || (r && (i >= count || unmatchedRows.contains(chats[i].get())))) {
+            if (!r->chat.expired())
+                unmatchedRows.remove(r->raw);
+            model->removeRow(row);
+            m_rows.erase(m_rows.begin() + row);
+            continue;
+        }
+        const std::shared_ptr<clsChattingVisitor> &chat = chats[i];
+        QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, QString()), new QStandardItem,
+                                     new LiveChatCell(chat, Kind::WaitedFor, QString()),
+                                     new LiveChatCell(chat, Kind::Operator, QString())};
+        for (int column = 4; column < kChatColumns; ++column)
+            cells << new QStandardItem;
+        for (QStandardItem *item : cells)
+            item->setEditable(false);
+        ChatsListRow made;
+        made.chat = chat;
+        made.raw = chat.get();
+        made.first = cells.first();
+        RowChanged(made, *chat, true);
+        FillRow(cells, *chat, made);
+        model->insertRow(row, cells);
+        m_rows.insert(m_rows.begin() + row, std::move(made));
+        unmatchedChats.remove(chat.get());
+        ++row;
+        ++i;
+    }
+    // The selected chat's row stays selected as rows come and go around it; a row made again for
+    // it is selected again.
+    if (!selectedChat.isEmpty()) {
+        const int now = list.ListIndex();
+        if (now < 0 || list.RowTag(now).compare(selectedChat, Qt::CaseInsensitive) != 0) {
+            selection->clearSelection();
+            for (int k = 0; k < model->rowCount(); ++k) {
+                if (m_rows[size_t(k)].chatUID.compare(selectedChat, Qt::CaseInsensitive) == 0) {
+                    selection->select(model->index(k, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
+    // next tick looks at every one for its 30-second notice.
     m_noticeDueMs = 0;
     // Started only when off: restarting it on every change would starve its tick.
     if (aChatWaits && !m_n.waitingTimer->isActive())
@@ -205,7 +367,7 @@ void ChatsListPanel::RebuildList()
     m_alerts.UpdateBadge();
     // No selection signal fires for a rebuild, yet the selected chat may have changed its state
     // (another operator took it) or gone.
-    if (!selectedChat.isEmpty() || reselect >= 0)
+    if (!selectedChat.isEmpty())
         m_n.enableMenus();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "session/sessionports.h"
 
@@ -18,9 +19,11 @@ class LazyHtmlView;
 class ListBox;
 class QMenu;
 class QPoint;
+class QStandardItem;
 class QTimer;
 class QWidget;
 class clsChattingVisitor;
+struct ChatsListRow;
 
 class ChatsListPanel : public QObject, public MainChatsList
 {
@@ -94,6 +97,12 @@ private:
     void OpenListMenu(const QPoint &at);
     void RebuildList();
     void RebuildBoard();
+    // Notes in image what the chat's row must show; true when that differs from what it noted
+    // before (always for a row being made).
+    static bool RowChanged(ChatsListRow &image, const clsChattingVisitor &chat, bool made);
+    // Writes the cells of the chat's row, in column order, from the chat and its image.
+    static void FillRow(const QList<QStandardItem *> &cells, const clsChattingVisitor &chat,
+                        const ChatsListRow &image);
 
     Neighbours m_n;
     ChatAlertsPanel &m_alerts;
@@ -101,4 +110,7 @@ private:
     // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
     // notice before then; 0 when the chats have changed since the last look.
     qint64 m_noticeDueMs = 0;
+    // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
+    // whose chat has changed, so its cost follows what changed, not how many chats are held.
+    std::vector<ChatsListRow> m_rows;
 };

@@ -1,0 +1,475 @@
+// Small frames while the client holds big lists: the real main window (offscreen) logged in to the
+// fake server, which runs in its own thread, with 100,000 visitors, 100,000 waiting chats, 100,000
+// operators and 100,000 skills held, against the same window holding none of them.
+//
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_heldlists_ui
+//
+// Each run times, from the server's first write to the client's answer the server reads:
+// - CV: a one-visitor "@CV" until "@STARTEVENTS";
+// - SITES: a "@SITES" of four sites until "@GETSKILLS";
+// - Split: three "@SITES" and a one-visitor "@CV" written a byte at a time (about 600 writes) until
+//   "@STARTEVENTS";
+// - CEV: a "@CEV" that changes one waiting chat's department, and an empty "@SITES" behind it,
+//   until "@GETSKILLS".
+// Before each held run the 100,000 visitors are sent again (the one-visitor "@CV" replaced them),
+// untimed. A table of medians and of the held / none ratio ends the output; the per-frame work
+// should not grow with the lists, so the ratio should stay near 1.
+#include <QApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include "benchapp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "model/chattingvisitors.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
+#include "model/operators.h"
+#include "model/skills.h"
+#include "model/visitors.h"
+#include "session/framing.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const QChar ESC(27);
+constexpr int kSites = 4;
+constexpr int kHeld = 100000;
+// Longer than the stuck bound the hostile-server test allows a frame, so a slow run is still timed.
+constexpr int kAnswerMs = 180000;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::map<std::string, std::vector<double>> &samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > until)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+// ---------------------------------------------------------------- generated lists
+
+QString join(const QStringList &fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+
+QString visitorRecord(int i)
+{
+    QStringList f(23);
+    f[0] = QStringLiteral("%1:10.%2.%3.%4")
+               .arg(1 + i % kSites)
+               .arg((i >> 16) & 255)
+               .arg((i >> 8) & 255)
+               .arg(i & 255);
+    f[1] = QString::number(1000000 + i);
+    f[2] = QStringLiteral("1");
+    f[3] = QStringLiteral("0");
+    f[4] = QString::number(1 + i % 30);
+    f[5] = QStringLiteral("200");
+    f[6] = QStringLiteral("host-%1.example.net").arg(i);
+    f[7] = QStringLiteral("example.net");
+    f[9] = QStringLiteral("/shop/item-%1<title>Item %1</title>").arg(i % 300);
+    f[11] = QStringLiteral("2026-12-14 09:10:%1").arg(10 + i % 50);
+    f[12] = QStringLiteral("Firefox 133.0");
+    f[13] = QStringLiteral("Linux");
+    f[14] = QStringLiteral("nnnnnnnnnnnnnnn");
+    f[19] = QStringLiteral("Norway - Oslo");
+    f[21] = QStringLiteral("2026-12-14 09:00:%1").arg(10 + i % 50);
+    f[22] = QStringLiteral("0");
+    return join(f);
+}
+
+QString visitorList(int count)
+{
+    QStringList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << visitorRecord(i);
+    return QStringLiteral("@CV:") + records.join(ESC);
+}
+
+// A chat waiting for an operator: nobody talks to it yet.
+QString chatRecord(int i, const QString &department = QStringLiteral("Sales"))
+{
+    QStringList f(13);
+    f[0] = QString::number(500000 + i);
+    f[1] = QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
+    f[2] = QStringLiteral("Visitor %1").arg(i);
+    f[3] = QStringLiteral("%1").arg(1 + i % kSites);
+    f[4] = QString::number(i % 600);
+    f[5] = QStringLiteral("0");
+    f[6] = department;
+    f[7] = QStringLiteral("en");
+    f[8] = QStringLiteral("0");
+    f[9] = QStringLiteral("chat-%1").arg(i);
+    return join(f);
+}
+
+QString waitingChats(int count)
+{
+    QStringList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << chatRecord(i);
+    return QStringLiteral("@VISITORS:") + records.join(ESC);
+}
+
+QString operatorRecord(int connection, const QString &name, int status)
+{
+    QStringList f(12);
+    f[0] = QString::number(connection);
+    f[2] = name;
+    f[4] = QString::number(status);
+    return join(f);
+}
+
+QString operators(int count)
+{
+    QStringList records;
+    records.reserve(count + 1);
+    records << operatorRecord(7, QStringLiteral("Me"), 0);
+    for (int i = 0; i < count - 1; ++i)
+        records << operatorRecord(1000 + i, QStringLiteral("Operator %1").arg(i), i % 3);
+    return QStringLiteral("@CLIENTS:") + records.join(ESC);
+}
+
+QString skills(int count)
+{
+    QStringList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << join({QString::number(1 + i), QString::number(i % 100), QStringLiteral("Skill %1").arg(i),
+                         QStringLiteral("What skill %1 covers").arg(i), QStringLiteral("admin"), QString(),
+                         QStringLiteral("word%1").arg(i)});
+    return QStringLiteral("@SKILLS:") + records.join(ESC);
+}
+
+QString siteRecord(int key)
+{
+    QStringList site(30);
+    site[0] = QString::number(key);
+    site[1] = QStringLiteral("Garden Shop %1").arg(key);
+    site[2] = QStringLiteral("shop%1.example").arg(key);
+    return join(site);
+}
+
+QString sitesFrame()
+{
+    QStringList keys;
+    for (int s = 1; s <= kSites; ++s)
+        keys << QString::number(s);
+    return QStringLiteral("@SITES:") + keys.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+QString oneVisitor()
+{
+    return QStringLiteral("@CV:") + visitorRecord(kHeld + 7);
+}
+
+FakeScript sessionScript()
+{
+    QStringList siteKeys;
+    for (int s = 1; s <= kSites; ++s)
+        siteKeys << QString::number(s);
+    FakeScript script = FakeScript::FullLogin(siteKeys);
+    script.Expect(QStringLiteral("@GETSD:%1").arg(kSites));
+    QStringList opening;
+    for (int s = 1; s <= kSites; ++s)
+        opening << QStringLiteral("@SD:") + siteRecord(s);
+    opening << QStringLiteral("@CLIENTS:") + operatorRecord(7, QStringLiteral("Me"), 0);
+    script.Send(opening);
+    return script;
+}
+
+// ---------------------------------------------------------------- the server in its own thread
+
+class ServerThread
+{
+public:
+    ServerThread()
+    {
+        thread.start();
+        context = new QObject;
+        context->moveToThread(&thread);
+        Run([this] {
+            server = new FakeServer;
+            server->SetScript(sessionScript());
+            if (!server->ListenPlain())
+                qFatal("the fake server does not listen");
+            port = server->Port();
+            QObject::connect(server, &FakeServer::commandReceived, server,
+                             [this](int, const QString &command) {
+                                 const qint64 now = Clock::now().time_since_epoch().count();
+                                 if (command.startsWith(QLatin1String("@STARTEVENTS"))) {
+                                     startEventsAt.store(now);
+                                     ++startEvents;
+                                 }
+                                 if (command.startsWith(QLatin1String("@GETSKILLS"))) {
+                                     getSkillsAt.store(now);
+                                     ++getSkills;
+                                 }
+                                 if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
+                                     ++logins;
+                             });
+        });
+    }
+
+    ~ServerThread()
+    {
+        Run([this] { delete server; });
+        delete context;
+        thread.quit();
+        thread.wait();
+    }
+
+    void Run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(context, work, Qt::BlockingQueuedConnection);
+    }
+
+    // Writes the bytes to the connection from the server's thread: in one write, or one byte a
+    // write, each flushed, the next from the server's event loop as the fake server splits frames.
+    void Write(const QByteArray &bytes, bool split)
+    {
+        writeStartedAt = 0;
+        QMetaObject::invokeMethod(
+            context,
+            [this, bytes, split] {
+                writeStartedAt.store(Clock::now().time_since_epoch().count());
+                if (server->ConnectionCount() == 0)
+                    return;
+                QTcpSocket *socket = server->ConnectionAt(server->ConnectionCount() - 1).socket;
+                if (!socket)
+                    return;
+                if (!split) {
+                    socket->write(bytes);
+                    return;
+                }
+                auto next = std::make_shared<std::function<void(qsizetype)>>();
+                *next = [socket, bytes, next](qsizetype at) {
+                    if (at >= bytes.size()) {
+                        *next = nullptr; // breaks the cycle
+                        return;
+                    }
+                    socket->write(bytes.constData() + at, 1);
+                    socket->flush();
+                    QTimer::singleShot(0, socket, [next, at] {
+                        if (*next)
+                            (*next)(at + 1);
+                    });
+                };
+                (*next)(0);
+            },
+            Qt::QueuedConnection);
+    }
+
+    Clock::time_point WrittenAt()
+    {
+        if (!spinUntil([this] { return writeStartedAt.load() != 0; }))
+            qFatal("the server did not write");
+        return Clock::time_point{Clock::duration(writeStartedAt.load())};
+    }
+
+    quint16 port = 0;
+    std::atomic<qint64> startEventsAt{0};
+    std::atomic<int> startEvents{0};
+    std::atomic<qint64> getSkillsAt{0};
+    std::atomic<int> getSkills{0};
+    std::atomic<int> logins{0};
+    std::atomic<qint64> writeStartedAt{0};
+
+private:
+    QThread thread;
+    QObject *context = nullptr;
+    FakeServer *server = nullptr;
+};
+
+// ---------------------------------------------------------------- the client
+
+struct Client
+{
+    ServerThread server;
+    std::unique_ptr<MainWindow> window;
+
+    Client()
+    {
+        modGlobals::CreateObjects();
+        clsGlobals &g = *modGlobals::Globals;
+        g.AppName = QStringLiteral("Brelvo");
+        g.CurrentGroupBy = 4;
+        g.ServerName = QStringLiteral("127.0.0.1");
+        g.ServerUseSSL = false;
+        g.ServerPort = server.port;
+        g.ServerUserName = QStringLiteral("op");
+        g.ServerPassword = QStringLiteral("secret");
+        g.AutoLogin = true;
+        window = std::make_unique<MainWindow>();
+        auto timings = window->TheClient().Session().CurrentTimings();
+        timings.startPeriodMs = 10;
+        window->TheClient().Session().SetTimings(timings);
+        window->resize(1400, 900);
+        window->SetupWindow();
+        window->show();
+        if (!spinUntil(
+                [&] { return server.logins.load() >= 1 && window->TheClient().Session().IsConnected(); }))
+            qFatal("the client did not log in");
+        spinFor(300);
+    }
+
+    ~Client()
+    {
+        window->close();
+        window.reset();
+    }
+
+    // The frames, then the time until the answer counted by counter arrives.
+    double Answer(const QStringList &frames, bool split, std::atomic<int> &counter, std::atomic<qint64> &at)
+    {
+        QByteArray wire;
+        for (const QString &f : frames)
+            wire += Framing::EncodeCommand(f, true);
+        const int before = counter.load();
+        server.Write(wire, split);
+        if (!spinUntil([&] { return counter.load() > before; }, kAnswerMs))
+            qFatal("no answer in %d ms", kAnswerMs);
+        return msBetween(server.WrittenAt(), Clock::time_point{Clock::duration(at.load())});
+    }
+
+    // The big lists; the visitors alone again when only they were replaced.
+    void Hold(bool everything)
+    {
+        QStringList frames;
+        if (everything)
+            frames << operators(kHeld) << skills(kHeld) << waitingChats(kHeld);
+        frames << visitorList(kHeld);
+        Answer(frames, false, server.startEvents, server.startEventsAt);
+        spinFor(500);
+        if (modGlobals::Visitors->ListCount() != kHeld || modGlobals::ChattingVisitors->ListCount() != kHeld)
+            qFatal("the lists are not held");
+    }
+};
+
+// One client for every run: the held lists are sent once.
+std::unique_ptr<Client> &theClient()
+{
+    static std::unique_ptr<Client> c;
+    return c;
+}
+
+Client &client()
+{
+    if (!theClient())
+        theClient() = std::make_unique<Client>();
+    return *theClient();
+}
+
+enum Case { kCV, kSITES, kSplit, kCEV };
+const char *const kCaseNames[] = {"CV", "SITES", "Split", "CEV"};
+
+void BM_SmallFrames(benchmark::State &state)
+{
+    const auto which = Case(state.range(0));
+    const bool held = state.range(1) != 0;
+    Client &c = client();
+    static bool everythingHeld = false;
+    for (auto _ : state) {
+        if (held) {
+            c.Hold(!everythingHeld);
+            everythingHeld = true;
+        }
+        double ms = 0;
+        switch (which) {
+        case kCV:
+            ms = c.Answer({oneVisitor()}, false, c.server.startEvents, c.server.startEventsAt);
+            break;
+        case kSITES:
+            ms = c.Answer({sitesFrame()}, false, c.server.getSkills, c.server.getSkillsAt);
+            break;
+        case kCEV: {
+            // One chat's department changes; the "@SITES" behind it is answered once it is handled.
+            static int round = 0;
+            const QString department = ++round % 2 ? QStringLiteral("Support") : QStringLiteral("Sales");
+            ms = c.Answer({QStringLiteral("@CEV:") + chatRecord(17, department), QStringLiteral("@SITES:")},
+                          false, c.server.getSkills, c.server.getSkillsAt);
+            break;
+        }
+        case kSplit:
+            ms = c.Answer({sitesFrame(), sitesFrame(), sitesFrame(), oneVisitor()}, true,
+                          c.server.startEvents, c.server.startEventsAt);
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        samples()[std::string(kCaseNames[which]) + (held ? "/held" : "/none")].push_back(ms);
+        spinFor(100);
+    }
+}
+// The runs without lists first: the held lists stay once they have been sent.
+BENCHMARK(BM_SmallFrames)
+    ->ArgsProduct({{kCV, kSITES, kSplit, kCEV}, {0}})
+    ->ArgNames({"case", "held"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFrames)
+    ->ArgsProduct({{kCV, kSITES, kSplit, kCEV}, {1}})
+    ->ArgNames({"case", "held"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::RunWithApplication(argc, argv, {}, [] {
+        std::printf("\n%-44s %10s %10s %8s\n", "figure (median, ms)", "none", "held", "held/none");
+        const char *const labels[] = {"one-visitor @CV -> @STARTEVENTS", "@SITES -> @GETSKILLS",
+                                      "3 @SITES + @CV, a byte a write -> answer",
+                                      "one-chat @CEV (+ @SITES) -> @GETSKILLS"};
+        for (int i = 0; i < 4; ++i) {
+            const double none = median(samples()[std::string(kCaseNames[i]) + "/none"]);
+            const double held = median(samples()[std::string(kCaseNames[i]) + "/held"]);
+            std::printf("%-44s %10.1f %10.1f %8.2f\n", labels[i], none, held, none > 0 ? held / none : -1);
+        }
+        theClient().reset();
+    });
+}

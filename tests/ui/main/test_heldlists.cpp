@@ -1,0 +1,210 @@
+// Small frames while the main window holds long lists: what each frame does to the chats list must
+// follow what the frame changes, not how many chats are held. The rows the chats list makes,
+// removes and rewrites are counted through the real main window on the fake server.
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardItemModel>
+#include <algorithm>
+
+#include "model/chattingvisitors.h"
+#include "model/modglobals.h"
+#include "model/visitors.h"
+#include "session/serversession.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
+#include "support/mainwindowstart.h"
+#include "support/records.h"
+#include "support/slowstart.h"
+#include "support/testmain.h"
+#include "ui/common/listbox.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+constexpr int kHeld = 3000;
+
+QString siteRecord()
+{
+    return records::Record(records::site::Size, {{records::site::Key, QStringLiteral("1")},
+                                                 {records::site::Name, QStringLiteral("Shop")}});
+}
+
+QString visitorRecord(int i)
+{
+    using namespace records::visitor;
+    return records::Record(Size, {{Connection, QStringLiteral("1:10.0.%1.%2").arg(i / 250).arg(i % 250)},
+                                  {Number, QString::number(i + 1)},
+                                  {Page, QStringLiteral("/a")},
+                                  {Flags, QString(15, QLatin1Char('n'))}});
+}
+
+QString chatRecord(int i, const QString &department = QStringLiteral("Sales"), int talkingTo = 0)
+{
+    using namespace records::chatevent;
+    return records::Record(Size, {{Connection, QString::number(100 + i)},
+                                  {Address, QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250)},
+                                  {Name, QStringLiteral("Visitor %1").arg(i)},
+                                  {Domain, QStringLiteral("1")},
+                                  {Seconds, QString::number(i % 20)},
+                                  {TalkingTo, QString::number(talkingTo)},
+                                  {Department, department},
+                                  {Uid, QStringLiteral("chat-%1").arg(i)}});
+}
+
+// Rows of a list model made, removed and rewritten since the counts were last cleared.
+struct RowCounts
+{
+    int made = 0;
+    int removed = 0;
+    int resets = 0;
+    QSet<int> rewritten;
+
+    explicit RowCounts(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [this](const QModelIndex &, int first, int last) { made += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                         [this](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                         [this](const QModelIndex &from, const QModelIndex &to) {
+                             for (int row = from.row(); row <= to.row(); ++row)
+                                 rewritten.insert(row);
+                         });
+    }
+    void Clear()
+    {
+        made = removed = resets = 0;
+        rewritten.clear();
+    }
+};
+
+} // namespace
+
+class TestHeldLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MainWindow> w;
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        modGlobals::CreateObjects();
+        modGlobals::Globals->AppName = QStringLiteral("Brelvo");
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        server.reset();
+    }
+
+    // With thousands of visitors and waiting chats held, a frame that changes no chat leaves every
+    // row of the chats list alone, and one that changes or adds a chat touches that chat's row
+    // only; the selected chat stays selected.
+    void framesTouchOnlyTheRowsTheyChange_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<int>("chunk");
+        // Rows made and removed; -1: not counted, only the rows compared with the chats.
+        QTest::addColumn<int>("made");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QList<int>>("rewritten");
+        const QString oneVisitor = QStringLiteral("@CV:") + visitorRecord(kHeld + 1);
+        QTest::newRow("one-visitor list") << QStringList{oneVisitor} << 0 << 0 << 0 << QList<int>{};
+        QTest::newRow("one-visitor list, a byte a write")
+            << QStringList{oneVisitor} << 1 << 0 << 0 << QList<int>{};
+        const QString sites = QStringLiteral("@SITES:1;");
+        QTest::newRow("three site lists and a one-visitor list, a byte a write")
+            << QStringList{sites, sites, sites, oneVisitor} << 1 << 0 << 0 << QList<int>{};
+        QTest::newRow("a chat changes department")
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(17, QStringLiteral("Support"))} << 0 << 0 << 0
+            << QList<int>{17};
+        QTest::newRow("another operator takes a chat")
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(18, QStringLiteral("Sales"), 9)} << 0 << 0
+            << 0 << QList<int>{18};
+        QTest::newRow("a chat arrives")
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(kHeld)} << 0 << 1 << 0 << QList<int>{};
+        QTest::newRow("a waiting chat ends")
+            << QStringList{QStringLiteral("@CEND:chat-17")} << 0 << 0 << 1 << QList<int>{};
+        QStringList ends;
+        for (int i = 2; i < 52; ++i)
+            ends << QStringLiteral("@CEND:chat-%1").arg(i * 7);
+        QTest::newRow("fifty waiting chats end") << ends << 0 << -1 << -1 << QList<int>{};
+    }
+    void framesTouchOnlyTheRowsTheyChange()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(int, chunk);
+        QFETCH(int, made);
+        QFETCH(int, removed);
+        QFETCH(QList<int>, rewritten);
+
+        QStringList visitors, chats;
+        for (int i = 0; i < kHeld; ++i) {
+            visitors << visitorRecord(i);
+            chats << chatRecord(i);
+        }
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
+                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            // The frames wait for the test's word, sent once the lists are shown.
+            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
+            .Send(frames, chunk, 0)
+            // Answered with "@GETSKILLS" once every frame before it has been handled.
+            .Send(QStringLiteral("@SITES:"));
+        server = std::make_unique<FakeServer>();
+        QVERIFY(server->ListenPlain());
+        server->SetScript(s);
+        LogInToFakeServer(*server);
+        w = std::make_unique<MainWindow>();
+        StartSessionPromptly(*w);
+        w->SetupWindow();
+        w->show();
+
+        ListBox &list = *w->ListChats();
+        QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), kHeld, kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::Visitors->ListCount(), qint64(kHeld), kStuckMs);
+        list.selectionModel()->select(list.model()->index(20, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        RowCounts counts(list.model());
+        const auto answers = [this] { return server->AllReceived().count(QStringLiteral("@GETSKILLS")); };
+        const int answersBefore = answers();
+        QVERIFY(w->TheClient().Session().TCPSend(QStringLiteral("@HELDLISTSSHOWN")));
+        const int sitesFrames = int(frames.filter(QRegularExpression(QStringLiteral("^@SITES"))).size());
+        QTRY_COMPARE_WITH_TIMEOUT(answers(), answersBefore + sitesFrames + 1, kStuckMs);
+
+        QCOMPARE(counts.resets, 0);
+        if (made >= 0) {
+            QCOMPARE(counts.made, made);
+            QCOMPARE(counts.removed, removed);
+            QList<int> rows = counts.rewritten.values();
+            std::sort(rows.begin(), rows.end());
+            QCOMPARE(rows, rewritten);
+        }
+        // The rows show the chats as they are now, in their order.
+        QStringList tags, uids;
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            tags << list.RowTag(row);
+        for (const auto &chat : modGlobals::ChattingVisitors->List())
+            uids << chat->ChatSession.ChatUID;
+        QCOMPARE(tags, uids);
+        const int changed = int(tags.indexOf(QStringLiteral("chat-17")));
+        if (changed >= 0)
+            QCOMPARE(list.Cell(changed, 6),
+                     rewritten.contains(17) ? QStringLiteral("Support") : QStringLiteral("Sales"));
+        QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-18"))), 0).isEmpty(), false);
+        QCOMPARE(list.RowTag(list.ListIndex()), QStringLiteral("chat-20"));
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestHeldLists)
+#include "test_heldlists.moc"
