@@ -76,14 +76,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const QChar ESC(27);
 constexpr int kSites = 4;
 
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::Clock;
+using bench::Median;
+using bench::MsBetween;
+using bench::SpinFor;
+using bench::SpinUntil;
 
 // Processor time of the calling thread.
 double threadCpuMs()
@@ -106,32 +106,6 @@ std::map<std::string, std::vector<double>> &samples()
 {
     static std::map<std::string, std::vector<double>> all;
     return all;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void spinFor(int ms)
-{
-    spinUntil([] { return false; }, ms);
 }
 
 // ---------------------------------------------------------------- generated data
@@ -377,7 +351,7 @@ public:
 
     Clock::time_point WrittenAt()
     {
-        if (!spinUntil([this] { return writeStartedAt.load() != 0; }))
+        if (!SpinUntil([this] { return writeStartedAt.load() != 0; }))
             qFatal("the server did not write");
         return Clock::time_point{Clock::duration(writeStartedAt.load())};
     }
@@ -528,7 +502,7 @@ struct Client
         // figures are of a window that has, so none of them pays for that start.
         window->HTMLChatsList()->View();
         window->VisitDetail().Page().View();
-        spinFor(300);
+        SpinFor(300);
     }
 
     ~Client()
@@ -539,12 +513,12 @@ struct Client
 
     void WaitForLogin(int logins)
     {
-        if (!spinUntil([&] {
+        if (!SpinUntil([&] {
                 return server.logins.load() >= logins && window->TheClient().Session().IsConnected();
             }))
             qFatal("the client did not log in");
         // The opening's last frames and the window's start-up work settle.
-        spinFor(300);
+        SpinFor(300);
     }
 
     // The full list in one write; answers the milliseconds to "@STARTEVENTS" and to the next paint,
@@ -554,16 +528,16 @@ struct Client
         server.startEventsAt = 0;
         const int paintsBefore = paints.count;
         server.Write(wire);
-        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }, 120000))
+        if (!SpinUntil([&] { return server.startEventsAt.load() != 0; }, 120000))
             qFatal("no @STARTEVENTS");
         const auto sent = server.WrittenAt();
         const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
         // The view lays the new rows out and draws them after the reply went out.
         window->VisitorGrid().List()->viewport()->update();
-        spinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
+        SpinUntil([&] { return paints.count > paintsBefore && paints.last > reply; }, 10000);
         if (receivedMs)
-            *receivedMs = msBetween(sent, received.largeFrameAt);
-        return {msBetween(sent, reply), msBetween(sent, paints.last)};
+            *receivedMs = MsBetween(sent, received.largeFrameAt);
+        return {MsBetween(sent, reply), MsBetween(sent, paints.last)};
     }
 
     // Closes the connection from the server's side and waits for the silent reconnect's login.
@@ -595,7 +569,7 @@ void BM_Memory(benchmark::State &state)
         const double before = bench::ResidentMB();
         const double heapBefore = bench::HeapInUseMB();
         const auto [reply, paint] = client.FullList(wire);
-        spinFor(300);
+        SpinFor(300);
         added = bench::ResidentMB() - before;
         heapAdded = bench::HeapInUseMB() - heapBefore;
         state.SetIterationTime(reply / 1000.0);
@@ -629,9 +603,9 @@ void BM_Floor(benchmark::State &state)
         reader.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
     else
         reader.connectToHost(QStringLiteral("127.0.0.1"), server.port);
-    if (!spinUntil(
+    if (!SpinUntil(
             [&] { return tls ? reader.isEncrypted() : reader.state() == QAbstractSocket::ConnectedState; }) ||
-        !spinUntil([&] { return server.Connections() > 0; }))
+        !SpinUntil([&] { return server.Connections() > 0; }))
         qFatal("the floor's reader did not connect");
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     qint64 got = 0;
@@ -645,18 +619,18 @@ void BM_Floor(benchmark::State &state)
     for (auto _ : state) {
         got = 0;
         server.Write(wire);
-        if (!spinUntil([&] { return got >= wire.size(); }, 120000))
+        if (!SpinUntil([&] { return got >= wire.size(); }, 120000))
             qFatal("the floor's reader did not get the bytes");
-        const double loopback = msBetween(server.WrittenAt(), lastAt);
+        const double loopback = MsBetween(server.WrittenAt(), lastAt);
         const auto decodeFrom = Clock::now();
         const QString text = Framing::DecodeFrame(QByteArrayView(wire).chopped(1), true);
-        const double decode = msBetween(decodeFrom, Clock::now());
+        const double decode = MsBetween(decodeFrom, Clock::now());
         benchmark::DoNotOptimize(text.size());
         samples()[figure("FloorLoopback", count, tls)].push_back(loopback);
         samples()[figure("FloorDecode", count, tls)].push_back(decode);
         samples()[figure("Floor", count, tls)].push_back(loopback + decode);
         state.SetIterationTime((loopback + decode) / 1000.0);
-        spinFor(50);
+        SpinFor(50);
     }
     state.counters["frame_MB"] = double(wire.size()) / 1e6;
 }
@@ -739,7 +713,7 @@ void BM_EventBurst(benchmark::State &state)
                 done = true;
                 appliedAt = Clock::now();
                 // The grid's own watch stamped the same paint as it began.
-                paintMs = msBetween(client.paints.last, appliedAt);
+                paintMs = MsBetween(client.paints.last, appliedAt);
                 cpuAtPaint = threadCpuMs();
                 faultsAtPaint = threadPageFaults();
             }
@@ -749,14 +723,14 @@ void BM_EventBurst(benchmark::State &state)
         client.server.Write(wire);
         // The last record may change a row out of view, which paints nothing: ask for a paint once
         // it has been applied.
-        if (!spinUntil([&] {
+        if (!SpinUntil([&] {
                 if (!done && applied())
                     client.window->VisitorGrid().List()->viewport()->update();
                 return done;
             }))
             qFatal("the burst was not applied");
         client.window->VisitorGrid().List()->viewport()->removeEventFilter(&paintEnds);
-        const double ms = msBetween(client.server.WrittenAt(), appliedAt);
+        const double ms = MsBetween(client.server.WrittenAt(), appliedAt);
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("EventBurst", burst, tls)].push_back(ms);
         samples()[figure("EventBurstPaint", burst, tls)].push_back(paintMs);
@@ -831,14 +805,14 @@ void BM_StartToLogin(benchmark::State &state)
                                tls ? server.Fingerprint() : QString(),
                                QString::number(started.time_since_epoch().count())};
         child.start(QCoreApplication::applicationFilePath(), args);
-        if (!spinUntil([&] { return server.loginAt.load() != 0; }, 30000))
+        if (!SpinUntil([&] { return server.loginAt.load() != 0; }, 30000))
             qFatal("the client did not log in");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
         child.waitForReadyRead(1000);
         const QByteArray split = child.readAllStandardOutput();
         child.kill();
         child.waitForFinished();
-        const double ms = msBetween(started, login);
+        const double ms = MsBetween(started, login);
         state.SetIterationTime(ms / 1000.0);
         const std::string mode = tls ? "tls" : "plain";
         samples()["StartToLogin/" + mode].push_back(ms);
@@ -850,7 +824,7 @@ void BM_StartToLogin(benchmark::State &state)
                     nameValue[1].toDouble());
         }
         server.CloseAll();
-        spinFor(100);
+        SpinFor(100);
     }
 }
 BENCHMARK(BM_StartToLogin)
@@ -886,18 +860,18 @@ void BM_FullListCold(benchmark::State &state)
                                tls ? server.Fingerprint() : QString(),
                                QString::number(Clock::now().time_since_epoch().count())};
         child.start(QCoreApplication::applicationFilePath(), args);
-        if (!spinUntil([&] { return server.startEventsAt.load() != 0; }, 60000))
+        if (!SpinUntil([&] { return server.startEventsAt.load() != 0; }, 60000))
             qFatal("the fresh client did not answer its first list");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
         const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
-        const double ms = msBetween(server.WrittenAt(), reply);
+        const double ms = MsBetween(server.WrittenAt(), reply);
         child.kill();
         child.waitForFinished();
         state.SetIterationTime(ms / 1000.0);
         samples()[figure("FullListCold", count, tls)].push_back(ms);
-        samples()[figure("LoginToEvents", count, tls)].push_back(msBetween(login, reply));
+        samples()[figure("LoginToEvents", count, tls)].push_back(MsBetween(login, reply));
         server.CloseAll();
-        spinFor(100);
+        SpinFor(100);
     }
 }
 BENCHMARK(BM_FullListCold)
@@ -939,8 +913,8 @@ int startClient(int argc, char **argv)
     AppShell shell;
     App application(&shell, store);
     App::Guard(QStringLiteral("App.Open"), [&] { application.Event_Open(); });
-    std::printf("main=%.1f app=%.1f shown=%.1f\n", msBetween(started, atMain), msBetween(started, atApp),
-                msBetween(started, Clock::now()));
+    std::printf("main=%.1f app=%.1f shown=%.1f\n", MsBetween(started, atMain), MsBetween(started, atApp),
+                MsBetween(started, Clock::now()));
     std::fflush(stdout);
     return app.exec();
 }
@@ -956,12 +930,12 @@ int main(int argc, char **argv)
         // The figures against their targets, medians of the runs above.
         std::printf("\n%-34s %10s %10s\n", "figure (median)", "plain", "tls");
         const auto ratio = [](const std::string &figure, const std::string &floor) {
-            const double f = median(samples()[floor]);
-            return f > 0 ? median(samples()[figure]) / f : -1;
+            const double f = Median(samples()[floor]);
+            return f > 0 ? Median(samples()[figure]) / f : -1;
         };
         const auto row = [](const char *label, const std::string &plain, const std::string &tls,
                             const char *unit) {
-            std::printf("%-34s %10.1f %10.1f  %s\n", label, median(samples()[plain]), median(samples()[tls]),
+            std::printf("%-34s %10.1f %10.1f  %s\n", label, Median(samples()[plain]), Median(samples()[tls]),
                         unit);
         };
         for (const int count : {2000, 20000, 100000}) {
@@ -982,8 +956,8 @@ int main(int argc, char **argv)
                         ratio("FullListReceived/" + n + "/tls", "Floor/" + n + "/tls"));
         }
         for (const char *mode : {"plain", "tls"}) {
-            const double small = median(samples()[std::string("FullList/2000/") + mode]);
-            const double big = median(samples()[std::string("FullList/20000/") + mode]);
+            const double small = Median(samples()[std::string("FullList/2000/") + mode]);
+            const double big = Median(samples()[std::string("FullList/20000/") + mode]);
             std::printf("%-34s %10s %10.1f  (target 12)\n",
                         (std::string("ratio 20,000 / 2,000, ") + mode).c_str(), "",
                         small > 0 ? big / small : -1);
@@ -1002,7 +976,7 @@ int main(int argc, char **argv)
             }
             std::printf("  %s\n", unit);
         };
-        const auto m = [](const std::string &name) { return median(samples()[name]); };
+        const auto m = [](const std::string &name) { return Median(samples()[name]); };
         sideBySide("-> @STARTEVENTS",
                    {m("FullList/20000/plain"), m("FullListCold/20000/plain"), m("FullList/20000/tls"),
                     m("FullListCold/20000/tls")},
@@ -1020,11 +994,11 @@ int main(int argc, char **argv)
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
             "ms (target 50)");
         row("  of which the last paint", "EventBurstPaint/10000/plain", "EventBurstPaint/10000/tls", "ms");
-        std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", median(samples()["RssIdle"]), "");
+        std::printf("%-34s %10.1f %10s  MB\n", "resident at idle", Median(samples()["RssIdle"]), "");
         std::printf("%-34s %10.1f %10s  MB (target 15)\n", "resident added by 20,000",
-                    median(samples()["RssAdded/20000"]), "");
+                    Median(samples()["RssAdded/20000"]), "");
         std::printf("%-34s %10.1f %10s  MB (target 75)\n", "resident added by 100,000",
-                    median(samples()["RssAdded/100000"]), "");
+                    Median(samples()["RssAdded/100000"]), "");
         row("start -> @LOGIN:", "StartToLogin/plain", "StartToLogin/tls", "ms (target 800)");
         row("  of which start -> main()", "StartSplit/main/plain", "StartSplit/main/tls", "ms");
         row("  start -> application made", "StartSplit/app/plain", "StartSplit/app/tls", "ms");

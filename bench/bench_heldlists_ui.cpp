@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchapp.h"
+#include "benchsupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,47 +43,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const QChar ESC(27);
 constexpr int kSites = 4;
 constexpr int kHeld = 100000;
 // Longer than the stuck bound the hostile-server test allows a frame, so a slow run is still timed.
 constexpr int kAnswerMs = 180000;
 
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::Clock;
+using bench::Median;
+using bench::MsBetween;
+using bench::SpinFor;
+using bench::SpinUntil;
 
 std::map<std::string, std::vector<double>> &samples()
 {
     static std::map<std::string, std::vector<double>> all;
     return all;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > until)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void spinFor(int ms)
-{
-    spinUntil([] { return false; }, ms);
 }
 
 // ---------------------------------------------------------------- generated lists
@@ -304,7 +280,7 @@ public:
 
     Clock::time_point WrittenAt()
     {
-        if (!spinUntil([this] { return writeStartedAt.load() != 0; }))
+        if (!SpinUntil([this] { return writeStartedAt.load() != 0; }))
             qFatal("the server did not write");
         return Clock::time_point{Clock::duration(writeStartedAt.load())};
     }
@@ -349,10 +325,10 @@ struct Client
         window->resize(1400, 900);
         window->SetupWindow();
         window->show();
-        if (!spinUntil(
+        if (!SpinUntil(
                 [&] { return server.logins.load() >= 1 && window->TheClient().Session().IsConnected(); }))
             qFatal("the client did not log in");
-        spinFor(300);
+        SpinFor(300);
     }
 
     ~Client()
@@ -369,9 +345,9 @@ struct Client
             wire += Framing::EncodeCommand(f, true);
         const int before = counter.load();
         server.Write(wire, split);
-        if (!spinUntil([&] { return counter.load() > before; }, kAnswerMs))
+        if (!SpinUntil([&] { return counter.load() > before; }, kAnswerMs))
             qFatal("no answer in %d ms", kAnswerMs);
-        return msBetween(server.WrittenAt(), Clock::time_point{Clock::duration(at.load())});
+        return MsBetween(server.WrittenAt(), Clock::time_point{Clock::duration(at.load())});
     }
 
     // The big lists; the visitors alone again when only they were replaced.
@@ -382,7 +358,7 @@ struct Client
             frames << operators(kHeld) << skills(kHeld) << waitingChats(kHeld);
         frames << visitorList(kHeld);
         Answer(frames, false, server.startEvents, server.startEventsAt);
-        spinFor(500);
+        SpinFor(500);
         if (modGlobals::Visitors->ListCount() != kHeld || modGlobals::ChattingVisitors->ListCount() != kHeld)
             qFatal("the lists are not held");
     }
@@ -439,7 +415,7 @@ void BM_SmallFrames(benchmark::State &state)
         }
         state.SetIterationTime(ms / 1000.0);
         samples()[std::string(kCaseNames[which]) + (held ? "/held" : "/none")].push_back(ms);
-        spinFor(100);
+        SpinFor(100);
     }
 }
 // The runs without lists first: the held lists stay once they have been sent.
@@ -466,8 +442,8 @@ int main(int argc, char **argv)
                                       "3 @SITES + @CV, a byte a write -> answer",
                                       "one-chat @CEV (+ @SITES) -> @GETSKILLS"};
         for (int i = 0; i < 4; ++i) {
-            const double none = median(samples()[std::string(kCaseNames[i]) + "/none"]);
-            const double held = median(samples()[std::string(kCaseNames[i]) + "/held"]);
+            const double none = Median(samples()[std::string(kCaseNames[i]) + "/none"]);
+            const double held = Median(samples()[std::string(kCaseNames[i]) + "/held"]);
             std::printf("%-44s %10.1f %10.1f %8.2f\n", labels[i], none, held, none > 0 ? held / none : -1);
         }
         theClient().reset();

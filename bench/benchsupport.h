@@ -1,7 +1,14 @@
 #pragma once
-// The resident memory the benchmark programs report.
+// What the benchmark programs share: the resident memory they report, medians, and running the
+// event loop until something has happened.
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <malloc.h>
+#include <vector>
 
 namespace bench {
 
@@ -26,6 +33,40 @@ inline double HeapInUseMB()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The median of the samples, -1 for none.
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool SpinUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > until)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline void SpinFor(int ms)
+{
+    SpinUntil([] { return false; }, ms);
 }
 
 } // namespace bench
