@@ -784,6 +784,23 @@ void BM_EventTrickle(benchmark::State &state)
 }
 BENCHMARK(BM_EventTrickle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Starts this program again as the client of the server, with its own folders under home; started
+// is the moment the client reports its times from (the steady clock is the system's monotonic one,
+// the same in both processes).
+void startClient(QProcess &child, const QTemporaryDir &home, quint16 port, const QString &fingerprint,
+                 Clock::time_point started)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList args{QStringLiteral("--start-client"), QString::number(port), fingerprint,
+                           QString::number(started.time_since_epoch().count())};
+    child.start(QCoreApplication::applicationFilePath(), args);
+}
+
 // A fresh client process (this program, started again as the client) until "@LOGIN:" arrives.
 void BM_StartToLogin(benchmark::State &state)
 {
@@ -793,18 +810,8 @@ void BM_StartToLogin(benchmark::State &state)
     for (auto _ : state) {
         server.loginAt = 0;
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const auto started = Clock::now();
-        // The steady clock is the system's monotonic one, the same in both processes.
-        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
-                               tls ? server.Fingerprint() : QString(),
-                               QString::number(started.time_since_epoch().count())};
-        child.start(QCoreApplication::applicationFilePath(), args);
+        startClient(child, home, server.port, tls ? server.Fingerprint() : QString(), started);
         if (!SpinUntil([&] { return server.loginAt.load() != 0; }, 30000))
             qFatal("the client did not log in");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
@@ -849,17 +856,8 @@ void BM_FullListCold(benchmark::State &state)
         server.loginAt = 0;
         server.startEventsAt = 0;
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.setStandardOutputFile(QProcess::nullDevice());
-        const QStringList args{QStringLiteral("--start-client"), QString::number(server.port),
-                               tls ? server.Fingerprint() : QString(),
-                               QString::number(Clock::now().time_since_epoch().count())};
-        child.start(QCoreApplication::applicationFilePath(), args);
+        startClient(child, home, server.port, tls ? server.Fingerprint() : QString(), Clock::now());
         if (!SpinUntil([&] { return server.startEventsAt.load() != 0; }, 60000))
             qFatal("the fresh client did not answer its first list");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
