@@ -96,11 +96,7 @@ constexpr quint64 kSecond = 0xE7037ED1A0B428DBull;
 // keys all land in one slot of the index, which then takes the square of their number to fill.
 // The second word keys each step's multiplier, so that no text can make a step's product zero
 // and with it the state the seed gave.
-struct HashSeed
-{
-    quint64 start;
-    quint64 step;
-};
+using HashSeed = VisitorText::HashSeed;
 
 const HashSeed &hashSeed()
 {
@@ -111,9 +107,8 @@ const HashSeed &hashSeed()
 
 // Eight units a step: a pooled page text is a hundred units or more, and hashing it one unit at a
 // time was a fifth of building a full visitors list.
-template<typename Unit> size_t unitsHash(const Unit *units, qsizetype size)
+template<typename Unit> size_t unitsHash(const Unit *units, qsizetype size, const HashSeed &seed = hashSeed())
 {
-    const HashSeed &seed = hashSeed();
     quint64 h = seed.start ^ kFnvOffset ^ quint64(size);
     const quint64 second = kSecond ^ seed.step;
     qsizetype i = 0;
@@ -336,7 +331,7 @@ char16_t foldedAscii(char16_t c)
 }
 
 // The text case-folded code point by code point, hashed as any other text.
-template<typename View> size_t foldedUnitsHash(View text)
+template<typename View> size_t foldedUnitsHash(View text, const HashSeed &seed = hashSeed())
 {
     const qsizetype n = text.size();
     QVarLengthArray<char16_t, 64> folded(n);
@@ -367,7 +362,7 @@ template<typename View> size_t foldedUnitsHash(View text)
             }
         }
     }
-    return unitsHash(folded.constData(), folded.size());
+    return unitsHash(folded.constData(), folded.size(), seed);
 }
 
 } // namespace
@@ -380,6 +375,11 @@ size_t VisitorText::foldedHash(QStringView text)
 size_t VisitorText::foldedHash() const
 {
     return visit([](auto view) { return foldedUnitsHash(view); });
+}
+
+size_t VisitorText::foldedHash(QStringView text, const HashSeed &seed)
+{
+    return foldedUnitsHash(text, seed);
 }
 
 char *toString(const VisitorText &text)

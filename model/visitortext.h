@@ -76,6 +76,15 @@ public:
     bool equals(QStringView other) const;
     // A hash of the case-folded text: equal for any two texts that compare equal ignoring case.
     static size_t foldedHash(QStringView text);
+    // Every hash starts from a seed drawn once a run, so that texts made to meet under a hash
+    // worked out beforehand do not meet in this run's.
+    struct HashSeed
+    {
+        quint64 start;
+        quint64 step;
+    };
+    // The folded hash as a run with that seed answers it: tests make keys meet under a known seed.
+    static size_t foldedHash(QStringView text, const HashSeed &seed);
     size_t foldedHash() const;
     size_t hash() const;
     static size_t hash(QStringView text);

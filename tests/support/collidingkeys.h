@@ -1,7 +1,9 @@
 #pragma once
-// Keys that all meet under the plain 64-bit FNV-1a hash, folded to lower case and cut to its low 32
-// bits, as a key index hashed them before its hash was seeded: anyone could make such a list, and
-// every key of it then fell into one slot.
+// Keys made to meet in a key index under a hash known beforehand. Make: keys that all meet under the
+// plain 64-bit FNV-1a hash, folded to lower case and cut to its low 32 bits, as a key index hashed
+// them before its hash was seeded: anyone could make such a list, and every key of it then fell into
+// one slot. Meeting: keys that meet in the low bits of any hash, such as the seeded one under a seed
+// someone knows.
 //
 // The low 32 bits of FNV-1a depend only on the low 32 bits of the state, so a pair of blocks that
 // lead from one state to the same next state can be found by trying some hundred thousand blocks;
@@ -70,6 +72,25 @@ inline QStringList Make(const QString &prefix, int pairs)
 inline quint32 Unseeded(QStringView key)
 {
     return Step(kOffset, key);
+}
+
+// count keys, the prefix followed by a number in lower case letters and digits, whose hashes under
+// hash agree in their low bits bits: an index of up to 2^bits slots files them all in one slot.
+// Found by trying numbers in turn, some count × 2^bits of them.
+template<typename Hash> QStringList Meeting(const QString &prefix, int count, int bits, Hash hash)
+{
+    const quint64 low = (quint64(1) << bits) - 1;
+    QStringList keys;
+    quint64 target = 0;
+    for (qint64 n = 0; keys.size() < count; ++n) {
+        const QString key = prefix + QString::number(n, 36);
+        const quint64 h = quint64(hash(QStringView(key))) & low;
+        if (keys.isEmpty())
+            target = h;
+        if (h == target)
+            keys << key;
+    }
+    return keys;
 }
 
 } // namespace collidingkeys

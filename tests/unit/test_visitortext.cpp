@@ -1,13 +1,20 @@
 // The compact texts of the visitors list: every kind of text reads back exactly as it was given,
 // compares and hashes as the QString it stands for, and the pool and the key index find texts
 // whatever their letter case while holding each distinct text once.
+#include <QProcess>
 #include <QRandomGenerator>
+#include <functional>
 
 #include "model/foldedkeyindex.h"
 #include "model/visitortext.h"
 #include "model/visitortextpool.h"
 #include "support/collidingkeys.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
+
+// A hash of a key, as some run of the client would work it out.
+using KeyHash = std::function<quint64(QStringView)>;
+Q_DECLARE_METATYPE(KeyHash)
 
 namespace {
 
@@ -194,22 +201,74 @@ private Q_SLOTS:
             QCOMPARE(index.find(it.key().toUpper()), it.value());
     }
 
-    // Keys made to meet under a hash anyone can work out (the index's own before it was seeded)
-    // still spread over the index, as the visitors list keeps it (half a hash a slot) and as the
-    // grid does: each is found within a few slots, not after every key filed before it.
+    // Keys made to meet under a hash worked out beforehand still spread over the index, as the
+    // visitors list keeps it (half a hash a slot) and as the grid does: each is found within a few
+    // slots, not after every key filed before it. The hash of this run is neither the index's own
+    // before it was seeded nor the seeded one under a seed known beforehand.
+    void keysMadeToMeetStillSpread_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<KeyHash>("knownHash");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("meeting under the hash before it was seeded")
+            << collidingkeys::Make(QStringLiteral("12:"), 12) << 4096
+            << KeyHash([](QStringView key) { return quint64(collidingkeys::Unseeded(key)); }) << 32;
+        // Twelve low bits put 1024 keys into one slot of the index that holds them.
+        const KeyHash zeroSeed = [](QStringView key) {
+            return quint64(VisitorText::foldedHash(key, VisitorText::HashSeed{0, 0}));
+        };
+        QTest::newRow("meeting under the seeded hash, a known seed")
+            << collidingkeys::Meeting(QStringLiteral("12:"), 1024, 12, zeroSeed) << 1024 << zeroSeed << 12;
+    }
+
     void keysMadeToMeetStillSpread()
     {
-        const QStringList keys = collidingkeys::Make(QStringLiteral("12:"), 12);
-        QCOMPARE(keys.size(), 4096);
+        QFETCH(QStringList, keys);
+        QFETCH(int, count);
+        QFETCH(KeyHash, knownHash);
+        QFETCH(int, bits);
+        QCOMPARE(keys.size(), count);
         QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+        const quint64 low = (quint64(1) << bits) - 1;
         for (const QString &key : keys)
-            QCOMPARE(collidingkeys::Unseeded(key), collidingkeys::Unseeded(keys.first()));
+            QCOMPARE(knownHash(key) & low, knownHash(keys.first()) & low);
 
         const size_t bound = 3 * size_t(keys.size());
         const size_t halfHash = probesForKeys<quint32>(keys);
         QVERIFY2(halfHash > 0 && halfHash <= bound, qPrintable(QString::number(halfHash)));
         const size_t fullHash = probesForKeys<size_t>(keys);
         QVERIFY2(fullHash > 0 && fullHash <= bound, qPrintable(QString::number(fullHash)));
+    }
+
+    // Each run draws its own seed: the same key hashes apart in another run of this program, which
+    // reports its hash through the file it is given.
+    void eachRunHasItsOwnSeed()
+    {
+        const QString key = QStringLiteral("12:10.0.0.1");
+        const QString reportTo = qEnvironmentVariable("BRELVO_FOLDED_HASH_TO");
+        if (!reportTo.isEmpty()) {
+            QFile report(reportTo);
+            QVERIFY(report.open(QIODevice::WriteOnly));
+            report.write(QByteArray::number(quint64(VisitorText::foldedHash(key))));
+            return;
+        }
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString reportPath = scratch.filePath(QStringLiteral("hash"));
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BRELVO_FOLDED_HASH_TO"), reportPath);
+        other.setProcessEnvironment(environment);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("eachRunHasItsOwnSeed")});
+        QVERIFY(other.waitForFinished(kStuckMs));
+        QCOMPARE(other.exitCode(), 0);
+        QFile report(reportPath);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const quint64 theirs = report.readAll().toULongLong(&ok);
+        QVERIFY(ok);
+        QVERIFY(theirs != quint64(VisitorText::foldedHash(key)));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -13,9 +14,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +32,10 @@ QMargins MarginsOf(const QWidget *window)
 {
     if (Reader())
         return Reader()(window);
+    // The platform's window has the frame as the window manager last reported it; the widget's
+    // own frame geometry learns of it only when the window moves.
+    if (const QWindow *handle = window->windowHandle())
+        return handle->frameMargins();
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
@@ -90,13 +97,49 @@ void Fit(QWidget *window, bool move)
         window->resize(inner);
 }
 
+// Fits a shown window by its frame where the platform reports both. A request that the window
+// manager did not carry out leaves the widget's own geometry at what was asked, and asking for the
+// same again through the widget changes nothing: then the platform's window is asked once more.
+void Refit(QWidget *window)
+{
+    QWindow *handle = window->windowHandle();
+    if (!handle || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QMargins margins = MarginsOf(window);
+    const QRect frame = handle->geometry().marginsAdded(margins);
+    const QScreen *screen = ScreenOf(window, frame);
+    if (!screen)
+        return;
+    const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    const QRect client(fitted.topLeft() + QPoint(margins.left(), margins.top()),
+                       fitted.size().shrunkBy(margins));
+    window->setMinimumSize(window->minimumSize().boundedTo(client.size()));
+    if (window->geometry() == client)
+        handle->setGeometry(client);
+    else
+        window->setGeometry(client);
+}
+
+// Margins a window manager's frame can have: none of them negative (a frame still being built is
+// smaller than the window it holds) and not all of them none.
+bool IsFrame(const QMargins &margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
+           margins.bottom() >= 0;
+}
+
 class ScreenKeeper : public QObject
 {
 public:
     explicit ScreenKeeper(QWidget *window)
         : QObject(window)
+        , m_window(window)
     {
         setObjectName(QStringLiteral("KeepOnScreen"));
+        m_watch.setInterval(kWatchEveryMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] { Settle(); });
     }
 
 protected:
@@ -110,28 +153,54 @@ protected:
             Fit(window, !dialog || window->testAttribute(Qt::WA_Moved));
         } else if (event->type() == QEvent::ShowToParent) {
             // Now on the screen, with its real frame where the platform reports one.
-            m_assumed = FrameMargins(window);
-            m_framed = !MarginsOf(window).isNull();
             Fit(window, true);
+            m_shown.start();
+            m_framed.invalidate();
+            m_watch.start();
+            Settle();
         } else if (event->type() == QEvent::Hide) {
-            m_framed = false;
-        } else if (!m_framed && window->isVisible() &&
-                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            // A window manager frames the window after it was shown: once, when its frame is first
-            // reported and differs from the one assumed, the window is fitted again by it.
-            const QMargins reported = MarginsOf(window);
-            if (!reported.isNull()) {
-                m_framed = true;
-                if (reported != m_assumed)
-                    Fit(window, true);
-            }
+            m_watch.stop();
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            Settle();
         }
         return false;
     }
 
 private:
-    QMargins m_assumed;
-    bool m_framed = false;
+    // A window manager frames the window after it was shown, with a frame the window could only
+    // guess, and may place it once more as it does. Until a while after its frame is first
+    // reported, the window is fitted again by that frame whenever it is found past the screen's
+    // edges; from then on it stays where it is put. The manager need not move the window to
+    // frame it, and then no event tells of the frame: the window is watched for it meanwhile.
+    void Settle()
+    {
+        if (!m_window->isVisible() || !m_shown.isValid())
+            return;
+        if (!IsFrame(MarginsOf(m_window))) {
+            // A platform without frames leaves it as it was fitted.
+            if (m_shown.hasExpired(kFrameWaitMs))
+                m_watch.stop();
+            return;
+        }
+        if (!m_framed.isValid())
+            m_framed.start();
+        if (m_framed.hasExpired(kSettleMs)) {
+            m_watch.stop();
+            m_shown.invalidate();
+            return;
+        }
+        Refit(m_window);
+    }
+
+    static constexpr int kWatchEveryMs = 50;
+    // How long a window is watched for its first frame, and how long after it the manager may
+    // still place it.
+    static constexpr qint64 kFrameWaitMs = 10000;
+    static constexpr qint64 kSettleMs = 1000;
+    QWidget *m_window;
+    QTimer m_watch;
+    QElapsedTimer m_shown;
+    QElapsedTimer m_framed;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // The main window's HTML views wait for the session's opening lists: WebEngine's start-up holds the
 // GUI thread for a quarter of a second or more, and run at the login it would hold up the sites and
-// the first visitor list. A session that logs in and never has its lists gets them all the same.
+// the first visitor list. They come as soon as the lists are in; a session that logs in and never
+// has its lists gets them 5 s after its login line, and one that ends gets them at its end.
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include "model/modglobals.h"
 #include "model/visitors.h"
@@ -14,11 +16,19 @@
 #include "support/mainwindowstart.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/lists/visitdetailpane.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
+
+// A logged-in session that has had no opening lists gets its views this long after its login line.
+constexpr int kNoListsMs = 5000;
+// Once the moment for the views has come, the window has them within this: making them is a matter
+// of milliseconds once WebEngine runs. Well under kNoListsMs, so that views made by the wait for a
+// session without lists do not pass for views made on time.
+constexpr int kMakeMs = 2000;
 
 bool ViewsMade(MainWindow &w)
 {
@@ -83,12 +93,21 @@ QString VisitorRecord(const QString &key)
 class TestMainWindowOpening : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<HtmlView> engine;
+
 private Q_SLOTS:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    // WebEngine starts here, before any window: its start-up on a busy machine takes seconds, and
+    // the views' making is then timed without it.
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        engine = std::make_unique<HtmlView>();
+    }
+    void cleanupTestCase() { engine.reset(); }
 
     // The opening as a server runs it: the site record and its settings, and the visitor list right
-    // after them. The views come once "@STARTEVENTS" has gone out, the board in the chats-only view
-    // with its page.
+    // after them. The views come as soon as "@STARTEVENTS" has gone out, not from the wait for a
+    // session without lists, the board in the chats-only view with its page.
     void viewsWaitForTheOpeningLists()
     {
         modGlobals::CreateObjects();
@@ -119,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(watch.listSeen);
         QVERIFY(!watch.madeBeforeList);
         QVERIFY(modGlobals::Visitors->VisitorFromKey(QStringLiteral("12:10.0.0.1")));
-        QTRY_VERIFY_WITH_TIMEOUT(BothMade(w), kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(BothMade(w), kMakeMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.HTMLChatsList()->View()->title(), QStringLiteral("Chatting Visitors"),
                                   kStuckMs);
         w.TheClient().Session().SetFrameHandler(&w.TheClient().Dispatcher());
@@ -127,16 +146,26 @@ private Q_SLOTS:
     }
 
     // A session that never has its lists: the views are made all the same, whether it stays
-    // logged in or ends.
+    // logged in (then kNoListsMs after its login line) or ends (then at its end). The clock starts
+    // when the server has the command named.
     void viewsComeWithoutTheLists_data()
     {
         QTest::addColumn<bool>("closes");
-        QTest::newRow("server silent after the sites") << false;
-        QTest::newRow("server closes after the sites") << true;
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("earliestMs");
+        QTest::addColumn<int>("latestMs");
+        // The wait may end a twentieth early, and the clock starts when the login line arrives,
+        // after the client has sent it.
+        QTest::newRow("server silent after the sites")
+            << false << "@LOGIN:" << kNoListsMs * 4 / 5 << kNoListsMs + kMakeMs;
+        QTest::newRow("server closes after the sites") << true << "@GETSD:1" << 0 << kMakeMs;
     }
     void viewsComeWithoutTheLists()
     {
         QFETCH(bool, closes);
+        QFETCH(QString, from);
+        QFETCH(int, earliestMs);
+        QFETCH(int, latestMs);
         modGlobals::CreateObjects();
         FakeServer server;
         QVERIFY(server.ListenPlain());
@@ -147,18 +176,32 @@ private Q_SLOTS:
         server.SetScripts({script, FakeScript()});
         LogInToFakeServer(server);
 
+        QElapsedTimer clock;
+        bool madeAtSites = true;
         MainWindow w;
         StartSessionPromptly(w);
         w.SetupWindow();
         w.show();
-        bool madeAtSites = true;
         connect(&server, &FakeServer::commandReceived, &w, [&](int, const QString &command) {
             if (command.startsWith(QLatin1String("@GETSITES")))
                 madeAtSites = ViewsMade(w);
+            if (!clock.isValid() && command.startsWith(from))
+                clock.start();
         });
         QVERIFY(WaitLoggedIn(server));
         QVERIFY(!madeAtSites);
-        QTRY_VERIFY_WITH_TIMEOUT(BothMade(w), kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(clock.isValid(), kStuckMs);
+        qint64 madeAfter = -1;
+        const bool made = QTest::qWaitFor(
+            [&] {
+                if (BothMade(w))
+                    madeAfter = clock.elapsed();
+                return madeAfter >= 0;
+            },
+            int(std::max<qint64>(0, latestMs - clock.elapsed())));
+        QVERIFY2(made, qPrintable(QStringLiteral("no views %1 ms after %2").arg(latestMs).arg(from)));
+        QVERIFY2(madeAfter >= earliestMs && madeAfter <= latestMs,
+                 qPrintable(QStringLiteral("made %1 ms after %2").arg(madeAfter).arg(from)));
         QVERIFY(!server.AllReceived().contains(QStringLiteral("@STARTEVENTS")));
         if (!closes)
             QVERIFY(w.TheClient().Session().IsConnected());
