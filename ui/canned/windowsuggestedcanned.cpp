@@ -61,7 +61,9 @@ WindowSuggestedCanned &WindowSuggestedCanned::Open(QWidget *chatWindow, QPlainTe
 
 void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
 {
-    if (host.SuggestionsWanted()) {
+    // What the operator sees decides: closed by its title bar, the window is still wanted (the next
+    // line brings it back), yet one press must show it, not switch it off unseen.
+    if (host.SuggestionsWanted() && theWindow && theWindow->isVisible()) {
         if (theWindow)
             theWindow->close();
         host.SetSuggestionsWanted(false);
