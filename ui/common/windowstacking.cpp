@@ -167,7 +167,7 @@ void BringToFront(QWidget *window)
         other->raise();
 
     // The dialog or window over it that is in use comes last, with those it stands on, and keeps the
-    // focus.
+    // focus; else a dialog or box that blocks the window takes it.
     const auto standsOver = [window](const QWidget *w) {
         return w != window && (qobject_cast<const QDialog *>(w) || BelongsTo(w, window));
     };
@@ -178,6 +178,11 @@ void BringToFront(QWidget *window)
         for (QWidget *w : chain)
             w->raise();
         inUse->activateWindow();
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && BelongsTo(modal, window)) {
+        modal->activateWindow();
         return;
     }
     window->activateWindow();

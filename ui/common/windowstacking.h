@@ -26,7 +26,8 @@ void OpenBoxInFront(QWidget *fallback, std::function<QMessageBox *(QWidget *pare
 
 // Shows window and raises it, then raises again what stands over it: the windows that belong to it
 // and every open dialog and box, each after the window it belongs to. The window in use, when it is
-// one of those, comes last and keeps the focus; otherwise window takes the focus.
+// one of those, comes last and keeps the focus; otherwise the dialog or box that blocks window, or
+// window itself, takes the focus.
 void BringToFront(QWidget *window);
 
 } // namespace modGlobals

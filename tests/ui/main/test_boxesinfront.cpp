@@ -55,12 +55,16 @@ private Q_SLOTS:
 
     void reconnectLeavesWhatIsOpenInFront_data()
     {
-        // What the operator has open over the main window when the reconnect comes, bottom first.
+        // What the operator has open over the main window when the reconnect comes, bottom first;
+        // "elsewhere": at last the operator went to a window of the client of its own (as the chat
+        // window is), leaving the rest open.
         QTest::addColumn<QStringList>("open");
         QTest::newRow("nothing") << QStringList{};
         QTest::newRow("the e-mail dialog") << QStringList{"e-mail"};
         QTest::newRow("the e-mail dialog and its answer") << QStringList{"e-mail", "answer"};
         QTest::newRow("the preferences") << QStringList{"preferences"};
+        QTest::newRow("the e-mail dialog and its answer, the operator elsewhere")
+            << QStringList{"e-mail", "answer", "elsewhere"};
     }
 
     void reconnectLeavesWhatIsOpenInFront()
@@ -82,6 +86,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!modGlobals::Globals->ServerConnected, 10000);
 
         QList<QWidget *> opened;
+        QWidget elsewhere;
+        elsewhere.setWindowTitle(QStringLiteral("A window of its own"));
         for (const QString &what : open) {
             if (what == QLatin1String("e-mail")) {
                 window->FollowUp().emailTranscript(PreviousChat(), window.get());
@@ -100,10 +106,17 @@ private Q_SLOTS:
                 window->MenuItem(QStringLiteral("miPreferences"))->trigger();
                 QVERIFY(WindowPreferences::Existing());
                 opened << WindowPreferences::Existing();
+            } else if (what == QLatin1String("elsewhere")) {
+                elsewhere.show();
+                elsewhere.activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
             }
         }
+        // The window the message is for: the one in use, or what stands in front on the main window
+        // when the operator was elsewhere.
         QWidget *inUse = opened.isEmpty() ? window.get() : opened.last();
-        QTRY_COMPARE(QApplication::activeWindow(), inUse);
+        if (!open.contains(QStringLiteral("elsewhere")))
+            QTRY_COMPARE(QApplication::activeWindow(), inUse);
         stack.ClearActivated();
 
         // The reconnect: the main window comes up, the server is not there.
