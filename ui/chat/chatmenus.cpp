@@ -162,17 +162,14 @@ void ChatMenus::UpdateMyCannedResponseMenu()
 {
     const QString name = QStringLiteral("miMyCanned");
     QMenuBar *bar = m_window.menuBar();
-    QMenu *old = m_window.TopMenu(name);
-    // Where it stood; a first one goes before the previous chats, which follow the chat shown.
-    QAction *before = old ? old->menuAction() : nullptr;
-    if (!before) {
-        if (QMenu *previous = m_window.TopMenu(QStringLiteral("miPrevChats")))
-            before = previous->menuAction();
-    }
+    RemoveTopMenu(bar, m_window.TopMenu(name));
+    // Where the window's opening put it: after the other run-time menus, before the previous chats
+    // (which follow the chat shown and are built again at the end of the bar).
+    const QMenu *previous = m_window.TopMenu(QStringLiteral("miPrevChats"));
     const auto mine = G().MyCannedResponses;
     if (mine && mine->SubjectsCount() > 0)
-        AddCannedMenu(*mine, QStringLiteral("My Canned Responses"), name, before);
-    RemoveTopMenu(bar, old);
+        AddCannedMenu(*mine, QStringLiteral("My Canned Responses"), name,
+                      previous ? previous->menuAction() : nullptr);
 }
 
 void ChatMenus::AddCannedMenu(const clsChatCannedResponses &responses, const QString &title,

@@ -26,7 +26,7 @@ public:
     // "Canned Responses" and "My Canned Responses", each from a collection that has subjects.
     void CreateCannedResponseMenu();
     // "My Canned Responses" again from the operator's responses as they are now, in its place in the
-    // bar; gone when they have no subject left.
+    // bar (before "Previous Chats"); gone when they have no subject left.
     void UpdateMyCannedResponseMenu();
     // Hands the current chat on: target is an operator's connection, "D" (caption is the department)
     // or "All"; then the chat is left.
