@@ -64,8 +64,7 @@ void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
     // What the operator sees decides: closed by its title bar, the window is still wanted (the next
     // line brings it back), yet one press must show it, not switch it off unseen.
     if (host.SuggestionsWanted() && theWindow && theWindow->isVisible()) {
-        if (theWindow)
-            theWindow->close();
+        theWindow->close();
         host.SetSuggestionsWanted(false);
         return;
     }
