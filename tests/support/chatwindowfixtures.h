@@ -2,6 +2,9 @@
 // The chat window's tests: the main window as the chat window sees it, and chats of every kind in
 // the chats list (site 1 "shop.example", this operator on connection 5).
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStringList>
 #include <memory>
@@ -100,6 +103,19 @@ inline QList<QMessageBox *> Sheets(QWidget *window)
             open << box;
     }
     return open;
+}
+
+// The menus built at run time, after the fixed File, Edit and Chat Session menus, by name in the
+// bar's order.
+inline QStringList TopMenus(const WindowChats &w)
+{
+    static const QStringList fixed{"FileMenu", "EditMenu", "ChatSessionMenu"};
+    QStringList names;
+    for (const QAction *action : w.menuBar()->actions()) {
+        if (action->menu() && !fixed.contains(action->menu()->objectName()))
+            names << action->menu()->objectName();
+    }
+    return names;
 }
 
 // Presses the button of the one open sheet whose caption is given.

@@ -61,9 +61,10 @@ WindowSuggestedCanned &WindowSuggestedCanned::Open(QWidget *chatWindow, QPlainTe
 
 void WindowSuggestedCanned::Toggle(SuggestionsHost &host)
 {
-    if (host.SuggestionsWanted()) {
-        if (theWindow)
-            theWindow->close();
+    // What the operator sees decides: closed by its title bar, the window is still wanted (the next
+    // line brings it back), yet one press must show it, not switch it off unseen.
+    if (host.SuggestionsWanted() && theWindow && theWindow->isVisible()) {
+        theWindow->close();
         host.SetSuggestionsWanted(false);
         return;
     }

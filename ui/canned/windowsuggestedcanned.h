@@ -39,8 +39,8 @@ public:
     // The window beside chatWindow, working on its input: made, placed and shown when none is open.
     static WindowSuggestedCanned &Open(QWidget *chatWindow, QPlainTextEdit *chatInput);
 
-    // The chat window's "miCanned": opens the window on the host's chat, or closes it; the host's
-    // wish follows.
+    // The chat window's "miCanned": closes the window when it is shown, else opens it on the host's
+    // chat (also when the operator closed it by its title bar); the host's wish follows.
     static void Toggle(SuggestionsHost &host);
     // The host's chat changed or got a new line: while the host wants suggestions, the window
     // follows that chat (made again beside it when the operator had closed it).

@@ -154,22 +154,44 @@ void ChatMenus::CreateCannedResponseMenu()
             continue;
         const QString name = QString::fromLatin1(collection.name);
         RemoveTopMenu(m_window.menuBar(), m_window.TopMenu(name));
-        QMenu *top = m_window.menuBar()->addMenu(QString::fromLatin1(collection.text));
-        top->setObjectName(name);
-        for (const auto &subject : collection.responses->Subjects) {
-            if (!subject || subject->ResponsesCount() <= 0)
+        AddCannedMenu(*collection.responses, QString::fromLatin1(collection.text), name, nullptr);
+    }
+}
+
+void ChatMenus::UpdateMyCannedResponseMenu()
+{
+    const QString name = QStringLiteral("miMyCanned");
+    QMenuBar *bar = m_window.menuBar();
+    RemoveTopMenu(bar, m_window.TopMenu(name));
+    // Where the window's opening put it: after the other run-time menus, before the previous chats
+    // (which follow the chat shown and are built again at the end of the bar).
+    const QMenu *previous = m_window.TopMenu(QStringLiteral("miPrevChats"));
+    const auto mine = G().MyCannedResponses;
+    if (mine && mine->SubjectsCount() > 0)
+        AddCannedMenu(*mine, QStringLiteral("My Canned Responses"), name,
+                      previous ? previous->menuAction() : nullptr);
+}
+
+void ChatMenus::AddCannedMenu(const clsChatCannedResponses &responses, const QString &title,
+                              const QString &name, QAction *before)
+{
+    QMenuBar *bar = m_window.menuBar();
+    auto *top = new QMenu(title, bar);
+    top->setObjectName(name);
+    bar->insertMenu(before, top);
+    for (const auto &subject : responses.Subjects) {
+        if (!subject || subject->ResponsesCount() <= 0)
+            continue;
+        QMenu *sub = top->addMenu(ChatSheets::Caption(subject->Subject));
+        for (const auto &response : subject->Responses) {
+            if (!response)
                 continue;
-            QMenu *sub = top->addMenu(ChatSheets::Caption(subject->Subject));
-            for (const auto &response : subject->Responses) {
-                if (!response)
-                    continue;
-                QAction *action = sub->addAction(ChatSheets::Caption(response->ResponseForMenu()));
-                action->setData(response->Response);
-                QObject::connect(action, &QAction::triggered, &m_window, [this, text = response->Response] {
-                    // The whole response replaces the input; the change handler keeps it as the draft.
-                    m_window.txtChat()->setPlainText(text);
-                });
-            }
+            QAction *action = sub->addAction(ChatSheets::Caption(response->ResponseForMenu()));
+            action->setData(response->Response);
+            QObject::connect(action, &QAction::triggered, &m_window, [this, text = response->Response] {
+                // The whole response replaces the input; the change handler keeps it as the draft.
+                m_window.txtChat()->setPlainText(text);
+            });
         }
     }
 }

@@ -3,12 +3,15 @@
 // canned responses, and the visitor's previous chats.
 //
 // The menus are built from the lists of the moment the window opens; they are not rebuilt when
-// the server sends new operators or canned responses. Captions come from outside (names,
-// departments, responses), so "&" is doubled; the raw text rides in the action's data.
+// the server sends new operators or canned responses. The operator's own responses are rebuilt
+// whenever the operator edits them. Captions come from outside (names, departments, responses), so
+// "&" is doubled; the raw text rides in the action's data.
 #include <QString>
 #include <memory>
 
+class QAction;
 class QMenu;
+class clsChatCannedResponses;
 class WindowChats;
 struct ChatWindowNeighbours;
 
@@ -22,6 +25,9 @@ public:
     void CreateTransferMenu();
     // "Canned Responses" and "My Canned Responses", each from a collection that has subjects.
     void CreateCannedResponseMenu();
+    // "My Canned Responses" again from the operator's responses as they are now, in its place in the
+    // bar (before "Previous Chats"); gone when they have no subject left.
+    void UpdateMyCannedResponseMenu();
     // Hands the current chat on: target is an operator's connection, "D" (caption is the department)
     // or "All"; then the chat is left.
     void TransferChat(const QString &target, const QString &caption);
@@ -33,6 +39,9 @@ public:
 
 private:
     bool Send(const QString &command);
+    // The top menu of one collection, in front of before (nullptr: at the end of the bar).
+    void AddCannedMenu(const clsChatCannedResponses &responses, const QString &title, const QString &name,
+                       QAction *before);
 
     WindowChats &m_window;
     std::shared_ptr<const ChatWindowNeighbours> m_neighbours;

@@ -3,6 +3,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/canned/windowsuggestedcanned.h"
+#include "ui/chat/chatmenus.h"
 #include "ui/chat/windowchats.h"
 
 ChatWindowPort::ChatWindowPort(ChatWindowNeighbours neighbours)
@@ -50,6 +51,12 @@ void ChatWindowPort::CloseChatWindow()
 {
     if (WindowChats *window = WindowChats::Instance())
         window->close();
+}
+
+void ChatWindowPort::MyCannedResponsesChanged()
+{
+    if (m_opened)
+        m_opened->Menus().UpdateMyCannedResponseMenu();
 }
 
 void ChatWindowPort::Fill()

@@ -37,6 +37,8 @@ public:
     void CloseChatWindow() override;
     // The open window's suggestions follow its chat.
     void Fill() override;
+    // The operator has edited the own canned responses: the open window's menu shows them now.
+    void MyCannedResponsesChanged();
 
 private:
     std::shared_ptr<ChatWindowNeighbours> m_neighbours;

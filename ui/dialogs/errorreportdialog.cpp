@@ -7,6 +7,7 @@
 #include "core/debugnotes.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "ui/common/windowstacking.h"
 
 namespace {
 
@@ -28,35 +29,40 @@ ErrorReportDialogs::ErrorReportDialogs(QWidget *parent)
 
 void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<void(bool)> answer)
 {
-    auto *box =
-        new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message, QMessageBox::NoButton, m_parent);
-    box->setObjectName(QStringLiteral("ErrorReportDialog"));
-    setPlainTexts(box, dialog.explanation);
-    QPushButton *send = nullptr;
-    if (dialog.canSend)
-        send = box->addButton(QStringLiteral("Send Error Report"), QMessageBox::AcceptRole);
-    QPushButton *close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
-    box->setDefaultButton(send ? send : close);
-    box->setEscapeButton(close);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QDialog::finished, box, [box, send, answer = std::move(answer)](int) {
-        // A failure inside the report's own code must not start another report.
-        try {
-            if (answer)
-                answer(send && box->clickedButton() == send);
-        } catch (...) {
-            DebugNotes::Record(QStringLiteral("The error report itself failed; it was dropped."));
-        }
-    });
-    box->open();
+    modGlobals::OpenBoxInFront(
+        m_parent,
+        [dialog](QWidget *parent) {
+            auto *box = new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message,
+                                        QMessageBox::NoButton, parent);
+            box->setObjectName(QStringLiteral("ErrorReportDialog"));
+            setPlainTexts(box, dialog.explanation);
+            QPushButton *send = nullptr;
+            if (dialog.canSend)
+                send = box->addButton(QStringLiteral("Send Error Report"), QMessageBox::AcceptRole);
+            QPushButton *close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+            box->setDefaultButton(send ? send : close);
+            box->setEscapeButton(close);
+            return box;
+        },
+        [answer = std::move(answer)](QMessageBox *box) {
+            // A failure inside the report's own code must not start another report.
+            try {
+                if (answer)
+                    answer(box->clickedButton() &&
+                           box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole);
+            } catch (...) {
+                DebugNotes::Record(QStringLiteral("The error report itself failed; it was dropped."));
+            }
+        });
 }
 
 void ErrorReportDialogs::ShowMessage(const QString &message, const QString &explanation)
 {
     const QString title = modGlobals::Globals ? modGlobals::Globals->AppName : QString();
-    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, m_parent);
-    box->setObjectName(QStringLiteral("ErrorReportMessage"));
-    setPlainTexts(box, explanation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    modGlobals::OpenBoxInFront(m_parent, [title, message, explanation](QWidget *parent) {
+        auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
+        box->setObjectName(QStringLiteral("ErrorReportMessage"));
+        setPlainTexts(box, explanation);
+        return box;
+    });
 }

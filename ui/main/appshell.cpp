@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <utility>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/desktopid.h"
 #include "program/client.h"
+#include "ui/common/windowstacking.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/mainwindow.h"
 
@@ -47,12 +49,21 @@ void AppShell::OpenMainWindow()
     m_window->SizeWindow();
     m_errorDialogs->SetParent(m_window.get());
     m_window->show();
+    for (const Notice &notice : std::exchange(m_waitingNotices, {}))
+        ShowNotice(notice.title, notice.text);
 }
 
 void AppShell::ShowNotice(const QString &title, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window.get());
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The settings are read before the window exists: a notice without it would open first and be
+    // covered by the window that follows.
+    if (!m_window || !m_window->isVisible()) {
+        m_waitingNotices.append({title, text});
+        return;
+    }
+    modGlobals::OpenBoxInFront(m_window.get(), [title, text](QWidget *parent) {
+        auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::PlainText);
+        return box;
+    });
 }

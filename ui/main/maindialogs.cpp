@@ -2,6 +2,7 @@
 
 #include "program/client.h"
 #include "session/serversession.h"
+#include "ui/chat/chatwindowport.h"
 #include "ui/dialogs/windowinvite.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowpreferences.h"
@@ -32,5 +33,7 @@ void MainDialogs::ShowPreferences()
         w.TheClient().Session().ServerDisconnect();
         w.TheClient().Session().EnableStartTimer();
     };
+    // An open chat window offers the responses as the operator has just edited them.
+    n.responsesChanged = [&w] { w.ChatWindows().MyCannedResponsesChanged(); };
     WindowPreferences::ShowWithin(&w, n);
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QStandardItemModel>
@@ -40,6 +41,7 @@
 #include "ui/chats/chatwindowlink.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 #include "ui/history/chathistory.h"
 #include "ui/lists/operatorspanel.h"
 #include "ui/lists/sitespanel.h"
@@ -367,24 +369,26 @@ void MainWindow::ClearMessageLabel()
 
 void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
 {
-    auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QDialog::finished, this, [dismissed = std::move(dismissed)](int) {
-        if (dismissed)
-            dismissed();
-    });
-    box->open();
+    modGlobals::OpenBoxInFront(
+        this,
+        [title = windowTitle(), text](QWidget *parent) {
+            auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowModality(Qt::WindowModal);
+            return box;
+        },
+        [self = QPointer<MainWindow>(this), dismissed = std::move(dismissed)](QMessageBox *) {
+            if (self && dismissed)
+                dismissed();
+        });
 }
 
 // ---------------------------------------------------------------- SessionWindow
 
 void MainWindow::ShowMainWindow()
 {
-    show();
-    raise();
-    activateWindow();
+    // Up in front, but under the dialog the operator is answering and the boxes it has shown.
+    modGlobals::BringToFront(this);
 }
 
 void MainWindow::CloseMainWindow()
@@ -395,22 +399,25 @@ void MainWindow::CloseMainWindow()
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
                                      std::function<void(bool)> answered)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"), message,
-                                QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(
-        QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
-        QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
-                       "when the server's administrator has confirmed this fingerprint."));
-    QPushButton *trust = box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QDialog::finished, this, [box, trust, answered = std::move(answered)](int) {
-        if (answered)
-            answered(box->clickedButton() == trust);
-    });
-    box->open();
+    modGlobals::OpenBoxInFront(
+        this,
+        [message, fingerprint](QWidget *parent) {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"),
+                                        message, QMessageBox::NoButton, parent);
+            box->setTextFormat(Qt::PlainText);
+            box->setInformativeText(
+                QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+                QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                               "when the server's administrator has confirmed this fingerprint."));
+            box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
+            box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+            return box;
+        },
+        [self = QPointer<MainWindow>(this), answered = std::move(answered)](QMessageBox *box) {
+            if (self && answered)
+                answered(box->clickedButton() &&
+                         box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole);
+        });
 }
 
 void MainWindow::ClearSessionLists()
@@ -899,28 +906,37 @@ private:
     void Show(Message m)
     {
         m_open = true;
-        // The texts come from the server, or name visitors and operators: shown as written, never
-        // as mark-up (a label would otherwise take "<img src=...>" for rich text).
-        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"),
-                                    Shown(m.message), QMessageBox::Ok, m_window);
-        box->setTextFormat(Qt::PlainText);
-        box->setInformativeText(Shown(m.explanation));
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setTextFormat(Qt::PlainText);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setEscapeButton(QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        // Modal within the main window, but the handler that raised it goes on at once: the receive
-        // pump must not run nested inside a dialog. What follows the message runs when it is closed.
-        box->setWindowModality(Qt::WindowModal);
-        connect(box, &QDialog::finished, this, [this, dismissed = std::move(m.dismissed)](int) {
-            m_open = false;
-            if (dismissed)
-                dismissed();
-            if (!m_open && !m_waiting.isEmpty())
-                Show(m_waiting.dequeue());
-        });
-        box->open();
+        auto shown = std::make_shared<Message>(std::move(m));
+        // Over the window the operator is using (the main window, or a dialog or box open over it),
+        // so that it is seen.
+        modGlobals::OpenBoxInFront(
+            m_window,
+            [shown](QWidget *parent) {
+                // The texts come from the server, or name visitors and operators: shown as written,
+                // never as mark-up (a label would otherwise take "<img src=...>" for rich text).
+                auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Message From Server"),
+                                            Shown(shown->message), QMessageBox::Ok, parent);
+                box->setTextFormat(Qt::PlainText);
+                box->setInformativeText(Shown(shown->explanation));
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                    label->setTextFormat(Qt::PlainText);
+                box->setDefaultButton(QMessageBox::Ok);
+                box->setEscapeButton(QMessageBox::Ok);
+                // Modal within its window, but the handler that raised it goes on at once: the
+                // receive pump must not run nested inside a dialog. What follows the message runs
+                // when it is closed.
+                box->setWindowModality(Qt::WindowModal);
+                return box;
+            },
+            [self = QPointer<ServerMessageQueue>(this), shown](QMessageBox *) {
+                if (!self)
+                    return;
+                self->m_open = false;
+                if (const std::function<void()> dismissed = std::move(shown->dismissed))
+                    dismissed();
+                if (self && !self->m_open && !self->m_waiting.isEmpty())
+                    self->Show(self->m_waiting.dequeue());
+            });
     }
 
     MainWindow *m_window;

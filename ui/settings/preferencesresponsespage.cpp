@@ -196,6 +196,7 @@ void PreferencesResponsesPage::btnAddSubject_Action()
         m_mine->AddSubject(answer);
         selectRow(m_listSubjects, -1);
         FillCannedList();
+        emit Changed();
     });
 }
 
@@ -206,6 +207,7 @@ void PreferencesResponsesPage::btnDeleteSubject_Action()
         return;
     m_mine->Subjects.erase(m_mine->Subjects.begin() + row);
     FillCannedList();
+    emit Changed();
 }
 
 void PreferencesResponsesPage::listSubjects_DoubleClick()
@@ -218,6 +220,7 @@ void PreferencesResponsesPage::listSubjects_DoubleClick()
     AskText(QStringLiteral("Edit Subject:"), subject->Subject, true, [this, subject](const QString &answer) {
         subject->Subject = answer;
         FillCannedList();
+        emit Changed();
     });
 }
 
@@ -231,6 +234,7 @@ void PreferencesResponsesPage::btnAddResponse_Action()
         subject->AddResponse(answer);
         selectRow(m_listResponses, -1);
         FillCannedList();
+        emit Changed();
     });
 }
 
@@ -245,6 +249,7 @@ void PreferencesResponsesPage::btnDeleteResponse_Action()
         return;
     subject.Responses.erase(subject.Responses.begin() + responseRow);
     FillCannedList();
+    emit Changed();
 }
 
 void PreferencesResponsesPage::listResponses_DoubleClick()
@@ -261,5 +266,6 @@ void PreferencesResponsesPage::listResponses_DoubleClick()
             [this, row, response](const QString &answer) {
                 response->Response = answer;
                 FillResponseList(row + 1);
+                emit Changed();
             });
 }

@@ -32,6 +32,10 @@ public:
     void btnAddResponse_Action();
     void btnDeleteResponse_Action();
 
+signals:
+    // A subject or response was added, changed or deleted in the settings' list.
+    void Changed();
+
 private:
     void FillCannedList();
     void FillResponseList(int position);

@@ -102,6 +102,10 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     m_options = new PreferencesOptionsPage;
     m_notifications = new PreferencesNotificationsPage;
     m_responses = new PreferencesResponsesPage([this](const QString &message) { ShowMessage(message); });
+    connect(m_responses, &PreferencesResponsesPage::Changed, this, [this] {
+        if (m_neighbours.responsesChanged)
+            m_neighbours.responsesChanged();
+    });
     m_emailSending = new PreferencesEmailSendingPage;
     for (QWidget *page : std::initializer_list<QWidget *>{m_connection, m_defaults, m_options,
                                                           m_notifications, m_responses, m_emailSending})

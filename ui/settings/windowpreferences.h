@@ -29,6 +29,8 @@ public:
         std::function<bool()> shuttingDown;
         // Ends the session and arms the start timer, which connects again with the saved settings.
         std::function<void()> reconnect;
+        // The operator's own canned responses were edited (they change in place, at once).
+        std::function<void()> responsesChanged;
     };
 
     // Shows the one window in front of parent: an open one is only raised (edits kept), otherwise a

@@ -60,18 +60,6 @@ QStringList Shown(const QMenu *menu)
     return shown;
 }
 
-// The menus built at run time, after the fixed File, Edit and Chat Session menus.
-QStringList TopMenus(const WindowChats &w)
-{
-    static const QStringList fixed{"FileMenu", "EditMenu", "ChatSessionMenu"};
-    QStringList names;
-    for (const QAction *action : w.menuBar()->actions()) {
-        if (action->menu() && !fixed.contains(action->menu()->objectName()))
-            names << action->menu()->objectName();
-    }
-    return names;
-}
-
 QAction *Entry(const QMenu *menu, const QString &shown)
 {
     for (QAction *action : menu->actions()) {

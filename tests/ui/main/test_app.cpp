@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 #include "core/debugnotes.h"
 #include "model/clsglobals.h"
@@ -14,6 +15,7 @@
 #include "support/filesizelimit.h"
 #include "support/testmain.h"
 #include "support/unreplaceable.h"
+#include "support/windowstack.h"
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
@@ -56,6 +58,12 @@ class TestApp : public QObject
 {
     Q_OBJECT
 private slots:
+    // A file left where the settings folder belongs would spoil the tests after it.
+    void cleanup()
+    {
+        if (QFileInfo(App::SettingsFolderPath()).isFile())
+            QFile::remove(App::SettingsFolderPath());
+    }
     void firstStartCreatesFolderAndOpensWindow();
     void desktopIdentityNamesTheInstalledEntryAndIcon();
     void quitSavesGeometryOnce();
@@ -68,6 +76,8 @@ private slots:
     void loginSurvivesADesktopWithoutAPasswordStore();
     void settingsNotSavedIsToldOnce();
     void unreplaceableSettingsFileIsToldAtStart();
+    void startNoticesStandOverTheMainWindow_data();
+    void startNoticesStandOverTheMainWindow();
     void quitWaitsForThePasswordStoreAtMostASecond();
 };
 
@@ -272,6 +282,73 @@ void TestApp::unreplaceableSettingsFileIsToldAtStart()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), kept);
+}
+
+// What the start finds wrong with the settings is said over the main window, not under it: the
+// settings are read before the window exists, and a notice opened then would be covered by it.
+void TestApp::startNoticesStandOverTheMainWindow_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("folder cannot be made") << "a file in the folder's place"
+                                           << "Settings Not Saved";
+    QTest::newRow("file cannot be read") << "a file of no settings"
+                                         << "Settings Not Read";
+    QTest::newRow("file cannot be replaced") << "a file that cannot be replaced"
+                                             << "Settings Not Saved";
+}
+
+void TestApp::startNoticesStandOverTheMainWindow()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, title);
+    const QString folder = App::SettingsFolderPath();
+    QDir(folder).removeRecursively();
+    QFile::remove(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("BrelvoClient.XML"));
+    const auto write = [](const QString &file, const QByteArray &text) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    std::optional<Unreplaceable> locked;
+    if (settings == QLatin1String("a file in the folder's place")) {
+        QVERIFY(write(folder, "not a folder"));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        const bool settingsFile = settings == QLatin1String("a file that cannot be replaced");
+        QVERIFY(write(path, settingsFile ? QByteArray("<BrelvoClientSettings/>\r\n<ServerName>kept.example"
+                                                      "</ServerName>\r\n</BrelvoClientSettings>\r\n")
+                                         : QByteArray("written by some other program")));
+        if (settingsFile) {
+            locked.emplace(path);
+            if (!locked->Active())
+                QSKIP("this process cannot make a file it cannot replace");
+        }
+    }
+
+    WindowStack stack;
+    AppShell shell;
+    App app(&shell, std::make_shared<MemoryCredentialStore>());
+    app.Event_Open();
+    MainWindow *w = shell.Window();
+    w->TheClient().Session().StartTimer.stop();
+    const QList<QMessageBox *> told = openNotices(title);
+    QCOMPARE(told.size(), 1);
+    QMessageBox *notice = told.first();
+    QCOMPARE(notice->parentWidget(), w);
+    QVERIFY(notice->windowHandle());
+    QCOMPARE(notice->windowHandle()->transientParent(), w->windowHandle());
+    QVERIFY2(stack.Above(notice, w), qPrintable(stack.Names()));
+    QTRY_COMPARE(QApplication::activeWindow(), notice);
+    // The first connect brings the main window up; the notice stays in front of it, with the focus.
+    w->ShowMainWindow();
+    QVERIFY2(stack.Above(notice, w), qPrintable(stack.Names()));
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), notice);
+
+    QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
+    w->close();
+    app.Event_Close();
 }
 
 // A password store that never answers: quitting gives it a second, not the five it used to.
