@@ -12,19 +12,25 @@
 
 namespace bench {
 
+// A size of /proc/self/status ("VmRSS:", "VmHWM:") in MB; -1 when it cannot be read.
+inline double StatusMB(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // What the process holds, after freed memory that the allocator keeps for reuse (the transient
 // buffers of a frame of many megabytes) has been handed back.
 inline double ResidentMB()
 {
     malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    return StatusMB("VmRSS:");
 }
 
 // The bytes the allocator has handed out and not had back, in every arena and in mapped chunks:
@@ -33,6 +39,21 @@ inline double HeapInUseMB()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The most the process has held resident since the last ResetPeakResident (VmHWM), in MB.
+inline double PeakResidentMB()
+{
+    return StatusMB("VmHWM:");
+}
+
+// Starts a new peak at what the process holds now (after the allocator has handed back what it can).
+inline void ResetPeakResident()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 using Clock = std::chrono::steady_clock;

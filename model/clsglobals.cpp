@@ -22,11 +22,11 @@
 #include "core/macroman.h"
 #include "core/numbers.h"
 #include "core/stopwords.h"
-#include "core/tagvalue.h"
 #include "core/textchars.h"
 #include "core/textescape.h"
 #include "model/chatcannedresponses.h"
 #include "model/modglobals.h"
+#include "model/tagscan.h"
 #include "platform/credentialstore.h"
 
 clsGlobals::clsGlobals() = default;
@@ -409,133 +409,65 @@ QString unescapeValue(QString value)
 
 const QString kSqlDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// The name of the key, password element or writer mark that the tag names (letter case ignored);
-// empty for a name the client does not know.
-QString knownName(const QString &name)
+// Every name the file may hold that the client reads: the keys in file order, then the elements
+// older files kept passwords in, then the writer mark. TagScan reads them by these indexes.
+const QStringList &knownNames()
 {
-    static const QHash<QString, QString> names = [] {
-        QHash<QString, QString> byLowerCase;
+    static const QStringList names = [] {
+        QStringList all;
         for (const SettingKey &key : settingKeys())
-            byLowerCase.insert(key.name.toLower(), key.name);
+            all.append(key.name);
         for (const PasswordEntry &entry : passwordEntries())
             if (!entry.legacyTag.isEmpty())
-                byLowerCase.insert(entry.legacyTag.toLower(), entry.legacyTag);
-        byLowerCase.insert(kWriterKey.toLower(), kWriterKey);
-        return byLowerCase;
+                all.append(entry.legacyTag);
+        all.append(kWriterKey);
+        return all;
     }();
-    return names.value(name.toLower());
+    return names;
 }
 
-// Every "<name>" and "</name>" of a text (names of letters, digits, "_", ".", ":" and "-"), found
-// in one pass, so that neither the walk over the elements nor the reading of the keys searches the
-// whole text again for each element: a file of many elements or of many tags never closed is read
-// in linear time. Names compare regardless of letter case.
-class TagIndex
+// The key after which an element of the known name at index stood, for elements that follow it: the
+// key itself, or the key a password element followed.
+QString anchorOf(qsizetype index)
 {
-public:
-    struct Opening
-    {
-        qsizetype start; // the "<"
-        qsizetype end;   // just after the ">"
-        QString key;     // the name in lower case
-    };
-
-    explicit TagIndex(QStringView text)
-    {
-        const auto nameChar = [](QChar c) {
-            const char16_t u = c.unicode();
-            return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                   u == u'_' || u == u'.' || u == u':' || u == u'-';
-        };
-        const qsizetype size = text.size();
-        for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0;
-             at = at + 1 < size ? text.indexOf(QLatin1Char('<'), at + 1) : -1) {
-            const bool closing = at + 1 < size && text[at + 1] == QLatin1Char('/');
-            const qsizetype first = at + (closing ? 2 : 1);
-            qsizetype last = first;
-            while (last < size && nameChar(text[last]))
-                ++last;
-            if (last == first || last >= size || text[last] != QLatin1Char('>'))
-                continue;
-            QString key = text.sliced(first, last - first).toString().toLower();
-            if (closing) {
-                m_closings[key].append(at);
-            } else if (text[first].isLetter() || text[first] == QLatin1Char('_')) {
-                if (!m_firstOpening.contains(key))
-                    m_firstOpening.insert(key, qsizetype(m_openings.size()));
-                m_openings.push_back({at, last + 1, std::move(key)});
-            }
-        }
-    }
-
-    const std::vector<Opening> &Openings() const { return m_openings; }
-
-    // The "<" of the first "</name>" at or after from; -1 when there is none.
-    qsizetype ClosingFrom(const QString &key, qsizetype from) const
-    {
-        const auto found = m_closings.constFind(key);
-        if (found == m_closings.cend())
-            return -1;
-        const auto it = std::lower_bound(found->cbegin(), found->cend(), from);
-        return it == found->cend() ? -1 : *it;
-    }
-
-    // The value of the first element of that name anywhere in text, as findTagValue(text, name, 0)
-    // gives it; nullopt when its opening or closing tag is missing.
-    std::optional<QStringView> FirstValue(QStringView text, const QString &name) const
-    {
-        const QString key = name.toLower();
-        const auto first = m_firstOpening.constFind(key);
-        if (first == m_firstOpening.cend())
-            return std::nullopt;
-        const Opening &opening = m_openings[*first];
-        const qsizetype close = ClosingFrom(key, opening.start + 1);
-        if (close < 0)
-            return std::nullopt;
-        return text.sliced(opening.end, close - opening.end);
-    }
-
-private:
-    std::vector<Opening> m_openings;
-    QHash<QString, qsizetype> m_firstOpening; // index into m_openings
-    QHash<QString, QList<qsizetype>> m_closings;
-};
+    const QString &name = knownNames()[index];
+    for (const PasswordEntry &entry : passwordEntries())
+        if (entry.legacyTag == name)
+            return entry.afterKey;
+    return name;
+}
 
 struct FileElements
 {
     bool anyKnown = false;
-    // Elements of names the client does not know, each with the known key it followed (empty: none
-    // came before it), so that a save puts them back where they stood.
-    QList<std::pair<QString, QString>> unknown;
+    // Elements of names the client does not know, by the known key each followed (empty: none came
+    // before it), each as it stood followed by CR LF, so that a save puts them back where they stood.
+    QHash<QString, QString> unknownAfter;
 };
 
 // Walks the file's elements in order. The content of a known element is skipped as a whole, so
 // that tag-like text inside an old unescaped value is not taken for an element of its own; an
 // opening tag that is never closed is passed over.
-FileElements scanElements(const QString &text, const TagIndex &tags)
+FileElements scanElements(QStringView text, TagScan &tags)
 {
     FileElements found;
     QString anchor;
-    qsizetype at = 0;
-    for (const TagIndex::Opening &opening : tags.Openings()) {
-        if (opening.start < at)
-            continue;
-        const qsizetype close = tags.ClosingFrom(opening.key, opening.end);
-        if (close < 0)
-            continue;
-        const qsizetype end = close + opening.key.size() + 3;
-        const QString known = knownName(opening.key);
-        if (!known.isEmpty()) {
+    QString after; // the unknown elements since the last known one
+    const auto keep = [&] {
+        if (!after.isEmpty())
+            found.unknownAfter[anchor] += std::exchange(after, QString());
+    };
+    tags.Walk([&](const TagScan::Element &element) {
+        if (element.name >= 0) {
             found.anyKnown = true;
-            const auto password =
-                std::find_if(passwordEntries().begin(), passwordEntries().end(),
-                             [&](const PasswordEntry &entry) { return entry.legacyTag == known; });
-            anchor = password != passwordEntries().end() ? password->afterKey : known;
+            keep();
+            anchor = anchorOf(element.name);
         } else {
-            found.unknown.append({anchor, text.mid(opening.start, end - opening.start)});
+            after += text.sliced(element.start, element.end - element.start);
+            after += QLatin1String("\r\n");
         }
-        at = end;
-    }
+    });
+    keep();
     return found;
 }
 
@@ -801,14 +733,14 @@ void clsGlobals::LoadSettings()
                 .arg(QDir(SettingsFolder).filePath(kFileName)));
     }
 
-    unknownElements.clear();
+    unknownAfter.clear();
     settingsFileForeign = false;
     // A copy of an older file may still hold a password an earlier run moved to the store: the
     // first save of this run looks.
     backupMayHoldPasswords = true;
-    const TagIndex tags(readable ? QStringView(text) : QStringView());
-    if (readable && !text.trimmed().isEmpty()) {
-        const FileElements elements = scanElements(text, tags);
+    TagScan tags(readable ? QStringView(text) : QStringView(), knownNames());
+    if (readable && !QStringView(text).trimmed().isEmpty()) {
+        FileElements elements = scanElements(text, tags);
         if (!elements.anyKnown) {
             // Something this client cannot read (another encoding, another program's file): the
             // defaults would replace it, so it is kept like an unreadable file.
@@ -818,8 +750,10 @@ void clsGlobals::LoadSettings()
                                "defaults are used and the file is left as it is.")
                     .arg(QDir(SettingsFolder).filePath(kFileName)));
         }
-        unknownElements = elements.unknown;
-        const std::optional<QStringView> mark = tags.FirstValue(text, kWriterKey);
+        // A file read as unreadable is never written over: nothing of it needs keeping.
+        if (elements.anyKnown)
+            unknownAfter = std::move(elements.unknownAfter);
+        const std::optional<QStringView> mark = tags.FirstValue(knownNames().indexOf(kWriterKey));
         settingsFileForeign = !mark || *mark != writerMark();
     }
 
@@ -827,10 +761,11 @@ void clsGlobals::LoadSettings()
     QHash<QString, QString> legacyPasswords;
     if (!settingsUnreadable && !text.isEmpty()) {
         // Every key reads as the first element of its name anywhere in the file.
-        for (const SettingKey &key : settingKeys()) {
+        for (qsizetype index = 0; index < qsizetype(settingKeys().size()); ++index) {
+            const SettingKey &key = settingKeys()[index];
             // Only keys present in the file replace the defaults: a short or hand-edited file must
             // not switch TLS off or silence the chat notifications.
-            const std::optional<QStringView> value = tags.FirstValue(text, key.name);
+            const std::optional<QStringView> value = tags.FirstValue(index);
             if (!value)
                 continue;
             if (auto intMember = std::get_if<int clsGlobals::*>(&key.member)) {
@@ -856,7 +791,8 @@ void clsGlobals::LoadSettings()
         }
         for (const PasswordEntry &entry : passwordEntries())
             if (!entry.legacyTag.isEmpty())
-                if (const std::optional<QStringView> value = tags.FirstValue(text, entry.legacyTag))
+                if (const std::optional<QStringView> value =
+                        tags.FirstValue(knownNames().indexOf(entry.legacyTag)))
                     legacyPasswords.insert(entry.storeKey, unescapeValue(value->toString()));
     }
 
@@ -937,25 +873,17 @@ bool clsGlobals::SaveSettings()
         }
     }
 
-    // Elements of other names, by the known key each followed, in the order the file had them.
-    QHash<QString, QStringList> unknownAfter;
     qsizetype unknownSize = 0;
-    for (const auto &[after, element] : std::as_const(unknownElements)) {
-        unknownAfter[after].append(element);
-        unknownSize += element.size() + 2;
-    }
+    for (const QString &elements : std::as_const(unknownAfter))
+        unknownSize += elements.size();
     clsXML writer;
     writer.strXML.reserve(unknownSize + 4096);
     writer.StartSection(kSection);
     const auto addUnknownAfter = [&](const QString &anchor) {
         // Keys of another version or another program stay where they stood, as they stood.
         const auto found = unknownAfter.constFind(anchor);
-        if (found == unknownAfter.cend())
-            return;
-        for (const QString &element : *found) {
-            writer.strXML += element;
-            writer.strXML += QLatin1String("\r\n");
-        }
+        if (found != unknownAfter.cend())
+            writer.strXML += *found;
     };
     addUnknownAfter(QString());
     for (const SettingKey &key : settingKeys()) {

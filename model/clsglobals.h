@@ -4,7 +4,6 @@
 // rights flags and the run-time flags that windows and the session share.
 #include <QDateTime>
 #include <QHash>
-#include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -245,8 +244,9 @@ private:
     std::function<void()> passwordNotKept;
     bool settingsUnreadable = false;
     bool passwordStoreMissing = false;
-    // Elements of the loaded file the client does not know, with the known key each followed.
-    QList<std::pair<QString, QString>> unknownElements;
+    // Elements of the loaded file the client does not know, by the known key each followed (empty:
+    // none came before), each as it stood and followed by CR LF, in the order the file had them.
+    QHash<QString, QString> unknownAfter;
     // The loaded file was not written by this version's writer: copy it aside before replacing it.
     bool settingsFileForeign = false;
     // The copy of the older file may hold a password element the file no longer has.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +31,26 @@ bool damagedFile(const QSqlError &error)
 QString errorText(const QSqlError &error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// Why the file at path could be neither opened nor made, in the operator's terms where the cause is
+// plain to see.
+QString cannotOpen(const QString &path, const QSqlError &error)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    QString why;
+    if (file.isDir())
+        why = QStringLiteral("a folder of that name stands in its place");
+    else if (folder.exists() && !folder.isDir())
+        why = QStringLiteral("%1 is a file, not a folder").arg(folder.filePath());
+    else if (!folder.exists())
+        why = QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
+    else if (!file.exists() && !folder.isWritable())
+        why = QStringLiteral("the folder %1 cannot be written").arg(folder.filePath());
+    else
+        why = errorText(error);
+    return QStringLiteral("the file %1 cannot be opened or made: %2").arg(path, why);
 }
 
 // The files SQLite keeps beside a database: a journal left there would be played into a fresh file.
@@ -99,6 +120,7 @@ ReadMarksStore::Check ReadMarksStore::openFile(const QString &path, OpenResult *
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         if (!db.open()) {
+            m_error = cannotOpen(path, db.lastError());
             db = QSqlDatabase();
             dropConnection();
             *result = OpenResult::NoFile;

@@ -12,7 +12,8 @@ class ReadMarksStore
 public:
     enum class OpenResult {
         Connected,
-        // The file could be neither opened nor created: nothing is shown, nothing stored.
+        // The file could be neither opened nor created: nothing is shown, nothing stored. ErrorText
+        // says why (empty when no folder was given).
         NoFile,
         // The table could not be made; ErrorText holds the database's own message.
         TableError

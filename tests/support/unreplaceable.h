@@ -1,6 +1,7 @@
 #pragma once
-// A file this process cannot replace or rename, also under root (where a read-only mode does not
-// bite): read only, and immutable where the process may set that. Undone when it goes.
+// A file this process cannot replace or rename, or a folder in which it cannot make a file, also
+// under root (where a read-only mode does not bite): read only, and immutable where the process may
+// set that. Undone when it goes.
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
@@ -13,8 +14,10 @@ class Unreplaceable
 public:
     explicit Unreplaceable(const QString &path)
         : m_path(path)
+        , m_readOnly(QFileInfo(path).isDir() ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                             : QFileDevice::ReadOwner)
     {
-        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        QFile::setPermissions(path, m_readOnly);
         if (QFileInfo(path).isWritable())
             m_immutable = setImmutable(true);
     }
@@ -22,7 +25,7 @@ public:
     {
         if (m_immutable)
             setImmutable(false);
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_path, m_readOnly | QFileDevice::WriteOwner);
     }
     Unreplaceable(const Unreplaceable &) = delete;
     Unreplaceable &operator=(const Unreplaceable &) = delete;
@@ -46,5 +49,6 @@ private:
     }
 
     QString m_path;
+    QFileDevice::Permissions m_readOnly;
     bool m_immutable = false;
 };

@@ -2,6 +2,7 @@
 #include "model/readmarksstore.h"
 #include "support/filesizelimit.h"
 #include "support/testmain.h"
+#include "support/unreplaceable.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,8 +121,8 @@ private slots:
         QVERIFY(!store.IsRead(QStringLiteral("12:ABC-1")));
     }
 
-    // A plain file where the settings folder belongs: no file can be made there. Nothing is said,
-    // nothing is marked, nothing is written.
+    // A plain file where the settings folder belongs: no file can be made there. The store says why
+    // (for the window to tell); nothing is marked, nothing is written.
     void noFolderMeansNoMarks()
     {
         const QString base = freshFolder(QStringLiteral("nofolder"));
@@ -134,13 +135,59 @@ private slots:
         ReadMarksStore store;
         QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::NoFile);
         QVERIFY(!store.Connected());
-        QCOMPARE(store.ErrorText(), QString());
+        QCOMPARE(store.ErrorText(),
+                 QStringLiteral("the file %1/BrelvoClient.sqlite cannot be opened or made: %1 "
+                                "is a file, not a folder")
+                     .arg(folder));
         store.MarkAsRead(QStringLiteral("12:C-1001"), first);
         QVERIFY(!store.IsRead(QStringLiteral("12:C-1001")));
         QVERIFY(plain.open(QIODevice::ReadOnly));
         QCOMPARE(plain.readAll(), QByteArray("not a folder"));
         QCOMPARE(QDir(base).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"BrelvoClient"});
-        QCOMPARE(ReadMarksStore().OpenReadDB(QString()), ReadMarksStore::OpenResult::NoFile);
+        ReadMarksStore none;
+        QCOMPARE(none.OpenReadDB(QString()), ReadMarksStore::OpenResult::NoFile);
+        QCOMPARE(none.ErrorText(), QString());
+    }
+
+    // A settings folder where no file can be made: the store says why, and nothing is marked or
+    // written.
+    void fileThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder where the file belongs") << "folder"
+                                                         << "a folder of that name stands in its place";
+        QTest::newRow("a folder that cannot be written") << "read-only"
+                                                         << "the folder %1 cannot be written";
+    }
+
+    void fileThatCannotBeMade()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        const QString folder = freshFolder(QStringLiteral("unmade"));
+        const QString path = folder + QStringLiteral("/BrelvoClient.sqlite");
+        std::optional<Unreplaceable> locked;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(QFile(path + QStringLiteral("/inside")).open(QIODevice::WriteOnly));
+        } else {
+            locked.emplace(folder);
+            if (!locked->Active())
+                QSKIP("this process can write in any folder");
+        }
+        const QStringList before = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+
+        ReadMarksStore store;
+        QCOMPARE(store.OpenReadDB(folder), ReadMarksStore::OpenResult::NoFile);
+        QVERIFY(!store.Connected());
+        QCOMPARE(store.ErrorText(),
+                 QStringLiteral("the file %1 cannot be opened or made: ").arg(path) + why.arg(folder));
+        store.MarkAsRead(QStringLiteral("12:C-1001"), first);
+        QVERIFY(!store.IsRead(QStringLiteral("12:C-1001")));
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"inside"});
     }
 
     // A file under the store's name that can never hold the marks (no database, a damaged one, a

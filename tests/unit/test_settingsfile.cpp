@@ -8,6 +8,23 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// The read calls this thread has made, as the kernel counts them (whatever the file, whatever came
+// of the call); -1 when the count cannot be read.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -38,6 +55,7 @@ private slots:
     void copyBeforeTheFirstOverwrite();
     void unconfirmedStoreWriteIsNotKept();
     void backupLetsGoOfLegacyPasswords();
+    void copyIsWrittenWithoutPasswords();
     void onlyARegularFileIsRead_data();
     void onlyARegularFileIsRead();
 
@@ -818,6 +836,39 @@ void TestSettingsFile::backupLetsGoOfLegacyPasswords()
     QCOMPARE(readBackup(), withoutPasswords);
 }
 
+// The copy of an older file is written without the passwords the store has taken, not cleaned after
+// the file is replaced: a save that stops in between (here the disk fills up before the file is
+// written; a crash would do the same) must not leave them in clear text in the copy.
+void TestSettingsFile::copyIsWrittenWithoutPasswords()
+{
+    QFile legacy(qEnvironmentVariable("BRELVO_TEST_DATA") + QStringLiteral("/settings-legacy.xml"));
+    QVERIFY(legacy.open(QIODevice::ReadOnly));
+    const QByteArray older = legacy.readAll();
+    QByteArray withoutPasswords = older;
+    withoutPasswords.replace("<ServerPassword>s3cret!</ServerPassword>\r\n", "");
+    withoutPasswords.replace("<SMTPPassword>mailpw</SMTPPassword>\r\n", "");
+    QVERIFY(withoutPasswords.size() < older.size());
+    writeFile(older);
+
+    auto g = fresh();
+    g->LoadSettings();
+    // A file longer than the older one, and room on the disk for the older one's size only.
+    g->Greeting = QString(3000, QLatin1Char('g'));
+    {
+        FileSizeLimit full(rlim_t(older.size()));
+        QVERIFY(full.Active());
+        QVERIFY(!g->SaveSettings());
+    }
+    QCOMPARE(store->Entries().value(QStringLiteral("ServerPassword")), QStringLiteral("s3cret!"));
+    QCOMPARE(readBackup(), withoutPasswords);
+    QCOMPARE(readFile(), older);
+
+    // Room again: the file is written, and the copy stays as it was made.
+    QVERIFY(g->SaveSettings());
+    QVERIFY(!readFile().contains("s3cret!") && !readFile().contains("mailpw"));
+    QCOMPARE(readBackup(), withoutPasswords);
+}
+
 // Only a regular file of at most 64 MB is read as settings. Anything else is not read from at all
 // (a pipe would block the start for ever, a device fill the memory), the defaults are used, and no
 // save replaces it.
@@ -848,8 +899,24 @@ void TestSettingsFile::onlyARegularFileIsRead()
     }
     const QFileInfo before(filePath());
 
+    // Not read from at all: the load makes no more read calls than one that finds no file (the
+    // first load readies what any load needs).
+    const auto readsOfLoad = [&](clsGlobals &g) {
+        const qint64 from = readCalls();
+        g.LoadSettings();
+        return readCalls() - from;
+    };
+    const auto withoutAFile = [&] {
+        auto none = fresh();
+        none->SettingsFolder = QDir(dir->path()).filePath(QStringLiteral("absent"));
+        return readsOfLoad(*none);
+    };
+    QVERIFY2(readCalls() >= 0, "this system does not count a thread's read calls");
+    withoutAFile();
+    const qint64 noFileReads = withoutAFile();
+
     auto g = fresh();
-    g->LoadSettings();
+    QCOMPARE(readsOfLoad(*g), noFileReads);
     QVERIFY(g->SettingsFileUnreadable());
     QVERIFY(g->ServerName.isEmpty());
     QVERIFY(g->ServerUseSSL);

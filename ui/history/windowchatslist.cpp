@@ -120,7 +120,11 @@ WindowChatsList::~WindowChatsList() = default;
 
 void WindowChatsList::OpenReadDB()
 {
-    if (m_store.OpenReadDB(modGlobals::Globals->SettingsFolder) != ReadMarksStore::OpenResult::TableError)
+    const ReadMarksStore::OpenResult result = m_store.OpenReadDB(modGlobals::Globals->SettingsFolder);
+    // No file could be opened or made (a folder in its place, a folder that cannot be written): every
+    // mark of this window is lost, which is told when the first one is, as a mark not stored is.
+    m_marksUnopened = result == ReadMarksStore::OpenResult::NoFile && !m_store.ErrorText().isEmpty();
+    if (result != ReadMarksStore::OpenResult::TableError)
         return;
     auto *box =
         new QMessageBox(QMessageBox::Warning, QString(),
@@ -244,7 +248,7 @@ void WindowChatsList::RequestChat()
         return;
     const QString tag = listed->RowTag;
     m_send(ChatsListDay::ChatRequest(tag));
-    if (!m_store.MarkAsRead(tag, Clock::Now()))
+    if (m_marksUnopened || !m_store.MarkAsRead(tag, Clock::Now()))
         ReadMarksNotKept();
     m_model->MarkRead(row);
 }

@@ -73,13 +73,16 @@ private:
     explicit WindowChatsList(Send send);
     // Opens the read marks; a table that cannot be made is said in a message box.
     void OpenReadDB();
-    // Says, once per run, that read marks cannot be stored.
+    // Says, once per run, that read marks cannot be stored (a mark was not, or the file could not be
+    // opened or made).
     void ReadMarksNotKept();
     void EnableButton(const char *name, bool enabled);
     // No reply came in time: the day buttons come back and the title says so.
     void NoAnswer();
     QTimer *m_answerTimer;
     bool m_noAnswer = false;
+    // The read marks' file could be neither opened nor made: no mark of this window is kept.
+    bool m_marksUnopened = false;
 
     Send m_send;
     ChatsListDay m_day;

@@ -455,10 +455,25 @@ private slots:
         QCOMPARE(column(w, 0, ChatsListModel::CellTagRole), (QStringList{"True", "True", "False"}));
     }
 
-    // A full disk: the marks cannot be stored, and the operator hears it once per run, not at
-    // every chat opened nor in every window.
+    // The marks cannot be stored (a full disk, or no file can be opened or made in the settings
+    // folder): the operator hears it once per run, with the reason, when the first chat is opened
+    // from the list; not at every chat opened nor in every window.
+    void marksNotStoredAreToldOncePerRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // part of the message
+        QTest::newRow("a full disk") << "full"
+                                     << "";
+        QTest::newRow("a folder where the file belongs") << "folder"
+                                                         << "a folder of that name stands in its place";
+        QTest::newRow("a read-only settings folder without the file") << "read-only"
+                                                                      << "cannot be written";
+    }
+
     void marksNotStoredAreToldOncePerRun()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
         modGlobals::Globals->ReadMarksNotKeptTold = false;
         const auto told = [] {
             int boxes = 0;
@@ -467,17 +482,32 @@ private slots:
                     ++boxes;
             return boxes;
         };
+        const bool full = kind == QLatin1String("full");
+        std::optional<Unreplaceable> locked;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(settingsFolder() + QStringLiteral("/BrelvoClient.sqlite")));
+        } else if (!full) {
+            locked.emplace(settingsFolder());
+            if (!locked->Active())
+                QSKIP("this process can write in any folder");
+        }
         listed();
-        QVERIFY(w->ReadMarks().Connected());
+        QCOMPARE(w->ReadMarks().Connected(), full);
+        QVERIFY(!w->findChild<QMessageBox *>(QStringLiteral("ErrorCreatingTable")));
+        QCOMPARE(told(), 0);
         {
-            FileSizeLimit full(1);
-            QVERIFY(full.Active());
+            std::optional<FileSizeLimit> limit;
+            if (full) {
+                limit.emplace(1);
+                QVERIFY(limit->Active());
+            }
             click(w, "miView");
             QCOMPARE(told(), 1);
             auto *box = w->findChild<QMessageBox *>(QStringLiteral("ReadMarksNotKept"));
             QVERIFY(box);
             QCOMPARE(box->windowModality(), Qt::WindowModal);
-            QVERIFY2(box->text().contains(QLatin1String("cannot be remembered")), qPrintable(box->text()));
+            QVERIFY2(box->text().contains(QLatin1String("cannot be remembered")) && box->text().contains(why),
+                     qPrintable(box->text()));
             box->close();
             w->ListChats()->SetListIndex(2);
             click(w, "miView");
@@ -489,7 +519,9 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         listed();
         {
-            FileSizeLimit full(1);
+            std::optional<FileSizeLimit> limit;
+            if (full)
+                limit.emplace(1);
             click(w, "miView");
             QCOMPARE(told(), 0);
         }
