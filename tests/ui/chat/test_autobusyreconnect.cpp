@@ -25,15 +25,18 @@ QStringList Statuses(const FakeServer::Connection &connection)
 }
 
 // The first session: Alice's chat and then Ben's accepted, and the connection dropped when the test
-// says "@MARK", after what the operator did.
-FakeScript TwoChatsThenDropped()
+// says "@MARK", after what the operator did and the frames the server then sends.
+FakeScript TwoChatsThenDropped(const QStringList &serverSays)
 {
     FakeScript script = UpToTheRequest();
     Accepting(script);
     script.Send(inState(QStringLiteral("waiting"), 18, QStringLiteral("Ben")))
         .Send(QStringLiteral("@CHAT:18:shop.example:Ben:"));
     Accepting(script, 18, QStringLiteral("Ben"));
-    script.Expect(QStringLiteral("@MARK")).Close();
+    script.Expect(QStringLiteral("@MARK"));
+    if (!serverSays.isEmpty())
+        script.Send(serverSays);
+    script.Close();
     return script;
 }
 
@@ -73,10 +76,12 @@ private Q_SLOTS:
     void busyAfterTheReconnect_data()
     {
         // The rule is on with a number of one (busy at the second chat) or off; the operator may
-        // choose a status from the menu before Ben's chat is accepted or after.
+        // choose a status from the menu before Ben's chat is accepted or after, and the server may
+        // set one before the drop.
         QTest::addColumn<bool>("rule");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("beforeTheRule");
+        QTest::addColumn<QStringList>("serverSays");
         QTest::addColumn<QStringList>("givenBack");
         QTest::addColumn<QStringList>("statusesBefore");
         QTest::addColumn<int>("statusAtTheDrop");
@@ -86,28 +91,32 @@ private Q_SLOTS:
         const QStringList none;
         const QString mine = inState(QStringLiteral("mine"));
         QTest::newRow("automatic, no chat given back")
-            << true << QString() << false << none << busy << 1 << QStringList{"@STATUS:0"} << 0;
+            << true << QString() << false << none << none << busy << 1 << QStringList{"@STATUS:0"} << 0;
         // One chat is not fewer than the number of one.
         QTest::newRow("automatic, a chat given back")
-            << true << QString() << false << QStringList{mine} << busy << 1 << none << 1;
+            << true << QString() << false << none << QStringList{mine} << busy << 1 << none << 1;
         QTest::newRow("chosen by hand, no chat given back")
-            << false << "miStatusBusy" << false << none << busy << 1 << none << 1;
+            << false << "miStatusBusy" << false << none << none << busy << 1 << none << 1;
         QTest::newRow("automatic, then Away by hand, no chat given back")
-            << true << "miStatusAway" << false << none << QStringList{"@STATUS:1", "@STATUS:3"} << 3 << none
-            << 3;
+            << true << "miStatusAway" << false << none << none << QStringList{"@STATUS:1", "@STATUS:3"} << 3
+            << none << 3;
         QTest::newRow("automatic, then Online by hand, no chat given back")
-            << true << "miStatusOnLine" << false << none << QStringList{"@STATUS:1", "@STATUS:0"} << 0 << none
-            << 0;
+            << true << "miStatusOnLine" << false << none << none << QStringList{"@STATUS:1", "@STATUS:0"} << 0
+            << none << 0;
         QTest::newRow("automatic, then Busy by hand, no chat given back")
-            << true << "miStatusBusy" << false << none << busy << 1 << none << 1;
+            << true << "miStatusBusy" << false << none << none << busy << 1 << none << 1;
         QTest::newRow("Busy by hand before the rule, no chat given back")
-            << true << "miStatusBusy" << true << none << busy << 1 << none << 1;
+            << true << "miStatusBusy" << true << none << none << busy << 1 << none << 1;
+        QTest::newRow("automatic, then Away set by the server, no chat given back")
+            << true << QString() << false << QStringList{"@STATUS:3"} << none << busy << 3 << none << 3;
     }
+
     void busyAfterTheReconnect()
     {
         QFETCH(bool, rule);
         QFETCH(QString, chosen);
         QFETCH(bool, beforeTheRule);
+        QFETCH(QStringList, serverSays);
         QFETCH(QStringList, givenBack);
         QFETCH(QStringList, statusesBefore);
         QFETCH(int, statusAtTheDrop);
@@ -118,7 +127,7 @@ private Q_SLOTS:
         g.AutoBusyNumber = 1;
         m_chat.server = std::make_unique<FakeServer>();
         QVERIFY(m_chat.server->ListenPlain());
-        m_chat.server->SetScripts({TwoChatsThenDropped(), NextSession(givenBack)});
+        m_chat.server->SetScripts({TwoChatsThenDropped(serverSays), NextSession(givenBack)});
         m_chat.Start();
         auto choose = [this, &chosen] {
             QAction *item = m_chat.window->MenuItem(chosen);
@@ -132,11 +141,13 @@ private Q_SLOTS:
         m_chat.Take(18);
         if (!chosen.isEmpty() && !beforeTheRule)
             choose();
-        QCOMPARE(g.MyStatus, statusAtTheDrop);
         m_chat.window->TCPSend(QStringLiteral("@MARK"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_chat.server->ConnectionCount(), 2, 10000);
+        // The chat window goes with the connection; the reconnect waits half a second.
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
         QCOMPARE(Statuses(m_chat.server->ConnectionAt(0)), statusesBefore);
+        QCOMPARE(g.MyStatus, statusAtTheDrop);
         QCOMPARE(g.AutoBusyActive, rule);
+        QTRY_COMPARE_WITH_TIMEOUT(m_chat.server->ConnectionCount(), 2, 10000);
 
         // The new session is under way once the client asks for chat events; the status goes
         // out (or not) as its chats list is taken in.
