@@ -52,16 +52,11 @@ FakeScript LoggedIn()
     return script;
 }
 
-// The chats list of a session; the given chats are this operator's.
-QString ChatsList(const QStringList &mine = {})
+// The chats list of a session: empty, or Alice's chat in the state given.
+QString ChatsList(const QString &alice = QString())
 {
-    QStringList records;
-    for (const qint64 connection : {17, 18}) {
-        if (mine.contains(QStringLiteral("UID-%1").arg(connection)))
-            records << inState(QStringLiteral("mine"), connection, connection == 17 ? "Alice" : "Ben")
-                           .mid(QStringLiteral("@CEV:").size());
-    }
-    return QStringLiteral("@VISITORS:") + records.join(QChar(27));
+    return QStringLiteral("@VISITORS:") +
+           (alice.isEmpty() ? QString() : inState(alice).mid(QStringLiteral("@CEV:").size()));
 }
 
 // The first session: no chat at the login; Alice asks to chat and the operator takes the chat.
@@ -89,7 +84,20 @@ FakeScript ChatTaken(const QString &typing)
 FakeScript ChatGivenBack()
 {
     FakeScript script = LoggedIn();
-    return script.Send(ChatsList({QStringLiteral("UID-17")})).Pause(60000);
+    return script.Send(ChatsList(QStringLiteral("mine"))).Pause(60000);
+}
+
+// The next session: Alice's chat went to another operator meanwhile; on "@MARK" it waits again
+// and the operator takes it.
+FakeScript ChatGivenToAnother()
+{
+    FakeScript script = LoggedIn();
+    script.Send(ChatsList(QStringLiteral("another")))
+        .Expect(QStringLiteral("@MARK"))
+        .Send(inState(QStringLiteral("waiting")))
+        .Send(QStringLiteral("@CHAT:17:shop.example:Alice:"));
+    Accepting(script);
+    return script.Pause(60000);
 }
 
 // A session lost again after the login, before its chats list.
@@ -258,6 +266,9 @@ private Q_SLOTS:
             << "lost twice" << 1 << kTyped;
         QTest::newRow("sent before the drop") << "sent"
                                               << "lost" << 0 << greeting;
+        QTest::newRow("half typed, lost, the chat given to another operator meanwhile")
+            << "half typed"
+            << "lost, the chat given to another operator" << 1 << greeting;
         QTest::newRow("half typed, lost, then the next session closed by the server")
             << "half typed"
             << "lost, then closed by the server" << 1 << greeting;
@@ -287,7 +298,8 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         QFETCH(int, putAside);
         QFETCH(QString, input);
-        QList<FakeScript> sessions{ChatTaken(typing), ChatGivenBack()};
+        const bool toAnother = ending.endsWith(QLatin1String("given to another operator"));
+        QList<FakeScript> sessions{ChatTaken(typing), toAnother ? ChatGivenToAnother() : ChatGivenBack()};
         if (ending == QLatin1String("lost twice"))
             sessions.insert(1, LostBeforeTheChats());
         else if (ending.endsWith(QLatin1String("closed by the server")))
@@ -334,6 +346,13 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(NextSessionHasItsChats(), kStuckMs);
         QCOMPARE(UnsentDrafts::Waiting(), 0);
+        if (toAnother) {
+            m_chat.window->TCPSend(QStringLiteral("@MARK"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17"))
+                    ->IsWaiting(),
+                10000);
+        }
         WindowChats &again = m_chat.Take();
         QCOMPARE(again.txtChat()->toPlainText(), input);
     }
