@@ -46,8 +46,7 @@ bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
 {
     const clsChat &session = chat.ChatSession;
     return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.IsMonitoredByMe && !session.IsClosing && !session.OperatorTextIsGreeting &&
-           !session.OperatorTextToSend.isEmpty();
+           !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
 }
 
 } // namespace
@@ -82,16 +81,13 @@ void GiveBack(clsChattingVisitors &chats)
     if (!aside.drafts.isEmpty() && aside.login.Same(Login::Current())) {
         const qint64 me = modGlobals::Globals->MyConnection;
         for (auto it = aside.drafts.cbegin(); it != aside.drafts.cend(); ++it) {
+            // The list has just made every chat anew: none has a draft of its own yet.
             const auto chat = chats.ChattingVisitorFromChatUID(it.key());
-            if (!chat || chat->TalkingToConnection != me || chat->IsFinished() ||
-                chat->ChatSession.IsOtherOperator || !chat->ChatSession.OperatorTextToSend.isEmpty())
-                continue;
-            chat->ChatSession.OperatorTextToSend = it.value();
-            chat->ChatSession.OperatorTextIsGreeting = false;
+            if (chat && chat->TalkingToConnection == me)
+                chat->ChatSession.OperatorTextToSend = it.value();
         }
     }
     aside.drafts.clear();
-    aside.drafts.squeeze();
 }
 
 int Waiting()
