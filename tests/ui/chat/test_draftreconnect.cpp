@@ -124,8 +124,9 @@ class TestDraftReconnect : public QObject
     QString m_certificate, m_key;
     std::unique_ptr<QTemporaryDir> m_settings;
     chatserver::MainWindowOnServer m_chat;
-    quint16 m_port = 0;    // the first server's
-    int m_nextSession = 1; // the first server's connection that gives the chat back
+    quint16 m_port = 0;     // the first server's
+    bool m_stopped = false; // the first server stopped listening
+    int m_nextSession = 1;  // the first server's connection that gives the chat back
     std::unique_ptr<FakeServer> m_otherServer;
 
     std::unique_ptr<FakeServer> ServerWith(const QList<FakeScript> &scripts, quint16 port = 0)
@@ -172,18 +173,32 @@ class TestDraftReconnect : public QObject
             preferences->close();
         } else if (ending.startsWith(QLatin1String("lost"))) {
             m_chat.server->CloseAll();
+        } else if (ending.startsWith(QLatin1String("socket error"))) {
+            // A failure the connection reports other than its loss: the login dialog asks.
+            m_chat.window->TheClient().Session().TCPSSL_Error(QAbstractSocket::SslInternalError);
         } else {
             // The server goes away: the silent reconnect is refused and the login dialog asks.
             m_chat.server->Stop();
+            m_stopped = true;
         }
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
     }
 
-    // After a refused reconnect, or the server's close: the operator logs in from the login
-    // dialog, to the server (another one, or the first one back) as the user.
+    // After a refused reconnect, a socket error or the server's close: the operator logs in from the
+    // login dialog, to the server (another one, or the first one back) as the user.
+    static bool AsksTheLogin(const QString &ending)
+    {
+        return ending.startsWith(QLatin1String("logged in")) ||
+               ending.startsWith(QLatin1String("socket error")) ||
+               ending.endsWith(QLatin1String("closed by the server"));
+    }
     void LogInAgain(const QString &ending)
     {
-        const bool closed = ending.endsWith(QLatin1String("closed by the server"));
+        QString said = QStringLiteral("Unable to connect to ");
+        if (ending.endsWith(QLatin1String("closed by the server")))
+            said = QStringLiteral("The Brelvo Server Has Closed Your Connection");
+        else if (ending.startsWith(QLatin1String("socket error")))
+            said = QStringLiteral("Connection Error With Brelvo Server On 127.0.0.1");
         QString user = QStringLiteral("op");
         quint16 to = m_port;
         if (ending == QLatin1String("logged in to another server")) {
@@ -193,12 +208,10 @@ class TestDraftReconnect : public QObject
             user = QStringLiteral("ann");
         }
         const QString message = DismissMessageBox(kStuckMs);
-        QVERIFY2(message.startsWith(closed ? QStringLiteral("The Brelvo Server Has Closed Your Connection")
-                                           : QStringLiteral("Unable to connect to ")),
-                 qPrintable(message));
+        QVERIFY2(message.startsWith(said), qPrintable(message));
         WindowConnect *login = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((login = LoginDialog()) != nullptr, kStuckMs);
-        if (!closed && to == m_port && !m_chat.server->ListenTls(m_certificate, m_key, m_port))
+        if (m_stopped && to == m_port && !m_chat.server->ListenTls(m_certificate, m_key, m_port))
             QFAIL("the first server does not listen again");
         login->findChild<QLineEdit *>(QStringLiteral("txtServerName"))
             ->setText(QStringLiteral("127.0.0.1:%1").arg(to));
@@ -241,6 +254,7 @@ private Q_SLOTS:
         // The preferences save where the test can throw the file away.
         m_settings = std::make_unique<QTemporaryDir>();
         g.SettingsFolder = m_settings->path();
+        m_stopped = false;
     }
     void cleanup()
     {
@@ -269,6 +283,9 @@ private Q_SLOTS:
         QTest::newRow("half typed, lost, the chat given to another operator meanwhile")
             << "half typed"
             << "lost, the chat given to another operator" << 1 << greeting;
+        QTest::newRow("half typed, socket error, logged in again as the same operator")
+            << "half typed"
+            << "socket error, logged in again" << 1 << kTyped;
         QTest::newRow("half typed, lost, then the next session closed by the server")
             << "half typed"
             << "lost, then closed by the server" << 1 << greeting;
@@ -338,8 +355,7 @@ private Q_SLOTS:
 
         EndTheSession(ending);
         QCOMPARE(UnsentDrafts::Waiting(), putAside);
-        if (ending.startsWith(QLatin1String("logged in")) ||
-            ending.endsWith(QLatin1String("closed by the server")))
+        if (AsksTheLogin(ending))
             LogInAgain(ending);
         if (typing == QLatin1String("greeting"))
             modGlobals::Globals->Greeting = QStringLiteral("Welcome %NAME%");
