@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr int kOnline = 0;
+constexpr int kBusy = 1;
+
 int myChats()
 {
     return modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
@@ -19,8 +22,10 @@ void Engage(const SetStatus &setStatus)
 {
     auto &g = *modGlobals::Globals;
     if (!g.AutoBusyActive && g.AutoBusy && g.AutoBusyNumber > 0 && myChats() > g.AutoBusyNumber) {
+        // Busy already: the operator's choice, which the rule does not make its own.
+        g.AutoBusyStatusChosen = g.MyStatus == kBusy;
         if (setStatus)
-            setStatus(1, false);
+            setStatus(kBusy, false);
         g.AutoBusyActive = true;
     }
 }
@@ -30,14 +35,28 @@ void Release(const SetStatus &setStatus)
     auto &g = *modGlobals::Globals;
     if (g.AutoBusyActive && myChats() < g.AutoBusyNumber) {
         if (setStatus)
-            setStatus(0, false);
+            setStatus(kOnline, false);
         g.AutoBusyActive = false;
+        g.AutoBusyStatusChosen = false;
     }
+}
+
+void StatusChosen()
+{
+    auto &g = *modGlobals::Globals;
+    if (g.AutoBusyActive)
+        g.AutoBusyStatusChosen = true;
 }
 
 void SessionChatsArrived(const SetStatus &setStatus)
 {
-    Release(setStatus);
+    auto &g = *modGlobals::Globals;
+    if (!g.AutoBusyActive || myChats() >= g.AutoBusyNumber)
+        return;
+    if (!g.AutoBusyStatusChosen && g.MyStatus == kBusy && setStatus)
+        setStatus(kOnline, false);
+    g.AutoBusyActive = false;
+    g.AutoBusyStatusChosen = false;
 }
 
 } // namespace AutoBusy

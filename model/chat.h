@@ -31,6 +31,8 @@ public:
     bool IsFinishedByVisitor = false;
     QDateTime OperatorLastKeyPress;
     QString OperatorTextToSend;
+    // OperatorTextToSend is the greeting the chat window put in, as the operator left it.
+    bool OperatorTextIsGreeting = false;
     bool IsWaitingForResponse = true;
     QString LeftMessageText;
     QString LeftMessageEmail;

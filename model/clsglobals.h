@@ -149,6 +149,9 @@ public:
     int AutoAwayLastMouseY = 0;
     double AutoAwayLastActivitySeconds = 0;
     bool AutoBusyActive = false;
+    // While automatic busy is active: the status is the operator's own choice (busy before the
+    // rule engaged, or any status chosen by hand since), not the rule's.
+    bool AutoBusyStatusChosen = false;
     QString PrivateKey; // Base64 of the DER private key
     QString PublicKey;  // Base64 of the DER public key
     bool PublicKeyCreated = false;

@@ -1,45 +1,98 @@
 #include "model/unsentdrafts.h"
 
 #include <QHash>
+#include <QString>
+
+#include "model/chattingvisitors.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
 
 namespace {
 
-struct Drafts
+// The server and the operator of a session, as the login named them.
+struct Login
 {
-    QHash<QString, QString> current;  // of the chats of this session
-    QHash<QString, QString> leftOver; // of chats of ended sessions, not yet given back
+    QString server;
+    int port = 0;
+    QString user;
+
+    static Login Current()
+    {
+        const clsGlobals &g = *modGlobals::Globals;
+        return {g.ServerName, g.ServerUseSSL ? g.ServerPortSSL : g.ServerPort, g.ServerUserName};
+    }
+    bool Same(const Login &other) const
+    {
+        // Host names are the same in any letter case; user names are compared as typed.
+        return server.compare(other.server, Qt::CaseInsensitive) == 0 && port == other.port &&
+               user == other.user;
+    }
 };
 
-Drafts &drafts()
+struct PutAside
 {
-    static Drafts all;
+    Login login;
+    QHash<QString, QString> drafts; // by chat UID
+};
+
+PutAside &putAside()
+{
+    static PutAside all;
     return all;
+}
+
+// A visitor chat of this operator, still open, whose input holds something he typed.
+bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
+{
+    const clsChat &session = chat.ChatSession;
+    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
+           !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
 }
 
 } // namespace
 
 namespace UnsentDrafts {
 
-void Keep(const QString &chatUID, const QString &text)
+void ConnectionLost(const clsChattingVisitors &chats)
 {
-    if (chatUID.isEmpty())
+    // A session lost before its chats list came had no chats of its own yet: what an earlier loss
+    // put aside still waits for them.
+    if (!modGlobals::Globals->ChattingVisitorsReceived)
         return;
-    if (text.isEmpty())
-        drafts().current.remove(chatUID);
-    else
-        drafts().current.insert(chatUID, text);
+    PutAside &aside = putAside();
+    aside.drafts.clear();
+    aside.login = Login::Current();
+    const qint64 me = modGlobals::Globals->MyConnection;
+    for (const auto &chat : chats.List()) {
+        if (HasTypedReply(*chat, me))
+            aside.drafts.insert(chat->ChatSession.ChatUID, chat->ChatSession.OperatorTextToSend);
+    }
 }
 
-void SessionEnded()
+void Forget()
 {
-    Drafts &d = drafts();
-    d.leftOver.insert(d.current);
-    d.current.clear();
+    putAside().drafts.clear();
 }
 
-QString TakeLeftOver(const QString &chatUID)
+void GiveBack(clsChattingVisitors &chats)
 {
-    return drafts().leftOver.take(chatUID);
+    PutAside &aside = putAside();
+    // Another operator or another server: the chat UIDs name other chats.
+    if (!aside.drafts.isEmpty() && aside.login.Same(Login::Current())) {
+        const qint64 me = modGlobals::Globals->MyConnection;
+        for (auto it = aside.drafts.cbegin(); it != aside.drafts.cend(); ++it) {
+            // The list has just made every chat anew: none has a draft of its own yet.
+            const auto chat = chats.ChattingVisitorFromChatUID(it.key());
+            if (chat && chat->TalkingToConnection == me)
+                chat->ChatSession.OperatorTextToSend = it.value();
+        }
+    }
+    aside.drafts.clear();
+}
+
+int Waiting()
+{
+    return int(putAside().drafts.size());
 }
 
 } // namespace UnsentDrafts

@@ -1,17 +1,24 @@
 #pragma once
-// What the operator typed for a chat and has not sent, by chat UID. A chat keeps its draft in its
-// session, but a lost connection replaces every chat with a fresh one: the drafts of the session
-// that ended are put aside here for the rest of the run, and a chat that the server gives back
-// takes its own when it is shown.
-#include <QString>
+// What the operator typed for his chats and had not sent when the connection was lost. A lost
+// connection replaces every chat with a fresh one; the replies typed in the old ones are put aside
+// here until the next session's chats list, which hands each chat given back to the same operator
+// on the same server its own reply and drops the rest. A session ended on purpose (by the
+// operator, the program or the server) takes them with it. A chat holds its own draft otherwise.
+class clsChattingVisitors;
 
 namespace UnsentDrafts {
 
-// The chat's draft as it now stands; an empty one is forgotten.
-void Keep(const QString &chatUID, const QString &text);
-// The session has ended: every draft kept so far waits for its chat to come back.
-void SessionEnded();
-// The draft a chat of an ended session left, or an empty text; it is given only once.
-QString TakeLeftOver(const QString &chatUID);
+// The connection was lost: the typed, unsent replies of the operator's own visitor chats still
+// open are put aside, with the server and the operator they were typed for. A greeting the window
+// put in and the operator left as it was is not his text.
+void ConnectionLost(const clsChattingVisitors &chats);
+// The session was ended on purpose: nothing put aside waits any more.
+void Forget();
+// The session's first chats list is in: the operator's own chats given back get the replies put
+// aside for them, when he logged in again to the same server as the same operator; whatever is
+// left is dropped.
+void GiveBack(clsChattingVisitors &chats);
+// How many replies wait for their chats.
+int Waiting();
 
 } // namespace UnsentDrafts

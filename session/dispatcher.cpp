@@ -260,8 +260,6 @@ void ServerDispatcher::SessionEnded()
           &g.CanSeeOtherDepts, &g.CanTransferOtherDepts, &g.CanSeeTickets})
         *right = false;
     g.CanChat = true;
-    // The chats are gone with the session; what the operator had typed in them waits for them.
-    UnsentDrafts::SessionEnded();
     if (handshake)
         handshake->SessionEnded();
     // Nothing to tell a port nobody set: no note.
@@ -415,6 +413,9 @@ void ServerDispatcher::OnVisitors(const Command &c)
     clsGlobals &g = G();
     if (!g.ChattingVisitorsReceived) {
         g.ChattingVisitorsReceived = true;
+        // The replies the operator was typing when the last connection was lost go back to
+        // their chats, if the server gave them back to him.
+        UnsentDrafts::GiveBack(*modGlobals::ChattingVisitors);
         Send(QStringLiteral("@STARTCHATEVENTS"));
         // The chats the server gave back to this operator are all here now: too few of them
         // release an automatic busy that a lost connection left behind.

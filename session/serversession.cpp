@@ -13,6 +13,7 @@
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/sites.h"
+#include "model/unsentdrafts.h"
 #include "model/visitors.h"
 #include "session/certificatepins.h"
 #include "session/socketerrors.h"
@@ -419,7 +420,7 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     const QString message = QStringLiteral("Connection Error With ") + g.AppName +
                             QStringLiteral(" Server On ") + g.ServerName + modGlobals::EOL + modGlobals::EOL +
                             text;
-    ServerDisconnect();
+    EndSession(Ending::ConnectionLost);
     g.AutoLogin = false;
     ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
 }
@@ -435,7 +436,7 @@ void ServerSession::ConnectionLost(const QString &text)
     g.AutoLogin = !tell;
     g.ServerConnectedAttempts += 1;
     const int losses = g.ServerConnectedAttempts;
-    ServerDisconnect();
+    EndSession(Ending::ConnectionLost);
     if (!tell) {
         EnableStartTimer(ReconnectDelayMs(losses));
         return;
@@ -614,7 +615,7 @@ void ServerSession::DrainFrames()
 
 // ---------------------------------------------------------------- ending
 
-void ServerSession::ServerDisconnect()
+void ServerSession::EndSession(Ending ending)
 {
     clsGlobals &g = G();
     TCPDisconnecting = true;
@@ -638,6 +639,11 @@ void ServerSession::ServerDisconnect()
     receiver.Clear();
     frames.clear();
 
+    // Before the chats go: what the operator typed in them.
+    if (ending == Ending::ConnectionLost)
+        UnsentDrafts::ConnectionLost(*modGlobals::ChattingVisitors);
+    else
+        UnsentDrafts::Forget();
     modGlobals::Sites = std::make_shared<clsSites>();
     modGlobals::Visitors = std::make_shared<clsVisitors>();
     modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();

@@ -66,7 +66,9 @@ public:
     // The sockets' error events (the sockets raise them; tests may too).
     void TCP_Error(QAbstractSocket::SocketError error) { SocketError(&TCP, error); }
     void TCPSSL_Error(QAbstractSocket::SocketError error) { SocketError(&TCPSSL, error); }
-    void ServerDisconnect();
+    // Ends the session on purpose (the operator, the program or the server): nothing of it waits
+    // for a later one.
+    void ServerDisconnect() { EndSession(Ending::OnPurpose); }
     QString TCPErrorDesc(int code) const;
 
     // The socket that ServerUseSSL selects carries a session: connected, and for TLS verified.
@@ -96,6 +98,10 @@ public:
 
 private:
     enum class Phase { Idle, AwaitingLogin, Connecting };
+    // A lost connection keeps the operator's unsent replies for the session after it.
+    enum class Ending { OnPurpose, ConnectionLost };
+
+    void EndSession(Ending ending);
 
     void TCP_Connected();
     void TCPSSL_Connected();

@@ -12,7 +12,6 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
-#include "model/unsentdrafts.h"
 #include "session/notranslator.h"
 #include "session/translator.h"
 #include "ui/chat/chatinput.h"
@@ -323,7 +322,6 @@ void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
     if (current)
         m_window.AddNewLine();
     session.OperatorTextToSend.clear();
-    UnsentDrafts::Keep(session.ChatUID, QString());
     m_window.UpdateListForChat(chat);
     if (current) {
         m_window.txtChat()->clear();

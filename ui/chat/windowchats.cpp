@@ -22,7 +22,6 @@
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/site.h"
-#include "model/unsentdrafts.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"
 #include "session/translationservice.h"
@@ -444,10 +443,11 @@ void WindowChats::StartChat()
     const auto site = chat->Site();
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
         // The greeting goes only into an empty draft: what the operator typed for the chat stays,
-        // also when a lost connection made the chat anew.
-        TakeLeftOverDraft(*chat);
-        if (session.OperatorTextToSend.isEmpty())
+        // also what a lost connection gave back to the chat made anew.
+        if (session.OperatorTextToSend.isEmpty()) {
             session.OperatorTextToSend = Greeting(chat->Name);
+            session.OperatorTextIsGreeting = true;
+        }
         if (site && modGlobals::Visitors) {
             if (const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(
                     site->SiteKey, chat->IPAddress, chat->VisitorUserName))
@@ -479,16 +479,6 @@ void WindowChats::StartChat()
 
     FillCurrentChat();
     m_txtChat->setFocus();
-}
-
-void WindowChats::TakeLeftOverDraft(clsChattingVisitor &chat)
-{
-    clsChat &session = chat.ChatSession;
-    // Only the operator's own visitor chats have a draft for the visitor; one given back to him
-    // after a lost connection gets what he was typing in it then.
-    if (session.IsMonitoredByMe || session.IsOtherOperator || !session.OperatorTextToSend.isEmpty())
-        return;
-    session.OperatorTextToSend = UnsentDrafts::TakeLeftOver(session.ChatUID);
 }
 
 void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -587,7 +577,6 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     m_currentChat = chat;
-    TakeLeftOverDraft(*chat);
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
@@ -605,8 +594,11 @@ void WindowChats::txtChat_TextChange()
 {
     if (m_currentChat) {
         clsChat &session = m_currentChat->ChatSession;
-        session.OperatorTextToSend = m_txtChat->toPlainText();
-        UnsentDrafts::Keep(session.ChatUID, session.OperatorTextToSend);
+        QString text = m_txtChat->toPlainText();
+        // Showing the chat puts its own draft back; any other change is the operator's.
+        if (text != session.OperatorTextToSend)
+            session.OperatorTextIsGreeting = false;
+        session.OperatorTextToSend = std::move(text);
     }
 }
 

@@ -156,8 +156,6 @@ private:
     void Event_Open();
     void Event_Close();
     void ListChats_Change();
-    // Into the chat's empty draft, what the operator typed in it before the connection was lost.
-    void TakeLeftOverDraft(clsChattingVisitor &chat);
     // The sheet saying a chat marked translated goes untranslated: no service is set up.
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -258,8 +259,10 @@ void MainCommands::SetStatus(const QString &name)
     int status = MainMenuBar::StatusItems().indexOf(name);
     if (status < 0)
         status = toolMain::StatusToggles().indexOf(name);
-    if (status >= 0)
+    if (status >= 0) {
         m_window.SetStatus(status, false);
+        AutoBusy::StatusChosen();
+    }
 }
 
 void MainCommands::GroupBy(const QString &name)
