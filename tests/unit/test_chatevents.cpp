@@ -1,5 +1,6 @@
 // The chat events without windows: a frame goes through the real dispatcher into ChatEvents, and the
 // test reads what the chats model became and what the windows were told, in order.
+#include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -249,21 +250,36 @@ private slots:
         QVERIFY(n->calls.isEmpty());
     }
 
+    // The release turns online only the busy the rule set: a status the operator chose while the
+    // rule held him (Away, say) stays his.
+    void acceptanceEngagesAutomaticBusy_data()
+    {
+        QTest::addColumn<bool>("chosenMeanwhile");
+        QTest::addColumn<QStringList>("atRelease");
+        QTest::newRow("busy by the rule") << false << QStringList{"SetStatus(0|false)"};
+        QTest::newRow("a status chosen by hand after it") << true << QStringList{};
+    }
+
     void acceptanceEngagesAutomaticBusy()
     {
+        QFETCH(bool, chosenMeanwhile);
+        QFETCH(QStringList, atRelease);
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CHATACCEPTED:UID-18"));
         QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18)", "Show()", "SetStatus(1|false)"}));
         QVERIFY(g().AutoBusyActive);
+        if (chosenMeanwhile)
+            AutoBusy::StatusChosen();
         n->calls.clear();
         events->ReleaseAutoBusy();
         QVERIFY(n->calls.isEmpty());
         chat("UID-17")->TalkingToConnection = 0;
         chat("UID-18")->TalkingToConnection = 0;
         events->ReleaseAutoBusy();
-        QCOMPARE(n->calls, QStringList{"SetStatus(0|false)"});
+        QCOMPARE(n->calls, atRelease);
         QVERIFY(!g().AutoBusyActive);
+        QVERIFY(!g().AutoBusyStatusChosen);
     }
 
     // A client without windows: the chat frames reach the fakes it is given; with none given they
