@@ -94,6 +94,9 @@ WindowChatsList::WindowChatsList(Send send)
     QFont font = m_listChats->font();
     font.setPointSize(11);
     m_listChats->setFont(font);
+    // The rows are painted white whatever the desktop's palette: the list takes the light colours
+    // that go with them (dark texts, white check boxes), which a dark palette would paint light.
+    modGlobals::LightColours(m_listChats, ChatsListModel::RowBackground);
     m_model = new ChatsListModel(this);
     m_model->SetFont(font);
     m_listChats->setModel(m_model);
