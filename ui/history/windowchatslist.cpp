@@ -168,6 +168,8 @@ void WindowChatsList::SetupWindow()
          {ChatsListRow::StartTime, ChatsListRow::FinishTime, ChatsListRow::WaitTime, ChatsListRow::ChatTime})
         modGlobals::RoomForText(m_listChats, c, QStringLiteral("00:00:00"), true);
     modGlobals::RoomForText(m_listChats, ChatsListRow::Visit, QStringLiteral("000000"), true);
+    // And for every heading: "Finish Time" was wider than its column at the list's own font.
+    modGlobals::RoomForHeadings(m_listChats);
     QHeaderView *rows = m_listChats->verticalHeader();
     rows->setMinimumSectionSize(ChatsListDay::RowHeight);
     rows->setDefaultSectionSize(ChatsListDay::RowHeight);
