@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
@@ -203,6 +204,98 @@ private:
     QElapsedTimer m_framed;
 };
 
+QHeaderView *ColumnsOf(const QAbstractItemView *view)
+{
+    if (auto *table = qobject_cast<const QTableView *>(view))
+        return table->horizontalHeader();
+    if (auto *tree = qobject_cast<const QTreeView *>(view))
+        return tree->header();
+    return nullptr;
+}
+
+// The room a list's columns keep for their texts and headings. It measures them again whenever the
+// list's or its header's font changes: a desktop may set its font after the lists were made (a
+// platform theme applies it once the event loop runs) or while they are shown.
+class ColumnRoom : public QObject
+{
+public:
+    // The list's own, made on first use; nullptr for a list without columns.
+    static ColumnRoom *Of(QAbstractItemView *view)
+    {
+        QHeaderView *header = ColumnsOf(view);
+        if (!header)
+            return nullptr;
+        auto *room = view->findChild<ColumnRoom *>(QStringLiteral("ColumnRoom"), Qt::FindDirectChildrenOnly);
+        return room ? room : new ColumnRoom(view, header);
+    }
+
+    void Text(int column, const QString &widest, bool bold)
+    {
+        m_texts.insert(column, {widest, bold});
+        Widen(column);
+    }
+
+    void Headings()
+    {
+        m_headings = true;
+        for (int column = 0; column < m_header->count(); ++column)
+            Widen(column);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            for (int column = 0; column < m_header->count(); ++column)
+                Widen(column);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Widest
+    {
+        QString Text;
+        bool Bold = false;
+    };
+
+    ColumnRoom(QAbstractItemView *view, QHeaderView *header)
+        : QObject(view)
+        , m_view(view)
+        , m_header(header)
+    {
+        setObjectName(QStringLiteral("ColumnRoom"));
+        view->installEventFilter(this);
+        header->installEventFilter(this);
+    }
+
+    void Widen(int column)
+    {
+        if (column < 0 || column >= m_header->count())
+            return;
+        int needed = 0;
+        const auto text = m_texts.constFind(column);
+        if (text != m_texts.cend()) {
+            QFont font = m_view->font();
+            font.setBold(text->Bold);
+            needed = modGlobals::ColumnWidthFor(m_view, font, text->Text);
+        }
+        if (m_headings && m_header->model() && !m_header->isHidden()) {
+            // The style draws a heading inside the section less its margins, and cuts what is wider.
+            const QString heading = m_header->model()->headerData(column, Qt::Horizontal).toString();
+            const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
+            needed = std::max(needed, QFontMetrics(m_header->font()).horizontalAdvance(heading) + 2 * margin);
+        }
+        if (m_header->sectionSize(column) < needed)
+            m_header->resizeSection(column, needed);
+    }
+
+    QAbstractItemView *m_view;
+    QHeaderView *m_header;
+    QHash<int, Widest> m_texts;
+    bool m_headings = false;
+};
+
 } // namespace
 
 namespace modGlobals {
@@ -292,18 +385,14 @@ int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text)
 
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold)
 {
-    QHeaderView *header = nullptr;
-    if (auto *table = qobject_cast<QTableView *>(view))
-        header = table->horizontalHeader();
-    else if (auto *tree = qobject_cast<QTreeView *>(view))
-        header = tree->header();
-    if (!header || column < 0 || column >= header->count())
-        return;
-    QFont font = view->font();
-    font.setBold(bold);
-    const int needed = ColumnWidthFor(view, font, widest);
-    if (header->sectionSize(column) < needed)
-        header->resizeSection(column, needed);
+    if (ColumnRoom *room = ColumnRoom::Of(view))
+        room->Text(column, widest, bold);
+}
+
+void RoomForHeadings(QAbstractItemView *view)
+{
+    if (ColumnRoom *room = ColumnRoom::Of(view))
+        room->Headings();
 }
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,

@@ -53,8 +53,13 @@ QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &
 int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text);
 
 // Widens column of a list's header to ColumnWidthFor(widest) where it is narrower; a wider column
-// keeps its width.
+// keeps its width. The room follows the list's font: when the desktop's font changes while the list
+// is shown, the column is measured again.
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold = false);
+
+// Widens every column of a list whose heading is wider than the column, so that each heading shows
+// whole, now and after every change of the list's font.
+void RoomForHeadings(QAbstractItemView *view);
 
 // A caption of the main window named name, in colour, vertically centred. Server and operator
 // texts are shown as they stand, never as markup.

@@ -91,7 +91,7 @@ QVariant ChatsListModel::data(const QModelIndex &index, int role) const
     const bool selected = index.row() == m_selected;
     // Every cell of a row is painted alike.
     if (role == Qt::BackgroundRole)
-        return QBrush(selected ? SelectedBackground : QColor(Qt::white));
+        return QBrush(selected ? SelectedBackground : RowBackground);
     if (m_waiting) {
         if (role == Qt::DisplayRole)
             return DisplayText::Cut(m_waitingText, DisplayText::kCellCharacters);

@@ -18,6 +18,7 @@ public:
     static constexpr int RowTagRole = Qt::UserRole;
     static constexpr int CellTagRole = Qt::UserRole + 1;
 
+    static inline const QColor RowBackground{Qt::white};
     static inline const QColor SelectedBackground{0x11, 0x51, 0xE6};
     static inline const QColor MissedText{0x80, 0x00, 0x00};
 

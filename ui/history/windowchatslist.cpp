@@ -94,6 +94,9 @@ WindowChatsList::WindowChatsList(Send send)
     QFont font = m_listChats->font();
     font.setPointSize(11);
     m_listChats->setFont(font);
+    // The rows are painted white whatever the desktop's palette: the list takes the light colours
+    // that go with them (dark texts, white check boxes), which a dark palette would paint light.
+    modGlobals::LightColours(m_listChats, ChatsListModel::RowBackground);
     m_model = new ChatsListModel(this);
     m_model->SetFont(font);
     m_listChats->setModel(m_model);
@@ -169,6 +172,8 @@ void WindowChatsList::SetupWindow()
          {ChatsListRow::StartTime, ChatsListRow::FinishTime, ChatsListRow::WaitTime, ChatsListRow::ChatTime})
         modGlobals::RoomForText(m_listChats, c, QStringLiteral("00:00:00"), true);
     modGlobals::RoomForText(m_listChats, ChatsListRow::Visit, QStringLiteral("000000"), true);
+    // And for every heading: "Finish Time" was wider than its column at the list's own font.
+    modGlobals::RoomForHeadings(m_listChats);
     QHeaderView *rows = m_listChats->verticalHeader();
     rows->setMinimumSectionSize(ChatsListDay::RowHeight);
     rows->setDefaultSectionSize(ChatsListDay::RowHeight);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -481,9 +482,19 @@ void MainWindow::AddReceivedRow(const QString &text)
 
 namespace {
 
-// Right edge of the left column and the height of the docked chats list.
-constexpr int L = 230;
+// The height of the docked chats list.
 constexpr int B = 139;
+
+// Right edge of the left column: 230, or wider where the desktop's font needs it for the column's
+// widest caption, the operators' counts in bold (two digits each), which starts 7 in and keeps 11
+// to the column's edge as at the usual font. The lists below the captions widen with it.
+int LeftColumn(const QWidget *content)
+{
+    QFont bold = content->font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Operators 00 Available 00"));
+    return std::max(230, 7 + caption + 11);
+}
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
@@ -519,6 +530,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override { m_window->SizeWindow(); }
+    void changeEvent(QEvent *e) override
+    {
+        // The desktop's font may come after the window was made (a platform theme applies it once
+        // the event loop runs) or change while it is shown: the left column follows it.
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            m_window->SizeWindow();
+    }
     void mousePressEvent(QMouseEvent *e) override
     {
         m_window->Window_MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
@@ -678,14 +697,17 @@ void MainWindow::SizeWindow()
     const auto &globals = *modGlobals::Globals;
     const int W = m_content->width();
     const int H = m_content->height();
+    const int L = LeftColumn(m_content);
 
     // Controls that only follow the window's edges.
     Place(m_fillTop, 0, 0, W, 30);
     Place(m_lblMessage, W - 369, 4, 359, 20);
     Place(m_fillTree, 0, 30, L, H - 31);
-    Place(m_separatorTop, L, 30, W - 228, 1);
+    Place(m_separatorTop, L, 30, W - L + 2, 1);
     Place(m_separatortree, L, 31, 1, H - 31);
-    Place(m_separatorChats, L + 1, m_separatorChats->y(), W - 228, 1);
+    Place(m_separatorChats, L + 1, m_separatorChats->y(), W - L + 2, 1);
+    Place(m_sites->Caption(), 7, 28, L - 27, 20);
+    Place(m_operators->Caption(), 7, 337, L - 18, 20);
     Place(m_operators->List(), 7, 361, L - 7, H - 393);
 
     Place(m_sites->List(), 7, 51, L - 7, 282);
@@ -701,7 +723,7 @@ void MainWindow::SizeWindow()
     int gridHeight = H - 32;
     if (globals.ChatListVisible) {
         Place(m_listChats, L + 1, H - B, W - L, B);
-        Place(m_separatorChats, L + 1, H - B - 1, W - 228, 1);
+        Place(m_separatorChats, L + 1, H - B - 1, W - L + 2, 1);
         gridHeight = H - (B + 32);
     }
     Place(m_grid->List(), L + 1, 31, gridWidth, gridHeight);
@@ -743,7 +765,7 @@ void MainWindow::Window_MouseDrag(int x, int)
         return;
     const int W = m_content->width();
     // Positions outside the range leave the splitter where it was last accepted.
-    if (L + 100 < x && x < W - 200) {
+    if (LeftColumn(m_content) + 100 < x && x < W - 200) {
         modGlobals::Globals->VisitDetailWidth = x;
         m_visitDetail->Splitter()->move(x, m_visitDetail->Splitter()->y());
         SizeWindow();

@@ -77,7 +77,6 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Brelvo Preferences"));
     modGlobals::KeepOnScreen(this);
-    setFixedSize(566, 351);
 
     m_toolbarPrefs = new QToolBar(this);
     m_toolbarPrefs->setObjectName(QStringLiteral("ToolbarPrefs"));
@@ -117,6 +116,13 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     layout->setSpacing(0);
     layout->addWidget(m_toolbarPrefs);
     layout->addWidget(m_pagePanel, 1);
+    // 566 x 351 at the usual desktop font; a larger font widens the window to every page button
+    // (no overflow button hiding the last pages) and to the widest page, and makes it taller where
+    // a page needs it.
+    const QSize pages = m_pagePanel->minimumSizeHint();
+    const QSize bar = m_toolbarPrefs->sizeHint();
+    setFixedSize(QSize(566, 351).expandedTo(
+        QSize(std::max(bar.width(), pages.width()), bar.height() + pages.height())));
 
     m_showMessage = [this](const QString &message) { ShowMessageBox(message); };
 

@@ -30,6 +30,8 @@ QPointer<WindowAddTicket> openForm;
 // The content area as laid out: 800 x 618, controls placed from its top left corner.
 constexpr int kWidth = 800;
 constexpr int kHeight = 618;
+// What a caption keeps free between its text and its field.
+constexpr int kCaptionGap = 4;
 
 struct LabelPlace
 {
@@ -108,11 +110,30 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
 
     m_content = new QWidget(this);
     setCentralWidget(m_content);
+    // The caption columns are as wide as the design gives them (fields at 121; the second column's
+    // captions at 448, 82 wide, its fields at 551) or, with a larger font, as their widest caption
+    // needs; the fields after them move right by as much.
+    int leftCaptions = 0;
     for (const LabelPlace &place : kLabels) {
         auto *label = new QLabel(QString::fromLatin1(place.text), m_content);
-        label->setGeometry(place.left, place.top, place.width, 20);
         label->setAlignment((place.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         m_labels << label;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + kCaptionGap;
+        if (place.centred)
+            m_rightCaptionWidth = std::max(m_rightCaptionWidth, needed);
+        else
+            leftCaptions = std::max(leftCaptions, place.left + needed);
+    }
+    m_fieldLeft = std::max(m_fieldLeft, leftCaptions + 1);
+    m_rightCaptionLeft += m_fieldLeft - 121;
+    m_rightFieldLeft = m_rightCaptionLeft + m_rightCaptionWidth + 21;
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        const LabelPlace &place = kLabels[i];
+        if (place.centred)
+            m_labels[i]->setGeometry(m_rightCaptionLeft, place.top, m_rightCaptionWidth, 20);
+        else
+            m_labels[i]->setGeometry(place.left, place.top,
+                                     std::max(place.width, m_fieldLeft - 1 - place.left), 20);
     }
     m_txtName = new QLineEdit(m_content);
     m_txtCompany = new QLineEdit(m_content);
@@ -129,11 +150,11 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
     m_html = new HtmlView(m_content);
     m_html->SetCancelLoad([this](const QString &url) { return HTML_CancelLoad(url); });
 
-    m_txtPhone->setGeometry(121, 109, 301, 22);
-    m_txtCountry->setGeometry(121, 85, 301, 20);
-    m_cmboTimeZone->setGeometry(551, 85, 229, 20);
-    m_cmboDept->setGeometry(121, 189, 301, 20);
-    m_cmboCat->setGeometry(551, 189, 229, 20);
+    m_txtPhone->setGeometry(m_fieldLeft, 109, 301, 22);
+    m_txtCountry->setGeometry(m_fieldLeft, 85, 301, 20);
+    m_cmboTimeZone->setGeometry(m_rightFieldLeft, 85, 229, 20);
+    m_cmboDept->setGeometry(m_fieldLeft, 189, 301, 20);
+    m_cmboCat->setGeometry(m_rightFieldLeft, 189, 229, 20);
 
     // The lists come after the department, not in their row.
     const QList<QWidget *> order{m_txtName,    m_txtCompany, m_txtEmail,    m_txtPhone,
@@ -145,7 +166,8 @@ WindowAddTicket::WindowAddTicket(Sender send, QWidget *parent)
     // The window is sized by its content area; the toolbar sits above it.
     const int bar = m_toolBarTicket->sizeHint().height();
     setMinimumSize(600, 300 + bar);
-    resize(kWidth, kHeight + bar);
+    // Wider by what the captions took, so the second column keeps its margin to the right edge.
+    resize(kWidth + m_rightFieldLeft - 551, kHeight + bar);
     Layout();
     if (parent)
         move(parent->geometry().center() - rect().center());
@@ -169,12 +191,12 @@ void WindowAddTicket::Layout()
     const int w = m_content->width();
     const int h = m_content->height();
     // Fields that stretch keep their right edge 20 points from the window's.
-    const int wide = std::max(0, w - 141);
-    m_txtName->setGeometry(121, 13, wide, 22);
-    m_txtCompany->setGeometry(121, 37, wide, 22);
-    m_txtEmail->setGeometry(121, 61, wide, 22);
-    m_txtTopic->setGeometry(121, 141, wide, 22);
-    m_txtSubject->setGeometry(121, 165, wide, 22);
+    const int wide = std::max(0, w - m_fieldLeft - 20);
+    m_txtName->setGeometry(m_fieldLeft, 13, wide, 22);
+    m_txtCompany->setGeometry(m_fieldLeft, 37, wide, 22);
+    m_txtEmail->setGeometry(m_fieldLeft, 61, wide, 22);
+    m_txtTopic->setGeometry(m_fieldLeft, 141, wide, 22);
+    m_txtSubject->setGeometry(m_fieldLeft, 165, wide, 22);
     m_rectangle1->setGeometry(20, 221, std::max(2, w - 40), std::max(2, h - 233));
     m_html->setGeometry(21, 222, std::max(0, w - 42), std::max(0, h - 235));
 }

@@ -85,6 +85,12 @@ private:
     Sender m_send;
     QWidget *m_content = nullptr;
     QList<QLabel *> m_labels;
+    // Where the fields after the captions begin, and the second column's captions: the design's
+    // places at the usual font, further right where a larger font needs the room.
+    int m_fieldLeft = 121;
+    int m_rightCaptionLeft = 448;
+    int m_rightCaptionWidth = 82;
+    int m_rightFieldLeft = 551;
     bool m_closing = false;
     // Gone before the base classes delete the body view: the page answers a pending read of its
     // body while it is destroyed, and by then this window is no longer one.

@@ -161,10 +161,11 @@ private slots:
                               "Operator Name", "Department", "Skills Requested", "Chat Time", "Rating",
                               "Message Left", "Email Address", "DNS", "Visit", "Location"}));
         // The set widths; the number, time and visit columns are wider where their widest texts
-        // need it (tests/ui/lists/test_columnroom.cpp).
+        // need it (tests/ui/lists/test_columnroom.cpp), "Invited" and "Finish Time" where their
+        // headings do at the list's font (tests/ui/main/test_textsfit.cpp).
         const QList<int> set{40, 55, 80, 80, 150, 75, 150, 150, 150, 80, 60, 200, 200, 200, 50, 500};
         for (int c = 0; c < 16; ++c) {
-            if (QList<int>{0, 2, 3, 5, 9, 14}.contains(c))
+            if (QList<int>{0, 1, 2, 3, 5, 9, 14}.contains(c))
                 QVERIFY2(widths[c].toInt() >= set[c], qPrintable(widths.join(',')));
             else
                 QCOMPARE(widths[c].toInt(), set[c]);

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,22 +23,30 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/stopwords.h"
+#include "model/chatcannedresponses.h"
+#include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
+#include "model/sites.h"
 #include "model/visitor.h"
 #include "session/dispatcher.h"
+#include "support/pagescript.h"
 #include "support/records.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "support/windowopenings.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/htmlview.h"
 #include "ui/common/listbox.h"
 #include "ui/dialogs/windowentertext.h"
 #include "ui/dialogs/windowinvite.h"
 #include "ui/dialogs/windowselectskill.h"
+#include "ui/history/chatslistview.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/history/windowtodaysummary.h"
@@ -113,6 +123,94 @@ double Contrast(const QColor &a, const QColor &b)
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The cells of a list whose text does not stand out from what is painted behind it: the cell's own
+// colours where the model gives them, else the list's; highlighted, as the list paints a selected
+// row. A departing visitor's row (tag "R") fades out on purpose.
+QStringList FaintCells(const QAbstractItemView *view, bool highlighted)
+{
+    QStringList faint;
+    const QAbstractItemModel *model = view->model();
+    const QPalette &p = view->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("R"))
+                continue;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(row, column);
+                if (cell.data().toString().isEmpty())
+                    continue;
+                const QVariant ownText = cell.data(Qt::ForegroundRole);
+                const QVariant ownBack = cell.data(Qt::BackgroundRole);
+                QColor text = p.color(group, highlighted ? QPalette::HighlightedText : QPalette::Text);
+                QColor back = p.color(group, highlighted ? QPalette::Highlight : QPalette::Base);
+                if (!highlighted && ownText.isValid())
+                    text = ownText.value<QBrush>().color();
+                if (!highlighted && ownBack.isValid())
+                    back = ownBack.value<QBrush>().color();
+                if (Contrast(text, back) < 4.5)
+                    faint << QStringLiteral("%1 on %2 in row %3, column %4 (\"%5\")")
+                                 .arg(text.name(), back.name())
+                                 .arg(row)
+                                 .arg(column)
+                                 .arg(cell.data().toString());
+            }
+        }
+    }
+    faint.removeDuplicates();
+    return faint;
+}
+
+// A "@CHATS" record of the chats list of a day: a missed chat when op is empty.
+QString DayChat(const QString &uid, const QString &name, const QString &op)
+{
+    QStringList f(17);
+    f[1] = QStringLiteral("host.example.net");
+    f[4] = uid;
+    f[5] = op;
+    f[6] = QStringLiteral("Sales");
+    f[7] = QStringLiteral("2026-12-14 10:15:00");
+    f[8] = QStringLiteral("2026-12-14 10:30:12");
+    f[9] = name;
+    f[10] = QStringLiteral("42");
+    f[12] = QStringLiteral("Y");
+    return f.join(QLatin1Char('\t'));
+}
+
+// Every text of a page as it is painted: the text, the class of the nearest element around it that
+// has one, its colour and the colour behind it (the page's own where nothing paints one).
+struct PageText
+{
+    QString text;
+    QString within;
+    QColor colour;
+    QColor back;
+};
+
+std::vector<PageText> TextsOfPage(HtmlView &view)
+{
+    const QString script = QStringLiteral(
+        "(function(){var out=[];var rgb=function(s){return (s.match(/[\\d.]+/g)||[]).map(Number);};"
+        "var walk=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+        "while(walk.nextNode()){var n=walk.currentNode;if(!n.textContent.trim())continue;"
+        "var e=n.parentElement,within='',back=null;"
+        "for(var a=e;a;a=a.parentElement){if(!within&&a.className)within=a.className;"
+        "var b=rgb(getComputedStyle(a).backgroundColor);if(!back&&b.length>=3&&(b.length<4||b[3]>0))back=b;}"
+        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),back]);}"
+        "return JSON.stringify(out);})()");
+    std::vector<PageText> texts;
+    const QJsonArray found = QJsonDocument::fromJson(RunScript(view, script).toString().toUtf8()).array();
+    const auto colour = [](const QJsonValue &value, const QColor &otherwise) {
+        const QJsonArray c = value.toArray();
+        return c.size() >= 3 ? QColor(c[0].toInt(), c[1].toInt(), c[2].toInt()) : otherwise;
+    };
+    for (const QJsonValue &entry : found) {
+        const QJsonArray e = entry.toArray();
+        texts.push_back({e[0].toString(), e[1].toString(), colour(e[2], QColor()),
+                         colour(e[3], view.page()->backgroundColor())});
+    }
+    return texts;
 }
 
 // A text that a window paints, with where it is and the colours it is painted in.
@@ -287,34 +385,100 @@ private slots:
         QFETCH(bool, selected);
         auto *view = w->findChild<ListBox *>(list);
         QVERIFY(view);
-        const QAbstractItemModel *model = view->model();
-        QVERIFY2(model->rowCount() > 0, "the frames filled the list");
-        const QPalette &p = view->palette();
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            for (int row = 0; row < model->rowCount(); ++row) {
-                // A departing visitor's row fades out on purpose.
-                if (model->index(row, 0).data(Qt::UserRole).toString() == QLatin1String("R"))
-                    continue;
-                for (int column = 0; column < model->columnCount(); ++column) {
-                    const QModelIndex cell = model->index(row, column);
-                    if (cell.data().toString().isEmpty())
-                        continue;
-                    const QVariant ownText = cell.data(Qt::ForegroundRole);
-                    const QVariant ownBack = cell.data(Qt::BackgroundRole);
-                    QColor text = p.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-                    QColor back = p.color(group, selected ? QPalette::Highlight : QPalette::Base);
-                    if (!selected && ownText.isValid())
-                        text = ownText.value<QBrush>().color();
-                    if (!selected && ownBack.isValid())
-                        back = ownBack.value<QBrush>().color();
-                    QVERIFY2(Contrast(text, back) >= 4.5,
-                             qPrintable(QStringLiteral("%1 on %2 in row %3, column %4")
-                                            .arg(text.name(), back.name())
-                                            .arg(row)
-                                            .arg(column)));
-                }
+        QVERIFY2(view->model()->rowCount() > 0, "the frames filled the list");
+        const QStringList faint = FaintCells(view, selected);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    }
+
+    // The chats list of a day paints its rows itself (white, the selected one blue, missed chats dark
+    // red) whatever the desktop's palette.
+    void chatsListRowsContrastWithTheirBackgrounds_data()
+    {
+        QTest::addColumn<int>("selectedRow"); // -1: the waiting row while the day is asked for
+        // Row 0 a missed chat (bold while unread), row 1 a taken one.
+        QTest::newRow("missed chat selected") << 0;
+        QTest::newRow("taken chat selected") << 1;
+        QTest::newRow("waiting for the day") << -1;
+    }
+
+    void chatsListRowsContrastWithTheirBackgrounds()
+    {
+        QFETCH(int, selectedRow);
+        WindowChatsList *window = WindowChatsList::Instance([](const QString &) {});
+        window->SetForSite(modGlobals::Sites->SiteFromKey(QStringLiteral("1")));
+        window->RequestData();
+        if (selectedRow >= 0) {
+            window->DataReceived(QStringLiteral("1:2026-12-14"),
+                                 DayChat("C-1", "Jane Doe", "") + ESC + DayChat("C-2", "Bo Smith", "Ann"));
+            window->ListChats()->SetListIndex(selectedRow);
+        }
+        QTRY_VERIFY(window->isVisible());
+        // The list paints its selection through the rows' own colours, never with the highlight.
+        const QStringList faint = FaintCells(window->ListChats(), false);
+        window->close();
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    }
+
+    // The suggestions window's two pages keep their own light colours under a dark desktop: every
+    // text stands out, except the greys the pages' design sets: the keyword chips (white links and
+    // dark plain words on grey), and the subjects and texts of responses that match no keyword.
+    void suggestionPagesStandOut()
+    {
+        const QColor white(0xFF, 0xFF, 0xFF), grey(0x80, 0x80, 0x80), darkGrey(0x30, 0x30, 0x30);
+        const QList<std::tuple<QString, QColor, QColor>> designed{
+            {QStringLiteral("kw"), white, grey},
+            {QStringLiteral("kw"), darkGrey, grey},
+            {QStringLiteral("responsezero"), grey, white},
+            {QStringLiteral("subject"), QColor(0x7F, 0x7F, 0x7F), white},
+        };
+        modGlobals::LoadStopWords();
+        modGlobals::CannedResponses = std::make_shared<clsChatCannedResponses>();
+        for (const auto &[subject, response] :
+             {std::pair{"Billing", "We can refund your order today."}, {"Shipping", "Thank you!"}}) {
+            modGlobals::CannedResponses->AddSubject(QString::fromLatin1(subject));
+            modGlobals::CannedResponses->FindSubject(QString::fromLatin1(subject))
+                ->AddResponse(QString::fromLatin1(response));
+        }
+        auto chat = std::make_shared<clsChattingVisitor>();
+        chat->Name = QStringLiteral("Ann");
+        chat->Domain = QStringLiteral("shop.example");
+        chat->ChatSession.AddLineFromVisitor(QStringLiteral("refund order parcel"), chat->Name);
+        QWidget anchor;
+        anchor.setGeometry(10, 60, 300, 500);
+        auto *input = new QPlainTextEdit(&anchor);
+        anchor.show();
+        WindowSuggestedCanned &window = WindowSuggestedCanned::Open(&anchor, input);
+        window.SetThisChat(chat);
+        window.Fill();
+        // Linked and plain chips; a matching response and one that matches nothing. The first page
+        // waits for the web engine's start.
+        const auto shows = [](HtmlView &view, const QString &mark) {
+            return QTest::qWaitFor(
+                [&] {
+                    return !view.IsLoading() &&
+                           RunScript(view, QStringLiteral("document.body ? "
+                                                          "document.body.innerText : ''"))
+                               .toString()
+                               .contains(mark);
+                },
+                kStuckMs);
+        };
+        QVERIFY(shows(*window.Keywords(), QStringLiteral("Parcel")));
+        QVERIFY(shows(*window.Responses(), QStringLiteral("Thank you!")));
+        QStringList faint;
+        int seen = 0;
+        for (HtmlView *page : {window.Keywords(), window.Responses()}) {
+            for (const PageText &text : TextsOfPage(*page)) {
+                ++seen;
+                if (Contrast(text.colour, text.back) < 4.5 &&
+                    !designed.contains({text.within, text.colour, text.back}))
+                    faint << QStringLiteral("\"%1\" (%2): %3 on %4")
+                                 .arg(text.text, text.within, text.colour.name(), text.back.name());
             }
         }
+        window.close();
+        QVERIFY2(seen >= 6, "both pages show their chips and responses");
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 
     void everyTextOfEveryWindowStandsOut_data()

@@ -1,11 +1,15 @@
-// Where the main window puts its panes for a window size and the view switches, and how the
-// visit-detail splitter follows the mouse.
+// Where the main window puts its panes for a window size and the view switches, at the desktop's
+// default font and at a larger one (a desktop set to 12 points widens the left column, and the panes
+// right of it give up the room), and how the visit-detail splitter follows the mouse.
 #include <QApplication>
 #include <QLabel>
+
+#include <optional>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
+#include "support/desktopfont.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
@@ -20,9 +24,11 @@ class TestMainLayout : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindow> w;
+    std::optional<DesktopFont> desktopFont;
 
-    void Open(int width, int height, int splitter, bool paneShown, bool chatsDocked)
+    void Open(int width, int height, int splitter, bool paneShown, bool chatsDocked, int points = 0)
     {
+        desktopFont.emplace(points);
         modGlobals::CreateObjects();
         w = std::make_unique<MainWindow>();
         w->ResizeContent(QSize(width, height));
@@ -35,7 +41,11 @@ class TestMainLayout : public QObject
     }
 
 private Q_SLOTS:
-    void cleanup() { w.reset(); }
+    void cleanup()
+    {
+        w.reset();
+        desktopFont.reset();
+    }
 
     void frames_data()
     {
@@ -46,29 +56,38 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("grid");
         QTest::addColumn<QRect>("line");
         QTest::addColumn<QRect>("pane");
-        QTest::addColumn<QRect>("chats"); // empty: not checked
+        QTest::addColumn<QRect>("chats");    // empty: not checked
+        QTest::addColumn<int>("points");     // 0: the desktop's default font
+        QTest::addColumn<bool>("whileOpen"); // the font is set once the window is made
 
         const QSize standard(1180, 620);
-        QTest::newRow("pane shown") << standard << 800 << true << false << QRect(231, 31, 569, 588)
-                                    << QRect(800, 31, 1, 588) << QRect(801, 31, 379, 588) << QRect();
-        QTest::newRow("pane shown, chats docked")
-            << standard << 800 << true << true << QRect(231, 31, 569, 449) << QRect(800, 31, 1, 449)
-            << QRect(801, 31, 379, 449) << QRect(231, 481, 950, 139);
-        QTest::newRow("pane hidden: grid one pixel past the edge")
-            << standard << 800 << false << false << QRect(231, 31, 950, 588) << QRect(800, 31, 1, 588)
-            << QRect() << QRect();
-        QTest::newRow("pane hidden, chats docked")
-            << standard << 800 << false << true << QRect(231, 31, 950, 449) << QRect(800, 31, 1, 449)
-            << QRect() << QRect(231, 481, 950, 139);
-        QTest::newRow("narrow window leaves the pane no width")
-            << QSize(500, 620) << 800 << true << false << QRect(231, 31, 569, 588) << QRect(800, 31, 1, 588)
-            << QRect(801, 31, 0, 588) << QRect();
-        QTest::newRow("narrow window, pane hidden")
-            << QSize(500, 400) << 800 << false << true << QRect(231, 31, 270, 229) << QRect(800, 31, 1, 229)
-            << QRect() << QRect(231, 261, 270, 139);
-        QTest::newRow("stored splitter left of the grid")
-            << standard << 210 << true << false << QRect(231, 31, 0, 588) << QRect(210, 31, 1, 588)
-            << QRect(211, 31, 969, 588) << QRect();
+        for (const FontCase &font : kFontCases) {
+            const auto row = [&font](const char *name) -> QTestData & {
+                return QTest::addRow("%s%s", name, font.name);
+            };
+            row("pane shown") << standard << 800 << true << false << QRect(231, 31, 569, 588)
+                              << QRect(800, 31, 1, 588) << QRect(801, 31, 379, 588) << QRect() << font.points
+                              << font.whileOpen;
+            row("pane shown, chats docked")
+                << standard << 800 << true << true << QRect(231, 31, 569, 449) << QRect(800, 31, 1, 449)
+                << QRect(801, 31, 379, 449) << QRect(231, 481, 950, 139) << font.points << font.whileOpen;
+            row("pane hidden: grid one pixel past the edge")
+                << standard << 800 << false << false << QRect(231, 31, 950, 588) << QRect(800, 31, 1, 588)
+                << QRect() << QRect() << font.points << font.whileOpen;
+            row("pane hidden, chats docked")
+                << standard << 800 << false << true << QRect(231, 31, 950, 449) << QRect(800, 31, 1, 449)
+                << QRect() << QRect(231, 481, 950, 139) << font.points << font.whileOpen;
+            row("narrow window leaves the pane no width")
+                << QSize(500, 620) << 800 << true << false << QRect(231, 31, 569, 588)
+                << QRect(800, 31, 1, 588) << QRect(801, 31, 0, 588) << QRect() << font.points
+                << font.whileOpen;
+            row("narrow window, pane hidden") << QSize(500, 400) << 800 << false << true
+                                              << QRect(231, 31, 270, 229) << QRect(800, 31, 1, 229) << QRect()
+                                              << QRect(231, 261, 270, 139) << font.points << font.whileOpen;
+            row("stored splitter left of the grid")
+                << standard << 210 << true << false << QRect(231, 31, 0, 588) << QRect(210, 31, 1, 588)
+                << QRect(211, 31, 969, 588) << QRect() << font.points << font.whileOpen;
+        }
     }
     void frames()
     {
@@ -80,7 +99,23 @@ private Q_SLOTS:
         QFETCH(QRect, line);
         QFETCH(QRect, pane);
         QFETCH(QRect, chats);
-        Open(content.width(), content.height(), splitter, paneShown, chatsDocked);
+        QFETCH(int, points);
+        QFETCH(bool, whileOpen);
+        Open(content.width(), content.height(), splitter, paneShown, chatsDocked, whileOpen ? 0 : points);
+        if (whileOpen)
+            desktopFont->Set(points);
+        // The rows give the frames at the usual font's left column (its right edge at 230). A larger
+        // font widens it by wider; what begins right of it begins that much later and ends where it
+        // did.
+        const int wider = w->Sites().List()->width() - 223;
+        QCOMPARE(wider > 0, points > 0);
+        const auto after = [wider](const QRect &frame) {
+            return frame.left() == 231
+                       ? QRect(231 + wider, frame.top(), std::max(0, frame.width() - wider), frame.height())
+                       : frame;
+        };
+        grid = after(grid);
+        chats = after(chats);
         QCOMPARE(w->Content()->size(), content);
         QCOMPARE(w->VisitorGrid().List()->geometry(), grid);
         QCOMPARE(w->VisitDetail().Splitter()->geometry(), line);
@@ -91,8 +126,9 @@ private Q_SLOTS:
             QCOMPARE(w->SeparatorChats()->y(), chats.y() - 1);
         }
         // The left column and the top bar follow the window's edges.
-        QCOMPARE(w->Sites().List()->geometry(), QRect(7, 51, 223, 282));
-        QCOMPARE(w->Operators().List()->geometry(), QRect(7, 361, 223, std::max(0, content.height() - 393)));
+        QCOMPARE(w->Sites().List()->geometry(), QRect(7, 51, 223 + wider, 282));
+        QCOMPARE(w->Operators().List()->geometry(),
+                 QRect(7, 361, 223 + wider, std::max(0, content.height() - 393)));
         QCOMPARE(w->lblMessage()->geometry(), QRect(content.width() - 369, 4, 359, 20));
         QCOMPARE(w->lblStatus()->geometry(), QRect(7, 4, 281, 20));
     }

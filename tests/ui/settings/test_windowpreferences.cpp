@@ -19,6 +19,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/credentialstore.h"
+#include "support/desktopfont.h"
 #include "support/tabchain.h"
 #include "support/testmain.h"
 #include "ui/common/widgethelpers.h"
@@ -181,6 +182,34 @@ private Q_SLOTS:
         w = Open();
         QCOMPARE(child<QStackedWidget>(w, "PagePanel1")->currentIndex(), 0);
         QVERIFY(modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), "miConnection")->isChecked());
+    }
+
+    // 566 x 351 at the usual font; with a larger one (a desktop set to 12 points) the window grows
+    // to show every page button, none left behind the toolbar's overflow button, and the widest
+    // page whole.
+    void everyPageButtonShows_data()
+    {
+        QTest::addColumn<int>("points"); // 0: the desktop's default font
+        QTest::newRow("default font") << 0;
+        QTest::newRow("12 pt") << 12;
+    }
+
+    void everyPageButtonShows()
+    {
+        QFETCH(int, points);
+        const DesktopFont font(points);
+        QPointer<WindowPreferences> w = Open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (!points)
+            QCOMPARE(w->size(), QSize(566, 351));
+        QVERIFY(w->width() >= 566 && w->height() >= 351);
+        QToolBar *bar = child<QToolBar>(w, "ToolbarPrefs");
+        for (const char *name : kButtons) {
+            const QWidget *button = bar->widgetForAction(modGlobals::ButtonName(bar, name));
+            QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), name);
+        }
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(w->width() >= child<QStackedWidget>(w, "PagePanel1")->minimumSizeHint().width());
     }
 
     void openAgainKeepsTheEdits()

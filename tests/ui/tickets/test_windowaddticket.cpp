@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWebEnginePage>
 
@@ -10,6 +11,7 @@
 #include "model/site.h"
 #include "model/visitors.h"
 #include "support/chatfixtures.h"
+#include "support/desktopfont.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -263,6 +265,62 @@ private Q_SLOTS:
         WindowAddTicket *form = newForm();
         QVERIFY(form->HTML_CancelLoad(url));
         QCOMPARE(opener.opened, opened);
+    }
+
+    // At the usual font the captions and fields stand where the form's design puts them; with a
+    // larger one (a desktop set to 12 points) every caption shows whole and clear of its field, and
+    // the window grows so that the second column keeps its margin to the right edge.
+    void captionsFollowTheFont_data()
+    {
+        QTest::addColumn<int>("points"); // 0: the desktop's default font
+        QTest::newRow("default font") << 0;
+        QTest::newRow("12 pt") << 12;
+    }
+
+    void captionsFollowTheFont()
+    {
+        QFETCH(int, points);
+        const DesktopFont font(points);
+        WindowAddTicket *form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const int width = form->centralWidget()->width();
+        if (!points) {
+            QCOMPARE(width, 800);
+            QCOMPARE(form->txtName()->geometry(), QRect(121, 13, 659, 22));
+            QCOMPARE(form->txtCountry()->geometry(), QRect(121, 85, 301, 20));
+            QCOMPARE(form->cmboTimeZone()->geometry(), QRect(551, 85, 229, 20));
+            QCOMPARE(form->cmboDept()->geometry(), QRect(121, 189, 301, 20));
+            QCOMPARE(form->cmboCat()->geometry(), QRect(551, 189, 229, 20));
+        }
+        const QList<std::pair<QString, QWidget *>> fields{
+            {"Name:", form->txtName()},           {"Company:", form->txtCompany()},
+            {"Email:", form->txtEmail()},         {"Country:", form->txtCountry()},
+            {"Time Zone:", form->cmboTimeZone()}, {"Phone:", form->txtPhone()},
+            {"Topic:", form->txtTopic()},         {"Subject:", form->txtSubject()},
+            {"Department:", form->cmboDept()},    {"Category:", form->cmboCat()}};
+        const QList<QLabel *> labels = form->centralWidget()->findChildren<QLabel *>();
+        for (const auto &[caption, field] : fields) {
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](const QLabel *l) { return l->text() == caption; });
+            QVERIFY2(label != labels.end(), qPrintable(caption));
+            const QRect box = (*label)->geometry();
+            const int text = (*label)->fontMetrics().horizontalAdvance(caption);
+            const int textLeft =
+                (*label)->alignment() & Qt::AlignHCenter ? box.left() + (box.width() - text) / 2 : box.left();
+            QVERIFY2(
+                textLeft >= box.left() && textLeft + text <= box.right() + 1,
+                qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(caption).arg(text).arg(box.width())));
+            QVERIFY2(textLeft + text + 3 <= field->x(),
+                     qPrintable(QStringLiteral("%1 ends at %2, its field begins at %3")
+                                    .arg(caption)
+                                    .arg(textLeft + text)
+                                    .arg(field->x())));
+        }
+        for (const QWidget *right :
+             QList<const QWidget *>{form->txtName(), form->cmboTimeZone(), form->cmboCat()})
+            QCOMPARE(right->geometry().right() + 1, width - 20);
+        QVERIFY(form->cmboTimeZone()->x() > form->txtCountry()->geometry().right());
     }
 };
 
