@@ -64,6 +64,9 @@ brelvo_configure_and_build() {
         # out of the hash, so a clone in another folder (CI's) hits what an earlier build cached.
         export CCACHE_BASEDIR="$src"
         export CCACHE_NOHASHDIR=true
+        # The targets' precompiled headers (CMakeLists.txt): the cache hashes the header it was made
+        # from and takes it as it is; it was made moments before the files that use it.
+        export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         # Two build trees of the whole project (Release, and the sanitizers' with debug information).
         export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
     fi
