@@ -34,7 +34,7 @@ void Release(const SetStatus &setStatus)
 {
     auto &g = *modGlobals::Globals;
     if (g.AutoBusyActive && myChats() < g.AutoBusyNumber) {
-        if (setStatus)
+        if (!g.AutoBusyStatusChosen && setStatus)
             setStatus(kOnline, false);
         g.AutoBusyActive = false;
         g.AutoBusyStatusChosen = false;
