@@ -17,6 +17,11 @@
 //   again as the client, one per run): the server writes "@CV" of 20,000 right after the opening's
 //   "@SS", as a real server does, and times from outside until it reads "@STARTEVENTS", from the
 //   frame's first byte and from the login line.
+// - FullListOutside: the same first list from a server in its own process (this program started
+//   again as the server), which writes "@CV" of 20,000 in one blocking write right after the
+//   opening's "@SS" and times from just before that write until it reads "@STARTEVENTS"; a fresh
+//   client process for every run. Its floor, measured in turn with every run: the same bytes in one
+//   write from that process into a plain reader in this one, until the last has been read.
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid's paint after it has ended.
 // - EventTrickle: 50 "@EV" a second for two seconds on a list of 20,000: the client thread's
@@ -36,6 +41,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -45,16 +51,23 @@
 #include "benchsupport.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -842,6 +855,53 @@ BENCHMARK(BM_StartToLogin)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// The first line of the process's output that starts with the prefix, waited for; empty when none
+// came in time.
+QByteArray saidLine(QProcess &process, QList<QByteArray> &lines, const QByteArray &prefix, int timeoutMs)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        while (process.canReadLine())
+            lines << process.readLine().trimmed();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(prefix))
+                return lines.takeAt(i);
+        }
+        if (Clock::now() > until || process.state() == QProcess::NotRunning)
+            return {};
+        process.waitForReadyRead(100);
+    }
+}
+
+// The number of the server process's line "<word> <number>", waited for; -1 when none came in time.
+std::int64_t serverSays(QProcess &server, QList<QByteArray> &lines, const QByteArray &word, int timeoutMs)
+{
+    const QByteArray line = saidLine(server, lines, word + ' ', timeoutMs);
+    return line.isEmpty() ? -1 : line.mid(word.size() + 1).toLongLong();
+}
+
+// The client's own line about its first list (FirstListWatch), as figures from the list's write on:
+// <name>Received until it had the list whole, <name>Handled from then until it had handled it,
+// <name>Cpu its thread's processor time.
+void recordFirstListSplit(QProcess &client, std::int64_t listWrite, const std::string &name,
+                          const std::string &count)
+{
+    QList<QByteArray> said;
+    std::int64_t received = -1, handled = -1;
+    for (const QByteArray &part : saidLine(client, said, "list ", 5000).split(' ')) {
+        if (part.startsWith("received="))
+            received = part.mid(9).toLongLong();
+        if (part.startsWith("handled="))
+            handled = part.mid(8).toLongLong();
+        if (part.startsWith("cpu="))
+            samples()[name + "Cpu/" + count].push_back(part.mid(4).toDouble());
+    }
+    if (received > 0 && handled > 0) {
+        samples()[name + "Received/" + count].push_back(double(received - listWrite) / 1e6);
+        samples()[name + "Handled/" + count].push_back(double(handled - received) / 1e6);
+    }
+}
+
 // The first list of a session in a fresh client process, as an operator's start meets it: the
 // program started as the client logs in on its own, and the server writes "@CV" of 20,000 right
 // after the opening's last "@SS". Timed from outside, on the server's side: from the frame's first
@@ -856,13 +916,14 @@ void BM_FullListCold(benchmark::State &state)
         server.loginAt = 0;
         server.startEventsAt = 0;
         QProcess child;
-        child.setStandardOutputFile(QProcess::nullDevice());
         startClient(child, home, server.port, tls ? server.Fingerprint() : QString(), Clock::now());
         if (!SpinUntil([&] { return server.startEventsAt.load() != 0; }, 60000))
             qFatal("the fresh client did not answer its first list");
         const Clock::time_point login{Clock::duration(server.loginAt.load())};
         const Clock::time_point reply{Clock::duration(server.startEventsAt.load())};
         const double ms = MsBetween(server.WrittenAt(), reply);
+        recordFirstListSplit(child, server.WrittenAt().time_since_epoch().count(), "Cold",
+                             std::to_string(count) + (tls ? "/tls" : "/plain"));
         child.kill();
         child.waitForFinished();
         state.SetIterationTime(ms / 1000.0);
@@ -878,6 +939,188 @@ BENCHMARK(BM_FullListCold)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- a server in its own process
+
+std::int64_t nowNs()
+{
+    return std::int64_t(Clock::now().time_since_epoch().count());
+}
+
+// Writes the bytes to the socket's descriptor in one blocking write, once the bytes Qt still holds
+// for it have gone; answers when the write began.
+std::int64_t writeWhole(QTcpSocket *socket, const QByteArray &bytes)
+{
+    socket->flush();
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) {
+    }
+    const int fd = int(socket->socketDescriptor());
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const std::int64_t began = nowNs();
+    const char *at = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::send(fd, at, left, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+        left -= size_t(n);
+    }
+    fcntl(fd, F_SETFL, flags);
+    return began;
+}
+
+// This program started as the server of the first list: it prints its two ports ("ports <session>
+// <floor>"), plays the opening for every client and writes "@CV" of count visitors in one write
+// right after it, printing "list <ns>" when that write began and "startevents <ns>" when the
+// client's "@STARTEVENTS" came; whoever connects to the floor's port gets the same bytes in one
+// write ("floor <ns>"). Times are of the steady clock, which every process on the machine shares.
+int serveFirstList(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray list = Framing::EncodeCommand(fullList(std::atoi(argv[2])), true);
+    FakeServer server;
+    server.SetScript(sessionScript());
+    QTcpServer floor;
+    if (!server.ListenPlain() || !floor.listen(QHostAddress::LocalHost))
+        return 1;
+    const auto say = [](const QByteArray &line) {
+        std::printf("%s\n", line.constData());
+        std::fflush(stdout);
+    };
+    say("ports " + QByteArray::number(server.Port()) + ' ' + QByteArray::number(floor.serverPort()));
+    QObject::connect(&server, &FakeServer::commandReceived, &server, [&](int c, const QString &command) {
+        if (command.startsWith(QLatin1String("@STARTEVENTS")))
+            say("startevents " + QByteArray::number(qint64(nowNs())));
+        // Queued: the script writes the opening first.
+        if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
+            QTimer::singleShot(0, &server, [&, c] {
+                say("list " + QByteArray::number(qint64(writeWhole(server.ConnectionAt(c).socket, list))));
+            });
+    });
+    QObject::connect(&floor, &QTcpServer::newConnection, &floor, [&] {
+        QTcpSocket *reader = floor.nextPendingConnection();
+        say("floor " + QByteArray::number(qint64(writeWhole(reader, list))));
+        reader->disconnectFromHost();
+        reader->deleteLater();
+    });
+    return app.exec();
+}
+
+// The first list of a fresh client from a server in its own process, as an independent server
+// meets it, with the loopback floor of the same bytes measured in turn with every run.
+void BM_FullListOutside(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--serve-first-list"), QString::number(count)});
+    QList<QByteArray> lines;
+    if (!server.waitForReadyRead(60000) || !server.canReadLine())
+        qFatal("the server process did not start");
+    const QList<QByteArray> ports = server.readLine().trimmed().split(' ');
+    if (ports.size() != 3)
+        qFatal("the server process did not listen");
+    const quint16 sessionPort = quint16(ports[1].toUInt());
+    const quint16 floorPort = quint16(ports[2].toUInt());
+    const qint64 wireBytes = Framing::EncodeCommand(fullList(count), true).size();
+    QTemporaryDir home;
+    std::vector<char> buffer(256 * 1024);
+    for (auto _ : state) {
+        // The floor: a plain reader here, the same bytes in one write there.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(floorPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            qFatal("the floor's reader did not connect");
+        qint64 got = 0;
+        while (got < wireBytes) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                qFatal("the floor's reader lost the bytes");
+            got += n;
+        }
+        const std::int64_t lastByte = nowNs();
+        ::close(fd);
+        const std::int64_t floorWrite = serverSays(server, lines, "floor", 10000);
+        const double floorMs = double(lastByte - floorWrite) / 1e6;
+
+        QProcess child;
+        startClient(child, home, sessionPort, QString(), Clock::now());
+        const std::int64_t listWrite = serverSays(server, lines, "list", 60000);
+        const std::int64_t reply = serverSays(server, lines, "startevents", 60000);
+        if (listWrite < 0 || reply < 0)
+            qFatal("the fresh client did not answer its first list");
+        const double ms = double(reply - listWrite) / 1e6;
+        const std::string n = std::to_string(count);
+        recordFirstListSplit(child, listWrite, "Outside", n);
+        child.kill();
+        child.waitForFinished();
+        state.SetIterationTime(ms / 1000.0);
+        samples()["FullListOutside/" + n].push_back(ms);
+        samples()["FloorOutside/" + n].push_back(floorMs);
+        samples()["RatioOutside/" + n].push_back(ms / floorMs);
+        SpinFor(100);
+    }
+    state.counters["frame_MB"] = double(wireBytes) / 1e6;
+    server.kill();
+    server.waitForFinished();
+}
+BENCHMARK(BM_FullListOutside)
+    ->ArgNames({"visitors"})
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// In a client process: when its first list was received whole, when it had been handled
+// ("@STARTEVENTS" has gone out by then), and the client thread's processor time from the last frame
+// before it to then, printed as one line "list received=<ns> handled=<ns> cpu=<ms>".
+class FirstListWatch : public FrameHandler
+{
+public:
+    FrameHandler *next = nullptr;
+
+    void ProcessServerData(const QByteArray &frame) override
+    {
+        if (frame.size() > FrameReceiver::kDecodeAsItArrives) {
+            handled(Clock::now(), [&] { next->ProcessServerData(frame); });
+            return;
+        }
+        next->ProcessServerData(frame);
+        if (!done)
+            cpuBefore = threadCpuMs();
+    }
+    void ProcessDecodedFrame(QString &&text) override
+    {
+        handled(Clock::now(), [&] { next->ProcessDecodedFrame(std::move(text)); });
+    }
+    void SessionStarted() override { next->SessionStarted(); }
+    void SessionEnded() override { next->SessionEnded(); }
+
+private:
+    void handled(Clock::time_point receivedAt, const std::function<void()> &handle)
+    {
+        handle();
+        if (done)
+            return;
+        done = true;
+        std::printf("list received=%lld handled=%lld cpu=%.1f\n",
+                    static_cast<long long>(receivedAt.time_since_epoch().count()),
+                    static_cast<long long>(Clock::now().time_since_epoch().count()),
+                    threadCpuMs() - cpuBefore);
+        std::fflush(stdout);
+    }
+
+    double cpuBefore = 0;
+    bool done = false;
+};
 
 // The client as a program starts it, logging in to the port on its own.
 int startClient(int argc, char **argv)
@@ -911,6 +1154,11 @@ int startClient(int argc, char **argv)
     AppShell shell;
     App application(&shell, store);
     App::Guard(QStringLiteral("App.Open"), [&] { application.Event_Open(); });
+    FirstListWatch firstList;
+    if (MainWindow *window = shell.Window()) {
+        firstList.next = &window->TheClient().Dispatcher();
+        window->TheClient().Session().SetFrameHandler(&firstList);
+    }
     std::printf("main=%.1f app=%.1f shown=%.1f\n", MsBetween(started, atMain), MsBetween(started, atApp),
                 MsBetween(started, Clock::now()));
     std::fflush(stdout);
@@ -923,6 +1171,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--start-client") == 0)
         return startClient(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--serve-first-list") == 0)
+        return serveFirstList(argc, argv);
 
     return bench::RunWithApplication(argc, argv, {}, [] {
         // The figures against their targets, medians of the runs above.
@@ -985,8 +1235,26 @@ int main(int argc, char **argv)
                     ratio("FullList/20000/tls", "Floor/20000/tls"),
                     ratio("FullListCold/20000/tls", "Floor/20000/tls")},
                    "x floor (target cold 5)");
+        sideBySide("  of which until received whole",
+                   {-1, m("ColdReceived/20000/plain"), -1, m("ColdReceived/20000/tls")}, "ms");
+        sideBySide("  then handled", {-1, m("ColdHandled/20000/plain"), -1, m("ColdHandled/20000/tls")},
+                   "ms");
+        sideBySide("  client thread's processor time",
+                   {-1, m("ColdCpu/20000/plain"), -1, m("ColdCpu/20000/tls")}, "ms");
         sideBySide("login line -> @STARTEVENTS",
                    {-1, m("LoginToEvents/20000/plain"), -1, m("LoginToEvents/20000/tls")}, "ms (target 300)");
+        std::printf("%-34s %10.1f %10s  ms\n", "server in its own process, cold",
+                    Median(samples()["FullListOutside/20000"]), "");
+        std::printf("%-34s %10.1f %10s  ms\n", "  floor: one write, loopback",
+                    Median(samples()["FloorOutside/20000"]), "");
+        std::printf("%-34s %10.1f %10s  x floor (target 5; median of the runs' ratios)\n", "  ratio",
+                    Median(samples()["RatioOutside/20000"]), "");
+        std::printf("%-34s %10.1f %10s  ms\n", "  of which until received whole",
+                    Median(samples()["OutsideReceived/20000"]), "");
+        std::printf("%-34s %10.1f %10s  ms\n", "  then handled", Median(samples()["OutsideHandled/20000"]),
+                    "");
+        std::printf("%-34s %10.1f %10s  ms\n", "  client thread's processor time",
+                    Median(samples()["OutsideCpu/20000"]), "");
         std::printf("\n");
         row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",

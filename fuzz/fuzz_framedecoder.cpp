@@ -6,10 +6,12 @@
 // its marker), and the one-shot decoding's.
 #include "core/textescape.h"
 #include "session/framing.h"
+#include "session/serversession.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +44,19 @@ QString oneShotSteps(const QByteArray &frame, bool base64)
 // The first byte chooses: bit 0 Base64 on the wire; bit 1 the rest is the text before Base64 (so
 // that escaped frames reach the group decoders), otherwise the wire itself; bit 2 the escape's
 // marker goes in front; bits 3-4 the Base64 decoder; bit 5 the group decoder; bits 6-7 the largest
-// piece (1, 7, 64 or 4096 bytes). The second byte seeds the cuts.
+// piece (1, 7, 64 or 4096 bytes). The second byte seeds the cuts. The third bounds the text as the
+// session bounds a frame it decodes while it arrives: bits 0-1 choose the session's own bound, none,
+// or a bound bits 2-7 units below or above the text's length (the decoder must stop exactly when
+// the text passes it).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
     const uint8_t mode = data[0];
     uint32_t seed = data[1] | 0x100u;
-    data += 2;
-    size -= 2;
+    const uint8_t bounding = data[2];
+    data += 3;
+    size -= 3;
 
     const bool base64 = mode & 1;
     QByteArray frame(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -68,7 +74,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static constexpr qsizetype kLargest[] = {1, 7, 64, 4096};
     const qsizetype largest = kLargest[mode >> 6];
 
-    Framing::FrameDecoder decoder(base64);
+    const QString expected = oneShotSteps(frame, base64);
+    qsizetype bound = -1;
+    switch (bounding & 3) {
+    case 0: {
+        FrameReceiver session;
+        session.SetLimit(ServerSession::Timings{}.maxFrameBytes);
+        bound = session.TextUnitsAtMost();
+        break;
+    }
+    case 1:
+        break;
+    case 2:
+        bound = std::max<qsizetype>(0, expected.size() - 1 - (bounding >> 2));
+        break;
+    default:
+        bound = expected.size() + (bounding >> 2);
+    }
+
+    Framing::FrameDecoder decoder(base64, bound);
     for (qsizetype at = 0; at < frame.size();) {
         seed = seed * 1103515245u + 12345u;
         const qsizetype piece = std::min(frame.size() - at, 1 + qsizetype(seed >> 8) % largest);
@@ -80,8 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto whole = exactCopy(frame.constData(), size_t(frame.size()));
     const QString oneShot = Framing::DecodeFrame(QByteArrayView(whole.get(), frame.size()), base64);
-    const QString expected = oneShotSteps(frame, base64);
-    check(streamed == expected);
     check(oneShot == expected);
+    // Counted without the text: exactly its length, or more where bytes above 127 wait to be read
+    // as UTF-8 (counted as one unit each).
+    const QByteArray raw = base64 ? QByteArray::fromBase64(frame) : frame;
+    const bool sevenBit = std::all_of(raw.begin(), raw.end(), [](char c) { return uchar(c) < 128; });
+    const qsizetype counted = Framing::CountTextUnits(QByteArrayView(whole.get(), frame.size()), base64);
+    check(sevenBit ? counted == expected.size() : counted >= expected.size());
+    if (bound >= 0 && expected.size() > bound) {
+        check(decoder.Stopped() == Framing::DecodeStop::Beyond);
+        check(streamed.isEmpty());
+    } else {
+        check(decoder.Stopped() == Framing::DecodeStop::None);
+        check(streamed == expected);
+    }
     return 0;
 }

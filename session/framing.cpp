@@ -2,6 +2,8 @@
 
 #include "core/textescape.h"
 
+#include <QStringDecoder>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <malloc.h>
+#include <new>
 #include <sys/mman.h>
 #include <utility>
 
@@ -191,6 +195,16 @@ qsizetype firstWide(const char *bytes, qsizetype size)
 }
 
 constexpr qsizetype kBase64Block = 64 * 1024;
+// The most units one step of decoding writes when it only counts: a block's escape groups, one unit
+// each at most (seven-bit text is counted without being written).
+constexpr qsizetype kScratchUnits = kBase64Block / 4 + 64;
+
+// The most text a whole frame of this many wire bytes can make: every unit takes at least one byte
+// of what Base64 decodes to (escaped or UTF-8 text takes more).
+qsizetype textUnitsAtMost(qsizetype wireBytes, bool base64)
+{
+    return base64 ? wireBytes / 4 * 3 + 3 : wireBytes;
+}
 
 // Appends in place: QByteArray::append copies the whole buffer into fresh memory whenever it has to
 // grow, and a frame of many megabytes grows many times; resize lets the allocator extend it.
@@ -245,42 +259,66 @@ QList<QByteArray> FrameSplitter::Feed(QByteArray bytes)
 
 void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, bool mayDecode, bool base64)
 {
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const char *nul = static_cast<const char *>(std::memchr(at, 0, size_t(left)));
-        const qsizetype size = nul ? nul - at : left;
-        if (decoder) {
-            decoder->Feed(QByteArrayView(at, size));
-            decodingWire += size;
-            if (nul) {
-                frames.append({QByteArray(), decoder->Finish(), true, decodingWire});
-                decoder.reset();
-                decodingWire = 0;
-            }
-        } else if (nul) {
-            if (!tail.isEmpty()) {
+    if (noMemory || tooLong || (decoder && decoder->Stopped() != Framing::DecodeStop::None))
+        return;
+    try {
+        const char *at = bytes.data();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const char *nul = static_cast<const char *>(std::memchr(at, 0, size_t(left)));
+            const qsizetype size = nul ? nul - at : left;
+            if (decoder) {
+                decoder->Feed(QByteArrayView(at, size));
+                decodingWire += size;
+                if (decoder->Stopped() != Framing::DecodeStop::None)
+                    return;
+                if (nul) {
+                    QString text = decoder->Finish();
+                    if (decoder->Stopped() != Framing::DecodeStop::None)
+                        return;
+                    frames.append({QByteArray(), std::move(text), true, decodingWire});
+                    decoder.reset();
+                    decodingWire = 0;
+                }
+            } else if (nul) {
+                if (!tail.isEmpty()) {
+                    appendTo(tail, at, size);
+                    const qsizetype wireSize = tail.size();
+                    frames.append({std::exchange(tail, QByteArray()), QString(), false, wireSize});
+                } else if (size > 0) {
+                    frames.append({QByteArray(at, size), QString(), false, size});
+                }
+            } else {
                 appendTo(tail, at, size);
-                const qsizetype wireSize = tail.size();
-                frames.append({std::exchange(tail, QByteArray()), QString(), false, wireSize});
-            } else if (size > 0) {
-                frames.append({QByteArray(at, size), QString(), false, size});
+                if (mayDecode && frames.isEmpty() && tail.size() >= kDecodeAsItArrives) {
+                    // Bytes kept while a handler waited may already make more text than the limit
+                    // allows: counted first, that frame never has its text made.
+                    if (beyond(0, tail.size()) &&
+                        beyond(0, Framing::CountTextUnits(tail, base64, TextUnitsAtMost()))) {
+                        tooLong = true;
+                        tail = QByteArray();
+                        return;
+                    }
+                    // The frame's end is not known yet: its text grows as it comes, up to the limit.
+                    decoder = std::make_unique<Framing::FrameDecoder>(base64, TextUnitsAtMost());
+                    decoder->Feed(tail);
+                    decodingWire = tail.size();
+                    tail = QByteArray();
+                    if (decoder->Stopped() != Framing::DecodeStop::None)
+                        return;
+                }
             }
-        } else {
-            appendTo(tail, at, size);
-            if (mayDecode && frames.isEmpty() && tail.size() >= kDecodeAsItArrives) {
-                // The frame's end is not known yet, but the limit bounds its text: sized for that
-                // once, it never moves. Only the pages written are ever made.
-                decoder = std::make_unique<Framing::FrameDecoder>(base64, limit >= 0 ? limit / 2 : -1);
-                decoder->Feed(tail);
-                decodingWire = tail.size();
-                tail = QByteArray();
-            }
+            if (!nul)
+                break;
+            at = nul + 1;
+            left -= size + 1;
         }
-        if (!nul)
-            break;
-        at = nul + 1;
-        left -= size + 1;
+    } catch (const std::bad_alloc &) {
+        // The unfinished frame's bytes, or a copy of a complete one, did not fit: the session ends
+        // with it, and what it held goes at once.
+        noMemory = true;
+        tail = QByteArray();
+        decoder.reset();
     }
 }
 
@@ -289,16 +327,18 @@ void FrameReceiver::Clear()
     tail = QByteArray();
     decoder.reset();
     decodingWire = 0;
+    noMemory = false;
+    tooLong = false;
 }
 
 bool FrameReceiver::beyond(qsizetype wireBytes, qsizetype textUnits) const
 {
-    return limit >= 0 && (wireBytes > limit || textUnits > limit / 2);
+    return limit >= 0 && (wireBytes > limit || textUnits > TextUnitsAtMost());
 }
 
 bool FrameReceiver::BeyondLimit(const ReceivedFrame &frame) const
 {
-    return beyond(frame.wireSize, frame.text.size());
+    return frame.stopped == Framing::DecodeStop::Beyond || beyond(frame.wireSize, frame.text.size());
 }
 
 bool FrameReceiver::TextMayGoBeyond(const ReceivedFrame &frame) const
@@ -306,9 +346,32 @@ bool FrameReceiver::TextMayGoBeyond(const ReceivedFrame &frame) const
     return !frame.decoded && beyond(0, frame.wire.size());
 }
 
+void FrameReceiver::DecodeKept(ReceivedFrame &frame, bool base64) const
+{
+    // Counted first: the text of a frame beyond the limit is never made, so such a frame takes no
+    // more memory than its wire bytes.
+    if (beyond(0, Framing::CountTextUnits(frame.wire, base64, TextUnitsAtMost()))) {
+        frame.stopped = Framing::DecodeStop::Beyond;
+    } else {
+        Framing::FrameDecoder kept(base64, TextUnitsAtMost());
+        kept.SizeFor(textUnitsAtMost(frame.wire.size(), base64));
+        kept.Feed(frame.wire);
+        frame.text = kept.Finish();
+        frame.stopped = kept.Stopped();
+    }
+    frame.wire = QByteArray();
+    frame.decoded = true;
+}
+
 bool FrameReceiver::PendingBeyondLimit() const
 {
-    return beyond(PendingSize(), decoder ? decoder->TextUnits() : 0);
+    return tooLong || beyond(PendingSize(), decoder ? decoder->TextUnits() : 0) ||
+           (decoder && decoder->Stopped() == Framing::DecodeStop::Beyond);
+}
+
+bool FrameReceiver::PendingOutOfMemory() const
+{
+    return noMemory || (decoder && decoder->Stopped() == Framing::DecodeStop::NoMemory);
 }
 
 namespace Framing {
@@ -329,17 +392,16 @@ QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved)
     return wire;
 }
 
-QString DecodeFrame(QByteArrayView frame, bool base64, qsizetype textUnitsAtMost)
+QString DecodeFrame(QByteArrayView frame, bool base64)
 {
-    // The whole frame is here, and its bytes bound its text: every unit takes at least one byte of
-    // what Base64 decodes to (escaped or UTF-8 text takes more). Sized once, the text is never
-    // regrown by copying.
-    qsizetype units = base64 ? frame.size() / 4 * 3 + 3 : frame.size();
-    if (textUnitsAtMost >= 0)
-        units = std::min(units, textUnitsAtMost);
-    FrameDecoder decoder(base64, units);
+    // The whole frame is here, and its bytes bound its text: sized once, the text is never regrown.
+    FrameDecoder decoder(base64);
+    decoder.SizeFor(textUnitsAtMost(frame.size(), base64));
     decoder.Feed(frame);
-    return decoder.Finish();
+    QString text = decoder.Finish();
+    if (decoder.Stopped() == DecodeStop::NoMemory)
+        throw std::bad_alloc();
+    return text;
 }
 
 QList<Base64Kernel> AvailableBase64Kernels()
@@ -374,37 +436,81 @@ void UseBase64Kernel(Base64Kernel kernel)
 
 FrameDecoder::FrameDecoder(bool base64, qsizetype textUnitsAtMost)
     : m_base64(base64)
+    , atMost(textUnitsAtMost)
 {
     if (base64)
         block.reset(new char[kBase64Block / 4 * 3 + 64]);
-    // Uninitialized: a large block is mapped, not written, and room() makes its pages just ahead of
-    // the writing.
-    if (textUnitsAtMost <= 0)
-        return;
-    text = QString(textUnitsAtMost, Qt::Uninitialized);
-#ifdef MADV_HUGEPAGE
-    // A block this large is mapped afresh every time, never memory a frame before it used: its
-    // pages made two megabytes at a time cost a fraction of the small pages' faults.
-    constexpr quintptr kHuge = 2 * 1024 * 1024;
-    constexpr qsizetype kFreshFrom = 32 * 1024 * 1024;
-    if (textUnitsAtMost * 2 < kFreshFrom)
-        return;
-    const auto base = reinterpret_cast<quintptr>(text.constData());
-    const quintptr first = (base + kHuge - 1) & ~(kHuge - 1);
-    const quintptr last = (base + quintptr(text.size()) * 2) & ~(kHuge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#endif
 }
 
 FrameDecoder::~FrameDecoder() = default;
 
-// Room for units more; answers where they go. The text grows in place (a large block is moved by
-// remapping its pages, not by copying them).
+bool FrameDecoder::pastBound() const
+{
+    return atMost >= 0 && (counting ? TextUnits() : length) > atMost;
+}
+
+void FrameDecoder::stop(DecodeStop why)
+{
+    stoppedUnits = TextUnits();
+    stopped = why;
+    text = QString();
+    utf8Rest = QByteArray();
+}
+
+// The mapping a block of the allocator's lives in when the block is a mapping of its own (glibc: two
+// words of header in front of the block, the mapping starting with them and ending with the block's
+// usable end); false when it cannot be one.
+namespace {
+bool ownMapping(const void *block, quintptr &start, size_t &length)
+{
+    constexpr quintptr kPage = 4096;
+    start = reinterpret_cast<quintptr>(block) - 2 * sizeof(size_t);
+    length = malloc_usable_size(const_cast<void *>(block)) + 2 * sizeof(size_t);
+    return start % kPage == 0 && length % kPage == 0;
+}
+} // namespace
+
+// Makes the text at least units long and half again as long as it was, never longer than the bound
+// or the piece that passes it. Its capacity is exactly what is asked (QString's own growth would
+// round a large block up to the next power of two). A block below the allocator's mapping threshold
+// grows in the heap, where a process that has had large frames before has its pages made already; a
+// larger one is a mapping of its own and grows by moving its pages, never by copying them. Throws
+// std::bad_alloc.
+void FrameDecoder::grow(qsizetype units)
+{
+    qsizetype size = std::max({units, text.size() + text.size() / 2, qsizetype(4096)});
+    if (text.isEmpty() && firstSize > 0)
+        size = std::max(units, firstSize);
+    if (atMost >= 0)
+        size = std::min(size, std::max(units, atMost));
+    text.reserve(size);
+    text.resize(size);
+    if (reservations.count++ == 0)
+        reservations.first = size;
+    reservations.largest = std::max(reservations.largest, size);
+#ifdef MADV_HUGEPAGE
+    // A mapping's pages made two megabytes at a time cost a fraction of the small pages' faults. The
+    // advice covers the whole mapping: on a part of it, it would split the mapping in the system's
+    // books, and the next growth could no longer move it, only copy it.
+    constexpr qsizetype kHugeFrom = 2 * 1024 * 1024;
+    quintptr start = 0;
+    size_t mapped = 0;
+    if (size * 2 >= kHugeFrom && ownMapping(text.data_ptr().d_ptr(), start, mapped))
+        madvise(reinterpret_cast<void *>(start), mapped, MADV_HUGEPAGE);
+#endif
+}
+
+// Room for units more; answers where they go. Throws std::bad_alloc.
 char16_t *FrameDecoder::room(qsizetype units)
 {
+    windowStart = length;
+    if (counting) {
+        Q_ASSERT(units <= kScratchUnits);
+        windowBase = scratch.get();
+        return windowBase;
+    }
     if (length + units > text.size())
-        text.resize(std::max({length + units, text.size() + text.size() / 2, qsizetype(4096)}));
+        grow(length + units);
 #ifdef MADV_POPULATE_WRITE
     // The pages of a large text are made a few megabytes ahead of the writing, in one call: a
     // fault for every page on its first write costs several times as much on a virtual machine.
@@ -420,20 +526,39 @@ char16_t *FrameDecoder::room(qsizetype units)
         populated = to;
     }
 #endif
-    return reinterpret_cast<char16_t *>(text.data()) + length;
+    windowBase = reinterpret_cast<char16_t *>(text.data()) + length;
+    return windowBase;
 }
 
 void FrameDecoder::Feed(QByteArrayView piece)
 {
-    if (!m_base64) {
-        feedBytes(piece.data(), piece.size());
+    if (stopped != DecodeStop::None)
+        return;
+    try {
+        // A block at a time, so that the text never grows far beyond the bound before it is seen.
+        for (qsizetype at = 0; at < piece.size() && !pastBound(); at += kBase64Block) {
+            const qsizetype size = std::min(kBase64Block, piece.size() - at);
+            if (m_base64) {
+                const qsizetype got = decodeBase64(piece.data() + at, size, block.get(), bitBuffer, bits);
+                feedBytes(block.get(), got);
+            } else {
+                feedBytes(piece.data() + at, size);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        stop(DecodeStop::NoMemory);
         return;
     }
-    for (qsizetype at = 0; at < piece.size(); at += kBase64Block) {
-        const qsizetype size = std::min(kBase64Block, piece.size() - at);
-        const qsizetype got = decodeBase64(piece.data() + at, size, block.get(), bitBuffer, bits);
-        feedBytes(block.get(), got);
-    }
+    if (pastBound())
+        stop(DecodeStop::Beyond);
+}
+
+void FrameDecoder::keepRest(const char *bytes, qsizetype size)
+{
+    if (counting)
+        restCounted += size;
+    else
+        utf8Rest.append(bytes, size);
 }
 
 void FrameDecoder::feedBytes(const char *bytes, qsizetype size)
@@ -441,7 +566,7 @@ void FrameDecoder::feedBytes(const char *bytes, qsizetype size)
     if (size <= 0)
         return;
     if (inUtf8Rest) {
-        utf8Rest.append(bytes, size);
+        keepRest(bytes, size);
         return;
     }
     if (mode == Mode::Start) {
@@ -462,13 +587,15 @@ void FrameDecoder::feedBytes(const char *bytes, qsizetype size)
 void FrameDecoder::feedPlain(const char *bytes, qsizetype size)
 {
     const qsizetype narrow = firstWide(bytes, size);
-    char16_t *out = room(narrow);
-    for (qsizetype i = 0; i < narrow; ++i)
-        out[i] = char16_t(uchar(bytes[i]));
+    if (!counting) {
+        char16_t *out = room(narrow);
+        for (qsizetype i = 0; i < narrow; ++i)
+            out[i] = char16_t(uchar(bytes[i]));
+    }
     length += narrow;
     if (narrow < size) {
         inUtf8Rest = true;
-        utf8Rest.append(bytes + narrow, size - narrow);
+        keepRest(bytes + narrow, size - narrow);
     }
 }
 
@@ -486,7 +613,7 @@ void FrameDecoder::feedEscaped(const char *bytes, qsizetype size)
         carried = 0;
         feedGroups(carry, 4);
         if (inUtf8Rest) {
-            utf8Rest.append(bytes, size);
+            keepRest(bytes, size);
             return;
         }
     }
@@ -497,10 +624,10 @@ void FrameDecoder::feedGroups(const char *bytes, qsizetype size)
 {
     groups.SetOut(room(size / 4 + 2));
     const qsizetype used = groups.Feed(bytes, size, false);
-    length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+    setEnd(groups.Out());
     if (groups.NeedsUtf8()) {
         inUtf8Rest = true;
-        utf8Rest.append(bytes + used, size - used);
+        keepRest(bytes + used, size - used);
         return;
     }
     carried = int(size - used);
@@ -509,25 +636,64 @@ void FrameDecoder::feedGroups(const char *bytes, qsizetype size)
 
 QString FrameDecoder::Finish()
 {
+    if (stopped != DecodeStop::None)
+        return QString();
+    try {
+        finishText();
+    } catch (const std::bad_alloc &) {
+        stop(DecodeStop::NoMemory);
+        return QString();
+    }
+    if (pastBound()) {
+        stop(DecodeStop::Beyond);
+        return QString();
+    }
+    text.truncate(length);
+    // A text grown by half again at a time may hold megabytes it does not use.
+    if (text.capacity() - length > 64 * 1024) {
+        try {
+            text.squeeze();
+        } catch (const std::bad_alloc &) {
+            // Kept as it is: the text is whole, only larger than it needs.
+        }
+    }
+    return std::move(text);
+}
+
+void FrameDecoder::finishText()
+{
     if (mode == Mode::Escaped && !inUtf8Rest) {
         groups.SetOut(room(2));
         const qsizetype used = groups.Feed(carry, carried, true);
-        length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+        setEnd(groups.Out());
         if (groups.NeedsUtf8()) {
             inUtf8Rest = true;
-            utf8Rest = QByteArray(carry + used, carried - used);
+            keepRest(carry + used, carried - used);
         }
         carried = 0;
     }
-    if (inUtf8Rest) {
+    if (inUtf8Rest && counting) {
+        // Counted as one unit a byte, the most they can become.
+        length += std::exchange(restCounted, 0);
+    } else if (inUtf8Rest) {
         // The rest starts at a group's or a character's start, after 7-bit text only, so reading it
-        // on its own gives the units that reading the whole frame would.
-        const QString rest = QString::fromUtf8(utf8Rest);
-        utf8Rest = QByteArray();
+        // on its own gives the units that reading the whole frame would; only a byte-order mark at
+        // its start, which QString::fromUtf8 drops, is kept where it is inside the frame.
+        const QByteArray bytes = std::exchange(utf8Rest, QByteArray());
+        const bool insideTheFrame = mode == Mode::Escaped || length > 0;
+        const QString rest =
+            insideTheFrame ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                                      QStringDecoder::Flag::ConvertInitialBom)
+                                 .decode(bytes)
+                           : QString::fromUtf8(bytes);
         if (mode == Mode::Escaped) {
             groups.SetOut(room(rest.size() / 4 + 2));
             groups.Feed(reinterpret_cast<const char16_t *>(rest.constData()), rest.size(), true);
-            length = groups.Out() - reinterpret_cast<const char16_t *>(text.constData());
+            setEnd(groups.Out());
+        } else if (atMost >= 0 && length + rest.size() > atMost) {
+            // Beyond the bound: counted, not copied (Finish drops the text).
+            length += rest.size();
+            return;
         } else {
             std::memcpy(room(rest.size()), rest.constData(), size_t(rest.size()) * sizeof(char16_t));
             length += rest.size();
@@ -535,13 +701,19 @@ QString FrameDecoder::Finish()
     }
     if (mode == Mode::Escaped) {
         groups.SetOut(room(1));
-        length = groups.Finish() - reinterpret_cast<const char16_t *>(text.constData());
+        setEnd(groups.Finish());
     }
-    text.truncate(length);
-    // A text grown by half again at a time may hold megabytes it does not use.
-    if (text.capacity() - length > 64 * 1024)
-        text.squeeze();
-    return std::move(text);
+}
+
+qsizetype CountTextUnits(QByteArrayView frame, bool base64, qsizetype atMost)
+{
+    FrameDecoder counter(base64, atMost);
+    counter.counting = true;
+    counter.scratch.reset(new char16_t[kScratchUnits]);
+    counter.Feed(frame);
+    if (counter.stopped == DecodeStop::None)
+        counter.finishText();
+    return counter.TextUnits();
 }
 
 QString MaskForDebug(const QString &command)

@@ -18,8 +18,22 @@ QByteArray EncodeCommand(const QString &command, bool base64, bool *nulRemoved =
 // The text of one received frame: Base64 undone when the session has switched it on, then UTF-8,
 // then the escape when the text starts with its marker. A frame of many megabytes is decoded in
 // one pass into the final text, without a copy of the frame in between; the text is sized once for
-// the most the bytes can make, or for textUnitsAtMost (a frame limit) when that is less.
-QString DecodeFrame(QByteArrayView frame, bool base64, qsizetype textUnitsAtMost = -1);
+// the most the bytes can make. Throws std::bad_alloc when memory for the text cannot be had.
+QString DecodeFrame(QByteArrayView frame, bool base64);
+
+// Why a decoder stopped before the frame's end.
+enum class DecodeStop {
+    None,
+    // The text would have gone beyond the decoder's bound.
+    Beyond,
+    // Memory for the text could not be had.
+    NoMemory,
+};
+
+// The units of text the frame's bytes make, counted without making the text: what FrameDecoder's
+// TextUnits() gives once it has taken them all (bytes above 127 counted as one each, the most they
+// can become). Counting stops once the count passes atMost (when given), and answers more than it.
+qsizetype CountTextUnits(QByteArrayView frame, bool base64, qsizetype atMost = -1);
 
 // DecodeFrame for a frame whose bytes are still arriving: Base64, UTF-8 and the escape undone in
 // one pass over each piece, so a frame of many megabytes never exists whole on the wire side,
@@ -28,32 +42,73 @@ QString DecodeFrame(QByteArrayView frame, bool base64, qsizetype textUnitsAtMost
 class FrameDecoder
 {
 public:
-    // textUnitsAtMost, when known, bounds the frame's text: the text is then made that size once,
-    // its pages made only as they are written, and never regrown by copying.
+    // The text is sized from what the frame has shown so far and grows by half again at a time (a
+    // large block grows by remapping its pages, not by copying them). textUnitsAtMost, when known,
+    // bounds it: the text is never made larger than the bound and the piece that passes it, and
+    // once it passes the bound decoding stops (DecodeStop::Beyond) and the text is dropped. When
+    // memory for the text cannot be had, decoding stops too (DecodeStop::NoMemory): the decoder
+    // never throws for it. A stopped decoder takes no more bytes, and Finish gives no text.
     explicit FrameDecoder(bool base64, qsizetype textUnitsAtMost = -1);
     ~FrameDecoder();
     FrameDecoder(const FrameDecoder &) = delete;
     FrameDecoder &operator=(const FrameDecoder &) = delete;
 
+    // The text's first block is made this size (a whole frame knows the most it can make) rather
+    // than grown from a small one.
+    void SizeFor(qsizetype units) { firstSize = units; }
     void Feed(QByteArrayView piece);
     QString Finish();
+    DecodeStop Stopped() const { return stopped; }
+    // How the text's memory was reserved: how often it was made or grown, the units of its first
+    // block, and the most units it ever had.
+    struct Reservations
+    {
+        int count = 0;
+        qsizetype first = 0;
+        qsizetype largest = 0;
+    };
+    Reservations TextReservations() const { return reservations; }
     // The units of the text so far, bytes still waiting to be read as UTF-8 counted as one each
-    // (the most they can become): what the frame holds as text once finished, or more.
-    qsizetype TextUnits() const { return length + utf8Rest.size(); }
+    // (the most they can become): what the frame holds as text once finished, or more. A decoder
+    // that stopped keeps the count it had then.
+    qsizetype TextUnits() const
+    {
+        return stopped == DecodeStop::None ? length + utf8Rest.size() + restCounted : stoppedUnits;
+    }
 
 private:
+    friend qsizetype CountTextUnits(QByteArrayView frame, bool base64, qsizetype atMost);
     enum class Mode { Start, Plain, Escaped };
     void feedBytes(const char *bytes, qsizetype size);
+    void keepRest(const char *bytes, qsizetype size);
+    void setEnd(const char16_t *end) { length = windowStart + (end - windowBase); }
     void feedPlain(const char *bytes, qsizetype size);
     void feedEscaped(const char *bytes, qsizetype size);
     void feedGroups(const char *bytes, qsizetype size);
+    void finishText();
     char16_t *room(qsizetype units);
+    void grow(qsizetype units);
+    void stop(DecodeStop why);
+    bool pastBound() const;
 
     bool m_base64;
+    qsizetype atMost;
+    qsizetype firstSize = 0;
     Mode mode = Mode::Start;
+    DecodeStop stopped = DecodeStop::None;
+    qsizetype stoppedUnits = 0;
     QString text;
     qsizetype length = 0;
     qsizetype populated = 0; // units of text whose pages are made
+    Reservations reservations;
+    // Where the units room() last made room for go, and the length there.
+    char16_t *windowBase = nullptr;
+    qsizetype windowStart = 0;
+    // Counting only: every piece is written to the same small block, and the bytes above 127 are
+    // counted, not kept.
+    bool counting = false;
+    std::unique_ptr<char16_t[]> scratch;
+    qsizetype restCounted = 0;
     TextEscape::GroupDecoder groups;
     // Base64 bits carried between pieces.
     quint32 bitBuffer = 0;
@@ -105,6 +160,9 @@ struct ReceivedFrame
     bool decoded = false;
     // The frame's size on the wire (for a decoded frame, whose wire bytes are gone).
     qsizetype wireSize = 0;
+    // Decoding stopped before the frame's end (its text went beyond the limit, or memory for it
+    // could not be had): the frame carries no text and cannot be handled.
+    Framing::DecodeStop stopped = Framing::DecodeStop::None;
 };
 
 // The pump's splitter. A frame that grows large once every frame before it has been handled (so
@@ -116,19 +174,33 @@ public:
 
     // Appends the complete frames to frames, in order. The unfinished frame is decoded as it
     // arrives only while frames is empty and mayDecode holds, with the Base64 switch as given.
+    // Once a frame cannot be taken (its text beyond the limit, or no memory for it) nothing after
+    // it is: the session that sent it ends. Never throws for want of memory.
     void Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, bool mayDecode, bool base64);
     void Clear();
 
     // The most a frame may take, on the wire and as text (two bytes a character); none by default.
-    // A frame decoded as it arrives has its text sized for the limit once.
+    // A frame decoded as it arrives has its text grown as it comes, never beyond the limit.
     void SetLimit(qsizetype bytes) { limit = bytes; }
+    // The most text the limit allows a frame, in units (-1: no limit): the bound of its decoder.
+    qsizetype TextUnitsAtMost() const { return limit >= 0 ? limit / 2 : -1; }
     // A frame goes beyond the limit: its wire bytes, or its text once decoded. A frame kept as wire
     // bytes becomes at most one character a byte: TextMayGoBeyond tells when its text must be
-    // decoded and measured.
+    // decoded (DecodeKept) and measured.
     bool BeyondLimit(const ReceivedFrame &frame) const;
     bool TextMayGoBeyond(const ReceivedFrame &frame) const;
+    // Decodes a frame kept as wire bytes, its text bounded by the limit; its wire bytes go. The
+    // text of a frame beyond the limit is not kept.
+    void DecodeKept(ReceivedFrame &frame, bool base64) const;
+    // Memory for the frame's text could not be had.
+    static bool OutOfMemory(const ReceivedFrame &frame)
+    {
+        return frame.stopped == Framing::DecodeStop::NoMemory;
+    }
     // The unfinished frame so far goes beyond the limit.
     bool PendingBeyondLimit() const;
+    // Memory for the unfinished frame could not be had.
+    bool PendingOutOfMemory() const;
     // Wire bytes of the unfinished frame so far.
     qsizetype PendingSize() const { return decoder ? decodingWire : tail.size(); }
     // The unfinished frame's bytes while it is not being decoded.
@@ -142,4 +214,6 @@ private:
     std::unique_ptr<Framing::FrameDecoder> decoder;
     qsizetype decodingWire = 0;
     qsizetype limit = -1;
+    bool noMemory = false;
+    bool tooLong = false;
 };

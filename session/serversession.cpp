@@ -522,34 +522,41 @@ void ServerSession::TCPGetTimer_Action()
 void ServerSession::ServerGetData()
 {
     QSslSocket *socket = ChosenSocket();
-    if (readBuffer.size() != kReadPiece)
-        readBuffer.resize(kReadPiece);
     bool readAny = false;
     const qsizetype queuedBefore = frames.size();
-    while (true) {
-        const qint64 got = socket->read(readBuffer.data(), readBuffer.size());
-        if (got <= 0)
-            break;
-        readAny = true;
-        receiver.Feed(QByteArrayView(readBuffer.constData(), got), frames, !dispatching, G().ServerBase64);
-        if (receiver.PendingBeyondLimit())
-            break;
+    try {
+        if (readBuffer.size() != kReadPiece)
+            readBuffer.resize(kReadPiece);
+        while (true) {
+            const qint64 got = socket->read(readBuffer.data(), readBuffer.size());
+            if (got <= 0)
+                break;
+            readAny = true;
+            receiver.Feed(QByteArrayView(readBuffer.constData(), got), frames, !dispatching,
+                          G().ServerBase64);
+            if (receiver.PendingBeyondLimit() || receiver.PendingOutOfMemory())
+                break;
+        }
+    } catch (const std::bad_alloc &) {
+        // Not even the read went through: the session cannot go on.
+        FrameRefused(true);
+        return;
     }
     if (!readAny && frames.isEmpty())
         return;
 
-    // What follows a frame beyond the limit belongs to a session that is ending. A frame that ended
-    // within the last read is measured whole: its wire bytes, and its text when it was decoded as
-    // it arrived (the text of one kept as wire bytes is measured once it is decoded).
-    qsizetype tooLongAt = -1;
-    for (qsizetype i = queuedBefore; i < frames.size() && tooLongAt < 0; ++i) {
+    // What follows a frame that cannot be taken belongs to a session that is ending. A frame that
+    // ended within the last read is measured whole: its wire bytes, and its text when it was decoded
+    // as it arrived (the text of one kept as wire bytes is measured once it is decoded).
+    qsizetype refusedAt = -1;
+    for (qsizetype i = queuedBefore; i < frames.size() && refusedAt < 0; ++i) {
         if (receiver.BeyondLimit(frames[i]))
-            tooLongAt = i;
+            refusedAt = i;
     }
-    if (tooLongAt >= 0)
-        frames.resize(tooLongAt);
-    if (tooLongAt >= 0 || receiver.PendingBeyondLimit()) {
-        FrameTooLong();
+    if (refusedAt >= 0)
+        frames.resize(refusedAt);
+    if (refusedAt >= 0 || receiver.PendingBeyondLimit() || receiver.PendingOutOfMemory()) {
+        FrameRefused(refusedAt < 0 && receiver.PendingOutOfMemory());
         return;
     }
     DrainFrames();
@@ -560,15 +567,19 @@ void ServerSession::ServerGetData()
     }
 }
 
-void ServerSession::FrameTooLong()
+void ServerSession::FrameRefused(bool noMemory)
 {
     // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
     receiver.Clear();
     DrainFrames();
-    DebugNotes::Record(
-        QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
-                       "session ends.")
-            .arg(timings.maxFrameBytes));
+    if (noMemory)
+        DebugNotes::Record(QStringLiteral("The memory for a command from the server could not be had; the "
+                                          "session ends."));
+    else
+        DebugNotes::Record(
+            QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
+                           "session ends.")
+                .arg(timings.maxFrameBytes));
     if (sessionSocket == ChosenSocket())
         ConnectionLost(SocketErrors::Describe(102, G().ServerName));
     else
@@ -587,13 +598,17 @@ void ServerSession::DrainFrames()
         // A frame kept as wire bytes whose text could go beyond the limit is decoded here, with the
         // Base64 switch that the frames before it have settled, and measured.
         if (receiver.TextMayGoBeyond(frame)) {
-            frame.text = Framing::DecodeFrame(frame.wire, G().ServerBase64, timings.maxFrameBytes / 2);
-            frame.wire = QByteArray();
-            frame.decoded = true;
-            if (receiver.BeyondLimit(frame)) {
+            bool noMemory = false;
+            try {
+                receiver.DecodeKept(frame, G().ServerBase64);
+                noMemory = FrameReceiver::OutOfMemory(frame);
+            } catch (const std::bad_alloc &) {
+                noMemory = true;
+            }
+            if (noMemory || receiver.BeyondLimit(frame)) {
                 frames.clear();
                 dispatching = false;
-                FrameTooLong();
+                FrameRefused(noMemory);
                 return;
             }
         }

@@ -110,8 +110,9 @@ private:
     void TCPGetTimer_Action();
     void ServerGetData();
     void DrainFrames();
-    // Ends the session for a frame beyond the limit, once the frames before it have been handled.
-    void FrameTooLong();
+    // Ends the session for a frame beyond the limit, or one whose memory could not be had, once the
+    // frames before it have been handled.
+    void FrameRefused(bool noMemory);
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
     void ConnectionLost(const QString &reason);
     void ConfigureSessionSocket(QSslSocket *socket);

@@ -1,6 +1,7 @@
 // Cutting the received stream into frames, the bytes of an outgoing command, the debug row's
 // masking, socket error texts, the split of a received command and the certificate pins.
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,16 +11,203 @@
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "session/socketerrors.h"
+#include "support/addressspacelimit.h"
 #include "support/testmain.h"
 
 using Reads = QList<QByteArray>;
 Q_DECLARE_METATYPE(Reads)
+
+namespace {
+// A list of 20,000 short visitor records, seven-bit.
+QString visitorList()
+{
+    QString list = QStringLiteral("@CV:");
+    for (int i = 0; i < 20000; ++i)
+        list += QStringLiteral("1:10.0.%1.%2\t%3\thttps://shop.example/item-%2<title>Item %2</title>\x1b")
+                    .arg(i >> 8)
+                    .arg(i & 255)
+                    .arg(i);
+    return list;
+}
+} // namespace
 
 class TestFraming : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // These two come first, while the allocator holds no blocks that earlier tests freed: a limit on
+    // the address space then shows what the decoder itself maps.
+
+    // A frame that cannot be taken takes no more memory than its bound: decoded as it arrives, its
+    // text stops at the limit; kept as wire bytes behind a handler that waits, its text is counted
+    // before it is made, and one beyond the limit never has it made; where the memory for the text
+    // runs out first, the frame is refused for that, and nothing throws. The address space may grow
+    // by only the headroom while the frame's text would be made.
+    void frameThatCannotBeTakenStopsAtItsBound_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<qint64>("limitMB");
+        QTest::addColumn<int>("wireMB");
+        QTest::addColumn<int>("headroomMB");
+        QTest::addColumn<bool>("noMemory");
+        // Seven-bit text before the login: two bytes of text for each byte on the wire, so that a
+        // 24 MB frame passes a 32 MB limit as text only.
+        QTest::newRow("decoded as it arrives") << false << false << qint64(32) << 24 << 40 << false;
+        QTest::newRow("kept behind a wait, then decoded as it arrives")
+            << true << false << qint64(32) << 24 << 8 << false;
+        QTest::newRow("kept behind a wait, ended") << true << true << qint64(32) << 24 << 8 << false;
+        QTest::newRow("no memory for the text") << false << false << qint64(512) << 96 << 48 << true;
+    }
+    void frameThatCannotBeTakenStopsAtItsBound()
+    {
+        if (!kAllocationsMayFail)
+            QSKIP("allocations end the process instead of failing in this build");
+        QFETCH(bool, kept);
+        QFETCH(bool, ended);
+        QFETCH(qint64, limitMB);
+        QFETCH(int, wireMB);
+        QFETCH(int, headroomMB);
+        QFETCH(bool, noMemory);
+        constexpr qsizetype kRead = 256 * 1024;
+        const QByteArray read(kRead, 'x');
+        FrameReceiver receiver;
+        receiver.SetLimit(limitMB * 1024 * 1024);
+        QList<ReceivedFrame> frames;
+        const int reads = wireMB * 1024 * 1024 / kRead;
+        if (kept) {
+            // A handler waits: the bytes are kept as they come.
+            for (int i = 0; i < reads; ++i)
+                receiver.Feed(read, frames, false, false);
+            if (ended)
+                receiver.Feed(QByteArray(1, '\0'), frames, false, false);
+            QVERIFY(!receiver.PendingBeyondLimit());
+        }
+        const AddressSpaceLimit scarce(qint64(headroomMB) * 1024 * 1024);
+        QVERIFY(scarce.Active());
+        bool beyond = false, outOfMemory = false;
+        if (kept && ended) {
+            QCOMPARE(frames.size(), 1);
+            QVERIFY(receiver.TextMayGoBeyond(frames[0]));
+            receiver.DecodeKept(frames[0], false);
+            QVERIFY(frames[0].wire.isEmpty());
+            QVERIFY(frames[0].text.isEmpty());
+            beyond = receiver.BeyondLimit(frames[0]);
+            outOfMemory = FrameReceiver::OutOfMemory(frames[0]);
+        } else {
+            // The handler is done (or there was none): the frame is decoded as it arrives.
+            for (int i = 0; i < (kept ? 1 : reads) && !beyond && !outOfMemory; ++i) {
+                receiver.Feed(read, frames, true, false);
+                beyond = receiver.PendingBeyondLimit();
+                outOfMemory = receiver.PendingOutOfMemory();
+            }
+            QVERIFY(frames.isEmpty());
+        }
+        QCOMPARE(outOfMemory, noMemory);
+        QCOMPARE(beyond, !noMemory);
+        // Nothing more is taken from a session that is ending; a new one starts clean.
+        receiver.Clear();
+        QVERIFY(!receiver.PendingBeyondLimit() && !receiver.PendingOutOfMemory());
+    }
+
+    // A frame decoded as it arrives has its text grown with what the frame has shown, not sized for
+    // the session's whole limit: where the address space may grow by far less than the limit (a
+    // limit on it, strict overcommit), a frame of megabytes still fits, read as the session reads.
+    void textGrowsWithTheFrame_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("base64");
+        QTest::addColumn<QString>("text");
+        const QString list = visitorList();
+        const QString accented = list + QStringLiteral("Troms\u00f8");
+        QTest::newRow("escaped, then Base64") << Framing::EncodeCommand(accented, true) << true << accented;
+        QTest::newRow("seven-bit, Base64") << Framing::EncodeCommand(list, true) << true << list;
+        QTest::newRow("seven-bit, before the login") << Framing::EncodeCommand(list, false) << false << list;
+    }
+    void textGrowsWithTheFrame()
+    {
+        if (!kAllocationsMayFail)
+            QSKIP("allocations end the process instead of failing in this build");
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, base64);
+        QFETCH(QString, text);
+        FrameReceiver receiver;
+        receiver.SetLimit(ServerSession::Timings{}.maxFrameBytes);
+        QList<ReceivedFrame> frames;
+        {
+            const AddressSpaceLimit scarce(8 * text.size() + 16 * 1024 * 1024);
+            QVERIFY(scarce.Active());
+            for (qsizetype at = 0; at < wire.size(); at += 256 * 1024)
+                receiver.Feed(
+                    QByteArrayView(wire).sliced(at, std::min<qsizetype>(256 * 1024, wire.size() - at)),
+                    frames, true, base64);
+        }
+        QVERIFY(!receiver.PendingOutOfMemory());
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames[0].decoded);
+        QVERIFY(frames[0].text == text);
+    }
+
+    // The text's memory follows the frame: made small, grown by half again at a time as the frame
+    // shows more (a few dozen reservations for megabytes, none much larger than the text), and
+    // never sized for the session's whole limit, not even for a frame that passes it.
+    void textReservedAsTheFrameShowsIt_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("base64");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qsizetype>("textUnits");
+        const qint64 session = ServerSession::Timings{}.maxFrameBytes;
+        const QString list = visitorList();
+        const QString accented = list + QStringLiteral("Troms\u00f8");
+        QTest::newRow("list of 20,000, escaped, then Base64")
+            << Framing::EncodeCommand(accented, true) << true << session << accented.size();
+        QTest::newRow("list of 20,000, seven-bit, before the login")
+            << Framing::EncodeCommand(list, false) << false << session << list.size();
+        const QString small = QStringLiteral("@MSG:") + QString(70 * 1024, QLatin1Char('a'));
+        QTest::newRow("one read") << Framing::EncodeCommand(small, true) << true << session << small.size();
+        // 6 MB of text against a limit of 4 MB (2 MB of text): it stops at its bound.
+        QTest::newRow("beyond a small limit")
+            << QByteArray(3 * 1024 * 1024, 'x') << false << qint64(4 * 1024 * 1024) << qsizetype(-1);
+    }
+    void textReservedAsTheFrameShowsIt()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, base64);
+        QFETCH(qint64, limit);
+        QFETCH(qsizetype, textUnits);
+        if (wire.endsWith('\0'))
+            wire.chop(1);
+        FrameReceiver session;
+        session.SetLimit(limit);
+        const qsizetype bound = session.TextUnitsAtMost();
+        Framing::FrameDecoder decoder(base64, bound);
+        constexpr qsizetype kRead = 256 * 1024;
+        for (qsizetype at = 0; at < wire.size(); at += kRead)
+            decoder.Feed(QByteArrayView(wire).sliced(at, std::min(kRead, wire.size() - at)));
+        const QString text = decoder.Finish();
+        const Framing::FrameDecoder::Reservations made = decoder.TextReservations();
+        // One step of decoding writes at most a 64 KB block's units past the text so far.
+        constexpr qsizetype kStep = 64 * 1024 + 64;
+        const qsizetype reached = textUnits >= 0 ? textUnits : bound;
+        if (textUnits >= 0) {
+            QCOMPARE(decoder.Stopped(), Framing::DecodeStop::None);
+            QCOMPARE(text.size(), textUnits);
+        } else {
+            QCOMPARE(decoder.Stopped(), Framing::DecodeStop::Beyond);
+            QVERIFY(text.isEmpty());
+        }
+        QVERIFY2(made.first <= kStep, qPrintable(QString::number(made.first)));
+        QVERIFY2(made.largest <= std::min(reached * 3 / 2, bound) + kStep,
+                 qPrintable(QStringLiteral("%1 units for %2").arg(made.largest).arg(reached)));
+        // From 4,096 units, half again at a time.
+        int steps = 1;
+        for (double size = 4096; size < double(reached); size *= 1.5)
+            ++steps;
+        QVERIFY2(made.count <= steps + 1, qPrintable(QStringLiteral("%1 reservations").arg(made.count)));
+    }
+
     void splitter_data()
     {
         QTest::addColumn<Reads>("reads");
@@ -257,6 +445,17 @@ private slots:
                           "00e9004x0000D83DDE00D83D0041DE0000")
                    .toBase64()
             << true;
+        // A byte-order mark inside the frame is a character (two marks, two characters); only one
+        // at the frame's very start is dropped.
+        QTest::newRow("byte-order mark inside an escape") << QByteArray("\x02"
+                                                                        "0041\xef\xbb\xbf"
+                                                                        "0042")
+                                                                 .toBase64()
+                                                          << true;
+        QTest::newRow("byte-order marks after 7-bit text") << QByteArray("@MSG:a\xef\xbb\xbf\xef\xbb\xbf"
+                                                                         "b")
+                                                           << false;
+        QTest::newRow("byte-order mark at the frame's start") << QByteArray("\xef\xbb\xbf@MSG:b") << false;
         QTest::newRow("short last group") << QByteArray("\x02"
                                                         "004100E")
                                                  .toBase64()
@@ -363,6 +562,8 @@ private slots:
 
         const QList<Framing::Base64Kernel> kernels = Framing::AvailableBase64Kernels();
         const QList<TextEscape::GroupKernel> groupKernels = TextEscape::AvailableGroupKernels();
+        FrameReceiver session;
+        session.SetLimit(ServerSession::Timings{}.maxFrameBytes);
         for (int n = 0; n < 3000; ++n) {
             // Mostly short frames, some beyond the decoder's internal blocks.
             const qsizetype length = n % 50 == 0 ? 20000 + random.bounded(60000) : random.bounded(600);
@@ -399,7 +600,23 @@ private slots:
                 std::memcpy(copy.get(), from.data(), size_t(from.size()));
                 return copy;
             };
-            Framing::FrameDecoder decoder(base64);
+            // Bounded as the session bounds a frame it decodes while it arrives, not at all as a
+            // whole frame is decoded, or just below or at the text's length: the decoder stops
+            // exactly when the text passes its bound.
+            qsizetype bound = -1;
+            switch (n % 4) {
+            case 0:
+                bound = session.TextUnitsAtMost();
+                break;
+            case 2:
+                bound = std::max<qsizetype>(0, expected.size() - 1 - random.bounded(3));
+                break;
+            case 3:
+                bound = expected.size() + random.bounded(3);
+                break;
+            }
+            const bool beyond = bound >= 0 && expected.size() > bound;
+            Framing::FrameDecoder decoder(base64, bound);
             const qsizetype largest = random.bounded(3) == 0 ? 8 : 70000;
             for (qsizetype at = 0; at < bytes.size();) {
                 const qsizetype size = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
@@ -410,14 +627,24 @@ private slots:
             const QString streamed = decoder.Finish();
             const auto whole = exactCopy(bytes);
             const QString oneShot = Framing::DecodeFrame(QByteArrayView(whole.get(), bytes.size()), base64);
-            if (streamed != expected || oneShot != expected)
+            // Counted without the text: exactly its length, or more where bytes above 127 wait to
+            // be read as UTF-8 (counted as one unit each).
+            const qsizetype counted =
+                Framing::CountTextUnits(QByteArrayView(whole.get(), bytes.size()), base64);
+            const QByteArray raw = base64 ? QByteArray::fromBase64(bytes) : bytes;
+            const bool sevenBit = std::all_of(raw.begin(), raw.end(), [](char c) { return uchar(c) < 128; });
+            if ((beyond ? !streamed.isEmpty() || decoder.Stopped() != Framing::DecodeStop::Beyond
+                        : streamed != expected || decoder.Stopped() != Framing::DecodeStop::None) ||
+                oneShot != expected || (sevenBit ? counted != expected.size() : counted < expected.size()))
                 QFAIL(qPrintable(
-                    QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4, groups %5) decodes differently")
+                    QStringLiteral("frame %1 (kind %2, Base64 %3, decoder %4, groups %5, bound %6) decodes "
+                                   "differently")
                         .arg(n)
                         .arg(kind)
                         .arg(base64)
                         .arg(int(kernel))
-                        .arg(int(groupKernel))));
+                        .arg(int(groupKernel))
+                        .arg(bound)));
         }
         Framing::UseBase64Kernel(kernels.last());
         TextEscape::UseGroupKernel(groupKernels.last());

@@ -1,0 +1,289 @@
+// The client where address space is scarce (a limit on it, or strict overcommit near its end): the
+// real main window runs in a child process whose address space may grow by only 250 MB once it
+// has logged in. A full list of 20,000 visitors must fit in that, and a frame that does not fit
+// (beyond the frame limit, or beyond the memory there is) ends its session with one note: no error
+// report, no crash, and the next session runs.
+//
+// The test program is started again as the client ("--client <port>"); it tells the test what it
+// sees, one line at a time on its standard output.
+#include <QApplication>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "core/debugnotes.h"
+#include "model/clsglobals.h"
+#include "model/modglobals.h"
+#include "model/sites.h"
+#include "model/visitors.h"
+#include "program/errorreport.h"
+#include "program/guardedapplication.h"
+#include "session/framing.h"
+#include "session/serversession.h"
+#include "support/addressspacelimit.h"
+#include "support/fakeserver.h"
+#include "support/mainwindowstart.h"
+#include "support/records.h"
+#include "support/slowstart.h"
+#include "support/testmain.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/lists/visitdetailpane.h"
+#include "ui/main/mainwindow.h"
+
+namespace {
+
+const QString ESC = QString(QChar(27));
+constexpr qint64 kMB = 1024 * 1024;
+// What the client's address space may grow by once it has logged in.
+constexpr qint64 kHeadroom = 250 * kMB;
+constexpr int kVisitors = 20000;
+
+// ---------------------------------------------------------------- the client in its own process
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// Every error report the client would show, as one line.
+class ReportsToOutput : public ErrorReportView
+{
+public:
+    void ShowReportDialog(const Dialog &dialog, std::function<void(bool)>) override
+    {
+        say(QStringLiteral("REPORT ") + dialog.title + QStringLiteral(": ") + dialog.message);
+    }
+    void ShowMessage(const QString &message, const QString &) override
+    {
+        say(QStringLiteral("BOX ") + message);
+    }
+};
+
+// The main window logged in to the port, as the program runs it (an exception that leaves an event
+// handler becomes an error report). Once its site is known and its HTML views have started, its
+// address space is limited to what it then uses and kHeadroom more, and it says "READY".
+int runClient(int argc, char **argv)
+{
+    GuardedApplication<QApplication> app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    modGlobals::CreateObjects();
+    clsGlobals &g = *modGlobals::Globals;
+    g.AppName = QStringLiteral("Brelvo");
+    g.ServerName = QStringLiteral("127.0.0.1");
+    g.ServerPort = QString::fromLocal8Bit(argv[2]).toInt();
+    g.ServerUseSSL = false;
+    g.ServerUserName = QStringLiteral("op");
+    g.ServerPassword = QStringLiteral("secret");
+    g.AutoLogin = true;
+    modGlobals::SetErrorReportView(std::make_shared<ReportsToOutput>());
+    DebugNotes::AddListener([](const QString &note) {
+        say(QStringLiteral("NOTE ") + note.left(300).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    });
+
+    MainWindow w;
+    StartSessionPromptly(w);
+    auto timings = w.TheClient().Session().CurrentTimings();
+    timings.reconnectFirstMs = 50;
+    w.TheClient().Session().SetTimings(timings);
+    w.SetupWindow();
+    w.show();
+
+    QTimer poll;
+    std::unique_ptr<AddressSpaceLimit> limit;
+    bool started = false;
+    qint64 visitors = -1;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!started && modGlobals::Sites->SiteFromKey(QStringLiteral("1"))) {
+            started = true;
+            // The views start the web engine, which a window otherwise starts after its first list.
+            w.HTMLChatsList()->View();
+            w.VisitDetail().Page().View();
+            QTimer::singleShot(1000, &w, [&limit] {
+                limit = std::make_unique<AddressSpaceLimit>(kHeadroom);
+                say(limit->Active() ? QStringLiteral("READY") : QStringLiteral("NO LIMIT"));
+            });
+        }
+        if (modGlobals::Visitors->ListCount() != visitors) {
+            visitors = modGlobals::Visitors->ListCount();
+            say(QStringLiteral("VISITORS %1").arg(visitors));
+        }
+    });
+    poll.start(50);
+    return app.exec();
+}
+
+// ---------------------------------------------------------------- what the server sends
+
+// A visitor as a real list carries it: about 250 characters.
+QString visitorRecord(int i)
+{
+    using namespace records::visitor;
+    return records::Record(
+        Size,
+        {{Connection, QStringLiteral("1:10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255)},
+         {Number, QString::number(1000000 + i)},
+         {VisitNumber, QStringLiteral("1")},
+         {Pages, QString::number(1 + i % 30)},
+         {LastStatus, QStringLiteral("200")},
+         {Host, QStringLiteral("host-%1.dsl.isp%2.example.net").arg(i).arg(i % 50)},
+         {Domain, QStringLiteral("isp%1.example.net").arg(i % 50)},
+         {Page, QStringLiteral("https://shop.example/garden/item-%1?utm_source=news<title>Roses %1</title>")
+                    .arg(i % 300)},
+         {PageTime, QStringLiteral("2026-12-14 09:10:11")},
+         {Browser, QStringLiteral("Chrome 131.0")},
+         {System, QStringLiteral("Windows 11")},
+         {Flags, QString(15, QLatin1Char('n'))},
+         {Country, QStringLiteral("Norway - Oslo")},
+         {Referrer, QStringLiteral("https://www.search-example.com/search?q=roses+%1").arg(i % 97)},
+         {SessionStarted, QStringLiteral("2026-12-14 09:00:10")}});
+}
+
+// The list, escaped for the one accented name in it, then Base64 as after a login; made once.
+const QByteArray &fullList()
+{
+    static const QByteArray wire = [] {
+        QStringList records;
+        records.reserve(kVisitors);
+        for (int i = 0; i < kVisitors; ++i)
+            records << visitorRecord(i);
+        records[kVisitors / 2].replace(QStringLiteral("Oslo"), QStringLiteral("Troms\u00f8"));
+        return Framing::EncodeCommand(QStringLiteral("@CV:") + records.join(ESC), true);
+    }();
+    return wire;
+}
+
+// Writes a frame of `start` and then `repeat` over and over, without its end, to the socket until
+// it closes or `most` bytes went out; a few megabytes wait in the socket at a time.
+void stream(QTcpSocket *socket, const QByteArray &start, const QByteArray &repeat, qint64 most)
+{
+    QByteArray piece;
+    while (piece.size() < kMB)
+        piece += repeat;
+    auto written = std::make_shared<qint64>(0);
+    auto more = [socket, start, piece, most, written] {
+        if (*written == 0) {
+            socket->write(start);
+            *written = start.size();
+        }
+        while (*written < most && socket->bytesToWrite() < 4 * kMB &&
+               socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(piece);
+            *written += piece.size();
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+} // namespace
+
+class TestAddressLimit : public QObject
+{
+    Q_OBJECT
+
+    QStringList lines;
+
+    int count(const QString &start) const
+    {
+        int n = 0;
+        for (const QString &line : lines)
+            n += line.startsWith(start) ? 1 : 0;
+        return n;
+    }
+
+    QStringList containing(const QString &text) const { return lines.filter(text); }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    // A list of 20,000 arrives within the headroom; then a frame that cannot be taken ends its
+    // session with one note and the client logs in again.
+    void listThenAFrameThatDoesNotFit_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("repeat");
+        QTest::addColumn<QString>("note");
+        // Escaped groups that read 0 make no text: only the frame's wire bytes pass the limit.
+        QTest::newRow("beyond the frame limit, no text")
+            << QByteArray("\x02"
+                          "00")
+                   .toBase64()
+            << QByteArray("000").toBase64() << "more than 536870912 bytes";
+        // Text without end: its memory runs out long before the frame limit.
+        QTest::newRow("text beyond the memory there is")
+            << QByteArray("@MSG:x").toBase64() << QByteArray("abc").toBase64() << "could not be had";
+    }
+    void listThenAFrameThatDoesNotFit()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, repeat);
+        QFETCH(QString, note);
+        const QString site =
+            QStringLiteral("@SD:") +
+            records::Record(records::site::Size, {{records::site::Key, QStringLiteral("1")},
+                                                  {records::site::Name, QStringLiteral("Shop")}});
+        FakeScript first = FakeScript::FullLogin({QStringLiteral("1")});
+        first.Expect(QStringLiteral("@GETSD:1")).Send(site).Pause(600000);
+        FakeScript second = FakeScript::FullLogin({QStringLiteral("1")});
+        second.Expect(QStringLiteral("@GETSD:1")).Send({site, QStringLiteral("@CV:") + visitorRecord(1)});
+        FakeServer server;
+        server.SetScripts({first, second});
+        QVERIFY(server.ListenPlain());
+
+        lines.clear();
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(&client, &QProcess::readyReadStandardOutput, &client, [this, &client] {
+            while (client.canReadLine())
+                lines << QString::fromUtf8(client.readLine()).trimmed();
+        });
+        client.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--client"), QString::number(server.Port())});
+        const auto stop = qScopeGuard([&client] {
+            client.kill();
+            client.waitForFinished();
+        });
+        QVERIFY2(QTest::qWaitFor([this] { return count(QStringLiteral("READY")) == 1; }, kStuckMs),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        const QString pid = QString::number(client.processId());
+        const qint64 sizeBefore = ProcStatusBytes(pid, "VmSize");
+        QVERIFY(sizeBefore > 0);
+
+        server.SendRaw(fullList());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS %1").arg(kVisitors)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(0).received.contains(QStringLiteral("@STARTEVENTS")),
+                                 20000);
+        const qint64 peak = ProcStatusBytes(pid, "VmPeak");
+        QVERIFY2(
+            peak - sizeBefore < kHeadroom,
+            qPrintable(QStringLiteral("VmPeak grew by %1 MB with the list").arg((peak - sizeBefore) / kMB)));
+        QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
+
+        stream(server.ConnectionAt(0).socket, start, repeat, 700 * kMB);
+        QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")),
+                                 kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS 1")), 10000);
+        QCOMPARE(containing(QStringLiteral("the session ends")).size(), 1);
+        QCOMPARE(containing(note).size(), 1);
+        QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
+        QCOMPARE(containing(QStringLiteral("BOX ")), QStringList());
+        QCOMPARE(client.state(), QProcess::Running);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--client") == 0)
+        return runClient(argc, argv);
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    QApplication app(argc, argv);
+    TestAddressLimit tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_addresslimit.moc"
