@@ -18,6 +18,7 @@
 #include "model/chattingvisitors.h"
 #include "model/readmarksstore.h"
 #include "platform/badge.h"
+#include "support/pagescript.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
@@ -298,9 +299,10 @@ private Q_SLOTS:
                                                  .arg(page->right(1500))),
                                   20000);
         QCOMPARE(WithoutPolls(bench.server.AllReceived()).size(), beforeClose);
-        chat->HTMLChat()->page()->runJavaScript(
-            QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
-                           ".find(b => b.textContent == 'Sale Done').click();"));
+        RunScript(*chat->HTMLChat(),
+                  QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
+                                 ".find(b => b.textContent == 'Sale Done').click();"),
+                  QWebEngineScript::MainWorld);
         QMessageBox *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (confirm = sheet(chat, QStringLiteral("Are you sure you want to close this chat session?"))) !=

@@ -11,6 +11,7 @@
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
 #include "support/fakeserver.h"
+#include "support/pagescript.h"
 #include "support/recordingchatwindow.h"
 #include "support/scopedclock.h"
 #include "support/testmain.h"
@@ -537,17 +538,9 @@ private Q_SLOTS:
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         const auto text = [this](const char *id) {
-            QString value;
-            bool done = false;
-            bench.w->HTMLChatsList()->View()->page()->runJavaScript(
-                QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
-                [&](const QVariant &v) {
-                    value = v.toString();
-                    done = true;
-                });
-            if (!QTest::qWaitFor([&] { return done; }, 10000))
-                qWarning("the page did not answer the script");
-            return value;
+            return RunScript(*bench.w->HTMLChatsList()->View(),
+                             QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)))
+                .toString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(text("wait17_2"), QStringLiteral("1 Minute 15 Seconds"), 10000);
         QCOMPARE(text("wait17"), QStringLiteral("2 Minutes 55 Seconds"));
