@@ -60,6 +60,15 @@ inline QString PageHtml(HtmlView &view, int waitMs = kStuckMs)
                                       QStringLiteral("the page's HTML"), waitMs);
 }
 
+// Waits until the view's page is up: a page given to it loaded (or given up on) and its renderer
+// answering. The first page of a new view starts a renderer for it, slow on a loaded machine and so
+// waited for up to the stuck bound; what the page shows after that has its own limit. False when
+// the page never came up.
+inline bool WaitPageUp(HtmlView &view)
+{
+    return QTest::qWaitFor([&view] { return !view.IsLoading(); }, kStuckMs) && !PageHtml(view).isEmpty();
+}
+
 // A real mouse click on the n-th anchor whose href attribute is href, brought into view first; false
 // when the page has no such anchor.
 inline bool ClickLink(HtmlView &view, const QString &href, int n = 0)

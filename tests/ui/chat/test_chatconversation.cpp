@@ -53,6 +53,14 @@ class TestChatConversation : public QObject
                        (l.Operator ? l.OperatorName : l.VisitorName) + "|" + l.ChatText;
         return out;
     }
+    // The chats board in view with its first page shown. Its view is made here and starts the web
+    // engine, slow on a loaded machine; what the board shows after an event has its own limit.
+    bool showBoard()
+    {
+        g().FocusOnChats = true;
+        bench.w->ChangeView();
+        return WaitPageUp(*bench.w->HTMLChatsList()->View());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -502,8 +510,7 @@ private Q_SLOTS:
 
     void waitingOnTheBoard()
     {
-        g().FocusOnChats = true;
-        bench.w->ChangeView();
+        QVERIFY(showBoard());
         feed(chatevents::inState("waiting", 12, "Alice"));
         ChatsBench::Chat("UID-12")->ConnectedDate = now;
         const auto page = std::make_shared<QString>();
@@ -522,8 +529,7 @@ private Q_SLOTS:
     // the new box, the left one's into its own.
     void aLeftAndANewChatOfOneConnectionOnTheBoard()
     {
-        g().FocusOnChats = true;
-        bench.w->ChangeView();
+        QVERIFY(showBoard());
         feed(chatevents::inState("waiting"));
         feed("@MESSAGE:17\nVisitor has left the conversation.");
         QVERIFY(ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor);
