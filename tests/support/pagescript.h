@@ -60,6 +60,14 @@ inline QString PageHtml(HtmlView &view, int waitMs = kStuckMs)
                                       QStringLiteral("the page's HTML"), waitMs);
 }
 
+// Asks the view for its page again and says whether the last answer that came holds text; for
+// QTRY_VERIFY, which asks until an answer does. The answers go into page, which each callback shares.
+inline bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
+{
+    view->page()->toHtml([page](const QString &html) { *page = html; });
+    return page->contains(text);
+}
+
 // Waits until the view's page is up: a page given to it loaded (or given up on) and its renderer
 // answering. The first page of a new view starts a renderer for it, slow on a loaded machine and so
 // waited for up to the stuck bound; what the page shows after that has its own limit. False when

@@ -514,14 +514,13 @@ private Q_SLOTS:
         feed(chatevents::inState("waiting", 12, "Alice"));
         ChatsBench::Chat("UID-12")->ConnectedDate = now;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait12\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait12\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-12")),
                  QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "1 Minute 15 Seconds"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "1 Minute 15 Seconds"),
+                                 10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
     }
 
@@ -537,8 +536,7 @@ private Q_SLOTS:
         feed(chatevents::cev(Chat{QStringLiteral("UID-17b")}));
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait17_2\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait17_2\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-17b")),
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QWebEnginePage>
 
 #include "core/debugnotes.h"
 #include "core/stopwords.h"
@@ -107,13 +106,6 @@ QByteArray Answer(const QByteArray &result)
            R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body>)"
            R"(<TranslateResponse xmlns="http://ns.example/dkvtranslate/"><TranslateResult>)" +
            result + "</TranslateResult></TranslateResponse></soap:Body></soap:Envelope>";
-}
-
-// True once the page of the view holds the text (asked again at every call; for QTRY).
-bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
 }
 
 // The texts the operator sent to visitors, as the server received them.

@@ -375,8 +375,7 @@ private Q_SLOTS:
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 15000);
         QCOMPARE(modGlobals::Globals->CanChat, rights);
         QTest::qWait(300);
         const QVariantList box =
@@ -395,8 +394,7 @@ private Q_SLOTS:
             QTest::qWait(500);
         QCOMPARE(server.AllReceived().contains(QStringLiteral("@CHAT:17")), rights);
         // The board is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 5000);
         w.close();
     }
 };
