@@ -27,6 +27,7 @@
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/sessionfakes.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 
 namespace {
@@ -61,8 +62,8 @@ private:
         QVERIFY(server->ListenPlain());
         g().ServerPort = server->Port();
         session->EnableStartTimer(0);
-        QTRY_VERIFY(session->IsConnected());
-        QTRY_COMPARE(server->ConnectionCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected(), kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 1, kStuckMs);
     }
 
     // The same over TLS, with the fake server's certificate pinned for this server.
@@ -75,8 +76,8 @@ private:
         g().ServerUseSSL = true;
         g().ServerPortSSL = server->Port();
         session->EnableStartTimer(0);
-        QTRY_VERIFY(session->IsConnected());
-        QTRY_COMPARE(server->ConnectionCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected(), kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 1, kStuckMs);
     }
 
     static QSslCertificate certificateIn(const QString &file)
@@ -296,7 +297,7 @@ private slots:
         FakeScript script;
         script.Send(QStringList{"@FIRST", "@SECOND"}).Pause(50).Send(QStringLiteral("@THIRD"));
         connectPlain(script);
-        QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 3, 20000);
+        QTRY_COMPARE(handler.frames.size(), 3);
         QCOMPARE(handler.frames, (QStringList{"@FIRST", "@SECOND", "@THIRD"}));
         QVERIFY2(ranInside.isEmpty(), qPrintable(ranInside.join(QLatin1Char(' '))));
     }
@@ -381,7 +382,7 @@ private slots:
         FakeScript script;
         script.Send(QStringList{"@A", "@BAD", "@C"});
         connectPlain(script);
-        QTRY_COMPARE_WITH_TIMEOUT(handler.frames.size(), 3, 20000);
+        QTRY_COMPARE(handler.frames.size(), 3);
         QCOMPARE(handler.frames, (QStringList{"@A", "@BAD", "@C"}));
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported.first().contains(QLatin1String("record too short")));

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QWebEnginePage>
 
 #include "core/textescape.h"
 #include "journeys/journeybench.h"
 #include "model/chattingvisitors.h"
 #include "model/readmarksstore.h"
 #include "platform/badge.h"
+#include "support/pagescript.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
@@ -84,13 +84,6 @@ bool clickButton(QMessageBox *box, const QString &caption)
         }
     }
     return false;
-}
-
-// True once the view's page holds the text (asked again at every call; for QTRY).
-bool pageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
 }
 
 // The main window's chats list row of the chat, or -1.
@@ -227,7 +220,7 @@ private Q_SLOTS:
 
         // Ann's line shows in the conversation; the operator answers with Return.
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("Hello ü")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat->HTMLChat(), page, QStringLiteral("Hello ü")), 20000);
         QCOMPARE(chat->txtChat()->toPlainText(), QString());
         QTest::keyClicks(chat->txtChat(), QStringLiteral("Hi Ann "));
         // The key of a keyboard that has "ü" (key clicks by letter know ASCII only).
@@ -240,7 +233,7 @@ private Q_SLOTS:
             QChar(2) +
             QStringLiteral("004000530045004E00440054004F003A0031003700090048006900200041006E006E002000FC")));
         QCOMPARE(chat->txtChat()->toPlainText(), QString());
-        QTRY_VERIFY_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("Hi Ann ü")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(chat->HTMLChat(), page, QStringLiteral("Hi Ann ü")), 20000);
 
         // Sam asks to chat; the operator takes him from the main window's list.
         int samRow = -1;
@@ -291,16 +284,17 @@ private Q_SLOTS:
             20000);
         QVERIFY(clickButton(ask, QStringLiteral("Complete Chat Wrap Up")));
         // The conversation now offers the choices; "Sale Done" is clicked in the page.
-        QTRY_VERIFY2_WITH_TIMEOUT(pageHolds(chat->HTMLChat(), page, QStringLiteral("wrap://Sale%20Done")),
+        QTRY_VERIFY2_WITH_TIMEOUT(PageHolds(chat->HTMLChat(), page, QStringLiteral("wrap://Sale%20Done")),
                                   qPrintable(QStringLiteral("loading %1, closing %2, page:\n%3")
                                                  .arg(chat->HTMLChat()->IsLoading())
                                                  .arg(ann->ChatSession.IsClosing)
                                                  .arg(page->right(1500))),
                                   20000);
         QCOMPARE(WithoutPolls(bench.server.AllReceived()).size(), beforeClose);
-        chat->HTMLChat()->page()->runJavaScript(
-            QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
-                           ".find(b => b.textContent == 'Sale Done').click();"));
+        RunScript(*chat->HTMLChat(),
+                  QStringLiteral("Array.from(document.querySelectorAll('#wrapup button'))"
+                                 ".find(b => b.textContent == 'Sale Done').click();"),
+                  QWebEngineScript::MainWorld);
         QMessageBox *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (confirm = sheet(chat, QStringLiteral("Are you sure you want to close this chat session?"))) !=

@@ -3,7 +3,6 @@
 // window's chats: frames go through the real dispatcher, commands are caught instead of sent, and
 // the sounds played are listed.
 #include <QApplication>
-#include <QWebEnginePage>
 #include <QtTest>
 
 #include "model/chattingvisitors.h"
@@ -122,14 +121,6 @@ public:
                                                        QItemSelectionModel::ClearAndSelect |
                                                            QItemSelectionModel::Rows);
         }
-    }
-
-    // Asks the view for its page (the answer comes later, into page) and says whether the last
-    // answer holds text; for QTRY_VERIFY.
-    static bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-    {
-        view->page()->toHtml([page](const QString &html) { *page = html; });
-        return page->contains(text);
     }
 
     // Waits until the server shows count notifications and the notifier knows their ids.

@@ -4,7 +4,6 @@
 // and what the server received meanwhile.
 #include <QItemSelectionModel>
 #include <QStringList>
-#include <QWebEnginePage>
 #include <QtTest>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/slowstart.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
@@ -76,13 +76,7 @@ inline void Accepting(FakeScript &script, qint64 connection = 17,
         .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(connection));
 }
 
-// True once the page of the view holds the text (asked again at every call; for QTRY).
-inline bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
-}
-
+using ::PageHolds;
 using ::WithoutPolls;
 
 // The fake server and the main window logged in to it; Stop in the test's cleanup.

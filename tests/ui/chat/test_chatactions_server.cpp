@@ -654,8 +654,8 @@ private Q_SLOTS:
         WindowChats &chat = TakeAlice();
         QVERIFY(modGlobals::Globals->Server2018);
         // The start-up fetch of canned responses and documents reads the web-service address when
-        // its timer fires, late on a busy machine; its "@GET" says it is over.
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GET")), kStuckMs);
+        // its timer fires after the login (waited for above); its "@GET" says it is over.
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@GET")), 20000);
         // The fake server's session values name no web service of its own: the responder stands in.
         modGlobals::Globals->WebChartsURL = m_http->BaseUrl();
         const auto alice = chat.GetCurrentChat();

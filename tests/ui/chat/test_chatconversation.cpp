@@ -11,6 +11,7 @@
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
 #include "support/fakeserver.h"
+#include "support/pagescript.h"
 #include "support/recordingchatwindow.h"
 #include "support/scopedclock.h"
 #include "support/testmain.h"
@@ -51,6 +52,14 @@ class TestChatConversation : public QObject
                                  : "vis|") +
                        (l.Operator ? l.OperatorName : l.VisitorName) + "|" + l.ChatText;
         return out;
+    }
+    // The chats board in view with its first page shown. Its view is made here and starts the web
+    // engine, slow on a loaded machine; what the board shows after an event has its own limit.
+    bool showBoard()
+    {
+        g().FocusOnChats = true;
+        bench.w->ChangeView();
+        return WaitPageUp(*bench.w->HTMLChatsList()->View());
     }
 
 private Q_SLOTS:
@@ -501,19 +510,17 @@ private Q_SLOTS:
 
     void waitingOnTheBoard()
     {
-        g().FocusOnChats = true;
-        bench.w->ChangeView();
+        QVERIFY(showBoard());
         feed(chatevents::inState("waiting", 12, "Alice"));
         ChatsBench::Chat("UID-12")->ConnectedDate = now;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait12\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait12\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-12")),
                  QStringLiteral("updateWaiting('12','1 Minute 15 Seconds',75);"));
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "1 Minute 15 Seconds"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "1 Minute 15 Seconds"),
+                                 10000);
         QVERIFY(page->contains(QStringLiteral("waitingchat60")));
     }
 
@@ -521,8 +528,7 @@ private Q_SLOTS:
     // the new box, the left one's into its own.
     void aLeftAndANewChatOfOneConnectionOnTheBoard()
     {
-        g().FocusOnChats = true;
-        bench.w->ChangeView();
+        QVERIFY(showBoard());
         feed(chatevents::inState("waiting"));
         feed("@MESSAGE:17\nVisitor has left the conversation.");
         QVERIFY(ChatsBench::Chat("UID-17")->ChatSession.IsFinishedByVisitor);
@@ -530,24 +536,15 @@ private Q_SLOTS:
         feed(chatevents::cev(Chat{QStringLiteral("UID-17b")}));
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), 2);
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait17_2\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(bench.w->HTMLChatsList()->View(), page, "id=\"wait17_2\""), 10000);
         now = now.addSecs(75);
         QCOMPARE(ChatsListPanel::WaitingScript(*ChatsBench::Chat("UID-17b")),
                  QStringLiteral("updateWaiting('17_2','1 Minute 15 Seconds',75);"));
         bench.w->findChild<ChatsListPanel *>()->UpdateChatsWaiting();
         const auto text = [this](const char *id) {
-            QString value;
-            bool done = false;
-            bench.w->HTMLChatsList()->View()->page()->runJavaScript(
-                QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)),
-                [&](const QVariant &v) {
-                    value = v.toString();
-                    done = true;
-                });
-            if (!QTest::qWaitFor([&] { return done; }, 10000))
-                qWarning("the page did not answer the script");
-            return value;
+            return RunScript(*bench.w->HTMLChatsList()->View(),
+                             QStringLiteral("document.getElementById('%1').innerText").arg(QLatin1String(id)))
+                .toString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(text("wait17_2"), QStringLiteral("1 Minute 15 Seconds"), 10000);
         QCOMPARE(text("wait17"), QStringLiteral("2 Minutes 55 Seconds"));

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <QWebEnginePage>
 
 #include "core/debugnotes.h"
 #include "core/stopwords.h"
@@ -107,13 +106,6 @@ QByteArray Answer(const QByteArray &result)
            R"(<soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body>)"
            R"(<TranslateResponse xmlns="http://ns.example/dkvtranslate/"><TranslateResult>)" +
            result + "</TranslateResult></TranslateResponse></soap:Body></soap:Envelope>";
-}
-
-// True once the page of the view holds the text (asked again at every call; for QTRY).
-bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, const QString &text)
-{
-    view->page()->toHtml([page](const QString &html) { *page = html; });
-    return page->contains(text);
 }
 
 // The texts the operator sent to visitors, as the server received them.
@@ -254,6 +246,10 @@ private Q_SLOTS:
             .Expect(QStringLiteral("@SENDTO:17"))
             .Expect(QStringLiteral("@NEVER"));
         LogIn(script, trusted);
+        // The service that never answers is given up on after a second; every other answer comes
+        // well within the client's own limit, however loaded the machine.
+        if (reply.silent)
+            m_window->TheClient().Translation().SetTimeoutMs(1000);
         WindowChats &chat = Take(QStringLiteral("UID-17"));
 
         Type(chat, QStringLiteral("Hello"));
@@ -460,6 +456,9 @@ private Q_SLOTS:
         WindowSuggestedCanned *suggestions = WindowSuggestedCanned::Existing();
         QVERIFY(suggestions);
         QVERIFY(suggestions->isVisible());
+        // The window's pages start with it.
+        QVERIFY(WaitPageUp(*suggestions->Keywords()));
+        QVERIFY(WaitPageUp(*suggestions->Responses()));
         QCOMPARE(suggestions->parentWidget(), &chat);
         QCOMPARE(suggestions->ThisChat(), alice);
         QCOMPARE(suggestions->Suggestions().ResponseList.size(), 3);
@@ -582,7 +581,6 @@ private:
         m_window = std::make_unique<MainWindow>();
         if (trusted)
             m_window->TheClient().Translation().SetSslConfiguration(http->TrustingClient());
-        m_window->TheClient().Translation().SetTimeoutMs(1000);
         StartSessionPromptly(*m_window);
         m_window->SetupWindow();
         m_window->show();
@@ -626,6 +624,9 @@ private:
             10000);
         if (!asked)
             qFatal("the chat window did not ask for the visit");
+        // The conversation's first page in the new window: a start.
+        if (!WaitPageUp(*WindowChats::Instance()->HTMLChat()))
+            qFatal("the chat window's page did not come up");
         return *WindowChats::Instance();
     }
 

@@ -1,7 +1,6 @@
 // Clicks on the chats board (with the monitoring question answered by the test, and once with a
 // real mouse on the real board), and files in chats: "@UPLOADED" and "@FILEUPLOAD".
 #include <QSignalSpy>
-#include <QWebEnginePage>
 
 #include "model/site.h"
 #include "model/uploadedfiles.h"
@@ -12,6 +11,7 @@
 #include "support/httpresponder.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/recordingchatwindow.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
@@ -27,21 +27,6 @@ QString stateFrame(const QString &state, qint64 connection = 17)
 {
     return chatevents::inState(state == QLatin1String("myname") ? QStringLiteral("byme") : state, connection,
                                QStringLiteral("Al & Co"));
-}
-
-QVariant runScript(HtmlView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 10000)
-        QTest::qWait(20);
-    return result;
 }
 
 } // namespace
@@ -390,12 +375,11 @@ private Q_SLOTS:
         const auto window = ChatsBench::OnServer(server, script);
         MainWindow &w = *window;
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 15000);
         QCOMPARE(modGlobals::Globals->CanChat, rights);
         QTest::qWait(300);
         const QVariantList box =
-            runScript(*w.HTMLChatsList()->View(),
+            RunScript(*w.HTMLChatsList()->View(),
                       "(function(){var r=document.getElementById('chat17')"
                       ".getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
                 .toList();
@@ -410,8 +394,7 @@ private Q_SLOTS:
             QTest::qWait(500);
         QCOMPARE(server.AllReceived().contains(QStringLiteral("@CHAT:17")), rights);
         // The board is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 5000);
         w.close();
     }
 };

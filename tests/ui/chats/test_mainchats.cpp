@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QWebEnginePage>
 
 #include "core/debugnotes.h"
 #include "model/chattingvisitors.h"
@@ -23,6 +22,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/recordingchatwindow.h"
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
@@ -507,8 +507,8 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         QVERIFY(w->WaitingTimer().isActive());
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w->HTMLChatsList()->View(), page, QStringLiteral("id=\"chat18\"")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w->HTMLChatsList()->View(), page, QStringLiteral("id=\"chat18\"")),
+                                 10000);
         QVERIFY(page->contains(QStringLiteral("Carol")));
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
@@ -615,8 +615,8 @@ private Q_SLOTS:
         QCOMPARE(badge.updates.first().count, 1);
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         const auto page = std::make_shared<QString>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatsBench::PageHolds(w.HTMLChatsList()->View(), page, QStringLiteral("id=\"chat17\"")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, QStringLiteral("id=\"chat17\"")),
+                                 10000);
 
         // The connection drops; the client logs in again on its own and the next request is notified alike.
         server.CloseAll();

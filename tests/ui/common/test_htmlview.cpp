@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <functional>
 
 #include "core/debugnotes.h"
 #include "support/pagescript.h"
@@ -46,6 +48,27 @@ void ClickElement(HtmlView &view, const QString &id)
     const QPoint at(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
     QWidget *target = view.focusProxy() ? view.focusProxy() : &view;
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
+}
+
+// Asks the page with a wait too short for its answer, from a frame of its own that is gone by the
+// time the answer comes.
+[[gnu::noinline]] QVariant AskBriefly(HtmlView &view, const QString &script)
+{
+    return RunScript(view, script, QWebEngineScript::ApplicationWorld, 50);
+}
+
+// Runs action with a known pattern on the stack just below the caller's, where the frame of a
+// function the caller has returned from was; false when something wrote into it meanwhile.
+[[gnu::noinline]] bool StackUntouchedDuring(const std::function<void()> &action)
+{
+    volatile unsigned char pattern[64 * 1024];
+    for (volatile unsigned char &b : pattern)
+        b = 0x5a;
+    action();
+    for (const volatile unsigned char &b : pattern)
+        if (b != 0x5a)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -317,7 +340,9 @@ private Q_SLOTS:
         // The engine done with the page before, as it is in a window that has been open a while.
         bool started = false;
         bool finished = false;
-        connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+        // The engine's signals reach these locals only while this test runs.
+        QObject listening;
+        connect(m_view->page(), &QWebEnginePage::loadingChanged, &listening,
                 [&](const QWebEngineLoadingInfo &info) {
                     const bool ours = info.url() == m_view->PageAddress();
                     started = started || (ours && info.status() == QWebEngineLoadingInfo::LoadStartedStatus);
@@ -448,6 +473,34 @@ private Q_SLOTS:
                    out.readAll().trimmed().endsWith("%%EOF");
         };
         QTRY_VERIFY_WITH_TIMEOUT(ends(), 90000);
+    }
+
+    // A script's answer that comes after the test stopped waiting for it, or only when its view is
+    // deleted, is kept by the helper that asked, never written into the stack where that helper's
+    // frame was.
+    void lateScriptAnswersStayWithTheirAsker_data()
+    {
+        QTest::addColumn<bool>("deleteView");
+        QTest::newRow("the page answers late") << false;
+        QTest::newRow("the view is deleted first") << true;
+    }
+    void lateScriptAnswersStayWithTheirAsker()
+    {
+        QFETCH(bool, deleteView);
+        QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>x</body></html>")));
+        // The renderer is busy with the script for ten times the wait.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not answer")));
+        QVERIFY(!AskBriefly(*m_view, QStringLiteral("(function(){var t=Date.now();"
+                                                    "while(Date.now()-t<500);return 'late';})()"))
+                     .isValid());
+        QVERIFY(StackUntouchedDuring([this, deleteView] {
+            if (deleteView) {
+                m_view.reset();
+                return;
+            }
+            // Answers come in turn: this one comes after the late one.
+            QCOMPARE(RunScript(*m_view, QStringLiteral("'next'")).toString(), QStringLiteral("next"));
+        }));
     }
 
 private:

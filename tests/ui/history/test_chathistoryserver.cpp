@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPointer>
-#include <QWebEnginePage>
 
 #include "core/debugnotes.h"
 #include "model/chattingvisitor.h"
@@ -16,6 +15,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
@@ -99,16 +99,7 @@ QString daySummary(int visitors)
 
 QString pageText(HtmlView *view)
 {
-    QString text;
-    bool done = false;
-    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                [&](const QVariant &v) {
-                                    text = v.toString();
-                                    done = true;
-                                });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("the page did not answer the script");
-    return text;
+    return RunScript(*view, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
 }
 
 bool failedCommands()

@@ -179,10 +179,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, silentReconnect);
         start({fault, loggedIn()});
+        // The first connection and login may be slow on a loaded machine; what follows the fault has
+        // its own limits from there.
         if (silentReconnect) {
-            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, kStuckMs);
+            QVERIFY(WaitLoggedIn(*server));
+            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(
-                server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")), kStuckMs);
+                server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")), 10000);
             QVERIFY(!loginDialogOpen());
             QStringList shown;
             for (QMessageBox *box : openBoxes(w.get()))
@@ -190,7 +193,8 @@ private Q_SLOTS:
             QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 10000);
         QCOMPARE(openBoxes(w.get()).first()->text(), message);
         QVERIFY(!modGlobals::Globals->ServerConnected);
         QVERIFY(!modGlobals::Globals->AutoLogin);
@@ -289,7 +293,8 @@ private Q_SLOTS:
         auto timings = w->TheClient().Session().CurrentTimings();
         timings.maxFrameBytes = 1024 * 1024;
         w->TheClient().Session().SetTimings(timings);
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, kStuckMs);
+        QVERIFY(WaitLoggedIn(*server));
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) == 2, 10000);
         QCOMPARE(server->ConnectionCount(), 2);
         QVERIFY(allNotes().contains(QStringLiteral("the session ends")));
         QVERIFY(openBoxes(w.get()).isEmpty());
@@ -445,7 +450,8 @@ private Q_SLOTS:
         FakeScript s = loggedIn({visitorRecord("1:10.0.0.1")});
         s.Send(frames, chunk, 0).Send(QStringLiteral("@CV:") + visitorRecord("1:10.0.0.2"));
         start({s});
-        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, kStuckMs);
+        QVERIFY(WaitLoggedIn(*server));
+        QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().count(QStringLiteral("@STARTEVENTS")) >= 2, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->RowTag(1), QStringLiteral("1:10.0.0.2"), 5000);
         QCOMPARE(w->VisitorGrid().List()->model()->rowCount(), 2);
         for (QMessageBox *box : openBoxes(w.get())) {

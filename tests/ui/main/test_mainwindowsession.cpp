@@ -107,8 +107,11 @@ private slots:
         MainWindow w;
         shorten(w);
         w.show();
+        // The window's start may be slow on a loaded machine; the refused connect's message has its
+        // own limit from the first attempt.
+        QTRY_VERIFY_WITH_TIMEOUT(w.TheClient().Session().TCPInitialConnecting, kStuckMs);
         QMessageBox *box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, 5000);
         QCOMPARE(box->windowTitle(), QStringLiteral("Message From Server"));
         QVERIFY(
             box->text().startsWith(QStringLiteral("Unable to connect to 127.0.0.1:%1").arg(g.ServerPort)));

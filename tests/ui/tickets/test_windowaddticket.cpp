@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QWebEnginePage>
 
 #include "model/modglobals.h"
 #include "model/site.h"
 #include "model/visitors.h"
 #include "support/chatfixtures.h"
 #include "support/desktopfont.h"
+#include "support/pagescript.h"
 #include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
@@ -66,15 +66,7 @@ QString bodyHtml(WindowAddTicket *form)
 {
     if (!QTest::qWaitFor([form] { return !form->HTML()->IsLoading(); }, 20000))
         return QString();
-    QString html;
-    bool read = false;
-    form->HTML()->page()->toHtml([&](const QString &text) {
-        html = text;
-        read = true;
-    });
-    if (!QTest::qWaitFor([&read] { return read; }, 10000))
-        return QString();
-    return html;
+    return PageHtml(*form->HTML());
 }
 
 WindowAddTicket *newForm()
@@ -198,14 +190,8 @@ private Q_SLOTS:
         QVERIFY2(html.contains(QLatin1String("<body><p></p><p>Chat Transcript:</p>")), qPrintable(html));
         QCOMPARE(html.count(QLatin1String("Chat Transcript:")), 1);
         QVERIFY(html.contains(QLatin1String("see &lt;body&gt; here")));
-        bool editable = false;
-        bool read = false;
-        form->HTML()->page()->runJavaScript(QStringLiteral("document.designMode"), [&](const QVariant &mode) {
-            editable = mode.toString() == QLatin1String("on");
-            read = true;
-        });
-        QTRY_VERIFY(read);
-        QVERIFY(editable);
+        QCOMPARE(RunScript(*form->HTML(), QStringLiteral("document.designMode")).toString(),
+                 QStringLiteral("on"));
 
         // A received visit detail gives its country, without choosing a row.
         chat->VisitDetail->Received = true;
