@@ -34,7 +34,9 @@ void Release(const SetStatus &setStatus)
 {
     auto &g = *modGlobals::Globals;
     if (g.AutoBusyActive && myChats() < g.AutoBusyNumber) {
-        if (!g.AutoBusyStatusChosen && setStatus)
+        // Only a busy turns online: a status the operator chose while the rule held him (Away)
+        // stays his.
+        if (g.MyStatus == kBusy && setStatus)
             setStatus(kOnline, false);
         g.AutoBusyActive = false;
         g.AutoBusyStatusChosen = false;

@@ -254,23 +254,28 @@ private slots:
     // rule held him (Away, say) stays his.
     void acceptanceEngagesAutomaticBusy_data()
     {
-        QTest::addColumn<bool>("chosenMeanwhile");
+        QTest::addColumn<int>("chosenMeanwhile"); // -1: none
         QTest::addColumn<QStringList>("atRelease");
-        QTest::newRow("busy by the rule") << false << QStringList{"SetStatus(0|false)"};
-        QTest::newRow("a status chosen by hand after it") << true << QStringList{};
+        QTest::newRow("busy by the rule") << -1 << QStringList{"SetStatus(0|false)"};
+        QTest::newRow("away chosen by hand after it") << 2 << QStringList{};
+        QTest::newRow("busy chosen by hand after it") << 1 << QStringList{"SetStatus(0|false)"};
     }
 
     void acceptanceEngagesAutomaticBusy()
     {
-        QFETCH(bool, chosenMeanwhile);
+        QFETCH(int, chosenMeanwhile);
         QFETCH(QStringList, atRelease);
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CHATACCEPTED:UID-18"));
         QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18)", "Show()", "SetStatus(1|false)"}));
         QVERIFY(g().AutoBusyActive);
-        if (chosenMeanwhile)
+        // The window keeps the status it was last given, the rule's busy first.
+        g().MyStatus = 1;
+        if (chosenMeanwhile >= 0) {
+            g().MyStatus = chosenMeanwhile;
             AutoBusy::StatusChosen();
+        }
         n->calls.clear();
         events->ReleaseAutoBusy();
         QVERIFY(n->calls.isEmpty());
