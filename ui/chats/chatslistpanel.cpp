@@ -24,6 +24,7 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
 #include "platform/urlopener.h"
 #include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"
@@ -238,6 +239,7 @@ void ChatsListPanel::RebuildList()
     if (!rowsAsMade) {
         list.DeleteAllRows();
         m_rows.clear();
+        m_shownOperators.clear();
     }
     // One reading of the clock for every row written, and for the live cells until the next tick.
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
@@ -269,7 +271,10 @@ void ChatsListPanel::RebuildList()
             aChatWaits = true;
         if (row < rows && i < count && same(row, i)) {
             ChatsListRow &image = m_rows[size_t(row)];
+            const qint64 heldBy = image.talkingTo;
             if (RowChanged(image, *chats[i], false, nowMs)) {
+                ForgetOperator(heldBy);
+                NoteOperator(image);
                 QList<QStandardItem *> cells;
                 for (int column = 0; column < kChatColumns; ++column)
                     cells << model->item(row, column);
@@ -301,6 +306,8 @@ void ChatsListPanel::RebuildList()
             // the rest of the rows are made again instead.
             if (goneRows > kRowsRemovedOneByOne) {
                 model->removeRows(row, rows - row);
+                for (auto gone = m_rows.begin() + row; gone != m_rows.end(); ++gone)
+                    ForgetOperator(gone->talkingTo);
                 m_rows.erase(m_rows.begin() + row, m_rows.end());
                 unmatchedRows.clear();
                 continue;
@@ -314,6 +321,7 @@ void ChatsListPanel::RebuildList()
             if (!r->chat.expired())
                 unmatchedRows.remove(r->raw);
             model->removeRow(row);
+            ForgetOperator(r->talkingTo);
             m_rows.erase(m_rows.begin() + row);
             continue;
         }
@@ -330,6 +338,7 @@ void ChatsListPanel::RebuildList()
         made.raw = chat.get();
         made.first = cells.first();
         RowChanged(made, *chat, true, nowMs);
+        NoteOperator(made);
         FillRow(cells, *chat, made, nowMs);
         model->insertRow(row, cells);
         m_rows.insert(m_rows.begin() + row, std::move(made));
@@ -392,6 +401,14 @@ void ChatsListPanel::RebuildBoard()
     m_boardMadeMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = m_boardMadeMs;
     m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
+    // The operators the boxes name, as they name them: a later operators list that names one of
+    // them otherwise has the board made again.
+    m_boardOperators.clear();
+    for (const auto &chat : chats.List()) {
+        if (chat->TalkingToConnection > 0 && !chat->ChatSession.IsOtherOperator &&
+            !m_boardOperators.contains(chat->TalkingToConnection))
+            m_boardOperators.insert(chat->TalkingToConnection, chat->TalkingToOperatorName());
+    }
     m_noticesStale = true;
     if (chats.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
@@ -550,6 +567,75 @@ void ChatsListPanel::UpdateChatsWaiting()
     }
     if (!aChatWaits)
         m_n.waitingTimer->stop();
+}
+
+// ---- The operators the rows and boxes name
+
+QString ChatsListPanel::OperatorName(qint64 connection)
+{
+    const auto op =
+        modGlobals::Operators ? modGlobals::Operators->OperatorFromConnection(connection) : nullptr;
+    return op ? op->Name : QString();
+}
+
+void ChatsListPanel::NoteOperator(const ChatsListRow &image)
+{
+    if (image.talkingTo <= 0)
+        return;
+    ShownOperator &shown = m_shownOperators[image.talkingTo];
+    if (shown.rows == 0)
+        shown.name = image.operatorName;
+    else if (shown.name != image.operatorName)
+        shown.mixed = true;
+    ++shown.rows;
+}
+
+void ChatsListPanel::ForgetOperator(qint64 connection)
+{
+    if (connection <= 0)
+        return;
+    const auto it = m_shownOperators.find(connection);
+    if (it != m_shownOperators.end() && --it->rows <= 0)
+        m_shownOperators.erase(it);
+}
+
+void ChatsListPanel::UpdateOperatorNames()
+{
+    if (modGlobals::Globals->FocusOnChats) {
+        // The board is made whole, as on every change of its chats, when a box names an operator
+        // otherwise than the operators list now does.
+        for (auto it = m_boardOperators.cbegin(); it != m_boardOperators.cend(); ++it) {
+            if (it.value() != OperatorName(it.key())) {
+                RebuildBoard();
+                return;
+            }
+        }
+        return;
+    }
+    // The operators whose rows show another name than the list now gives them; usually none, so
+    // the rows are not walked at all.
+    QHash<qint64, QString> renamed;
+    for (auto it = m_shownOperators.begin(); it != m_shownOperators.end(); ++it) {
+        const QString name = OperatorName(it.key());
+        if (it->mixed || it->name != name) {
+            renamed.insert(it.key(), name);
+            it->name = name;
+            it->mixed = false;
+        }
+    }
+    if (renamed.isEmpty())
+        return;
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    if (model->rowCount() != qsizetype(m_rows.size()))
+        return; // emptied elsewhere: the next rebuild makes every row again
+    for (int row = 0; row < model->rowCount(); ++row) {
+        ChatsListRow &image = m_rows[size_t(row)];
+        const auto name = renamed.constFind(image.talkingTo);
+        if (name == renamed.cend() || model->item(row, 0) != image.first || image.operatorName == *name)
+            continue;
+        image.operatorName = *name;
+        model->item(row, 3)->setText(cut(*name));
+    }
 }
 
 // Clicks on the chats board: a box takes the waiting chat, opens my own, or monitors another

@@ -3,6 +3,7 @@
 // rebuilds from the chats model, the waiting times counted up between them, the rows' commands and
 // the board's links. The chat events refresh it as the list they keep current.
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -52,6 +53,9 @@ public:
     // ---- The chats list and board
     // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
     void UpdateChatsList() override;
+    // The operators list has changed: the rows whose operator now has another name are written
+    // again (only those), and the board is made again when one of its boxes names one.
+    void UpdateOperatorNames() override;
     // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
     void WaitingTimer_Action();
     void UpdateChatsWaiting();
@@ -114,6 +118,11 @@ private:
     bool AChatWaits(bool board);
     // Raises the 30-second notices due by nowMs.
     void NoticesDue(bool board, qint64 nowMs);
+    static QString OperatorName(qint64 connection);
+    // Counts a row's operator into m_shownOperators, or the operator of a row that goes or
+    // changes out of it.
+    void NoteOperator(const ChatsListRow &image);
+    void ForgetOperator(qint64 connection);
 
     Neighbours m_n;
     ChatAlertsPanel &m_alerts;
@@ -133,8 +142,19 @@ private:
     bool m_noticesStale = true;
     std::weak_ptr<clsChattingVisitor> m_aWaitingChat;
     qint64 m_chatsLookedAt = 0;
+    // For each operator that rows of ListChats name: how many, and the name they show (mixed: not
+    // all the same one).
+    struct ShownOperator
+    {
+        int rows = 0;
+        QString name;
+        bool mixed = false;
+    };
+    QHash<qint64, ShownOperator> m_shownOperators;
     // The clock's reading at which the board's page was made.
     qint64 m_boardMadeMs = 0;
+    // The operators the board's boxes name, as they name them.
+    QHash<qint64, QString> m_boardOperators;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
     std::vector<ChatsListRow> m_rows;
