@@ -307,6 +307,9 @@ QString boardHead()
         QStringLiteral(" <title>Chatting Visitors</title>"),
         QStringLiteral("<style>"),
         BoxStyleRules(QStringLiteral("chat")),
+        // Each box keeps its size and what happens inside it to itself: a waiting time written
+        // into one box then lays out and paints that box only, not the rows of boxes around it.
+        QStringLiteral(".chat {contain: size layout paint;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
