@@ -208,9 +208,14 @@ void BM_IdleHoldingChats(benchmark::State &state)
     dispatcher.ProcessServerData((QStringLiteral("@VISITORS:") + records.join(ESC)).toUtf8());
     if (board && count > 0) {
         // The board's page shows its last box before the windows are measured. The page is asked
-        // once loaded, and asked again only when it has answered; one that never answers within a
-        // minute (a view that gave up on a page the loaded machine was slow to read) gets it again.
+        // once loaded, and asked again only when it has answered; a busy machine may take minutes
+        // over a page of 100,000 boxes, which the view is told to wait for. One that is still not
+        // there a minute after the view stopped loading it (given up) gets it again.
         HtmlView *view = w->HTMLChatsList()->View();
+        view->SetReadyTimeouts(600000, 600000);
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
+        QElapsedTimer sinceLoad;
+        sinceLoad.start();
         const QString last = QStringLiteral("document.getElementById('chat%1')!==null").arg(1000 + count - 1);
         const auto answer = std::make_shared<int>(-1); // -1 asked, no answer yet; 0 not there; 1 there
         bool asked = false;
@@ -219,10 +224,13 @@ void BM_IdleHoldingChats(benchmark::State &state)
             [&] {
                 if (*answer == 1)
                     return true;
-                if (view->IsLoading())
+                if (view->IsLoading()) {
+                    sinceLoad.start();
                     return false;
-                if (asked && *answer == -1 && askedFor.elapsed() > 60000) {
+                }
+                if (sinceLoad.elapsed() > 60000 || (asked && *answer == -1 && askedFor.elapsed() > 60000)) {
                     w->findChild<ChatsListPanel *>()->UpdateChatsList();
+                    sinceLoad.start();
                     asked = false;
                     return false;
                 }
