@@ -8,21 +8,26 @@
 // loop run for two windows of five seconds with the timer ticking and reports the share of one
 // core the process used in the second ("cpu_percent", from /proc/self/stat); the target is under
 // 1 %. Its row without chats is the window's own idle cost, for comparison; on a busy machine
-// both figures rise.
+// both figures rise. BM_IdleHoldingChats does the same for the whole main window holding 0 to
+// 100,000 waiting chats from one "@VISITORS", in the visitors view and in the chats-only view.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <benchmark/benchmark.h>
 
 #include "benchapp.h"
+#include "benchsupport.h"
 
 #include <memory>
 #include <unistd.h>
 
 #include "model/chattingvisitors.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "session/dispatcher.h"
@@ -30,6 +35,8 @@
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
+#include "ui/common/htmlview.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
@@ -138,11 +145,147 @@ BENCHMARK(BM_IdleWithWaitingChats)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+// The idle client holding chats that arrived in one "@VISITORS", in the visitors view (the docked
+// list) or the chats-only view (the board): the share of a core this process ("cpu_percent") and
+// its web engine processes ("engine_percent") use while the event loop runs, chats waiting and the
+// timer ticking. All but 30 of the chats are past their 30-second notice when they arrive (told
+// before the windows, without notifications); the 30 had waited 0 to 29 seconds, so one notice
+// falls due each second, as when chats come one by one. Five windows of three seconds; the
+// medians are reported. Target: at most 1 % of a core at 10,000 chats and 2 % at 100,000.
+const QChar ESC(27);
+
+// User and system time of the process pid and of every process below it, in clock ticks.
+qint64 treeTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                ticks += treeTicks(child.trimmed().toLongLong());
+        }
+    }
+    return ticks;
+}
+
+void BM_IdleHoldingChats(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool board = state.range(1) != 0;
+    MainWindow *w = window();
+    auto &g = *modGlobals::Globals;
+    g.MyConnection = 7;
+    g.NotificationChat30 = false;
+    if (g.FocusOnChats != board) {
+        g.FocusOnChats = board;
+        w->ChangeView();
+    }
+    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+    QStringList records;
+    for (int i = 0; i < count; ++i) {
+        QStringList f(13);
+        f[0] = QString::number(1000 + i);
+        f[1] = QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
+        f[2] = QStringLiteral("Visitor %1").arg(i);
+        f[3] = QStringLiteral("shop.example");
+        f[4] = QString::number(i < 30 ? i : 30 + i % 30);
+        f[5] = QStringLiteral("0");
+        f[6] = QStringLiteral("Sales");
+        f[9] = QStringLiteral("UID-%1").arg(i);
+        records << f.join(QLatin1Char('\t'));
+    }
+    auto &dispatcher = w->TheClient().Dispatcher();
+    dispatcher.ProcessServerData(
+        QStringLiteral("@CLIENTS:7\t\tMe\tSales\t0\ten\tme\t0\t4\tr\t\tgrp").toUtf8());
+    dispatcher.ProcessServerData((QStringLiteral("@VISITORS:") + records.join(ESC)).toUtf8());
+    if (board && count > 0) {
+        // The board's page shows its last box before the windows are measured. The page is asked
+        // once loaded, and asked again only when it has answered; a busy machine may take minutes
+        // over a page of 100,000 boxes, which the view is told to wait for. One that is still not
+        // there a minute after the view stopped loading it (given up) gets it again.
+        HtmlView *view = w->HTMLChatsList()->View();
+        view->SetReadyTimeouts(600000, 600000);
+        w->findChild<ChatsListPanel *>()->UpdateChatsList();
+        QElapsedTimer sinceLoad;
+        sinceLoad.start();
+        const QString last = QStringLiteral("document.getElementById('chat%1')!==null").arg(1000 + count - 1);
+        const auto answer = std::make_shared<int>(-1); // -1 asked, no answer yet; 0 not there; 1 there
+        bool asked = false;
+        QElapsedTimer askedFor;
+        const bool loaded = bench::SpinUntil(
+            [&] {
+                if (*answer == 1)
+                    return true;
+                if (view->IsLoading()) {
+                    sinceLoad.start();
+                    return false;
+                }
+                if (sinceLoad.elapsed() > 60000 || (asked && *answer == -1 && askedFor.elapsed() > 60000)) {
+                    w->findChild<ChatsListPanel *>()->UpdateChatsList();
+                    sinceLoad.start();
+                    asked = false;
+                    return false;
+                }
+                if (!asked || *answer == 0) {
+                    *answer = -1;
+                    asked = true;
+                    askedFor.start();
+                    view->page()->runJavaScript(
+                        last, [answer](const QVariant &v) { *answer = v.toBool() ? 1 : 0; });
+                }
+                bench::SpinFor(100);
+                return false;
+            },
+            1800000);
+        if (!loaded)
+            state.SkipWithError("the board did not load");
+    }
+    // The first tick tells of the chats past their notice; the trickle's notices are shown.
+    bench::SpinFor(1000);
+    g.NotificationChat30 = true;
+    std::vector<double> own, engine;
+    for (auto _ : state) {
+        for (int window = 0; window < 5; ++window) {
+            const qint64 self = QCoreApplication::applicationPid();
+            const qint64 beforeOwn = cpuTicks();
+            const qint64 beforeAll = treeTicks(self);
+            QElapsedTimer clock;
+            clock.start();
+            QEventLoop loop;
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            const double ticks = double(sysconf(_SC_CLK_TCK));
+            const qint64 usedOwn = cpuTicks() - beforeOwn;
+            const qint64 usedAll = treeTicks(self) - beforeAll;
+            own.push_back(100.0 * double(usedOwn) / ticks / seconds);
+            engine.push_back(100.0 * double(usedAll - usedOwn) / ticks / seconds);
+        }
+    }
+    if (count > 0 && !w->WaitingTimer().isActive())
+        state.SkipWithError("the waiting timer did not run");
+    state.counters["cpu_percent"] = bench::Median(own);
+    state.counters["engine_percent"] = bench::Median(engine);
+    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+    w->findChild<ChatsListPanel *>()->UpdateChatsList();
+}
+BENCHMARK(BM_IdleHoldingChats)
+    ->ArgNames({"chats", "board"})
+    ->ArgsProduct({{0, 1000, 10000, 100000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The hostile server's frames of the window tests, through the dispatcher, before the same idle
 // measurement: fields of megabytes in the grid and the operators list, 20,000 visitors, a megabyte
 // message, broken and unknown frames, and 100,000 waiting chats, one with a name of 10 MB.
-const QChar ESC(27);
-
 QString visitorRecord(const QString &key, const QString &page = QStringLiteral("/a"),
                       const QString &referrer = QString())
 {

@@ -43,13 +43,11 @@ qint64 myConnection()
     return modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;
 }
 
-// Whole seconds from one moment to a later one; a later start (a clock step) counts as 0.
-qint64 secondsBetween(const QDateTime &from, const QDateTime &to)
+// Whole seconds from one moment to a later one, both in milliseconds since the epoch; a later
+// start (a clock step) counts as 0.
+qint64 secondsBetween(qint64 fromMs, qint64 toMs)
 {
-    if (!from.isValid() || !to.isValid())
-        return 0;
-    const double seconds = std::trunc(double(from.msecsTo(to)) / 1000.0);
-    return seconds > 0 ? qint64(seconds) : 0;
+    return toMs > fromMs ? (toMs - fromMs) / 1000 : 0;
 }
 
 } // namespace
@@ -66,22 +64,65 @@ QString clsChattingVisitor::TalkingToOperatorName() const
     return PreviousChatOperatorName;
 }
 
-qint64 clsChattingVisitor::WaitedForSeconds() const
+const clsChattingVisitor::EpochMs &clsChattingVisitor::epochMs(const QDateTime &date, EpochMs &cache)
+{
+    // Equal dates are the same moment; a copy compares without the time zone.
+    if (!(date == cache.seen)) {
+        cache.seen = date;
+        cache.valid = date.isValid();
+        cache.ms = cache.valid ? date.toMSecsSinceEpoch() : 0;
+    }
+    return cache;
+}
+
+qint64 clsChattingVisitor::ConnectedMs() const
+{
+    return epochMs(ConnectedDate, m_connected).ms;
+}
+
+bool clsChattingVisitor::WaitCountsUp() const
+{
+    if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
+        return false;
+    return !ChatSession.IsMonitoredByMe && !ChatSession.HasStartedChatting &&
+           epochMs(ConnectedDate, m_connected).valid;
+}
+
+qint64 clsChattingVisitor::WaitedForSecondsAt(qint64 nowMs) const
 {
     if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
         return 0;
     if (ChatSession.IsMonitoredByMe)
         return 0;
-    if (ChatSession.HasStartedChatting)
-        return secondsBetween(ConnectedDate, ChatSession.StartDate);
-    // Read only where it counts: the local time costs a look at the time zone.
-    return secondsBetween(ConnectedDate, Clock::Now());
+    const EpochMs &from = epochMs(ConnectedDate, m_connected);
+    if (!from.valid)
+        return 0;
+    if (ChatSession.HasStartedChatting) {
+        const EpochMs &started = epochMs(ChatSession.StartDate, m_started);
+        return started.valid ? secondsBetween(from.ms, started.ms) : 0;
+    }
+    return secondsBetween(from.ms, nowMs);
+}
+
+qint64 clsChattingVisitor::WaitedForSeconds() const
+{
+    // The clock only where the wait counts up: reading it looks at the time zone.
+    return WaitedForSecondsAt(WaitCountsUp() ? Clock::Now().toMSecsSinceEpoch() : 0);
 }
 
 QString clsChattingVisitor::WaitedFor() const
 {
-    const qint64 s = WaitedForSeconds();
-    if (s == 0)
+    return WaitedForText(WaitedForSeconds());
+}
+
+QString clsChattingVisitor::WaitedForAt(qint64 nowMs) const
+{
+    return WaitedForText(WaitedForSecondsAt(nowMs));
+}
+
+QString clsChattingVisitor::WaitedForText(qint64 s)
+{
+    if (s <= 0)
         return QString();
     if (s < 60)
         return QString::number(s) + QStringLiteral(" Seconds");
@@ -207,6 +248,11 @@ constexpr int kOperatorNameRoom = 22;
 
 QString clsChattingVisitor::HTMLBox(const QString &boxId) const
 {
+    return HTMLBox(boxId, Clock::Now().toMSecsSinceEpoch());
+}
+
+QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
+{
     const QString eol = modGlobals::EOL;
     const QString n = QString::number(Connection);
     const QString id = boxId.isEmpty() ? n : boxId;
@@ -214,10 +260,11 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId) const
     QString suffix;
     QString operatorText;
     const bool waiting = TalkingToConnection == 0;
+    const qint64 waited = WaitedForSecondsAt(nowMs);
     if (waiting) {
-        if (WaitedForSeconds() > 30)
+        if (waited > 30)
             suffix = QStringLiteral(" waitingchat30");
-        if (WaitedForSeconds() > 60)
+        if (waited > 60)
             suffix = QStringLiteral(" waitingchat60");
     } else {
         suffix = QStringLiteral(" chatting");
@@ -264,8 +311,13 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId) const
                QStringLiteral("</div>") + eol;
     else
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
-    box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited'>") + WaitedFor() +
-           QStringLiteral("</div>") + eol;
+    // The board counts the waiting times of the boxes in view itself: from how long each visitor
+    // had waited when the page was made and how long ago that was, which each tick hands it.
+    const QString counts = waiting && WaitCountsUp()
+                               ? QStringLiteral("' data-waited='") + QString::number(nowMs - ConnectedMs())
+                               : QString();
+    box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited") + counts +
+           QStringLiteral("'>") + WaitedForText(waited) + QStringLiteral("</div>") + eol;
     box += QStringLiteral("</div>") + eol;
     return box;
 }

@@ -52,8 +52,18 @@ public:
     // Whole seconds the visitor has waited: frozen once this operator's chat has started, 0 for a
     // chat of another operator or one this operator monitors.
     qint64 WaitedForSeconds() const;
+    // The same at nowMs (milliseconds since the epoch): a list reads the clock once for all its
+    // chats, and no chat's wait looks at the time zone more than once for each date it holds.
+    qint64 WaitedForSecondsAt(qint64 nowMs) const;
     // WaitedForSeconds in words ("1 Minute 5 Seconds"); "" for 0.
     QString WaitedFor() const;
+    QString WaitedForAt(qint64 nowMs) const;
+    // A wait of that many seconds in words; "" for 0 or less.
+    static QString WaitedForText(qint64 seconds);
+    // True while the wait counts up with the clock; false while it is frozen or counts as 0.
+    bool WaitCountsUp() const;
+    // ConnectedDate in milliseconds since the epoch; 0 while it is not a valid date.
+    qint64 ConnectedMs() const;
     // The visitor's name, cut as list cells are, with " (Finished)", " (Typing)" and " (Waiting)"
     // marks.
     QString ListName() const;
@@ -64,8 +74,11 @@ public:
 
     // This chat's box on the chats board, its box and waiting element ids
     // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
-    // a line end.
+    // a line end. The waiting element of a waiting chat whose wait counts up carries the
+    // milliseconds waited so far (data-waited), from which the board's tickWaiting counts on.
     QString HTMLBox(const QString &boxId = QString()) const;
+    // The same made at nowMs (milliseconds since the epoch).
+    QString HTMLBox(const QString &boxId, qint64 nowMs) const;
 
     // ---- Past chats and transcript pages
     // Fills a fresh entry from the header of a past-chat record; missing fields read as empty.
@@ -93,4 +106,17 @@ private:
     QString PreviousChatOperatorName;
     // The country text once found (GeoIP).
     mutable QString strGeoIP;
+
+    // A date's milliseconds since the epoch, worked out again only when the date changes: turning
+    // a local date into them looks at the time zone, which the waits of many chats cannot afford on
+    // every tick.
+    struct EpochMs
+    {
+        QDateTime seen;
+        qint64 ms = 0;
+        bool valid = false;
+    };
+    static const EpochMs &epochMs(const QDateTime &date, EpochMs &cache);
+    mutable EpochMs m_connected;
+    mutable EpochMs m_started;
 };

@@ -307,6 +307,9 @@ QString boardHead()
         QStringLiteral(" <title>Chatting Visitors</title>"),
         QStringLiteral("<style>"),
         BoxStyleRules(QStringLiteral("chat")),
+        // Each box keeps its size and what happens inside it to itself: a waiting time written
+        // into one box then lays out and paints that box only, not the rows of boxes around it.
+        QStringLiteral(".chat {contain: size layout paint;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
@@ -333,6 +336,27 @@ QString boardHead()
                        "if(secs>=30 && secs<60){cn='chat waitingchat30';}"
                        "if(secs>=60){cn='chat waitingchat60';if(w){w.className='waitedlong';}}"
                        "c.className=cn;}}</script>"),
+        // The client's tick hands the board the milliseconds since the page was made; the board
+        // writes the waiting times of the boxes in view whose whole seconds have changed, in the
+        // client's words, and of boxes scrolled into view at once. Boxes stand in document order,
+        // so their tops only grow and the first one in view is found by halving. A view with no
+        // height yet (never shown) writes them all.
+        QStringLiteral("<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
+                       "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
+                       "return m+(m>1?' Minutes':' Minute')+(r>0?' '+r+' Seconds':'');}"
+                       "var waits=null,shownAt=0;"
+                       "function tickWaiting(now){shownAt=now;"
+                       "if(!waits){waits=document.querySelectorAll('[data-waited]');}"
+                       "var h=window.innerHeight,n=waits.length,lo=0,hi=n;"
+                       "if(h>0){while(lo<hi){var mid=(lo+hi)>>1;"
+                       "if(waits[mid].parentNode.getBoundingClientRect().bottom<=0){lo=mid+1;}else{hi=mid;}}}"
+                       "for(var i=lo;i<n;i++){var w=waits[i];"
+                       "if(h>0&&w.parentNode.getBoundingClientRect().top>=h){break;}"
+                       "var secs=Math.floor((+w.getAttribute('data-waited')+now)/1000);if(secs<0){secs=0;}"
+                       "if(w.shownSecs!==secs){w.shownSecs=secs;updateWaiting(w.id.substring(4),waitedFor("
+                       "secs),secs);}}}"
+                       "window.addEventListener('scroll',function(){if(shownAt){tickWaiting(shownAt);}});"
+                       "</script>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),
     };
@@ -350,6 +374,11 @@ QString boardId(qint64 connection, int box)
 
 QString clsChattingVisitors::HTML() const
 {
+    return HTML(Clock::Now().toMSecsSinceEpoch());
+}
+
+QString clsChattingVisitors::HTML(qint64 nowMs) const
+{
     static const QString head = boardHead();
     QString page;
     page.reserve(head.size() + 700 * m_list.size() + 32);
@@ -359,7 +388,7 @@ QString clsChattingVisitors::HTML() const
         if (chat->ChatSession.IsOtherOperator)
             continue;
         const int box = ++boxes[chat->Connection];
-        page += chat->HTMLBox(boardId(chat->Connection, box));
+        page += chat->HTMLBox(boardId(chat->Connection, box), nowMs);
     }
     page += QStringLiteral("</body></html>") + modGlobals::EOL;
     return page;

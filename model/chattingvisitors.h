@@ -62,6 +62,9 @@ public:
 
     // The chats board: one box per chat except operator-to-operator chats.
     QString HTML() const;
+    // The same made at nowMs (milliseconds since the epoch): the page's tickWaiting(ms) counts the
+    // waiting times on from it, ms being the time since then.
+    QString HTML(qint64 nowMs) const;
     // The id of the chat's box on the board HTML() builds: the connection number, with "_2", "_3"…
     // for a later box of the same connection (a visitor who left and came back), so that every box
     // has an id of its own. Empty for a chat the board does not show.

@@ -125,6 +125,9 @@ const QList<ServerDispatcher::Row> &ServerDispatcher::Table()
              modGlobals::Operators->Update(c.data);
              if (auto *operators = d.OperatorsList())
                  operators->UpdateOperatorsList();
+             // Chats that arrived before the operator who has them was known name him now.
+             if (MainChatsList *chats = d.session ? d.session->ChatsList() : nullptr)
+                 chats->UpdateOperatorNames();
          }},
         {"@VISITORS", [](D &d, const C &c) { d.OnVisitors(c); }},
         {"@CEV", [](D &d, const C &c) { d.OnCEV(c); }},

@@ -45,6 +45,9 @@ public:
     virtual ~MainChatsList() = default;
     // Rebuilds the list for the current view from the chats model.
     virtual void UpdateChatsList() = 0;
+    // The operators list has changed: what names the operator of a chat is written again where
+    // that name has changed.
+    virtual void UpdateOperatorNames() = 0;
 };
 
 // The main window's hold on the chats as a whole: their waiting-time clock. Ending them all is the

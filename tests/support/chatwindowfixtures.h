@@ -36,6 +36,7 @@ class MainChatsRecorder : public ChatCoordination, public MainChatsList
 public:
     QStringList calls;
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
+    void UpdateOperatorNames() override { calls << QStringLiteral("UpdateOperatorNames"); }
     void StopWaitingTimer() override {}
     void CloseAllChats(bool close) { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
 };

@@ -135,6 +135,7 @@ public:
 
     // ChatCoordination and MainChatsList
     void UpdateChatsList() override { calls.append(QStringLiteral("UpdateChatsList()")); }
+    void UpdateOperatorNames() override { calls.append(QStringLiteral("UpdateOperatorNames()")); }
     void StopWaitingTimer() override {}
 
     // ProtocolLog

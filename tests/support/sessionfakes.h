@@ -82,6 +82,7 @@ class RecordingChats : public ChatCoordination, public MainChatsList, public Cha
 {
 public:
     void UpdateChatsList() override { ++listUpdates; }
+    void UpdateOperatorNames() override {}
     void StopWaitingTimer() override { ++waitingStopped; }
     bool IsChatWindowOpen() const override { return chatWindowOpen; }
     void CloseChatWindow() override

@@ -147,7 +147,11 @@ private Q_SLOTS:
         QCOMPARE(box.section('\n', 0, 0),
                  "<div onClick=\"showChat('chat://7');\" id='chat7' class='" + classes + "'>");
         QVERIFY(modGlobals::ChattingVisitors->HTML().contains(box));
-        QVERIFY(box.contains(" <div id='wait7' class='waited'>" + chat->WaitedFor() + "</div>\n"));
+        // A waiting chat whose wait counts up tells the board how long it has waited, in ms.
+        const bool counts = !flags.contains("monitored") && !flags.contains("taken");
+        const QString waited = counts ? QStringLiteral("' data-waited='%1").arg(seconds * 1000) : QString();
+        QVERIFY(
+            box.contains(" <div id='wait7' class='waited" + waited + "'>" + chat->WaitedFor() + "</div>\n"));
     }
 
     void boxLines_data()
@@ -229,7 +233,7 @@ private Q_SLOTS:
         chat->TalkingToConnection = OTHER;
         const QString page = modGlobals::ChattingVisitors->HTML();
         QVERIFY(!page.contains("'\"<>&"));
-        QCOMPARE(page.count("<script"), 2);
+        QCOMPARE(page.count("<script"), 3);
         // Name, language, site, department and skills, monitoring names; the operator's name is cut.
         QCOMPARE(page.count("&#39;&quot;&lt;&gt;&amp; javascript:alert(1)"), 6);
         QVERIFY(page.contains(" <div class='opname'>&#39;&quot;&lt;&gt;&amp; javascript:alert..</div>"));
@@ -283,6 +287,101 @@ private Q_SLOTS:
         QCOMPARE(script.call("1 Minute", 60), QString());
         QTEST(script.property("chat7", "className"), "box");
         QTEST(script.property("wait7", "className"), "wait");
+    }
+
+    // The board counts the waiting times on by itself, in the client's words: a tick hands it the
+    // milliseconds since the page was made, and it writes the boxes in view whose whole seconds
+    // changed. Boxes below or above the view, and those whose seconds are as last written, are
+    // left alone; a view with no height writes every box.
+    void theBoardCountsTheBoxesInView_data()
+    {
+        QTest::addColumn<int>("height"); // of the view; the boxes are 130 px apart from top 10
+        QTest::addColumn<int>("scrolled");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QStringList>("texts"); // of the five boxes, that waited 0, 1, 59, 60, 3600 s
+        QTest::newRow("two in view") << 270 << 0 << qint64(1500)
+                                     << QStringList{"1 Seconds", "2 Seconds", "-", "-", "-"};
+        QTest::newRow("scrolled to the middle")
+            << 200 << 300 << qint64(1000) << QStringList{"-", "-", "1 Minute", "1 Minute 1 Seconds", "-"};
+        QTest::newRow("the last one only")
+            << 100 << 520 << qint64(61000) << QStringList{"-", "-", "-", "-", "61 Minutes 1 Seconds"};
+        QTest::newRow("no height yet: every box")
+            << 0 << 0 << qint64(1000)
+            << QStringList{"1 Seconds", "2 Seconds", "1 Minute", "1 Minute 1 Seconds",
+                           "60 Minutes 1 Seconds"};
+        QTest::newRow("a second not yet complete writes nothing new")
+            << 1000 << 0 << qint64(999)
+            << QStringList{"", "1 Seconds", "59 Seconds", "1 Minute", "60 Minutes"};
+    }
+    void theBoardCountsTheBoxesInView()
+    {
+        QFETCH(int, height);
+        QFETCH(int, scrolled);
+        QFETCH(qint64, ms);
+        QFETCH(QStringList, texts);
+        QJSEngine engine;
+        const QString page = modGlobals::ChattingVisitors->HTML();
+        const QString start = QStringLiteral("<script lang='javascript'>");
+        QString scripts;
+        for (qsizetype at = page.indexOf(start); at >= 0; at = page.indexOf(start, at + 1))
+            scripts += page.mid(at + start.size(),
+                                page.indexOf(QStringLiteral("</script>"), at) - at - start.size());
+        const QList<qint64> waited{0, 1, 59, 60, 3600};
+        QString boxes;
+        for (int i = 0; i < waited.size(); ++i)
+            boxes += QStringLiteral("box(%1,%2);").arg(i).arg(waited[i] * 1000);
+        QJSValue loaded = engine.evaluate(
+            QStringLiteral("var elements={},list=[],scrolled=0;"
+                           "var window={innerHeight:%1,addEventListener:function(){}};"
+                           "var document={getElementById:function(id){return "
+                           "elements.hasOwnProperty(id)?elements[id]:null;},"
+                           " querySelectorAll:function(){return list;}};"
+                           "function box(i,ms){var top=10+130*i;"
+                           " var c={className:'chat',getBoundingClientRect:function(){"
+                           "  return {top:top-scrolled,bottom:top-scrolled+120};}};"
+                           " var w={id:'wait'+i,className:'waited',innerHTML:'-',parentNode:c,"
+                           "  getAttribute:function(){return ''+ms;}};"
+                           " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);}")
+                .arg(height) +
+            boxes + scripts);
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        // Made a moment ago: the first tick writes every box in view.
+        QJSValue ticked = engine.evaluate(QStringLiteral("tickWaiting(0);"));
+        QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
+        engine.evaluate(
+            QStringLiteral("for(var k in list){list[k].innerHTML='-';}scrolled=%1;").arg(scrolled));
+        ticked = engine.evaluate(QStringLiteral("tickWaiting(%1);").arg(ms));
+        QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
+        QStringList got;
+        for (int i = 0; i < waited.size(); ++i)
+            got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+        if (ms < 1000 && height > 0) {
+            // Nothing changed its second: nothing written; the first tick wrote the words.
+            QCOMPARE(got, QStringList(waited.size(), QStringLiteral("-")));
+            engine.evaluate(QStringLiteral("for(var k in list){list[k].shownSecs=undefined;}"));
+            engine.evaluate(QStringLiteral("tickWaiting(%1);").arg(ms));
+            got.clear();
+            for (int i = 0; i < waited.size(); ++i)
+                got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+        }
+        QCOMPARE(got, texts);
+    }
+
+    // The board's words for a wait are the client's.
+    void theBoardWordsAWaitAsTheClient()
+    {
+        QJSEngine engine;
+        const QString page = modGlobals::ChattingVisitors->HTML();
+        const QString start = QStringLiteral("<script lang='javascript'>function waitedFor");
+        const qsizetype from = page.indexOf(start) + QStringLiteral("<script lang='javascript'>").size();
+        QVERIFY(page.indexOf(start) >= 0);
+        engine.evaluate(QStringLiteral("var window={addEventListener:function(){}};") +
+                        page.mid(from, page.indexOf(QStringLiteral("</script>"), from) - from));
+        for (const qint64 s :
+             {qint64(-5), qint64(0), qint64(1), qint64(59), qint64(60), qint64(61), qint64(119), qint64(120),
+              qint64(121), qint64(3599), qint64(3600), qint64(86461)})
+            QCOMPARE(engine.evaluate(QStringLiteral("waitedFor(%1)").arg(s)).toString(),
+                     clsChattingVisitor::WaitedForText(s));
     }
 
     // A visitor who left and came back on the same connection has two boxes: each gets ids of its

@@ -177,7 +177,8 @@ private slots:
         QTest::newRow("@IMAGE") << "@IMAGE:abc" << L{};
         QTest::newRow("@DS of an unknown site") << "@DS:99\t2026-12-13 00:00:00" << L{};
         QTest::newRow("@CT") << "@CT:abc" << L{};
-        QTest::newRow("@CLIENTS") << "@CLIENTS:" + operatorRecord(3, "Bob") << L{"UpdateOperatorsList()"};
+        QTest::newRow("@CLIENTS") << "@CLIENTS:" + operatorRecord(3, "Bob")
+                                  << L{"UpdateOperatorsList()", "UpdateOperatorNames()"};
         QTest::newRow("@VISITORS") << "@VISITORS:" + chatRecord("c1", 5, 0)
                                    << L{"UpdateChatsList()", "TCPSend(@STARTCHATEVENTS)"};
         QTest::newRow("@CEV") << "@CEV:" + chatRecord("c1", 5, 0) << L{"UpdateChatsList()"};

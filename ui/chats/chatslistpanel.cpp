@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -23,6 +24,7 @@
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/operators.h"
 #include "platform/urlopener.h"
 #include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"
@@ -66,10 +68,12 @@ class LiveChatCell : public QStandardItem
 public:
     enum class Kind { Name, WaitedFor, Operator };
 
-    LiveChatCell(const std::shared_ptr<clsChattingVisitor> &chat, Kind kind, const QString &text)
-        : QStandardItem(text)
-        , m_chat(chat)
+    // shownAtMs: the panel's last reading of the clock, from which every cell counts.
+    LiveChatCell(const std::shared_ptr<clsChattingVisitor> &chat, Kind kind,
+                 std::shared_ptr<const qint64> shownAtMs)
+        : m_chat(chat)
         , m_kind(kind)
+        , m_shownAtMs(std::move(shownAtMs))
     {
         setEditable(false);
     }
@@ -89,16 +93,18 @@ public:
             return QStandardItem::data(role);
         if (tag) {
             const QVariant stored = QStandardItem::data(role);
-            return stored.isValid() ? stored : QVariant(QString::number(live->WaitedForSeconds()));
+            return stored.isValid() ? stored
+                                    : QVariant(QString::number(live->WaitedForSecondsAt(*m_shownAtMs)));
         }
         return m_kind == Kind::WaitedFor
-                   ? live->WaitedFor()
+                   ? live->WaitedForAt(*m_shownAtMs)
                    : DisplayText::Cut(live->TalkingToOperatorName(), DisplayText::kCellCharacters);
     }
 
 private:
     std::weak_ptr<clsChattingVisitor> m_chat;
     Kind m_kind;
+    std::shared_ptr<const qint64> m_shownAtMs;
 };
 
 } // namespace
@@ -169,11 +175,11 @@ void ChatsListPanel::UpdateChatsList()
         RebuildList();
 }
 
-bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made)
+bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made, qint64 nowMs)
 {
     // A chat that does not wait shows the waiting time and the operator of this rebuild.
     const bool live = c.TalkingToConnection == 0;
-    const qint64 seconds = live ? 0 : c.WaitedForSeconds();
+    const qint64 seconds = live ? 0 : c.WaitedForSecondsAt(nowMs);
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
         image.waitedSeconds == seconds && sameText(image.chatUID, c.ChatSession.ChatUID) &&
@@ -195,7 +201,7 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
 }
 
 void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChattingVisitor &c,
-                             const ChatsListRow &image)
+                             const ChatsListRow &image, qint64 nowMs)
 {
     static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
     static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
@@ -203,7 +209,7 @@ void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChatt
     cells[0]->setData(image.chatUID, RowTagRole);
     cells[0]->setIcon(image.talkingTo > 0 ? chatting : waiting);
     cells[1]->setText(cut(image.domain));
-    cells[2]->setText(c.WaitedFor());
+    cells[2]->setText(c.WaitedForAt(nowMs));
     cells[2]->setData(image.talkingTo == 0 ? QVariant() : QVariant(QString::number(image.waitedSeconds)),
                       CellTagRole);
     cells[3]->setText(cut(c.TalkingToOperatorName()));
@@ -233,7 +239,11 @@ void ChatsListPanel::RebuildList()
     if (!rowsAsMade) {
         list.DeleteAllRows();
         m_rows.clear();
+        m_shownOperators.clear();
     }
+    // One reading of the clock for every row written, and for the live cells until the next tick.
+    const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
+    *m_shownAtMs = nowMs;
 
     // The rows follow the shown chats in list order. Walked side by side they match up to the
     // first change; from there on, a row whose chat is no longer shown goes and a chat without a
@@ -260,11 +270,15 @@ void ChatsListPanel::RebuildList()
         if (i < count && chats[i]->TalkingToConnection <= 0)
             aChatWaits = true;
         if (row < rows && i < count && same(row, i)) {
-            if (RowChanged(m_rows[size_t(row)], *chats[i], false)) {
+            ChatsListRow &image = m_rows[size_t(row)];
+            const qint64 heldBy = image.talkingTo;
+            if (RowChanged(image, *chats[i], false, nowMs)) {
+                ForgetOperator(heldBy);
+                NoteOperator(image);
                 QList<QStandardItem *> cells;
                 for (int column = 0; column < kChatColumns; ++column)
                     cells << model->item(row, column);
-                FillRow(cells, *chats[i], m_rows[size_t(row)]);
+                FillRow(cells, *chats[i], image, nowMs);
             }
             if (parted) {
                 unmatchedChats.remove(chats[i].get());
@@ -292,6 +306,8 @@ void ChatsListPanel::RebuildList()
             // the rest of the rows are made again instead.
             if (goneRows > kRowsRemovedOneByOne) {
                 model->removeRows(row, rows - row);
+                for (auto gone = m_rows.begin() + row; gone != m_rows.end(); ++gone)
+                    ForgetOperator(gone->talkingTo);
                 m_rows.erase(m_rows.begin() + row, m_rows.end());
                 unmatchedRows.clear();
                 continue;
@@ -305,13 +321,14 @@ void ChatsListPanel::RebuildList()
             if (!r->chat.expired())
                 unmatchedRows.remove(r->raw);
             model->removeRow(row);
+            ForgetOperator(r->talkingTo);
             m_rows.erase(m_rows.begin() + row);
             continue;
         }
         const std::shared_ptr<clsChattingVisitor> &chat = chats[i];
-        QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, QString()), new QStandardItem,
-                                     new LiveChatCell(chat, Kind::WaitedFor, QString()),
-                                     new LiveChatCell(chat, Kind::Operator, QString())};
+        QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, m_shownAtMs), new QStandardItem,
+                                     new LiveChatCell(chat, Kind::WaitedFor, m_shownAtMs),
+                                     new LiveChatCell(chat, Kind::Operator, m_shownAtMs)};
         for (int column = 4; column < kChatColumns; ++column)
             cells << new QStandardItem;
         for (QStandardItem *item : cells)
@@ -320,8 +337,9 @@ void ChatsListPanel::RebuildList()
         made.chat = chat;
         made.raw = chat.get();
         made.first = cells.first();
-        RowChanged(made, *chat, true);
-        FillRow(cells, *chat, made);
+        RowChanged(made, *chat, true, nowMs);
+        NoteOperator(made);
+        FillRow(cells, *chat, made, nowMs);
         model->insertRow(row, cells);
         m_rows.insert(m_rows.begin() + row, std::move(made));
         unmatchedChats.remove(chat.get());
@@ -345,8 +363,8 @@ void ChatsListPanel::RebuildList()
     }
 
     // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
-    // next tick looks at every one for its 30-second notice.
-    m_noticeDueMs = 0;
+    // next tick works out every one's 30-second notice again.
+    m_noticesStale = true;
     // Started only when off: restarting it on every change would starve its tick.
     if (aChatWaits && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
@@ -380,8 +398,18 @@ void ChatsListPanel::RebuildBoard()
         globals.ChatListVisible = false;
     }
     const auto &chats = *modGlobals::ChattingVisitors;
-    m_n.board->LoadPage(chats.HTML());
-    m_noticeDueMs = 0;
+    m_boardMadeMs = Clock::Now().toMSecsSinceEpoch();
+    *m_shownAtMs = m_boardMadeMs;
+    m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
+    // The operators the boxes name, as they name them: a later operators list that names one of
+    // them otherwise has the board made again.
+    m_boardOperators.clear();
+    for (const auto &chat : chats.List()) {
+        if (chat->TalkingToConnection > 0 && !chat->ChatSession.IsOtherOperator &&
+            !m_boardOperators.contains(chat->TalkingToConnection))
+            m_boardOperators.insert(chat->TalkingToConnection, chat->TalkingToOperatorName());
+    }
+    m_noticesStale = true;
     if (chats.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
     if (chats.ListCount() == 0)
@@ -418,9 +446,10 @@ std::shared_ptr<clsChattingVisitor> ChatsListPanel::SelectedChat() const
 
 // The waiting times between two rebuilds of the chats list: the tick of WaitingTimer counts them up
 // in the list or on the board and raises the "Chat Waiting" notice once per chat at 30 seconds.
-// A tick runs every second while a chat waits, so its cost must not grow with what the chats
-// hold: the list's cells read their chat when painted, and the notices are looked for only when
-// one can be due.
+// A tick runs twice a second while a chat waits, so it costs what changes on screen, not what the
+// chats hold: it reads the clock once; the list's cells read their chat and that reading when
+// painted, so only the rows on screen are drawn again; the board is handed the reading and writes
+// the boxes in view itself; and the notices come from a queue ordered by when each falls due.
 namespace {
 constexpr qint64 kNoticeSeconds = 30;
 } // namespace
@@ -442,51 +471,90 @@ QString ChatsListPanel::WaitingScript(const clsChattingVisitor &chat, const QStr
            QStringLiteral("',") + QString::number(chat.WaitedForSeconds()) + QStringLiteral(");");
 }
 
+bool ChatsListPanel::Waits(const clsChattingVisitor &chat, bool board)
+{
+    return chat.TalkingToConnection == 0 && (board || !chat.ChatSession.IsOtherOperator);
+}
+
+bool ChatsListPanel::AChatWaits(bool board)
+{
+    // The chat found waiting last time mostly still waits: the list is walked only when it no
+    // longer does, and a walk that finds none stops the timer.
+    const auto &chats = *modGlobals::ChattingVisitors;
+    if (const auto known = m_aWaitingChat.lock()) {
+        ++m_chatsLookedAt;
+        if (Waits(*known, board) && chats.ChattingVisitorFromChatUID(known->ChatSession.ChatUID) == known)
+            return true;
+    }
+    m_aWaitingChat.reset();
+    for (const auto &chat : chats.List()) {
+        ++m_chatsLookedAt;
+        if (Waits(*chat, board)) {
+            m_aWaitingChat = chat;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChatsListPanel::NoticesDue(bool board, qint64 nowMs)
+{
+    // When each waiting chat reaches its notice; a wait that does not count up reaches it only
+    // after a change, and every change rebuilds the list, which has this queue made again.
+    const auto dueAt = [nowMs](const clsChattingVisitor &chat) -> std::optional<qint64> {
+        if (chat.WaitedForSecondsAt(nowMs) >= kNoticeSeconds)
+            return nowMs;
+        if (chat.WaitCountsUp())
+            return chat.ConnectedMs() + kNoticeSeconds * 1000;
+        return std::nullopt;
+    };
+    const auto &chats = *modGlobals::ChattingVisitors;
+    if (m_noticesStale) {
+        std::vector<NoticeDue> due;
+        for (const auto &chat : chats.List()) {
+            ++m_chatsLookedAt;
+            if (!Waits(*chat, board) || chat->Notified30)
+                continue;
+            if (const auto at = dueAt(*chat))
+                due.push_back(NoticeDue{*at, chat});
+        }
+        m_notices = decltype(m_notices)(std::greater<>(), std::move(due));
+        m_noticesStale = false;
+    }
+    while (!m_notices.empty() && m_notices.top().dueMs <= nowMs) {
+        const auto chat = m_notices.top().chat.lock();
+        m_notices.pop();
+        ++m_chatsLookedAt;
+        if (!chat || chat->Notified30 || !Waits(*chat, board) ||
+            chats.ChattingVisitorFromChatUID(chat->ChatSession.ChatUID) != chat)
+            continue;
+        if (chat->WaitedForSecondsAt(nowMs) < kNoticeSeconds) {
+            // Its wait began again since it was queued.
+            if (const auto at = dueAt(*chat))
+                m_notices.push(NoticeDue{*at, chat});
+            continue;
+        }
+        chat->Notified30 = true;
+        // A visitor who has gone can no longer be taken: no notice, whose Take would do nothing.
+        if (modGlobals::Globals->NotificationChat30 && !chat->ChatSession.IsFinishedByVisitor)
+            m_alerts.NotificationChat(chat);
+    }
+}
+
 void ChatsListPanel::UpdateChatsWaiting()
 {
     const bool board = modGlobals::Globals->FocusOnChats;
-    const auto &chats = modGlobals::ChattingVisitors->List();
-    const auto waits = [board](const clsChattingVisitor &chat) {
-        return chat.TalkingToConnection == 0 && (board || !chat.ChatSession.IsOtherOperator);
-    };
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
-    bool aChatWaits = false;
-
-    if (m_noticeDueMs == 0 || nowMs >= m_noticeDueMs) {
-        qint64 nextDueMs = std::numeric_limits<qint64>::max();
-        for (const auto &chat : chats) {
-            if (!waits(*chat))
-                continue;
-            aChatWaits = true;
-            if (chat->Notified30)
-                continue;
-            const qint64 waited = chat->WaitedForSeconds();
-            if (waited < kNoticeSeconds) {
-                nextDueMs = qMin(nextDueMs, nowMs + (kNoticeSeconds - waited) * 1000);
-                continue;
-            }
-            chat->Notified30 = true;
-            // A visitor who has gone can no longer be taken: no notice, whose Take would do nothing.
-            if (modGlobals::Globals->NotificationChat30 && !chat->ChatSession.IsFinishedByVisitor)
-                m_alerts.NotificationChat(chat);
-        }
-        m_noticeDueMs = nextDueMs;
-    } else {
-        aChatWaits =
-            std::any_of(chats.cbegin(), chats.cend(), [&](const auto &chat) { return waits(*chat); });
-    }
+    *m_shownAtMs = nowMs;
+    NoticesDue(board, nowMs);
+    const bool aChatWaits = AChatWaits(board);
 
     if (board) {
-        // One script for the whole board rather than one call for each box. Only the client's own
-        // texts reach it: the box ids, the waiting times in words and the seconds.
-        const QHash<const clsChattingVisitor *, QString> ids = modGlobals::ChattingVisitors->BoardIds();
-        QString script;
-        for (const auto &chat : chats) {
-            if (waits(*chat) && !chat->ChatSession.IsOtherOperator)
-                script += WaitingScript(*chat, ids.value(chat.get()));
-        }
-        if (!script.isEmpty())
-            m_n.board->ExecuteJavaScript(script);
+        // The board writes the boxes in view from the clock's reading: the script is the same
+        // few bytes however many chats wait.
+        if (aChatWaits)
+            m_n.board->ExecuteJavaScript(QStringLiteral("tickWaiting(") +
+                                         QString::number(nowMs - m_boardMadeMs) + QStringLiteral(");"));
     } else if (m_n.list->isVisible()) {
         // The cells read their chats when painted: only the rows on screen are drawn again, and
         // of them only the columns that change with the time or the chat's marks.
@@ -499,6 +567,75 @@ void ChatsListPanel::UpdateChatsWaiting()
     }
     if (!aChatWaits)
         m_n.waitingTimer->stop();
+}
+
+// ---- The operators the rows and boxes name
+
+QString ChatsListPanel::OperatorName(qint64 connection)
+{
+    const auto op =
+        modGlobals::Operators ? modGlobals::Operators->OperatorFromConnection(connection) : nullptr;
+    return op ? op->Name : QString();
+}
+
+void ChatsListPanel::NoteOperator(const ChatsListRow &image)
+{
+    if (image.talkingTo <= 0)
+        return;
+    ShownOperator &shown = m_shownOperators[image.talkingTo];
+    if (shown.rows == 0)
+        shown.name = image.operatorName;
+    else if (shown.name != image.operatorName)
+        shown.mixed = true;
+    ++shown.rows;
+}
+
+void ChatsListPanel::ForgetOperator(qint64 connection)
+{
+    if (connection <= 0)
+        return;
+    const auto it = m_shownOperators.find(connection);
+    if (it != m_shownOperators.end() && --it->rows <= 0)
+        m_shownOperators.erase(it);
+}
+
+void ChatsListPanel::UpdateOperatorNames()
+{
+    if (modGlobals::Globals->FocusOnChats) {
+        // The board is made whole, as on every change of its chats, when a box names an operator
+        // otherwise than the operators list now does.
+        for (auto it = m_boardOperators.cbegin(); it != m_boardOperators.cend(); ++it) {
+            if (it.value() != OperatorName(it.key())) {
+                RebuildBoard();
+                return;
+            }
+        }
+        return;
+    }
+    // The operators whose rows show another name than the list now gives them; usually none, so
+    // the rows are not walked at all.
+    QHash<qint64, QString> renamed;
+    for (auto it = m_shownOperators.begin(); it != m_shownOperators.end(); ++it) {
+        const QString name = OperatorName(it.key());
+        if (it->mixed || it->name != name) {
+            renamed.insert(it.key(), name);
+            it->name = name;
+            it->mixed = false;
+        }
+    }
+    if (renamed.isEmpty())
+        return;
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    if (model->rowCount() != qsizetype(m_rows.size()))
+        return; // emptied elsewhere: the next rebuild makes every row again
+    for (int row = 0; row < model->rowCount(); ++row) {
+        ChatsListRow &image = m_rows[size_t(row)];
+        const auto name = renamed.constFind(image.talkingTo);
+        if (name == renamed.cend() || model->item(row, 0) != image.first || image.operatorName == *name)
+            continue;
+        image.operatorName = *name;
+        model->item(row, 3)->setText(cut(*name));
+    }
 }
 
 // Clicks on the chats board: a box takes the waiting chat, opens my own, or monitors another

@@ -3,11 +3,13 @@
 // rebuilds from the chats model, the waiting times counted up between them, the rows' commands and
 // the board's links. The chat events refresh it as the list they keep current.
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <queue>
 #include <vector>
 
 #include "session/sessionports.h"
@@ -51,9 +53,15 @@ public:
     // ---- The chats list and board
     // Rebuilds the list (visitors view) or the board (chats-only view) from the chats model.
     void UpdateChatsList() override;
+    // The operators list has changed: the rows whose operator now has another name are written
+    // again (only those), and the board is made again when one of its boxes names one.
+    void UpdateOperatorNames() override;
     // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
     void WaitingTimer_Action();
     void UpdateChatsWaiting();
+    // The chats the waiting-times ticks have looked at so far: what they cost, which grows with the
+    // chats whose notice falls due, not with the chats held.
+    qint64 ChatsLookedAt() const { return m_chatsLookedAt; }
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
@@ -97,19 +105,56 @@ private:
     void OpenListMenu(const QPoint &at);
     void RebuildList();
     void RebuildBoard();
-    // Notes in image what the chat's row must show; true when that differs from what it noted
-    // before (always for a row being made).
-    static bool RowChanged(ChatsListRow &image, const clsChattingVisitor &chat, bool made);
+    // Notes in image what the chat's row must show, its waiting time at nowMs; true when that
+    // differs from what it noted before (always for a row being made).
+    static bool RowChanged(ChatsListRow &image, const clsChattingVisitor &chat, bool made, qint64 nowMs);
     // Writes the cells of the chat's row, in column order, from the chat and its image.
     static void FillRow(const QList<QStandardItem *> &cells, const clsChattingVisitor &chat,
-                        const ChatsListRow &image);
+                        const ChatsListRow &image, qint64 nowMs);
+    // A chat that waits in the view (the board also shows operator-to-operator chats).
+    static bool Waits(const clsChattingVisitor &chat, bool board);
+    // Whether any chat of the view waits; walks the chats only when the one found last has
+    // stopped waiting.
+    bool AChatWaits(bool board);
+    // Raises the 30-second notices due by nowMs.
+    void NoticesDue(bool board, qint64 nowMs);
+    static QString OperatorName(qint64 connection);
+    // Counts a row's operator into m_shownOperators, or the operator of a row that goes or
+    // changes out of it.
+    void NoteOperator(const ChatsListRow &image);
+    void ForgetOperator(qint64 connection);
 
     Neighbours m_n;
     ChatAlertsPanel &m_alerts;
     MonitorQuestion m_monitorQuestion;
-    // On the clock of the chats model (ms since the epoch): no waiting chat reaches its 30-second
-    // notice before then; 0 when the chats have changed since the last look.
-    qint64 m_noticeDueMs = 0;
+    // The clock's last reading (ms since the epoch), by the tick or a rebuild: the list's live
+    // cells show the waiting times at it.
+    std::shared_ptr<qint64> m_shownAtMs = std::make_shared<qint64>(0);
+    // The waiting chats not yet told, by when their 30-second notice falls due, earliest first;
+    // made again at the first tick after a rebuild.
+    struct NoticeDue
+    {
+        qint64 dueMs = 0;
+        std::weak_ptr<clsChattingVisitor> chat;
+        bool operator>(const NoticeDue &other) const { return dueMs > other.dueMs; }
+    };
+    std::priority_queue<NoticeDue, std::vector<NoticeDue>, std::greater<>> m_notices;
+    bool m_noticesStale = true;
+    std::weak_ptr<clsChattingVisitor> m_aWaitingChat;
+    qint64 m_chatsLookedAt = 0;
+    // For each operator that rows of ListChats name: how many, and the name they show (mixed: not
+    // all the same one).
+    struct ShownOperator
+    {
+        int rows = 0;
+        QString name;
+        bool mixed = false;
+    };
+    QHash<qint64, ShownOperator> m_shownOperators;
+    // The clock's reading at which the board's page was made.
+    qint64 m_boardMadeMs = 0;
+    // The operators the board's boxes name, as they name them.
+    QHash<qint64, QString> m_boardOperators;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
     std::vector<ChatsListRow> m_rows;

@@ -5,9 +5,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QWebEnginePage>
 #include <algorithm>
 
 #include "model/chattingvisitors.h"
+#include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "session/serversession.h"
@@ -15,8 +17,12 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/records.h"
+#include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/common/htmlview.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
 #include "ui/main/mainwindow.h"
 
@@ -81,6 +87,14 @@ struct RowCounts
     }
 };
 
+// Whether the i-th chat of the held list has had its 30-second notice.
+bool toldOf(int i)
+{
+    const auto chat =
+        modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("chat-%1").arg(i));
+    return chat && chat->Notified30;
+}
+
 } // namespace
 
 class TestHeldLists : public QObject
@@ -89,6 +103,21 @@ class TestHeldLists : public QObject
 
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<MainWindow> w;
+
+    // The fake server playing script and the main window logging in to it.
+    bool Start(const FakeScript &script)
+    {
+        server = std::make_unique<FakeServer>();
+        if (!server->ListenPlain())
+            return false;
+        server->SetScript(script);
+        LogInToFakeServer(*server);
+        w = std::make_unique<MainWindow>();
+        StartSessionPromptly(*w);
+        w->SetupWindow();
+        w->show();
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
@@ -160,14 +189,7 @@ private Q_SLOTS:
             .Send(frames, chunk, 0)
             // Answered with "@GETSKILLS" once every frame before it has been handled.
             .Send(QStringLiteral("@SITES:"));
-        server = std::make_unique<FakeServer>();
-        QVERIFY(server->ListenPlain());
-        server->SetScript(s);
-        LogInToFakeServer(*server);
-        w = std::make_unique<MainWindow>();
-        StartSessionPromptly(*w);
-        w->SetupWindow();
-        w->show();
+        QVERIFY(Start(s));
 
         ListBox &list = *w->ListChats();
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), kHeld, kStuckMs);
@@ -203,6 +225,92 @@ private Q_SLOTS:
         QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-18"))), 0).isEmpty(), false);
         QCOMPARE(list.RowTag(list.ListIndex()), QStringLiteral("chat-20"));
         QCOMPARE(server->ConnectionCount(), 1);
+    }
+
+    // With thousands of chats waiting, a tick of the waiting timer costs what changes on screen:
+    // one reading of the clock however many chats are held (the waits of the rows or boxes in view
+    // are worked out from it), no row written, and the 30-second notice of each chat whose time
+    // has come, once. On the board only the boxes in view are written.
+    void aTickCostsWhatChangesOnScreen_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::newRow("visitors view") << false;
+        QTest::newRow("chats-only view") << true;
+    }
+    void aTickCostsWhatChangesOnScreen()
+    {
+        QFETCH(bool, board);
+        const QDateTime start(QDate(2026, 3, 2), QTime(14, 5, 9));
+        // Owned by the clock, which the test gives back before the window goes.
+        auto now = std::make_shared<QDateTime>(start);
+        auto reads = std::make_shared<int>(0);
+        const ScopedClock clock([now, reads] {
+            ++*reads;
+            return *now;
+        });
+        modGlobals::Globals->FocusOnChats = board;
+        modGlobals::Globals->NotificationChat30 = false;
+
+        QStringList chats;
+        for (int i = 0; i < kHeld; ++i)
+            chats << chatRecord(i);
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            .Expect(QStringLiteral("@NEVER"));
+        QVERIFY(Start(s));
+        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
+        ListBox &list = *w->ListChats();
+        const auto text = [this](const QString &id) {
+            auto value = std::make_shared<QString>();
+            w->HTMLChatsList()->View()->page()->runJavaScript(
+                QStringLiteral("(function(e){return e?e.innerText:'(none)';})(document.getElementById('%1'))")
+                    .arg(id),
+                [value](const QVariant &v) { *value = v.toString(); });
+            if (!QTest::qWaitFor([value] { return !value->isEmpty(); }, 2000))
+                qWarning("the board did not answer the script");
+            return *value;
+        };
+        if (board)
+            QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("wait%1").arg(100 + kHeld - 1)),
+                                      QStringLiteral("19 Seconds"), kStuckMs);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), kHeld, kStuckMs);
+        w->WaitingTimer().stop();
+        RowCounts counts(list.model());
+
+        // The chats had waited i % 20 seconds on arrival: their notices fall due from the 11th
+        // second on, a few hundred each second.
+        // The first tick after the list was made orders the chats by when their notices fall due;
+        // every later one looks at the chats told that second and at one that still waits.
+        auto &panel = *w->findChild<ChatsListPanel *>();
+        int toldBefore = 0;
+        for (int elapsed = 5; elapsed <= 32; ++elapsed) {
+            *now = start.addSecs(elapsed);
+            *reads = 0;
+            const qint64 lookedAt = panel.ChatsLookedAt();
+            panel.UpdateChatsWaiting();
+            list.viewport()->repaint();
+            QCOMPARE(*reads, 1);
+            int told = 0, due = 0;
+            for (int i = 0; i < kHeld; ++i) {
+                told += toldOf(i) ? 1 : 0;
+                due += i % 20 + elapsed >= 30 ? 1 : 0;
+            }
+            QCOMPARE(told, due);
+            if (elapsed > 5)
+                QCOMPARE(panel.ChatsLookedAt() - lookedAt, qint64(told - toldBefore + 1));
+            toldBefore = told;
+        }
+        QCOMPARE(counts.made + counts.removed + counts.resets, 0);
+        QVERIFY(counts.rewritten.isEmpty());
+        if (board) {
+            // The first box is in view and counts on; the last, far below, keeps what it was made with.
+            QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("wait100")), QStringLiteral("32 Seconds"), 10000);
+            QCOMPARE(text(QStringLiteral("wait%1").arg(100 + kHeld - 1)), QStringLiteral("19 Seconds"));
+        } else {
+            QCOMPARE(list.Cell(0, 2), QStringLiteral("32 Seconds"));
+        }
     }
 };
 

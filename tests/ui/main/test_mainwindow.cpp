@@ -37,6 +37,7 @@ class RecordingCommands : public VisitorCommands,
 public:
     QStringList calls;
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
+    void UpdateOperatorNames() override { calls << QStringLiteral("UpdateOperatorNames"); }
     void FillVisitorGrid() override { calls << QStringLiteral("FillVisitorGrid"); }
     void ShowVisitDetail() override { calls << QStringLiteral("ShowVisitDetail"); }
     void SendInvite() override { calls << QStringLiteral("SendInvite"); }
