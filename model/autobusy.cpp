@@ -34,9 +34,10 @@ void Release(const SetStatus &setStatus)
 {
     auto &g = *modGlobals::Globals;
     if (g.AutoBusyActive && myChats() < g.AutoBusyNumber) {
-        // Only a busy turns online: a status the operator chose while the rule held him (Away)
-        // stays his.
-        if (g.MyStatus == kBusy && setStatus)
+        // A busy turns online; a status the operator chose from the menu while the rule held him
+        // (Away) stays his.
+        const bool chosenOtherThanBusy = g.AutoBusyStatusChosen && g.MyStatus != kBusy;
+        if (!chosenOtherThanBusy && setStatus)
             setStatus(kOnline, false);
         g.AutoBusyActive = false;
         g.AutoBusyStatusChosen = false;

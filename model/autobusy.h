@@ -14,7 +14,7 @@ using SetStatus = std::function<void(int status, bool fromServer)>;
 void Engage(const SetStatus &setStatus);
 void Release(const SetStatus &setStatus);
 // The operator chose a status by hand while the rule held him busy: a reconnect leaves his choice
-// as it is, and a close turns it online only when it is a busy, though either still ends the rule.
+// as it is, and a close turns it online only when it is a busy; either still ends the rule.
 void StatusChosen();
 // Once per session, when its chats list has arrived: an automatic busy kept across a reconnect is
 // tested against the chats given back, as a close would test it, but only the busy the rule set
