@@ -331,10 +331,10 @@ private Q_SLOTS:
         QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
     }
 
-    // A page the engine has started whose renderer then stands still (here held by the page's own
-    // script, for longer than the view waits for an answer) is served again within seconds, with
-    // every signal of the engine heard; once the renderer runs again the page is shown with the
-    // scripts meant for it.
+    // A page the engine has started whose renderer then stands still (here held by a script, for
+    // longer than the view waits for an answer) is served again within seconds, with every signal
+    // of the engine heard; once the renderer runs again the page is shown with the scripts meant for
+    // it.
     void startedPageWhoseRendererStandsStillIsServedAgain()
     {
         // The engine done with the page before, as it is in a window that has been open a while.
@@ -360,9 +360,15 @@ private Q_SLOTS:
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
         QElapsedTimer clock;
         clock.start();
+        // The renderer is held from before the page comes: asked in the same world as the view asks
+        // the page how far it has got, this script is run before the view's question, however slow
+        // the renderer is to get to either, and the new page cannot begin before it ends. The page
+        // holds the renderer as well, should the engine give it a renderer of its own.
+        const QString hold = QStringLiteral("while(Date.now()<%1){}").arg(until);
+        m_view->page()->runJavaScript(hold, QWebEngineScript::ApplicationWorld);
         m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p>"
-                                        "<script>while(Date.now()<%1){}</script></body></html>")
-                             .arg(until));
+                                        "<script>%1</script></body></html>")
+                             .arg(hold));
         m_view->ExecuteJavaScript(
             QStringLiteral("document.getElementById('p').textContent='held script ran'"));
         const QUrl first = m_view->PageAddress();

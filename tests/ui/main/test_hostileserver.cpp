@@ -235,6 +235,9 @@ private Q_SLOTS:
         hello.helloWatchdogMs = 1000;
         hello.connectWatchdogMs = 1000;
         w->TheClient().SessionHandshake().SetTimings(hello);
+        // The connection may be slow to come on a loaded machine; the opening lines and the
+        // watchdog's end have their own limits from there.
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             !server->AllReceived()
                  .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(lastSent)))
@@ -315,6 +318,7 @@ private Q_SLOTS:
             .Send({QStringLiteral("@CV:") + visitors.join(ESC), QStringLiteral("@MSG:after the list")},
                   48 * 1024, 1);
         start({s});
+        QVERIFY(WaitLoggedIn(*server));
         QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 20000);
         QCOMPARE(openBoxes(w.get()).first()->text(), QStringLiteral("after the list"));
         QCOMPARE(modGlobals::Visitors->ListCount(), 6000);
