@@ -340,18 +340,19 @@ QString boardHead()
         // writes the waiting times of the boxes in view whose whole seconds have changed, in the
         // client's words, and of boxes scrolled into view at once. Boxes stand in document order,
         // so their tops only grow and the first one in view is found by halving. A view with no
-        // height yet (never shown) writes them all.
+        // height yet (never shown) writes them all. Every box in view is found before any is
+        // written: a position read after a write lays the whole page out again, once per box.
         QStringLiteral("<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
                        "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
                        "return m+(m>1?' Minutes':' Minute')+(r>0?' '+r+' Seconds':'');}"
                        "var waits=null,shownAt=0;"
                        "function tickWaiting(now){shownAt=now;"
                        "if(!waits){waits=document.querySelectorAll('[data-waited]');}"
-                       "var h=window.innerHeight,n=waits.length,lo=0,hi=n;"
+                       "var h=window.innerHeight,n=waits.length,lo=0,hi=n,end=n;"
                        "if(h>0){while(lo<hi){var mid=(lo+hi)>>1;"
-                       "if(waits[mid].parentNode.getBoundingClientRect().bottom<=0){lo=mid+1;}else{hi=mid;}}}"
-                       "for(var i=lo;i<n;i++){var w=waits[i];"
-                       "if(h>0&&w.parentNode.getBoundingClientRect().top>=h){break;}"
+                       "if(waits[mid].parentNode.getBoundingClientRect().bottom<=0){lo=mid+1;}else{hi=mid;}}"
+                       "for(end=lo;end<n&&waits[end].parentNode.getBoundingClientRect().top<h;++end){}}"
+                       "for(var i=lo;i<end;i++){var w=waits[i];"
                        "var secs=Math.floor((+w.getAttribute('data-waited')+now)/1000);if(secs<0){secs=0;}"
                        "if(w.shownSecs!==secs){w.shownSecs=secs;updateWaiting(w.id.substring(4),waitedFor("
                        "secs),secs);}}}"

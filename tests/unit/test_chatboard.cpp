@@ -292,7 +292,8 @@ private Q_SLOTS:
     // The board counts the waiting times on by itself, in the client's words: a tick hands it the
     // milliseconds since the page was made, and it writes the boxes in view whose whole seconds
     // changed. Boxes below or above the view, and those whose seconds are as last written, are
-    // left alone; a view with no height writes every box.
+    // left alone; a view with no height writes every box. A tick reads no box's position after it
+    // has written one: in the page each such read lays out every box again.
     void theBoardCountsTheBoxesInView_data()
     {
         QTest::addColumn<int>("height"); // of the view; the boxes are 130 px apart from top 10
@@ -331,26 +332,32 @@ private Q_SLOTS:
         for (int i = 0; i < waited.size(); ++i)
             boxes += QStringLiteral("box(%1,%2);").arg(i).arg(waited[i] * 1000);
         QJSValue loaded = engine.evaluate(
-            QStringLiteral("var elements={},list=[],scrolled=0;"
+            QStringLiteral("var elements={},list=[],scrolled=0,written=false,readsAfterWrite=0;"
                            "var window={innerHeight:%1,addEventListener:function(){}};"
                            "var document={getElementById:function(id){return "
                            "elements.hasOwnProperty(id)?elements[id]:null;},"
                            " querySelectorAll:function(){return list;}};"
+                           "function written_(o,name,value){var v=value;Object.defineProperty(o,name,{"
+                           " get:function(){return v;},set:function(x){written=true;v=x;}});}"
                            "function box(i,ms){var top=10+130*i;"
-                           " var c={className:'chat',getBoundingClientRect:function(){"
+                           " var c={getBoundingClientRect:function(){if(written){++readsAfterWrite;}"
                            "  return {top:top-scrolled,bottom:top-scrolled+120};}};"
-                           " var w={id:'wait'+i,className:'waited',innerHTML:'-',parentNode:c,"
-                           "  getAttribute:function(){return ''+ms;}};"
+                           " written_(c,'className','chat');"
+                           " var w={id:'wait'+i,parentNode:c,getAttribute:function(){return ''+ms;}};"
+                           " written_(w,'className','waited');written_(w,'innerHTML','-');"
                            " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);}")
                 .arg(height) +
             boxes + scripts);
         QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
         // Made a moment ago: the first tick writes every box in view.
-        QJSValue ticked = engine.evaluate(QStringLiteral("tickWaiting(0);"));
+        const auto tick = [&engine](qint64 at) {
+            return engine.evaluate(QStringLiteral("written=false;tickWaiting(%1);").arg(at));
+        };
+        QJSValue ticked = tick(0);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         engine.evaluate(
             QStringLiteral("for(var k in list){list[k].innerHTML='-';}scrolled=%1;").arg(scrolled));
-        ticked = engine.evaluate(QStringLiteral("tickWaiting(%1);").arg(ms));
+        ticked = tick(ms);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         QStringList got;
         for (int i = 0; i < waited.size(); ++i)
@@ -359,12 +366,13 @@ private Q_SLOTS:
             // Nothing changed its second: nothing written; the first tick wrote the words.
             QCOMPARE(got, QStringList(waited.size(), QStringLiteral("-")));
             engine.evaluate(QStringLiteral("for(var k in list){list[k].shownSecs=undefined;}"));
-            engine.evaluate(QStringLiteral("tickWaiting(%1);").arg(ms));
+            tick(ms);
             got.clear();
             for (int i = 0; i < waited.size(); ++i)
                 got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
         }
         QCOMPARE(got, texts);
+        QCOMPARE(engine.evaluate(QStringLiteral("readsAfterWrite")).toInt(), 0);
     }
 
     // The board's words for a wait are the client's.
