@@ -6,7 +6,10 @@
 // have given up waiting, and at the latest when the page is deleted, which hands every callback
 // still waiting an empty answer. A callback given to the engine therefore writes only into an
 // answer it shares, never into the frame of the function that asked (which may have returned).
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -18,6 +21,34 @@
 #include "ui/common/htmlview.h"
 
 namespace pagescript {
+
+// Waits up to waitMs for predicate, with the event loop running as the application's own does: what
+// is posted while events are handled is handled at once. QTest::qWaitFor handles one round of events
+// and then sleeps 10 ms, whatever is waiting; the web engine does its work on the GUI thread as a
+// chain of posts, one task each (a page's load is hundreds of them), which that stretches from a
+// fraction of a second to seconds. Whether predicate holds at the end.
+template<typename Predicate> bool WaitRunning(Predicate predicate, int waitMs)
+{
+    if (predicate())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(5);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop, &predicate] {
+        if (predicate())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait up to 5 % early
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    limit.start(waitMs);
+    loop.exec();
+    // As QTest::qWaitFor does: what was deleted later from the test's own level goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return predicate();
+}
 
 template<typename T> struct Answer
 {
@@ -35,7 +66,7 @@ template<typename T, typename Ask> T Await(Ask &&ask, const QString &what, int w
         answer->value = value;
         answer->done = true;
     });
-    if (!QTest::qWaitFor([&answer] { return answer->done; }, waitMs))
+    if (!WaitRunning([&answer] { return answer->done; }, waitMs))
         qWarning("the page did not answer within %d ms: %s", waitMs, qPrintable(what.left(200)));
     return answer->value;
 }
@@ -74,7 +105,8 @@ inline bool PageHolds(HtmlView *view, const std::shared_ptr<QString> &page, cons
 // the page never came up.
 inline bool WaitPageUp(HtmlView &view)
 {
-    return QTest::qWaitFor([&view] { return !view.IsLoading(); }, kStuckMs) && !PageHtml(view).isEmpty();
+    return pagescript::WaitRunning([&view] { return !view.IsLoading(); }, kStuckMs) &&
+           !PageHtml(view).isEmpty();
 }
 
 // A real mouse click on the n-th anchor whose href attribute is href, brought into view first; false
