@@ -40,7 +40,7 @@ std::shared_ptr<clsChattingVisitor> chatOf(const QString &name, const QString &d
 
 bool WaitLoaded(HtmlView &view, const QString &mark)
 {
-    return QTest::qWaitFor(
+    return pagescript::WaitRunning(
         [&] {
             return !view.IsLoading() &&
                    RunScript(view, QStringLiteral("document.body ? document.body.innerHTML : ''"))

@@ -53,7 +53,7 @@ public:
 
 bool loaded(HtmlView *view)
 {
-    return QTest::qWaitFor([view] { return !view->IsLoading(); }, 20000);
+    return pagescript::WaitRunning([view] { return !view->IsLoading(); }, 20000);
 }
 
 QMessageBox *notFound(QWidget *window)

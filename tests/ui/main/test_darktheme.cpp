@@ -453,7 +453,7 @@ private slots:
         // Linked and plain chips; a matching response and one that matches nothing. The first page
         // waits for the web engine's start.
         const auto shows = [](HtmlView &view, const QString &mark) {
-            return QTest::qWaitFor(
+            return pagescript::WaitRunning(
                 [&] {
                     return !view.IsLoading() &&
                            RunScript(view, QStringLiteral("document.body ? "

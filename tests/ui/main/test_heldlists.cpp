@@ -16,6 +16,7 @@
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/pagescript.h"
 #include "support/records.h"
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
                 QStringLiteral("(function(e){return e?e.innerText:'(none)';})(document.getElementById('%1'))")
                     .arg(id),
                 [value](const QVariant &v) { *value = v.toString(); });
-            if (!QTest::qWaitFor([value] { return !value->isEmpty(); }, 2000))
+            if (!pagescript::WaitRunning([value] { return !value->isEmpty(); }, 2000))
                 qWarning("the board did not answer the script");
             return *value;
         };

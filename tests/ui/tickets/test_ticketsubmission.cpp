@@ -16,6 +16,7 @@
 #include "support/fakeserver.h"
 #include "support/loginwithsite.h"
 #include "support/messageboxes.h"
+#include "support/pagescript.h"
 #include "support/testmain.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/common/htmlview.h"
@@ -80,7 +81,7 @@ class TestTicketSubmission : public QObject
     {
         followUp().raiseTicket(chat);
         WindowAddTicket *form = WindowAddTicket::Instance();
-        if (form && !QTest::qWaitFor([form] { return !form->HTML()->IsLoading(); }, 20000))
+        if (form && !pagescript::WaitRunning([form] { return !form->HTML()->IsLoading(); }, 20000))
             return nullptr;
         return form;
     }

@@ -64,7 +64,7 @@ std::shared_ptr<clsChattingVisitor> chatOn(const QString &domain, const QString 
 // The HTML the body view holds once its page has loaded; empty when it could not be read.
 QString bodyHtml(WindowAddTicket *form)
 {
-    if (!QTest::qWaitFor([form] { return !form->HTML()->IsLoading(); }, 20000))
+    if (!pagescript::WaitRunning([form] { return !form->HTML()->IsLoading(); }, 20000))
         return QString();
     return PageHtml(*form->HTML());
 }
