@@ -342,7 +342,8 @@ QString boardHead()
         // the page's layout, with a spacer above and below taking their height, so that a tick or
         // a scroll lays out, paints and hit-tests tens of boxes however many thousand chats wait.
         // The rows stand as the boxes flow: how many boxes fit in a row and how far apart rows are
-        // is read from the first boxes when the page is made and when the view changes its size.
+        // is read from the first boxes when the page is made and when the view changes its size;
+        // then the row of the box that was first in view is scrolled to again.
         // The client's tick hands the board the milliseconds since the page was made; the board
         // writes the waiting times of the boxes in view whose whole seconds have changed, in the
         // client's words, and of boxes scrolled into view at once. Boxes in view are worked out
@@ -389,7 +390,9 @@ QString boardHead()
             "secs),secs);}}}"
             "window.addEventListener('DOMContentLoaded',placeBoxes);"
             "window.addEventListener('scroll',function(){placeBoxes();if(shownAt){tickWaiting(shownAt);}});"
-            "window.addEventListener('resize',function(){if(boxes){perRow=0;placeBoxes();}});"
+            "window.addEventListener('resize',function(){if(!boxes){return;}"
+            "var b=pitch?Math.max(0,Math.floor((window.scrollY-firstTop)/pitch))*perRow:0;"
+            "perRow=0;placeBoxes();if(b>0&&pitch){window.scrollTo(0,firstTop+Math.floor(b/perRow)*pitch);}});"
             "</script>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),

@@ -366,6 +366,33 @@ private Q_SLOTS:
         const QString bottom = laidOut();
         QCOMPARE(bottom.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 1).toInt(), kHeld - 1);
         QVERIFY2(bottom.section(QLatin1Char(' '), 1).toInt() * 10 < kHeld, qPrintable(bottom));
+        // A wider view, with more boxes to a row, keeps the box that was first in view in view.
+        const QString firstInView =
+            RunScript(
+                view,
+                QStringLiteral("(function(){var b=document.querySelectorAll('.chat');for(var i=0;i<b.length;"
+                               "i++){if(b[i].getClientRects().length&&b[i].getBoundingClientRect().bottom>0){"
+                               "return b[i].id;}}return '';})()"),
+                QWebEngineScript::MainWorld)
+                .toString();
+        QVERIFY(!firstInView.isEmpty());
+        const auto width = [&view] {
+            return RunScript(view, QStringLiteral("window.innerWidth"), QWebEngineScript::MainWorld).toInt();
+        };
+        const int narrow = width();
+        w->resize(w->width() + 600, w->height());
+        QTRY_VERIFY_WITH_TIMEOUT(width() > narrow, 10000);
+        const auto inView = [&view](const QString &id) {
+            return RunScript(
+                       view,
+                       QStringLiteral("(function(e){var r=e.getBoundingClientRect();return e.getClientRects()"
+                                      ".length>0&&r.bottom>0&&r.top<window.innerHeight;})"
+                                      "(document.getElementById('%1'))")
+                           .arg(id),
+                       QWebEngineScript::MainWorld)
+                .toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inView(firstInView), 10000);
         // Written when it came into view: the time it was made with, counted on.
         QTRY_VERIFY_WITH_TIMEOUT(
             RunScript(view,
