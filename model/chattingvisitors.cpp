@@ -310,6 +310,8 @@ QString boardHead()
         // Each box keeps its size and what happens inside it to itself: a waiting time written
         // into one box then lays out and paints that box only, not the rows of boxes around it.
         QStringLiteral(".chat {contain: size layout paint;}"),
+        // Shown by the board's script when in or near the view.
+        QStringLiteral(".chat {display: none;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
@@ -336,28 +338,62 @@ QString boardHead()
                        "if(secs>=30 && secs<60){cn='chat waitingchat30';}"
                        "if(secs>=60){cn='chat waitingchat60';if(w){w.className='waitedlong';}}"
                        "c.className=cn;}}</script>"),
+        // Only the rows of boxes in and near the view are displayed; the others are left out of
+        // the page's layout, with a spacer above and below taking their height, so that a tick or
+        // a scroll lays out, paints and hit-tests tens of boxes however many thousand chats wait.
+        // The rows stand as the boxes flow: how many boxes fit in a row and how far apart rows are
+        // is read from the first boxes when the page is made and when the view changes its size;
+        // then the row of the box that was first in view is scrolled to again.
         // The client's tick hands the board the milliseconds since the page was made; the board
         // writes the waiting times of the boxes in view whose whole seconds have changed, in the
-        // client's words, and of boxes scrolled into view at once. Boxes stand in document order,
-        // so their tops only grow and the first one in view is found by halving. A view with no
-        // height yet (never shown) writes them all. Every box in view is found before any is
-        // written: a position read after a write lays the whole page out again, once per box.
-        QStringLiteral("<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
-                       "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
-                       "return m+(m>1?' Minutes':' Minute')+(r>0?' '+r+' Seconds':'');}"
-                       "var waits=null,shownAt=0;"
-                       "function tickWaiting(now){shownAt=now;"
-                       "if(!waits){waits=document.querySelectorAll('[data-waited]');}"
-                       "var h=window.innerHeight,n=waits.length,lo=0,hi=n,end=n;"
-                       "if(h>0){while(lo<hi){var mid=(lo+hi)>>1;"
-                       "if(waits[mid].parentNode.getBoundingClientRect().bottom<=0){lo=mid+1;}else{hi=mid;}}"
-                       "for(end=lo;end<n&&waits[end].parentNode.getBoundingClientRect().top<h;++end){}}"
-                       "for(var i=lo;i<end;i++){var w=waits[i];"
-                       "var secs=Math.floor((+w.getAttribute('data-waited')+now)/1000);if(secs<0){secs=0;}"
-                       "if(w.shownSecs!==secs){w.shownSecs=secs;updateWaiting(w.id.substring(4),waitedFor("
-                       "secs),secs);}}}"
-                       "window.addEventListener('scroll',function(){if(shownAt){tickWaiting(shownAt);}});"
-                       "</script>"),
+        // client's words, and of boxes scrolled into view at once. Boxes in view are worked out
+        // from those row figures and the scroll position: a tick reads no position, which after a
+        // write would lay the page out again. A view with no height yet (never shown) writes them
+        // all.
+        QStringLiteral(
+            "<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
+            "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
+            "return m+(m>1?' Minutes':' Minute')+(r>0?' '+r+' Seconds':'');}"
+            "var boxes=null,perRow=0,pitch=0,boxHeight=0,firstTop=0,from=0,to=0,above=null,"
+            "below=null,shownAt=0;"
+            "function showBox(b,on){b.style.display=on?'inline-block':'';}"
+            "function measureRows(){for(var i=from;i<to;i++){showBox(boxes[i],false);}"
+            "above.style.height='0px';below.style.height='0px';"
+            "var n=boxes.length,k=Math.min(n,200),i;for(i=0;i<k;i++){showBox(boxes[i],true);}"
+            "var r=boxes[0].getBoundingClientRect();perRow=k;pitch=0;boxHeight=r.bottom-r.top;"
+            "for(i=1;i<k;i++){var t=boxes[i].getBoundingClientRect().top;"
+            "if(t>r.top){perRow=i;pitch=t-r.top;break;}}"
+            "firstTop=r.top+window.scrollY;from=0;to=k;}"
+            "function placeBoxes(){if(!boxes){if(document.readyState==='loading'){return false;}"
+            "boxes=document.querySelectorAll('.chat');"
+            "above=document.createElement('div');below=document.createElement('div');"
+            "document.body.insertBefore(above,document.body.firstChild);"
+            "document.body.appendChild(below);}"
+            "var n=boxes.length,i;if(!n){return true;}if(!perRow){measureRows();}"
+            "if(!pitch){for(i=to;i<n;i++){showBox(boxes[i],true);}to=n;return true;}"
+            "var rows=Math.ceil(n/perRow),h=window.innerHeight||800,s=window.scrollY-firstTop;"
+            "var r0=Math.max(0,Math.floor(s/pitch)-2),r1=Math.min(rows,Math.ceil((s+h)/pitch)+2);"
+            "var f=r0*perRow,t=Math.min(n,r1*perRow);if(f===from&&t===to){return true;}"
+            "for(i=from;i<to;i++){if(i<f||i>=t){showBox(boxes[i],false);}}"
+            "for(i=f;i<t;i++){if(i<from||i>=to){showBox(boxes[i],true);}}"
+            "from=f;to=t;above.style.height=(r0*pitch)+'px';"
+            "below.style.height=((rows-r1)*pitch)+'px';return true;}"
+            "function tickWaiting(now){shownAt=now;if(!placeBoxes()){return;}"
+            "var n=boxes.length,h=window.innerHeight,lo=0,hi=n;"
+            "if(h>0&&pitch){var s=window.scrollY-firstTop;"
+            "lo=Math.max(from,(Math.floor((s-boxHeight)/pitch)+1)*perRow);"
+            "hi=Math.min(to,Math.ceil((s+h)/pitch)*perRow);}"
+            "for(var i=lo;i<hi;i++){var b=boxes[i],w=b.waitedIn;"
+            "if(w===undefined){w=b.waitedIn=b.querySelector('[data-waited]');}if(!w){continue;}"
+            "var secs=Math.floor((+w.getAttribute('data-waited')+now)/1000);if(secs<0){secs=0;}"
+            "if(w.shownSecs!==secs){w.shownSecs=secs;updateWaiting(w.id.substring(4),waitedFor("
+            "secs),secs);}}}"
+            "window.addEventListener('DOMContentLoaded',placeBoxes);"
+            "window.addEventListener('scroll',function(){placeBoxes();if(shownAt){tickWaiting(shownAt);}});"
+            "window.addEventListener('resize',function(){if(!boxes){return;}"
+            "var b=pitch?Math.max(0,Math.floor((window.scrollY-firstTop)/pitch))*perRow:0;"
+            "perRow=0;placeBoxes();if(b>0&&pitch){window.scrollTo(0,firstTop+Math.floor(b/perRow)*pitch);}});"
+            "</script>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),
     };

@@ -332,20 +332,24 @@ private Q_SLOTS:
         for (int i = 0; i < waited.size(); ++i)
             boxes += QStringLiteral("box(%1,%2);").arg(i).arg(waited[i] * 1000);
         QJSValue loaded = engine.evaluate(
-            QStringLiteral("var elements={},list=[],scrolled=0,written=false,readsAfterWrite=0;"
+            QStringLiteral("var elements={},list=[],boxList=[],scrolled=0,written=false,readsAfterWrite=0;"
                            "var window={innerHeight:%1,addEventListener:function(){}};"
+                           "Object.defineProperty(window,'scrollY',{get:function(){return scrolled;}});"
                            "var document={getElementById:function(id){return "
                            "elements.hasOwnProperty(id)?elements[id]:null;},"
-                           " querySelectorAll:function(){return list;}};"
+                           " querySelectorAll:function(){return boxList;},"
+                           " createElement:function(){return {style:{}};},"
+                           " body:{firstChild:null,insertBefore:function(){},appendChild:function(){}}};"
                            "function written_(o,name,value){var v=value;Object.defineProperty(o,name,{"
                            " get:function(){return v;},set:function(x){written=true;v=x;}});}"
                            "function box(i,ms){var top=10+130*i;"
-                           " var c={getBoundingClientRect:function(){if(written){++readsAfterWrite;}"
+                           " var c={style:{},getBoundingClientRect:function(){if(written){++readsAfterWrite;}"
                            "  return {top:top-scrolled,bottom:top-scrolled+120};}};"
                            " written_(c,'className','chat');"
                            " var w={id:'wait'+i,parentNode:c,getAttribute:function(){return ''+ms;}};"
+                           " c.querySelector=function(){return w;};"
                            " written_(w,'className','waited');written_(w,'innerHTML','-');"
-                           " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);}")
+                           " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);boxList.push(c);}")
                 .arg(height) +
             boxes + scripts);
         QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));

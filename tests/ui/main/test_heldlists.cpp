@@ -313,6 +313,95 @@ private Q_SLOTS:
             QCOMPARE(list.Cell(0, 2), QStringLiteral("32 Seconds"));
         }
     }
+
+    // On a board of thousands of chats only the rows of boxes in and near the view take part in the
+    // page's layout, so that a waiting time written, a frame drawn or a pointer moved costs tens of
+    // boxes, not thousands. Scrolled to the end, the last boxes come into view where the whole flow
+    // of boxes puts them, their waiting times written at once, and the first rows leave the layout.
+    void theBoardLaysOutOnlyTheRowsNearTheView()
+    {
+        modGlobals::Globals->FocusOnChats = true;
+        modGlobals::Globals->NotificationChat30 = false;
+        QStringList chats;
+        for (int i = 0; i < kHeld; ++i)
+            chats << chatRecord(i);
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            .Expect(QStringLiteral("@NEVER"));
+        QVERIFY(Start(s));
+        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
+        HtmlView &view = *w->HTMLChatsList()->View();
+        const QString last = QStringLiteral("chat%1").arg(100 + kHeld - 1);
+        // Which boxes take part in the layout, as "first-last count" of their numbers on the board.
+        const auto laidOut = [&view] {
+            return RunScript(
+                       view,
+                       QStringLiteral("(function(){var b=document.querySelectorAll('.chat'),f=-1,l=-1,n=0;"
+                                      "for(var i=0;i<b.length;i++){if(b[i].getClientRects().length){"
+                                      "if(f<0){f=i;}l=i;++n;}}return f+'-'+l+' '+n;})()"),
+                       QWebEngineScript::MainWorld)
+                .toString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(laidOut().startsWith(QStringLiteral("0-")), kStuckMs);
+        const QString top = laidOut();
+        const int shown = top.section(QLatin1Char(' '), 1).toInt();
+        // A contiguous run from the first box, ending far short of the last.
+        QCOMPARE(top.section(QLatin1Char(' '), 0, 0), QStringLiteral("0-%1").arg(shown - 1));
+        QVERIFY2(shown > 0 && shown * 10 < kHeld, qPrintable(top));
+
+        RunScript(view, QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight);"),
+                  QWebEngineScript::MainWorld);
+        const auto lastInView = [&view, &last] {
+            return RunScript(
+                       view,
+                       QStringLiteral("(function(e){var r=e.getBoundingClientRect();return e.getClientRects()"
+                                      ".length>0&&r.top>=0&&r.bottom<=window.innerHeight;})"
+                                      "(document.getElementById('%1'))")
+                           .arg(last),
+                       QWebEngineScript::MainWorld)
+                .toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastInView(), 10000);
+        const QString bottom = laidOut();
+        QCOMPARE(bottom.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 1).toInt(), kHeld - 1);
+        QVERIFY2(bottom.section(QLatin1Char(' '), 1).toInt() * 10 < kHeld, qPrintable(bottom));
+        // A wider view, with more boxes to a row, keeps the box that was first in view in view.
+        const QString firstInView =
+            RunScript(
+                view,
+                QStringLiteral("(function(){var b=document.querySelectorAll('.chat');for(var i=0;i<b.length;"
+                               "i++){if(b[i].getClientRects().length&&b[i].getBoundingClientRect().bottom>0){"
+                               "return b[i].id;}}return '';})()"),
+                QWebEngineScript::MainWorld)
+                .toString();
+        QVERIFY(!firstInView.isEmpty());
+        const auto width = [&view] {
+            return RunScript(view, QStringLiteral("window.innerWidth"), QWebEngineScript::MainWorld).toInt();
+        };
+        const int narrow = width();
+        w->resize(w->width() + 600, w->height());
+        QTRY_VERIFY_WITH_TIMEOUT(width() > narrow, 10000);
+        const auto inView = [&view](const QString &id) {
+            return RunScript(
+                       view,
+                       QStringLiteral("(function(e){var r=e.getBoundingClientRect();return e.getClientRects()"
+                                      ".length>0&&r.bottom>0&&r.top<window.innerHeight;})"
+                                      "(document.getElementById('%1'))")
+                           .arg(id),
+                       QWebEngineScript::MainWorld)
+                .toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inView(firstInView), 10000);
+        // Written when it came into view: the time it was made with, counted on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunScript(view,
+                      QStringLiteral("document.getElementById('wait%1').shownSecs!==undefined")
+                          .arg(100 + kHeld - 1),
+                      QWebEngineScript::MainWorld)
+                .toBool(),
+            10000);
+    }
 };
 
 BRELVO_WIDGET_TEST_MAIN(TestHeldLists)
