@@ -6,8 +6,10 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/visitorarena.h"
 #include "model/visitorkey.h"
 
+#include <QScopedValueRollback>
 #include <QVarLengthArray>
 
 #if defined(__SSE2__)
@@ -174,9 +176,9 @@ void clsVisitors::UpDate(const QString &data)
         if (visitor->Site && visitor->Site->CurrentVisitors > 0)
             --visitor->Site->CurrentVisitors;
     }
-    // The old visitors are let go one by one as the new ones come in, so that each new visitor
-    // reuses memory just freed instead of the whole old list going at once: that keeps a list of
-    // tens of thousands as cheap per visitor as a short one.
+    // The old visitors are let go one by one as the new ones come in, so that each new visitor's
+    // texts reuse memory just freed instead of the whole old list going at once: that keeps a list
+    // of tens of thousands as cheap per visitor as a short one.
     std::vector<std::shared_ptr<clsVisitor>> dropped = std::move(m_list);
     Constructor();
 
@@ -188,6 +190,7 @@ void clsVisitors::UpDate(const QString &data)
     // One moment for the whole list: it arrived at once.
     const QDateTime now = eventTime();
     size_t released = 0;
+    const QScopedValueRollback building(m_buildingList, true);
     forEachPiece(data, kEscape, [&](qsizetype from, qsizetype to) {
         if (to == from)
             return;
@@ -267,7 +270,7 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         return nullptr;
 
     if (!visitor) {
-        visitor = std::make_shared<clsVisitor>();
+        visitor = makeVisitor();
         ++site->CurrentVisitors;
         visitor->GridKey = key;
         visitor->SiteKey = m_shared.get(siteKeyPart);
@@ -322,6 +325,14 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     v.LastDateTime = now;
     trackPage(v, chatDetailGrew);
     return visitor;
+}
+
+std::shared_ptr<clsVisitor> clsVisitors::makeVisitor() const
+{
+    // The visitors of a full list come by the thousand: laid out together, in few pages.
+    if (m_buildingList)
+        return std::allocate_shared<clsVisitor>(VisitorArena::Allocator<clsVisitor>());
+    return std::make_shared<clsVisitor>();
 }
 
 void clsVisitors::append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular)

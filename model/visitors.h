@@ -79,6 +79,7 @@ private:
 
     std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now,
                                       std::shared_ptr<clsChattingVisitor> *chatDetailGrew = nullptr);
+    std::shared_ptr<clsVisitor> makeVisitor() const;
     void trackPage(clsVisitor &visitor, std::shared_ptr<clsChattingVisitor> *chatDetailGrew);
     // key is the visitor's GridKey; regular when it is known to be site key ":" address.
     void append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular);
@@ -100,6 +101,8 @@ private:
     // site and address too. The few whose key carries more are also filed here, by site key and
     // address (case-folded), in order of arrival.
     QHash<QString, QList<Entry>> m_irregular;
+    // A full list is being built: its new visitors come from VisitorArena (model/visitorarena.h).
+    bool m_buildingList = false;
     // Texts that many visitors share (site keys, browsers, pages, countries) are held once.
     VisitorTextPool m_shared;
 };

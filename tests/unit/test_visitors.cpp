@@ -4,6 +4,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/visitdetail.h"
+#include "model/visitorarena.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 
@@ -553,6 +554,52 @@ private Q_SLOTS:
             }
             QCOMPARE(list.ListCount(), at);
         }
+    }
+
+    // The visitors of a full list share blocks of memory that go back to the system with the last
+    // visitor in them. A window may hold a visitor long after its list was replaced: its block must
+    // stay while it does, and go once it lets go.
+    void listMemoryGoesWithItsLastVisitor_data()
+    {
+        QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<int>("blocksKept");
+        QTest::newRow("none") << QList<int>{} << 0;
+        QTest::newRow("the first") << QList<int>{0} << 1;
+        QTest::newRow("the first two") << QList<int>{0, 1} << 1;
+        QTest::newRow("the last") << QList<int>{19999} << 0;
+        QTest::newRow("the first and the last") << QList<int>{0, 19999} << 1;
+        QTest::newRow("one of every thousand") << QList<int>{0, 1000, 5000, 9000, 13000, 17000} << 2;
+    }
+    void listMemoryGoesWithItsLastVisitor()
+    {
+        QFETCH(QList<int>, kept);
+        QFETCH(int, blocksKept);
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto key = [](int i) { return QStringLiteral("7:10.%1.%2.1").arg(i / 250).arg(i % 250); };
+        // The block being filled stays: one held before the list, beside what the list takes.
+        list.UpDate(visitorRecord(key(0)));
+        list.UpDate(QString());
+        QCOMPARE(VisitorArena::BlocksHeld(), 1);
+
+        QStringList records;
+        for (int i = 0; i < 20000; ++i)
+            records << visitorRecord(key(i), {{6, QStringLiteral("host-%1.dsl.example.net").arg(i)}});
+        list.UpDate(records.join(ESC));
+        QCOMPARE(list.ListCount(), 20000);
+        QVERIFY2(VisitorArena::BlocksHeld() >= 3, "20,000 visitors fill more than two blocks");
+
+        std::vector<std::shared_ptr<clsVisitor>> held;
+        for (const int i : kept)
+            held.push_back(list.List()[size_t(i)]);
+        list.UpDate(QString());
+        QCOMPARE(VisitorArena::BlocksHeld(), 1 + blocksKept);
+        for (size_t n = 0; n < held.size(); ++n) {
+            QCOMPARE(held[n]->GridKey, key(kept[qsizetype(n)]));
+            QCOMPARE(held[n]->DNS, QStringLiteral("host-%1.dsl.example.net").arg(kept[qsizetype(n)]));
+            QCOMPARE(held[n]->Site, site(QStringLiteral("7")));
+        }
+        held.clear();
+        QCOMPARE(VisitorArena::BlocksHeld(), 1);
     }
 
     void extractTitleTag_data()
