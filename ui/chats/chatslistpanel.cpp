@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -232,120 +233,38 @@ void ChatsListPanel::RebuildList()
     QItemSelectionModel *selection = list.selectionModel();
     const QSignalBlocker quiet(selection);
 
-    // Rows removed or made elsewhere (a lost connection empties every list): all made again.
-    bool rowsAsMade = model->rowCount() == qsizetype(m_rows.size());
-    for (int row = 0; rowsAsMade && row < model->rowCount(); ++row)
-        rowsAsMade = model->item(row, 0) == m_rows[size_t(row)].first;
-    if (!rowsAsMade) {
-        list.DeleteAllRows();
-        m_rows.clear();
-        m_shownOperators.clear();
-    }
     // One reading of the clock for every row written, and for the live cells until the next tick.
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
-
-    // The rows follow the shown chats in list order. Walked side by side they match up to the
-    // first change; from there on, a row whose chat is no longer shown goes and a chat without a
-    // row gets one where it belongs. The chats list keeps its order, only adding at the end.
-    const auto &chats = modGlobals::ChattingVisitors->List();
-    const qsizetype count = chats.size();
-    const auto shown = [&chats](qsizetype i) { return !chats[i]->ChatSession.IsOtherOperator; };
-    const auto same = [this, &chats](int row, qsizetype i) {
-        const ChatsListRow &r = m_rows[size_t(row)];
-        return r.raw == chats[i].get() && !r.chat.expired();
-    };
-    bool aChatWaits = false;
-    bool parted = false;
-    QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
-    int row = 0;
-    qsizetype i = 0;
-    using Kind = LiveChatCell::Kind;
-    while (true) {
-        while (i < count && !shown(i))
-            ++i;
-        const int rows = model->rowCount();
-        if (row >= rows && i >= count)
-            break;
-        if (i < count && chats[i]->TalkingToConnection <= 0)
-            aChatWaits = true;
-        if (row < rows && i < count && same(row, i)) {
-            ChatsListRow &image = m_rows[size_t(row)];
-            const qint64 heldBy = image.talkingTo;
-            if (RowChanged(image, *chats[i], false, nowMs)) {
-                ForgetOperator(heldBy);
-                NoteOperator(image);
-                QList<QStandardItem *> cells;
-                for (int column = 0; column < kChatColumns; ++column)
-                    cells << model->item(row, column);
-                FillRow(cells, *chats[i], image, nowMs);
-            }
-            if (parted) {
-                unmatchedChats.remove(chats[i].get());
-                unmatchedRows.remove(chats[i].get());
-            }
-            ++row;
-            ++i;
-            continue;
-        }
-        if (!parted) {
-            parted = true;
-            for (qsizetype k = i; k < count; ++k) {
-                if (shown(k))
-                    unmatchedChats.insert(chats[k].get());
-            }
-            int goneRows = 0;
-            for (int k = row; k < rows; ++k) {
-                const ChatsListRow &r = m_rows[size_t(k)];
-                if (!r.chat.expired() && unmatchedChats.contains(r.raw))
-                    unmatchedRows.insert(r.raw);
-                else
-                    ++goneRows;
-            }
-            // Rows are removed one at a time below, each moving the rows after it: past a few,
-            // the rest of the rows are made again instead.
-            if (goneRows > kRowsRemovedOneByOne) {
-                model->removeRows(row, rows - row);
-                for (auto gone = m_rows.begin() + row; gone != m_rows.end(); ++gone)
-                    ForgetOperator(gone->talkingTo);
-                m_rows.erase(m_rows.begin() + row, m_rows.end());
-                unmatchedRows.clear();
-                continue;
-            }
-        }
-        const ChatsListRow *r = row < rows ? &m_rows[size_t(row)] : nullptr;
-        const bool rowGone = r && (r->chat.expired() || !unmatchedChats.contains(r->raw));
-        // A chat that has a row further down stands before that row's chat: it moved to the end
-        // of the list (removed and added again), so the rows in between go.
-        if (rowGone || (r && (i >= count || unmatchedRows.contains(chats[i].get())))) {
-            if (!r->chat.expired())
-                unmatchedRows.remove(r->raw);
-            model->removeRow(row);
-            ForgetOperator(r->talkingTo);
-            m_rows.erase(m_rows.begin() + row);
-            continue;
-        }
-        const std::shared_ptr<clsChattingVisitor> &chat = chats[i];
-        QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, m_shownAtMs), new QStandardItem,
-                                     new LiveChatCell(chat, Kind::WaitedFor, m_shownAtMs),
-                                     new LiveChatCell(chat, Kind::Operator, m_shownAtMs)};
-        for (int column = 4; column < kChatColumns; ++column)
-            cells << new QStandardItem;
-        for (QStandardItem *item : cells)
-            item->setEditable(false);
-        ChatsListRow made;
-        made.chat = chat;
-        made.raw = chat.get();
-        made.first = cells.first();
-        RowChanged(made, *chat, true, nowMs);
-        NoteOperator(made);
-        FillRow(cells, *chat, made, nowMs);
-        model->insertRow(row, cells);
-        m_rows.insert(m_rows.begin() + row, std::move(made));
-        unmatchedChats.remove(chat.get());
-        ++row;
-        ++i;
+    auto &chatsModel = *modGlobals::ChattingVisitors;
+    const std::vector<const clsChattingVisitor *> changed = chatsModel.TakeChanged();
+    if (model != m_watched) {
+        // Rows that anyone else adds, removes or moves part them from the chats: the next rebuild
+        // walks every row.
+        if (m_watched)
+            disconnect(m_watched, nullptr, this, nullptr);
+        m_watched = model;
+        m_rowsFollow = false;
+        const auto moved = [this] {
+            if (!m_writingRows)
+                m_rowsFollow = false;
+        };
+        connect(model, &QAbstractItemModel::rowsInserted, this, moved);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, moved);
+        connect(model, &QAbstractItemModel::rowsMoved, this, moved);
+        connect(model, &QAbstractItemModel::modelReset, this, moved);
+        connect(model, &QAbstractItemModel::layoutChanged, this, moved);
     }
+    {
+        const QScopedValueRollback writing(m_writingRows, true);
+        if (!WriteChangedRows(changed, nowMs))
+            WriteAllRows(nowMs);
+    }
+    m_rowsFollow = true;
+    m_seenShape = chatsModel.Shape();
+    m_seenChats = chatsModel.ListCount();
+    const bool aChatWaits = m_waitingRows > 0;
+
     // The selected chat's row stays selected as rows come and go around it; a row made again for
     // it is selected again.
     if (!selectedChat.isEmpty()) {
@@ -387,6 +306,202 @@ void ChatsListPanel::RebuildList()
     // (another operator took it) or gone.
     if (!selectedChat.isEmpty())
         m_n.enableMenus();
+}
+
+bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    const auto &chatsModel = *modGlobals::ChattingVisitors;
+    const auto &chats = chatsModel.List();
+    // Only while every row still stands for its chat in the chats' order, and chats have only been
+    // added since.
+    if (!m_rowsFollow || model != m_watched || model->rowCount() != qsizetype(m_rows.size()) ||
+        chatsModel.Shape() != m_seenShape || chats.size() < m_seenChats)
+        return false;
+    if (!m_rowOfValid) {
+        m_rowOf.clear();
+        m_rowOf.reserve(qsizetype(m_rows.size()));
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            m_rowOf.insert(m_rows[row].raw, int(row));
+        m_rowOfValid = true;
+    }
+    QSet<const clsChattingVisitor *> added;
+    for (qsizetype k = m_seenChats; k < chats.size(); ++k)
+        added.insert(chats[k].get());
+    // The rows to look at again: those of the chats that changed, and those whose shown wait counts
+    // on with the clock. A chat that came into view or left it has the rows walked.
+    std::vector<int> rows;
+    rows.reserve(changed.size() + size_t(m_countingRows.size()));
+    for (const clsChattingVisitor *chat : changed) {
+        const int row = m_rowOf.value(chat, -1);
+        const bool shown = !chat->ChatSession.IsOtherOperator;
+        if (row >= 0 ? !shown : shown && !added.contains(chat))
+            return false;
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    for (const clsChattingVisitor *chat : std::as_const(m_countingRows))
+        rows.push_back(m_rowOf.value(chat, -1));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::shared_ptr<clsChattingVisitor>> rowChats;
+    rowChats.reserve(rows.size());
+    for (const int row : rows) {
+        auto chat = row >= 0 ? m_rows[size_t(row)].chat.lock() : nullptr;
+        if (!chat)
+            return false;
+        rowChats.push_back(std::move(chat));
+    }
+    for (size_t k = 0; k < rows.size(); ++k)
+        WriteRow(rows[k], *rowChats[k], nowMs);
+    for (qsizetype k = m_seenChats; k < chats.size(); ++k) {
+        if (chats[k]->ChatSession.IsOtherOperator)
+            continue;
+        m_rowOf.insert(chats[k].get(), model->rowCount());
+        MakeRow(model->rowCount(), chats[k], nowMs);
+    }
+    return true;
+}
+
+void ChatsListPanel::WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    ChatsListRow &image = m_rows[size_t(row)];
+    const qint64 heldBy = image.talkingTo;
+    ++m_rowsCompared;
+    if (RowChanged(image, chat, false, nowMs)) {
+        ForgetRow(heldBy);
+        NoteRow(image);
+        QList<QStandardItem *> cells;
+        for (int column = 0; column < kChatColumns; ++column)
+            cells << model->item(row, column);
+        FillRow(cells, chat, image, nowMs);
+    }
+    NoteCounting(image, chat);
+}
+
+void ChatsListPanel::MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs)
+{
+    using Kind = LiveChatCell::Kind;
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, m_shownAtMs), new QStandardItem,
+                                 new LiveChatCell(chat, Kind::WaitedFor, m_shownAtMs),
+                                 new LiveChatCell(chat, Kind::Operator, m_shownAtMs)};
+    for (int column = 4; column < kChatColumns; ++column)
+        cells << new QStandardItem;
+    for (QStandardItem *item : cells)
+        item->setEditable(false);
+    ChatsListRow made;
+    made.chat = chat;
+    made.raw = chat.get();
+    made.first = cells.first();
+    RowChanged(made, *chat, true, nowMs);
+    NoteRow(made);
+    NoteCounting(made, *chat);
+    FillRow(cells, *chat, made, nowMs);
+    model->insertRow(row, cells);
+    m_rows.insert(m_rows.begin() + row, std::move(made));
+}
+
+void ChatsListPanel::NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat)
+{
+    // A waiting chat's cells count on by themselves; a row that shows a wait stored by the rebuild
+    // has to be written again as the wait counts on.
+    if (image.talkingTo != 0 && chat.WaitCountsUp())
+        m_countingRows.insert(image.raw);
+    else
+        m_countingRows.remove(image.raw);
+}
+
+void ChatsListPanel::WriteAllRows(qint64 nowMs)
+{
+    ListBox &list = *m_n.list;
+    auto *model = qobject_cast<QStandardItemModel *>(list.model());
+    m_rowOfValid = false;
+    m_countingRows.clear();
+    // Rows removed or made elsewhere (a lost connection empties every list): all made again.
+    bool rowsAsMade = model->rowCount() == qsizetype(m_rows.size());
+    for (int row = 0; rowsAsMade && row < model->rowCount(); ++row)
+        rowsAsMade = model->item(row, 0) == m_rows[size_t(row)].first;
+    if (!rowsAsMade) {
+        list.DeleteAllRows();
+        m_rows.clear();
+        m_shownOperators.clear();
+        m_waitingRows = 0;
+    }
+
+    // The rows follow the shown chats in list order. Walked side by side they match up to the
+    // first change; from there on, a row whose chat is no longer shown goes and a chat without a
+    // row gets one where it belongs. The chats list keeps its order, only adding at the end.
+    const auto &chats = modGlobals::ChattingVisitors->List();
+    const qsizetype count = chats.size();
+    const auto shown = [&chats](qsizetype i) { return !chats[i]->ChatSession.IsOtherOperator; };
+    const auto same = [this, &chats](int row, qsizetype i) {
+        const ChatsListRow &r = m_rows[size_t(row)];
+        return r.raw == chats[i].get() && !r.chat.expired();
+    };
+    bool parted = false;
+    QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
+    int row = 0;
+    qsizetype i = 0;
+    while (true) {
+        while (i < count && !shown(i))
+            ++i;
+        const int rows = model->rowCount();
+        if (row >= rows && i >= count)
+            break;
+        if (row < rows && i < count && same(row, i)) {
+            WriteRow(row, *chats[i], nowMs);
+            if (parted) {
+                unmatchedChats.remove(chats[i].get());
+                unmatchedRows.remove(chats[i].get());
+            }
+            ++row;
+            ++i;
+            continue;
+        }
+        if (!parted) {
+            parted = true;
+            for (qsizetype k = i; k < count; ++k) {
+                if (shown(k))
+                    unmatchedChats.insert(chats[k].get());
+            }
+            int goneRows = 0;
+            for (int k = row; k < rows; ++k) {
+                const ChatsListRow &r = m_rows[size_t(k)];
+                if (!r.chat.expired() && unmatchedChats.contains(r.raw))
+                    unmatchedRows.insert(r.raw);
+                else
+                    ++goneRows;
+            }
+            // Rows are removed one at a time below, each moving the rows after it: past a few,
+            // the rest of the rows are made again instead.
+            if (goneRows > kRowsRemovedOneByOne) {
+                model->removeRows(row, rows - row);
+                for (auto gone = m_rows.begin() + row; gone != m_rows.end(); ++gone)
+                    ForgetRow(gone->talkingTo);
+                m_rows.erase(m_rows.begin() + row, m_rows.end());
+                unmatchedRows.clear();
+                continue;
+            }
+        }
+        const ChatsListRow *r = row < rows ? &m_rows[size_t(row)] : nullptr;
+        const bool rowGone = r && (r->chat.expired() || !unmatchedChats.contains(r->raw));
+        // A chat that has a row further down stands before that row's chat: it moved to the end
+        // of the list (removed and added again), so the rows in between go.
+        if (rowGone || (r && (i >= count || unmatchedRows.contains(chats[i].get())))) {
+            if (!r->chat.expired())
+                unmatchedRows.remove(r->raw);
+            model->removeRow(row);
+            ForgetRow(r->talkingTo);
+            m_rows.erase(m_rows.begin() + row);
+            continue;
+        }
+        MakeRow(row, chats[i], nowMs);
+        unmatchedChats.remove(chats[i].get());
+        ++row;
+        ++i;
+    }
 }
 
 void ChatsListPanel::RebuildBoard()
@@ -578,10 +693,12 @@ QString ChatsListPanel::OperatorName(qint64 connection)
     return op ? op->Name : QString();
 }
 
-void ChatsListPanel::NoteOperator(const ChatsListRow &image)
+void ChatsListPanel::NoteRow(const ChatsListRow &image)
 {
-    if (image.talkingTo <= 0)
+    if (image.talkingTo <= 0) {
+        ++m_waitingRows;
         return;
+    }
     ShownOperator &shown = m_shownOperators[image.talkingTo];
     if (shown.rows == 0)
         shown.name = image.operatorName;
@@ -590,10 +707,12 @@ void ChatsListPanel::NoteOperator(const ChatsListRow &image)
     ++shown.rows;
 }
 
-void ChatsListPanel::ForgetOperator(qint64 connection)
+void ChatsListPanel::ForgetRow(qint64 connection)
 {
-    if (connection <= 0)
+    if (connection <= 0) {
+        --m_waitingRows;
         return;
+    }
     const auto it = m_shownOperators.find(connection);
     if (it != m_shownOperators.end() && --it->rows <= 0)
         m_shownOperators.erase(it);
@@ -875,6 +994,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
     if (!session.IsOtherOperator && !session.IsFinishedByVisitor)
         m_n.send((monitored ? QStringLiteral("@STOPMONITOR:") : QStringLiteral("@CLOSECHAT:")) + conn);
     session.IsMonitoredByMe = false;
+    chat->Changed();
     // A chat the visitor has left goes at once, as the chat window's own close does.
     if (session.IsOtherOperator || session.IsFinishedByVisitor)
         modGlobals::ChattingVisitors->RemoveChatter(chatUID);

@@ -500,6 +500,7 @@ private Q_SLOTS:
         // A chat I monitor is shown, but nobody waits for me.
         feed(cev(Chat{}));
         chat("UID-17")->ChatSession.IsMonitoredByMe = true;
+        chat("UID-17")->Changed();
         w->WaitingTimer().stop();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(!w->WaitingTimer().isActive());
@@ -527,10 +528,12 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 3);
         feed(cev(Chat{"UID-18", 18, "Carol", 9}));
         chat("UID-19")->ChatSession.IsMonitoredByMe = true;
+        chat("UID-19")->Changed();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 1);
         QCOMPARE(w->windowTitle(), QStringLiteral("(1) ") + title);
         chat("UID-17")->ChatSession.IsFinishedByVisitor = true;
+        chat("UID-17")->Changed();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QCOMPARE(w->windowTitle(), title);
