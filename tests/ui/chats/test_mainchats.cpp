@@ -454,6 +454,32 @@ private Q_SLOTS:
                  QColor(0x00, 0xFF, 0x00));
     }
 
+    // A chat taken here and not yet started shows the wait as it was at the last change of the
+    // list; every later change brings it up to date, whichever chat it was that changed.
+    void aTakenChatsWaitFollowsEveryChange()
+    {
+        QDateTime now = chatfixtures::T0;
+        const ScopedClock clock([&now] { return now; });
+        Chat alice;
+        alice.talkingTo = g().MyConnection;
+        alice.seconds = 20;
+        feed(cev(alice));
+        const auto waited = [this] {
+            return w->ListChats()->Cell(0, 2) + QLatin1Char('/') +
+                   w->ListChats()->model()->index(0, 2).data(ChatsListPanel::CellTagRole).toString();
+        };
+        QCOMPARE(waited(), QStringLiteral("20 Seconds/20"));
+        now = now.addSecs(15);
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        QCOMPARE(waited(), QStringLiteral("35 Seconds/35"));
+        chat("UID-17")->ChatSession.HasStartedChatting = true;
+        chat("UID-17")->ChatSession.StartDate = now;
+        chat("UID-17")->Changed();
+        now = now.addSecs(15);
+        feed(cev(Chat{"UID-18", 18, "Carol", 0, "blog.example"}));
+        QCOMPARE(waited(), QStringLiteral("35 Seconds/35"));
+    }
+
     // Fields of megabytes show cut, with the chat's marks still behind the name, and the notice at
     // 30 seconds names the visitor cut too; the chats model keeps them whole. The tick changes no
     // cell: the waiting cells read their chat when painted, so they show the time all the same.
