@@ -389,6 +389,37 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
     }
 
+    // Rows that something else has moved or taken away no longer stand for the chats in order: the
+    // next change of a chat writes every row again, each from its own chat.
+    void rowsMovedElsewhereAreWrittenAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sorted") << "sorted";
+        QTest::newRow("a row taken out and put back") << "moved";
+        QTest::newRow("emptied") << "emptied";
+    }
+    void rowsMovedElsewhereAreWrittenAgain()
+    {
+        QFETCH(QString, how);
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        feed(cev(Chat{"UID-19", 19, "Dora"}));
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats()->model());
+        if (how == QLatin1String("sorted")) {
+            model->sort(0, Qt::DescendingOrder);
+        } else if (how == QLatin1String("moved")) {
+            model->insertRow(2, model->takeRow(0));
+        } else {
+            w->ListChats()->DeleteAllRows();
+        }
+        Chat carol{"UID-18", 18, "Carol"};
+        carol.language = QStringLiteral("de");
+        feed(cev(carol));
+        QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
+                                          "UID-18=Carol (Waiting)|shop.example|||de||Sales||Billing",
+                                          "UID-19=Dora (Waiting)|shop.example|||en||Sales||Billing"}));
+    }
+
     void frequentChangesDoNotHoldTheWaitingTimerBack()
     {
         QSignalSpy ticks(&w->WaitingTimer(), &QTimer::timeout);
