@@ -131,6 +131,18 @@ namespace {
 constexpr int kChatColumns = 9;
 // How many rows a rebuild removes one by one; more are removed together with the rows after them.
 constexpr int kRowsRemovedOneByOne = 32;
+constexpr qint64 kNoticeSeconds = 30;
+
+// When a waiting chat reaches its 30-second notice; a wait that does not count up reaches it only
+// after a change, which has it queued again.
+std::optional<qint64> noticeDueAt(const clsChattingVisitor &chat, qint64 nowMs)
+{
+    if (chat.WaitedForSecondsAt(nowMs) >= kNoticeSeconds)
+        return nowMs;
+    if (chat.WaitCountsUp())
+        return chat.ConnectedMs() + kNoticeSeconds * 1000;
+    return std::nullopt;
+}
 
 // Equal texts; a text the row still shares with its chat is equal without reading its letters,
 // which for a list of many chats would each be a trip to memory.
@@ -255,9 +267,12 @@ void ChatsListPanel::RebuildList()
         connect(model, &QAbstractItemModel::modelReset, this, moved);
         connect(model, &QAbstractItemModel::layoutChanged, this, moved);
     }
+    std::vector<std::shared_ptr<clsChattingVisitor>> written;
+    bool walked = false;
     {
         const QScopedValueRollback writing(m_writingRows, true);
-        if (!WriteChangedRows(changed, nowMs))
+        walked = !WriteChangedRows(changed, nowMs, written);
+        if (walked)
             WriteAllRows(nowMs);
     }
     m_rowsFollow = true;
@@ -282,8 +297,19 @@ void ChatsListPanel::RebuildList()
     }
 
     // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
-    // next tick works out every one's 30-second notice again.
-    m_noticesStale = true;
+    // chats that told of a change are queued again (an entry that no longer holds is dropped or
+    // queued anew when it falls due), and after a walk the next tick works out every one's
+    // 30-second notice again.
+    if (walked) {
+        m_noticesStale = true;
+    } else if (!m_noticesStale) {
+        for (const auto &chat : written) {
+            if (!Waits(*chat, false) || chat->Notified30)
+                continue;
+            if (const auto at = noticeDueAt(*chat, nowMs))
+                m_notices.push(NoticeDue{*at, chat});
+        }
+    }
     // Started only when off: restarting it on every change would starve its tick.
     if (aChatWaits && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
@@ -308,7 +334,8 @@ void ChatsListPanel::RebuildList()
         m_n.enableMenus();
 }
 
-bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs)
+bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs,
+                                      std::vector<std::shared_ptr<clsChattingVisitor>> &written)
 {
     auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
     const auto &chatsModel = *modGlobals::ChattingVisitors;
@@ -354,11 +381,13 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
     }
     for (size_t k = 0; k < rows.size(); ++k)
         WriteRow(rows[k], *rowChats[k], nowMs);
+    written = std::move(rowChats);
     for (qsizetype k = m_seenChats; k < chats.size(); ++k) {
         if (chats[k]->ChatSession.IsOtherOperator)
             continue;
         m_rowOf.insert(chats[k].get(), model->rowCount());
         MakeRow(model->rowCount(), chats[k], nowMs);
+        written.push_back(chats[k]);
     }
     return true;
 }
@@ -565,10 +594,6 @@ std::shared_ptr<clsChattingVisitor> ChatsListPanel::SelectedChat() const
 // chats hold: it reads the clock once; the list's cells read their chat and that reading when
 // painted, so only the rows on screen are drawn again; the board is handed the reading and writes
 // the boxes in view itself; and the notices come from a queue ordered by when each falls due.
-namespace {
-constexpr qint64 kNoticeSeconds = 30;
-} // namespace
-
 void ChatsListPanel::WaitingTimer_Action()
 {
     UpdateChatsWaiting();
@@ -614,15 +639,9 @@ bool ChatsListPanel::AChatWaits(bool board)
 
 void ChatsListPanel::NoticesDue(bool board, qint64 nowMs)
 {
-    // When each waiting chat reaches its notice; a wait that does not count up reaches it only
-    // after a change, and every change rebuilds the list, which has this queue made again.
-    const auto dueAt = [nowMs](const clsChattingVisitor &chat) -> std::optional<qint64> {
-        if (chat.WaitedForSecondsAt(nowMs) >= kNoticeSeconds)
-            return nowMs;
-        if (chat.WaitCountsUp())
-            return chat.ConnectedMs() + kNoticeSeconds * 1000;
-        return std::nullopt;
-    };
+    // Every change rebuilds the list, which queues the changed chats again or has this queue
+    // made again.
+    const auto dueAt = [nowMs](const clsChattingVisitor &chat) { return noticeDueAt(chat, nowMs); };
     const auto &chats = *modGlobals::ChattingVisitors;
     if (m_noticesStale) {
         std::vector<NoticeDue> due;

@@ -109,9 +109,11 @@ private:
     void OpenListMenu(const QPoint &at);
     void RebuildList();
     // Writes again only the rows of the chats that told of a change, those whose shown wait counts
-    // on, and rows for the chats added at the end; false (nothing written) when the rows no longer
-    // follow the chats that way, and WriteAllRows must walk them.
-    bool WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs);
+    // on, and rows for the chats added at the end, whose chats it hands back in written; false
+    // (nothing written) when the rows no longer follow the chats that way, and WriteAllRows must
+    // walk them.
+    bool WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs,
+                          std::vector<std::shared_ptr<clsChattingVisitor>> &written);
     // Walks the rows beside the shown chats: rows of chats gone are removed, chats without a row
     // get one, and every other row is compared with its chat.
     void WriteAllRows(qint64 nowMs);

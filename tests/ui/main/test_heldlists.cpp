@@ -12,6 +12,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
+#include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
@@ -329,6 +330,21 @@ private Q_SLOTS:
             QCOMPARE(text(QStringLiteral("wait%1").arg(100 + kHeld - 1)), QStringLiteral("19 Seconds"));
         } else {
             QCOMPARE(list.Cell(0, 2), QStringLiteral("32 Seconds"));
+            // A chat that comes in is queued for its notice as it arrives: no tick walks the
+            // chats held to find it, and it is told when its time comes.
+            *now = start.addSecs(33);
+            w->TheClient().Dispatcher().ProcessDecodedFrame(
+                QString(QStringLiteral("@CEV:") + chatRecord(kHeld)));
+            QCOMPARE(list.model()->rowCount(), kHeld + 1);
+            for (const int elapsed : {40, 64}) {
+                *now = start.addSecs(elapsed);
+                const qint64 lookedAt = panel.ChatsLookedAt();
+                panel.UpdateChatsWaiting();
+                QVERIFY2(
+                    panel.ChatsLookedAt() - lookedAt <= 2,
+                    qPrintable(QStringLiteral("%1 chats looked at").arg(panel.ChatsLookedAt() - lookedAt)));
+                QCOMPARE(toldOf(kHeld), elapsed >= 63);
+            }
         }
     }
 };
