@@ -47,15 +47,6 @@ public:
             m_timer.start();
     }
 
-    // Lets go of the next one at once: a caller about to make as many anew reuses their memory.
-    void ReleaseNext()
-    {
-        if (m_next < m_items.size())
-            m_items[m_next++] = T();
-        if (m_next == m_items.size())
-            finish();
-    }
-
     // Lets go of everything still held.
     void ReleaseAll()
     {
