@@ -12,6 +12,7 @@
 #include "core/extensionmethods.h"
 #include "core/htmlescape.h"
 #include "core/textchars.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
@@ -22,6 +23,20 @@
 clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
+
+void clsChattingVisitor::Changed()
+{
+    if (!m_heldBy.list)
+        return;
+    if (!m_heldBy.changed) {
+        m_heldBy.changed = true;
+        m_heldBy.list->m_changed.push_back(this);
+    }
+    if (!m_heldBy.recount) {
+        m_heldBy.recount = true;
+        m_heldBy.list->m_recount.push_back(this);
+    }
+}
 
 std::shared_ptr<clsSite> clsChattingVisitor::Site() const
 {

@@ -5,6 +5,7 @@
 
 #include "model/chat.h"
 
+class clsChattingVisitors;
 class clsSite;
 class clsVisitDetail;
 
@@ -45,6 +46,11 @@ public:
 
     // The first monitored site whose domain is Domain (letter case ignored); null when none.
     std::shared_ptr<clsSite> Site() const;
+
+    // Tells the list that holds the chat that it has changed, so that the chats list writes its
+    // row again (and only the rows of chats that told it). clsChattingVisitors::UpdateChatter tells
+    // it itself; whoever else changes a listed chat (its fields or its session's) calls this after.
+    void Changed();
 
     // ---- Display texts, computed on every read
     // The operator who has the chat, or the operators of a past chat; "" when unknown.
@@ -100,7 +106,22 @@ public:
     bool IsOperatorToOperator() const { return ChatSession.IsOtherOperator; }
 
 private:
+    friend class clsChattingVisitors;
+
     QString ChatHTMLFull();
+
+    // The list that holds the chat and whether it has been told of a change it has not handed on
+    // yet. A copy of a chat is in no list.
+    struct HeldBy
+    {
+        clsChattingVisitors *list = nullptr;
+        bool changed = false;
+        bool recount = false;
+        HeldBy() = default;
+        HeldBy(const HeldBy &) {}
+        HeldBy &operator=(const HeldBy &) { return *this; }
+    };
+    HeldBy m_heldBy;
 
     // The operator names of a past chat (UpdateForPreviousChat).
     QString PreviousChatOperatorName;

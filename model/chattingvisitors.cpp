@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <atomic>
+
 #include "core/clock.h"
 #include "core/debugnotes.h"
 #include "core/numbers.h"
@@ -65,6 +67,13 @@ void removeFrom(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets,
 
 } // namespace
 
+clsChattingVisitors::~clsChattingVisitors()
+{
+    // Windows may hold a chat longer than the list.
+    for (const Entry &e : std::as_const(m_list))
+        e->m_heldBy.list = nullptr;
+}
+
 void clsChattingVisitors::Update(const QString &data)
 {
     const QStringList records = data.split(modGlobals::vbEscape);
@@ -121,10 +130,12 @@ qint64 clsChattingVisitors::UpdateChatter(const QString &record)
     }
     entry->TalkingToConnection = talkingTo;
 
-    if (isNew)
+    if (isNew) {
         Append(entry);
-    else
+    } else {
         reindex(entry);
+        entry->Changed();
+    }
     return result;
 }
 
@@ -143,6 +154,7 @@ void clsChattingVisitors::RemoveChatter(const QString &chatUID)
         return;
     unindex(entry);
     m_list.removeIf([&entry](const Entry &e) { return e == entry; });
+    m_shape = newShape();
 }
 
 void clsChattingVisitors::RemoveAllFinished()
@@ -151,8 +163,27 @@ void clsChattingVisitors::RemoveAllFinished()
         if (!e->IsFinished() && !e->IsOperatorToOperator())
             return false;
         unindex(e);
+        m_shape = newShape();
         return true;
     });
+}
+
+quint64 clsChattingVisitors::newShape()
+{
+    static std::atomic<quint64> next{0};
+    return ++next;
+}
+
+std::vector<const clsChattingVisitor *> clsChattingVisitors::TakeChanged()
+{
+    std::vector<const clsChattingVisitor *> changed;
+    changed.reserve(m_changed.size());
+    for (clsChattingVisitor *chat : m_changed) {
+        chat->m_heldBy.changed = false;
+        changed.push_back(chat);
+    }
+    m_changed.clear();
+    return changed;
 }
 
 QStringList clsChattingVisitors::CloseAllCommands(bool close, qint64 me) const
@@ -228,15 +259,26 @@ int clsChattingVisitors::MyTotalCurrentChats() const
     return count;
 }
 
+bool clsChattingVisitors::isPending(const clsChattingVisitor &e)
+{
+    return !e.ChatSession.IsMonitoredByMe && !e.IsOperatorToOperator() && e.IsWaiting() && !e.IsFinished();
+}
+
 int clsChattingVisitors::MyTotalPendingChats() const
 {
-    int count = 0;
-    for (const Entry &e : m_list) {
-        if (!e->ChatSession.IsMonitoredByMe && !e->IsOperatorToOperator() && e->IsWaiting() &&
-            !e->IsFinished())
-            ++count;
+    for (clsChattingVisitor *chat : m_recount) {
+        chat->m_heldBy.recount = false;
+        const auto it = m_indexed.constFind(chat);
+        if (it == m_indexed.cend())
+            continue;
+        const bool pending = isPending(*chat);
+        if (pending != it->pending) {
+            m_pending += pending ? 1 : -1;
+            it->pending = pending;
+        }
     }
-    return count;
+    m_recount.clear();
+    return m_pending;
 }
 
 // The indexes hold every entry under the keys it had when last indexed. A lookup checks the entry's
@@ -249,7 +291,11 @@ void clsChattingVisitors::index(const Entry &entry)
     keys.chatUID = folded(entry->ChatSession.ChatUID);
     keys.connection = entry->Connection;
     keys.ipAddress = folded(entry->IPAddress);
+    keys.pending = isPending(*entry);
+    if (keys.pending)
+        ++m_pending;
     m_indexed.insert(entry.get(), keys);
+    entry->m_heldBy.list = this;
     addTo(m_byChatUID, keys.chatUID, entry);
     addTo(m_byConnection, keys.connection, entry);
     addTo(m_byIPAddress, keys.ipAddress, entry);
@@ -287,7 +333,16 @@ void clsChattingVisitors::unindex(const Entry &entry)
     removeFrom(m_byChatUID, it->chatUID, entry.get());
     removeFrom(m_byConnection, it->connection, entry.get());
     removeFrom(m_byIPAddress, it->ipAddress, entry.get());
+    if (it->pending)
+        --m_pending;
     m_indexed.erase(it);
+    if (entry->m_heldBy.changed)
+        std::erase(m_changed, entry.get());
+    if (entry->m_heldBy.recount)
+        std::erase(m_recount, entry.get());
+    entry->m_heldBy.list = nullptr;
+    entry->m_heldBy.changed = false;
+    entry->m_heldBy.recount = false;
 }
 
 // ---- The chats board: one box per chat, coloured by waiting time. The main window moves the waiting

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "model/chattingvisitor.h"
 
@@ -18,6 +19,7 @@ class clsChattingVisitors
 {
 public:
     clsChattingVisitors() = default;
+    ~clsChattingVisitors();
     clsChattingVisitors(const clsChattingVisitors &) = delete;
     clsChattingVisitors &operator=(const clsChattingVisitors &) = delete;
 
@@ -55,9 +57,18 @@ public:
     std::shared_ptr<clsChattingVisitor>
     ChattingVisitorFromIP(const QString &siteKey, const QString &ipAddress, const QString &userName) const;
 
+    // The chats that told of a change (clsChattingVisitor::Changed, UpdateChatter) since the last
+    // call, each once, in the order they first told; those removed since are not among them. A chat
+    // added since is not among them either unless it changed after it was added.
+    std::vector<const clsChattingVisitor *> TakeChanged();
+    // Stays the same while the list only grows at its end, every chat keeping its place; a removal
+    // changes it, and no two lists have the same.
+    quint64 Shape() const { return m_shape; }
+
     // Chats of this operator that the visitor has not ended.
     int MyTotalCurrentChats() const;
-    // Visitor chats that wait to be taken, not finished and not monitored by this operator.
+    // Visitor chats that wait to be taken, not finished and not monitored by this operator. Kept
+    // as chats come, go and tell of their changes: only those that changed are looked at again.
     int MyTotalPendingChats() const;
 
     // The chats board: one box per chat except operator-to-operator chats.
@@ -79,9 +90,12 @@ private:
         QString chatUID;
         qint64 connection = 0;
         QString ipAddress;
+        // Counted in m_pending.
+        mutable bool pending = false;
     };
     using Entry = std::shared_ptr<clsChattingVisitor>;
     using Bucket = QList<Entry>;
+    friend class clsChattingVisitor;
 
     void index(const Entry &entry);
     void reindex(const Entry &entry);
@@ -94,6 +108,14 @@ private:
     QHash<qint64, Bucket> m_byConnection;
     QHash<QString, Bucket> m_byIPAddress;
     quint64 m_nextSequence = 0;
+    // The chats that told of a change not yet handed on (clsChattingVisitor::Changed).
+    std::vector<clsChattingVisitor *> m_changed;
+    quint64 m_shape = newShape();
+    static quint64 newShape();
+    // The pending chats as last counted, and the chats changed since, to be counted again.
+    mutable int m_pending = 0;
+    mutable std::vector<clsChattingVisitor *> m_recount;
+    static bool isPending(const clsChattingVisitor &chat);
 };
 
 // The entry of the bucket that matches and came first in the list.

@@ -399,6 +399,7 @@ void VisitorGrid::Fill(const std::shared_ptr<clsSite> &site,
 {
     if (m_listener)
         m_listener->AboutToReset();
+    m_leaving.Add(std::move(m_blocks));
     m_blocks.clear();
     m_count = 0;
     m_byKey.clear();

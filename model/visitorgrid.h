@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/foldedkeyindex.h"
+#include "model/releaseinslices.h"
 #include "model/visitortext.h"
 
 class clsSite;
@@ -180,6 +181,9 @@ private:
     // Blocks from here on may have a stale start.
     mutable size_t m_startsValid = 0;
     Listener *m_listener = nullptr;
+    // The rows a refill replaced, with the visitors only they still held: they go a slice at a
+    // time once the refill has been handled.
+    ReleaseInSlices<std::unique_ptr<Block>> m_leaving;
 };
 
 // For test failure messages.

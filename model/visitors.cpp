@@ -139,6 +139,7 @@ void clsVisitors::Constructor()
     m_nextSeq = 1;
     m_byKey.clear();
     m_irregular.clear();
+    m_counted.clear();
 }
 
 void clsVisitors::renumber()
@@ -171,14 +172,17 @@ bool clsVisitors::isRegular(const clsVisitor &visitor)
 void clsVisitors::UpDate(const QString &data)
 {
     // The dropped visitors leave their sites' counts, so that a repeated full list (the server
-    // sends one whenever events are restarted) does not count everyone twice.
-    for (const auto &visitor : m_list) {
-        if (visitor->Site && visitor->Site->CurrentVisitors > 0)
-            --visitor->Site->CurrentVisitors;
+    // sends one whenever events are restarted) does not count everyone twice; the list knows how
+    // many each site counts, so no dropped visitor is looked at.
+    for (const Counted &counted : std::as_const(m_counted)) {
+        qint64 &current = counted.site->CurrentVisitors;
+        if (current > 0)
+            current -= std::min(current, counted.visitors);
     }
     // The old visitors are let go one by one as the new ones come in, so that each new visitor's
-    // texts reuse memory just freed instead of the whole old list going at once: that keeps a list
-    // of tens of thousands as cheap per visitor as a short one.
+    // texts reuse memory just freed: that keeps a list of tens of thousands as cheap per visitor as
+    // a short one. Those left over go after the list has been handled, a slice at a time, so that a
+    // short list that replaces a long one is answered at once.
     std::vector<std::shared_ptr<clsVisitor>> dropped = std::move(m_list);
     Constructor();
 
@@ -204,9 +208,10 @@ void clsVisitors::UpDate(const QString &data)
             dropped[released++].reset();
         apply(QStringView(data).sliced(from, to - from), now);
     });
-    // The texts that only the old visitors held go with them.
-    dropped.clear();
-    m_shared.prune();
+    // The texts that only the old visitors held go with the last of them.
+    m_leaving.Add(std::move(dropped), released);
+    if (m_leaving.Pending() == 0)
+        m_shared.prune();
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
@@ -272,6 +277,10 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     if (!visitor) {
         visitor = makeVisitor();
         ++site->CurrentVisitors;
+        Counted &counted = m_counted[site.get()];
+        if (!counted.site)
+            counted.site = site;
+        ++counted.visitors;
         visitor->GridKey = key;
         visitor->SiteKey = m_shared.get(siteKeyPart);
         visitor->CountryName = m_shared.get(f.at(19));
@@ -419,6 +428,9 @@ void clsVisitors::RemoveVisitor(const QString &key)
     const std::shared_ptr<clsSite> &site = visitor->Site;
     if (site && site->CurrentVisitors >= 1)
         --site->CurrentVisitors;
+    if (const auto counted = m_counted.find(site.get());
+        counted != m_counted.end() && --counted->visitors <= 0)
+        m_counted.erase(counted);
 }
 
 std::shared_ptr<clsVisitor> clsVisitors::VisitorFromKey(const QString &key) const

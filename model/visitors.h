@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "model/foldedkeyindex.h"
+#include "model/releaseinslices.h"
 #include "model/visitdetail.h"
 #include "model/visitor.h"
 #include "model/visitortext.h"
@@ -35,6 +36,9 @@ public:
     clsVisitors &operator=(const clsVisitors &) = delete;
 
     void Constructor();
+    // Visitors that a full list replaced and that have not gone yet: they go a slice at a time
+    // after the list has been handled (model/releaseinslices.h).
+    size_t LeavingCount() const { return m_leaving.Pending(); }
 
     const std::vector<std::shared_ptr<clsVisitor>> &List() const { return m_list; }
     qint64 ListCount() const { return qint64(m_list.size()); }
@@ -105,4 +109,13 @@ private:
     bool m_buildingList = false;
     // Texts that many visitors share (site keys, browsers, pages, countries) are held once.
     VisitorTextPool m_shared;
+    // How many of the list's visitors each site counts in its CurrentVisitors.
+    struct Counted
+    {
+        std::shared_ptr<clsSite> site;
+        qint64 visitors = 0;
+    };
+    QHash<const clsSite *, Counted> m_counted;
+    // The texts that only the replaced visitors held go with the last of them.
+    ReleaseInSlices<std::shared_ptr<clsVisitor>> m_leaving{[this] { m_shared.prune(); }};
 };

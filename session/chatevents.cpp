@@ -345,6 +345,7 @@ void ChatEvents::StartChatAccepted(const QString &data)
         chat->ChatSession.StartDate = Clock::Now();
     }
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
+    chat->Changed();
     m_pendingTakes.remove(chat->Connection);
     OpenInChatWindow(chat);
     EngageAutoBusy();
@@ -361,6 +362,7 @@ void ChatEvents::MonitorAccepted(const QString &data)
     }
     chat->ChatSession.IsMonitoredByMe = true;
     chat->ChatSession.HasStartedChatting = true;
+    chat->Changed();
     OpenInChatWindow(chat);
 }
 
@@ -402,6 +404,7 @@ void ChatEvents::EndChat(const QString &chatUID)
         chat->ChatSession.IsFinishedByVisitor = true;
         chat->ChatSession.IsTyping = false;
         chat->ChatSession.IsWaitingForResponse = false;
+        chat->Changed();
         // My chat stays, marked as left, so that its transcript can still be read and wrapped up.
         if (ChatWindowView *window = isMine(*chat) ? OpenWindow() : nullptr)
             window->EndChat(chat);
@@ -468,8 +471,10 @@ void ChatEvents::UpdatePreChatSurvey(const QString &subKey, const QString &data)
         return;
     }
     chat->ChatSession.PreChatSurveyReceived(data);
-    if (chat->Department.isEmpty())
+    if (chat->Department.isEmpty()) {
         chat->Department = chat->ChatSession.FindDepartment();
+        chat->Changed();
+    }
     ShowAgain(chat);
 }
 
@@ -535,8 +540,10 @@ void ChatEvents::UpdateChatText(qint64 connection, const QString &text)
         return;
     clsChat &session = chat->ChatSession;
     session.AddLineFromVisitor(text, chat->Name);
-    if (text.compare(QLatin1String("Visitor has left the conversation."), Qt::CaseInsensitive) == 0)
+    if (text.compare(QLatin1String("Visitor has left the conversation."), Qt::CaseInsensitive) == 0) {
         session.IsFinishedByVisitor = true;
+        chat->Changed();
+    }
     ChatWindowView *window = OpenWindow();
     // The operator sees the line where the chat is on screen; anywhere else a notification tells of it.
     if (!window) {

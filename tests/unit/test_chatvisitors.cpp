@@ -471,6 +471,10 @@ private Q_SLOTS:
         add("mine op", 12)->ChatSession.IsOtherOperator = true;
         add("mine finished", 12)->ChatSession.IsFinishedByVisitor = true;
         add("other operator's", 14);
+        // The flags were set after the chats came in, as the chat events set them; they tell the
+        // list so.
+        for (const auto &chat : chats.List())
+            chat->Changed();
         QCOMPARE(chats.MyTotalPendingChats(), 2);
         QCOMPARE(chats.MyTotalCurrentChats(), 2);
     }

@@ -10,6 +10,8 @@
 #include "model/visitors.h"
 #include "support/testmain.h"
 
+#include <algorithm>
+
 namespace {
 
 // "F:text" for a group row, "key@header" for a visitor row, "R(key)@header" for a departing row.
@@ -354,6 +356,37 @@ private Q_SLOTS:
         QCOMPARE(grid.DepartingCount(), 0);
         grid.Sweep();
         QCOMPARE(dump(grid), (QStringList{"F:/x", "b@/x"}));
+    }
+
+    // A refill shows the new rows at once; the visitors that only the rows it replaced still
+    // held go from the event loop after it, every one of them.
+    void refillLetsGoOfTheOldRowsAfterwards()
+    {
+        VisitorGrid grid;
+        std::vector<std::weak_ptr<clsVisitor>> old;
+        {
+            std::vector<std::shared_ptr<clsVisitor>> list;
+            for (int i = 0; i < 3000; ++i) {
+                auto v = std::make_shared<clsVisitor>();
+                v->GridKey = QStringLiteral("old%1").arg(i);
+                v->LastPage = QStringLiteral("/x");
+                v->Site = site;
+                list.push_back(v);
+                old.push_back(v);
+            }
+            grid.Fill(site, list);
+        }
+        const auto alive = [&old] {
+            return int(std::count_if(old.cbegin(), old.cend(), [](const auto &v) { return !v.expired(); }));
+        };
+        QCOMPARE(grid.RowCount(), 3001);
+        visitor("b")->LastPage = QStringLiteral("/y");
+        grid.Fill(site, {visitor("b")});
+        QCOMPARE(dump(grid), (QStringList{"F:/y", "b@/y"}));
+        QCOMPARE(grid.IndexOfKey(QStringLiteral("old7")), -1);
+        QCOMPARE(alive(), 3000);
+        QTRY_COMPARE(alive(), 0);
+        QCOMPARE(dump(grid), (QStringList{"F:/y", "b@/y"}));
     }
 
     void cells_data()

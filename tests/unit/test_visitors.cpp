@@ -10,6 +10,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 const QString ESC = QString(QChar(27));
@@ -132,6 +134,48 @@ private Q_SLOTS:
         QCOMPARE(list.ListCount(), 0);
         QCOMPARE(shop->CurrentVisitors, 0);
         QCOMPARE(blog->CurrentVisitors, 0);
+    }
+
+    // A full list that replaces a longer one lets go of no more old visitors than it brings new
+    // ones: the rest go from the event loop after it, every one of them, and the sites count only
+    // the new visitors at once.
+    void replacedVisitorsGoAfterTheList_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("replacing");
+        QTest::newRow("one visitor for thousands") << 3000 << 1;
+        QTest::newRow("none for thousands") << 3000 << 0;
+        QTest::newRow("as many") << 3000 << 3000;
+        QTest::newRow("more") << 10 << 3000;
+    }
+    void replacedVisitorsGoAfterTheList()
+    {
+        QFETCH(int, held);
+        QFETCH(int, replacing);
+        clsVisitors &list = *modGlobals::Visitors;
+        const auto records = [](int count, int from) {
+            QStringList all;
+            for (int i = from; i < from + count; ++i)
+                all << visitorRecord(QStringLiteral("7:10.1.%1.%2").arg(i / 250).arg(i % 250));
+            return all.join(ESC);
+        };
+        list.UpDate(records(held, 0));
+        std::vector<std::weak_ptr<clsVisitor>> old(list.List().cbegin(), list.List().cend());
+        const auto alive = [&old] {
+            return int(std::count_if(old.cbegin(), old.cend(), [](const auto &v) { return !v.expired(); }));
+        };
+
+        list.UpDate(records(replacing, 5000));
+        const int leaving = std::max(0, held - replacing);
+        QCOMPARE(int(list.LeavingCount()), leaving);
+        QCOMPARE(alive(), leaving);
+        QCOMPARE(list.ListCount(), qint64(replacing));
+        QCOMPARE(site("7")->CurrentVisitors, qint64(replacing));
+        QVERIFY(!list.VisitorFromKey(QStringLiteral("7:10.1.0.0")));
+
+        QTRY_COMPARE(int(list.LeavingCount()), 0);
+        QCOMPARE(alive(), 0);
+        QCOMPARE(list.ListCount(), qint64(replacing));
     }
 
     void removalNeverTakesACountBelowZero()

@@ -143,6 +143,7 @@ void ChatLeaving::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
             Send(QStringLiteral("@LEAVE:") + conn);
     }
     session.IsMonitoredByMe = false;
+    chat->Changed();
     if (session.IsOtherOperator || closing)
         modGlobals::ChattingVisitors->RemoveChatter(session.ChatUID);
     // Another chat made current while the sheet was open stays current.

@@ -552,6 +552,7 @@ void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
     chat->ChatSession.IsFinishedByVisitor = true;
     chat->ChatSession.IsTyping = false;
     chat->ChatSession.IsWaitingForResponse = false;
+    chat->Changed();
     UpdateChatsList();
     FillCurrentChat();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -130,6 +131,18 @@ namespace {
 constexpr int kChatColumns = 9;
 // How many rows a rebuild removes one by one; more are removed together with the rows after them.
 constexpr int kRowsRemovedOneByOne = 32;
+constexpr qint64 kNoticeSeconds = 30;
+
+// When a waiting chat reaches its 30-second notice; a wait that does not count up reaches it only
+// after a change, which has it queued again.
+std::optional<qint64> noticeDueAt(const clsChattingVisitor &chat, qint64 nowMs)
+{
+    if (chat.WaitedForSecondsAt(nowMs) >= kNoticeSeconds)
+        return nowMs;
+    if (chat.WaitCountsUp())
+        return chat.ConnectedMs() + kNoticeSeconds * 1000;
+    return std::nullopt;
+}
 
 // Equal texts; a text the row still shares with its chat is equal without reading its letters,
 // which for a list of many chats would each be a trip to memory.
@@ -232,6 +245,209 @@ void ChatsListPanel::RebuildList()
     QItemSelectionModel *selection = list.selectionModel();
     const QSignalBlocker quiet(selection);
 
+    // One reading of the clock for every row written, and for the live cells until the next tick.
+    const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
+    *m_shownAtMs = nowMs;
+    auto &chatsModel = *modGlobals::ChattingVisitors;
+    const std::vector<const clsChattingVisitor *> changed = chatsModel.TakeChanged();
+    if (model != m_watched) {
+        // Rows that anyone else adds, removes or moves part them from the chats: the next rebuild
+        // walks every row.
+        if (m_watched)
+            disconnect(m_watched, nullptr, this, nullptr);
+        m_watched = model;
+        m_rowsFollow = false;
+        const auto moved = [this] {
+            if (!m_writingRows)
+                m_rowsFollow = false;
+        };
+        connect(model, &QAbstractItemModel::rowsInserted, this, moved);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, moved);
+        connect(model, &QAbstractItemModel::rowsMoved, this, moved);
+        connect(model, &QAbstractItemModel::modelReset, this, moved);
+        connect(model, &QAbstractItemModel::layoutChanged, this, moved);
+    }
+    std::vector<std::shared_ptr<clsChattingVisitor>> written;
+    bool walked = false;
+    {
+        const QScopedValueRollback writing(m_writingRows, true);
+        walked = !WriteChangedRows(changed, nowMs, written);
+        if (walked)
+            WriteAllRows(nowMs);
+    }
+    m_rowsFollow = true;
+    m_seenShape = chatsModel.Shape();
+    m_seenChats = chatsModel.ListCount();
+    const bool aChatWaits = m_waitingRows > 0;
+
+    // The selected chat's row stays selected as rows come and go around it; a row made again for
+    // it is selected again.
+    if (!selectedChat.isEmpty()) {
+        const int now = list.ListIndex();
+        if (now < 0 || list.RowTag(now).compare(selectedChat, Qt::CaseInsensitive) != 0) {
+            selection->clearSelection();
+            for (int k = 0; k < model->rowCount(); ++k) {
+                if (m_rows[size_t(k)].chatUID.compare(selectedChat, Qt::CaseInsensitive) == 0) {
+                    selection->select(model->index(k, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
+    // chats that told of a change are queued again (an entry that no longer holds is dropped or
+    // queued anew when it falls due), and after a walk the next tick works out every one's
+    // 30-second notice again.
+    if (walked) {
+        m_noticesStale = true;
+    } else if (!m_noticesStale) {
+        for (const auto &chat : written) {
+            if (!Waits(*chat, false) || chat->Notified30)
+                continue;
+            if (const auto at = noticeDueAt(*chat, nowMs))
+                m_notices.push(NoticeDue{*at, chat});
+        }
+    }
+    // Started only when off: restarting it on every change would starve its tick.
+    if (aChatWaits && !m_n.waitingTimer->isActive())
+        m_n.waitingTimer->start();
+
+    const bool hasRows = model->rowCount() > 0;
+    if (hasRows && !globals.ChatListVisible) {
+        globals.ChatListVisible = true;
+        list.show();
+        m_n.separator->show();
+        m_n.sizeWindow();
+    } else if (!hasRows && globals.ChatListVisible) {
+        globals.ChatListVisible = false;
+        list.hide();
+        m_n.separator->hide();
+        m_n.waitingTimer->stop();
+        m_n.sizeWindow();
+    }
+    m_alerts.UpdateBadge();
+    // No selection signal fires for a rebuild, yet the selected chat may have changed its state
+    // (another operator took it) or gone.
+    if (!selectedChat.isEmpty())
+        m_n.enableMenus();
+}
+
+bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs,
+                                      std::vector<std::shared_ptr<clsChattingVisitor>> &written)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    const auto &chatsModel = *modGlobals::ChattingVisitors;
+    const auto &chats = chatsModel.List();
+    // Only while every row still stands for its chat in the chats' order, and chats have only been
+    // added since.
+    if (!m_rowsFollow || model != m_watched || model->rowCount() != qsizetype(m_rows.size()) ||
+        chatsModel.Shape() != m_seenShape || chats.size() < m_seenChats)
+        return false;
+    if (!m_rowOfValid) {
+        m_rowOf.clear();
+        m_rowOf.reserve(qsizetype(m_rows.size()));
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            m_rowOf.insert(m_rows[row].raw, int(row));
+        m_rowOfValid = true;
+    }
+    QSet<const clsChattingVisitor *> added;
+    for (qsizetype k = m_seenChats; k < chats.size(); ++k)
+        added.insert(chats[k].get());
+    // The rows to look at again: those of the chats that changed, and those whose shown wait counts
+    // on with the clock. A chat that came into view or left it has the rows walked.
+    std::vector<int> rows;
+    rows.reserve(changed.size() + size_t(m_countingRows.size()));
+    for (const clsChattingVisitor *chat : changed) {
+        const int row = m_rowOf.value(chat, -1);
+        const bool shown = !chat->ChatSession.IsOtherOperator;
+        if (row >= 0 ? !shown : shown && !added.contains(chat))
+            return false;
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    for (const clsChattingVisitor *chat : std::as_const(m_countingRows))
+        rows.push_back(m_rowOf.value(chat, -1));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::shared_ptr<clsChattingVisitor>> rowChats;
+    rowChats.reserve(rows.size());
+    for (const int row : rows) {
+        auto chat = row >= 0 ? m_rows[size_t(row)].chat.lock() : nullptr;
+        if (!chat)
+            return false;
+        rowChats.push_back(std::move(chat));
+    }
+    for (size_t k = 0; k < rows.size(); ++k)
+        WriteRow(rows[k], *rowChats[k], nowMs);
+    written = std::move(rowChats);
+    for (qsizetype k = m_seenChats; k < chats.size(); ++k) {
+        if (chats[k]->ChatSession.IsOtherOperator)
+            continue;
+        m_rowOf.insert(chats[k].get(), model->rowCount());
+        MakeRow(model->rowCount(), chats[k], nowMs);
+        written.push_back(chats[k]);
+    }
+    return true;
+}
+
+void ChatsListPanel::WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    ChatsListRow &image = m_rows[size_t(row)];
+    const qint64 heldBy = image.talkingTo;
+    ++m_rowsCompared;
+    if (RowChanged(image, chat, false, nowMs)) {
+        ForgetRow(heldBy);
+        NoteRow(image);
+        QList<QStandardItem *> cells;
+        for (int column = 0; column < kChatColumns; ++column)
+            cells << model->item(row, column);
+        FillRow(cells, chat, image, nowMs);
+    }
+    NoteCounting(image, chat);
+}
+
+void ChatsListPanel::MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs)
+{
+    using Kind = LiveChatCell::Kind;
+    auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
+    QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, m_shownAtMs), new QStandardItem,
+                                 new LiveChatCell(chat, Kind::WaitedFor, m_shownAtMs),
+                                 new LiveChatCell(chat, Kind::Operator, m_shownAtMs)};
+    for (int column = 4; column < kChatColumns; ++column)
+        cells << new QStandardItem;
+    for (QStandardItem *item : cells)
+        item->setEditable(false);
+    ChatsListRow made;
+    made.chat = chat;
+    made.raw = chat.get();
+    made.first = cells.first();
+    RowChanged(made, *chat, true, nowMs);
+    NoteRow(made);
+    NoteCounting(made, *chat);
+    FillRow(cells, *chat, made, nowMs);
+    model->insertRow(row, cells);
+    m_rows.insert(m_rows.begin() + row, std::move(made));
+}
+
+void ChatsListPanel::NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat)
+{
+    // A waiting chat's cells count on by themselves; a row that shows a wait stored by the rebuild
+    // has to be written again as the wait counts on.
+    if (image.talkingTo != 0 && chat.WaitCountsUp())
+        m_countingRows.insert(image.raw);
+    else
+        m_countingRows.remove(image.raw);
+}
+
+void ChatsListPanel::WriteAllRows(qint64 nowMs)
+{
+    ListBox &list = *m_n.list;
+    auto *model = qobject_cast<QStandardItemModel *>(list.model());
+    m_rowOfValid = false;
+    m_countingRows.clear();
     // Rows removed or made elsewhere (a lost connection empties every list): all made again.
     bool rowsAsMade = model->rowCount() == qsizetype(m_rows.size());
     for (int row = 0; rowsAsMade && row < model->rowCount(); ++row)
@@ -240,10 +456,8 @@ void ChatsListPanel::RebuildList()
         list.DeleteAllRows();
         m_rows.clear();
         m_shownOperators.clear();
+        m_waitingRows = 0;
     }
-    // One reading of the clock for every row written, and for the live cells until the next tick.
-    const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
-    *m_shownAtMs = nowMs;
 
     // The rows follow the shown chats in list order. Walked side by side they match up to the
     // first change; from there on, a row whose chat is no longer shown goes and a chat without a
@@ -255,31 +469,18 @@ void ChatsListPanel::RebuildList()
         const ChatsListRow &r = m_rows[size_t(row)];
         return r.raw == chats[i].get() && !r.chat.expired();
     };
-    bool aChatWaits = false;
     bool parted = false;
     QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
     int row = 0;
     qsizetype i = 0;
-    using Kind = LiveChatCell::Kind;
     while (true) {
         while (i < count && !shown(i))
             ++i;
         const int rows = model->rowCount();
         if (row >= rows && i >= count)
             break;
-        if (i < count && chats[i]->TalkingToConnection <= 0)
-            aChatWaits = true;
         if (row < rows && i < count && same(row, i)) {
-            ChatsListRow &image = m_rows[size_t(row)];
-            const qint64 heldBy = image.talkingTo;
-            if (RowChanged(image, *chats[i], false, nowMs)) {
-                ForgetOperator(heldBy);
-                NoteOperator(image);
-                QList<QStandardItem *> cells;
-                for (int column = 0; column < kChatColumns; ++column)
-                    cells << model->item(row, column);
-                FillRow(cells, *chats[i], image, nowMs);
-            }
+            WriteRow(row, *chats[i], nowMs);
             if (parted) {
                 unmatchedChats.remove(chats[i].get());
                 unmatchedRows.remove(chats[i].get());
@@ -307,7 +508,7 @@ void ChatsListPanel::RebuildList()
             if (goneRows > kRowsRemovedOneByOne) {
                 model->removeRows(row, rows - row);
                 for (auto gone = m_rows.begin() + row; gone != m_rows.end(); ++gone)
-                    ForgetOperator(gone->talkingTo);
+                    ForgetRow(gone->talkingTo);
                 m_rows.erase(m_rows.begin() + row, m_rows.end());
                 unmatchedRows.clear();
                 continue;
@@ -321,72 +522,15 @@ void ChatsListPanel::RebuildList()
             if (!r->chat.expired())
                 unmatchedRows.remove(r->raw);
             model->removeRow(row);
-            ForgetOperator(r->talkingTo);
+            ForgetRow(r->talkingTo);
             m_rows.erase(m_rows.begin() + row);
             continue;
         }
-        const std::shared_ptr<clsChattingVisitor> &chat = chats[i];
-        QList<QStandardItem *> cells{new LiveChatCell(chat, Kind::Name, m_shownAtMs), new QStandardItem,
-                                     new LiveChatCell(chat, Kind::WaitedFor, m_shownAtMs),
-                                     new LiveChatCell(chat, Kind::Operator, m_shownAtMs)};
-        for (int column = 4; column < kChatColumns; ++column)
-            cells << new QStandardItem;
-        for (QStandardItem *item : cells)
-            item->setEditable(false);
-        ChatsListRow made;
-        made.chat = chat;
-        made.raw = chat.get();
-        made.first = cells.first();
-        RowChanged(made, *chat, true, nowMs);
-        NoteOperator(made);
-        FillRow(cells, *chat, made, nowMs);
-        model->insertRow(row, cells);
-        m_rows.insert(m_rows.begin() + row, std::move(made));
-        unmatchedChats.remove(chat.get());
+        MakeRow(row, chats[i], nowMs);
+        unmatchedChats.remove(chats[i].get());
         ++row;
         ++i;
     }
-    // The selected chat's row stays selected as rows come and go around it; a row made again for
-    // it is selected again.
-    if (!selectedChat.isEmpty()) {
-        const int now = list.ListIndex();
-        if (now < 0 || list.RowTag(now).compare(selectedChat, Qt::CaseInsensitive) != 0) {
-            selection->clearSelection();
-            for (int k = 0; k < model->rowCount(); ++k) {
-                if (m_rows[size_t(k)].chatUID.compare(selectedChat, Qt::CaseInsensitive) == 0) {
-                    selection->select(model->index(k, 0),
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                    break;
-                }
-            }
-        }
-    }
-
-    // The chats may have changed in ways no row shows (a wait started again, a monitor ended): the
-    // next tick works out every one's 30-second notice again.
-    m_noticesStale = true;
-    // Started only when off: restarting it on every change would starve its tick.
-    if (aChatWaits && !m_n.waitingTimer->isActive())
-        m_n.waitingTimer->start();
-
-    const bool hasRows = model->rowCount() > 0;
-    if (hasRows && !globals.ChatListVisible) {
-        globals.ChatListVisible = true;
-        list.show();
-        m_n.separator->show();
-        m_n.sizeWindow();
-    } else if (!hasRows && globals.ChatListVisible) {
-        globals.ChatListVisible = false;
-        list.hide();
-        m_n.separator->hide();
-        m_n.waitingTimer->stop();
-        m_n.sizeWindow();
-    }
-    m_alerts.UpdateBadge();
-    // No selection signal fires for a rebuild, yet the selected chat may have changed its state
-    // (another operator took it) or gone.
-    if (!selectedChat.isEmpty())
-        m_n.enableMenus();
 }
 
 void ChatsListPanel::RebuildBoard()
@@ -450,10 +594,6 @@ std::shared_ptr<clsChattingVisitor> ChatsListPanel::SelectedChat() const
 // chats hold: it reads the clock once; the list's cells read their chat and that reading when
 // painted, so only the rows on screen are drawn again; the board is handed the reading and writes
 // the boxes in view itself; and the notices come from a queue ordered by when each falls due.
-namespace {
-constexpr qint64 kNoticeSeconds = 30;
-} // namespace
-
 void ChatsListPanel::WaitingTimer_Action()
 {
     UpdateChatsWaiting();
@@ -499,15 +639,9 @@ bool ChatsListPanel::AChatWaits(bool board)
 
 void ChatsListPanel::NoticesDue(bool board, qint64 nowMs)
 {
-    // When each waiting chat reaches its notice; a wait that does not count up reaches it only
-    // after a change, and every change rebuilds the list, which has this queue made again.
-    const auto dueAt = [nowMs](const clsChattingVisitor &chat) -> std::optional<qint64> {
-        if (chat.WaitedForSecondsAt(nowMs) >= kNoticeSeconds)
-            return nowMs;
-        if (chat.WaitCountsUp())
-            return chat.ConnectedMs() + kNoticeSeconds * 1000;
-        return std::nullopt;
-    };
+    // Every change rebuilds the list, which queues the changed chats again or has this queue
+    // made again.
+    const auto dueAt = [nowMs](const clsChattingVisitor &chat) { return noticeDueAt(chat, nowMs); };
     const auto &chats = *modGlobals::ChattingVisitors;
     if (m_noticesStale) {
         std::vector<NoticeDue> due;
@@ -578,10 +712,12 @@ QString ChatsListPanel::OperatorName(qint64 connection)
     return op ? op->Name : QString();
 }
 
-void ChatsListPanel::NoteOperator(const ChatsListRow &image)
+void ChatsListPanel::NoteRow(const ChatsListRow &image)
 {
-    if (image.talkingTo <= 0)
+    if (image.talkingTo <= 0) {
+        ++m_waitingRows;
         return;
+    }
     ShownOperator &shown = m_shownOperators[image.talkingTo];
     if (shown.rows == 0)
         shown.name = image.operatorName;
@@ -590,10 +726,12 @@ void ChatsListPanel::NoteOperator(const ChatsListRow &image)
     ++shown.rows;
 }
 
-void ChatsListPanel::ForgetOperator(qint64 connection)
+void ChatsListPanel::ForgetRow(qint64 connection)
 {
-    if (connection <= 0)
+    if (connection <= 0) {
+        --m_waitingRows;
         return;
+    }
     const auto it = m_shownOperators.find(connection);
     if (it != m_shownOperators.end() && --it->rows <= 0)
         m_shownOperators.erase(it);
@@ -875,6 +1013,7 @@ void ChatsListPanel::CloseChatConfirmed(const QString &chatUID)
     if (!session.IsOtherOperator && !session.IsFinishedByVisitor)
         m_n.send((monitored ? QStringLiteral("@STOPMONITOR:") : QStringLiteral("@CLOSECHAT:")) + conn);
     session.IsMonitoredByMe = false;
+    chat->Changed();
     // A chat the visitor has left goes at once, as the chat window's own close does.
     if (session.IsOtherOperator || session.IsFinishedByVisitor)
         modGlobals::ChattingVisitors->RemoveChatter(chatUID);

@@ -22,6 +22,7 @@ class ListBox;
 class QMenu;
 class QPoint;
 class QStandardItem;
+class QStandardItemModel;
 class QTimer;
 class QWidget;
 class clsChattingVisitor;
@@ -62,6 +63,9 @@ public:
     // The chats the waiting-times ticks have looked at so far: what they cost, which grows with the
     // chats whose notice falls due, not with the chats held.
     qint64 ChatsLookedAt() const { return m_chatsLookedAt; }
+    // The rows the rebuilds of the list have compared with their chats so far: what a rebuild
+    // costs, which follows the chats that told of a change, not the chats held.
+    qint64 RowsCompared() const { return m_rowsCompared; }
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
@@ -104,6 +108,18 @@ private:
     void MonitorFromBoard(qint64 connection);
     void OpenListMenu(const QPoint &at);
     void RebuildList();
+    // Writes again only the rows of the chats that told of a change, those whose shown wait counts
+    // on, and rows for the chats added at the end, whose chats it hands back in written; false
+    // (nothing written) when the rows no longer follow the chats that way, and WriteAllRows must
+    // walk them.
+    bool WriteChangedRows(const std::vector<const clsChattingVisitor *> &changed, qint64 nowMs,
+                          std::vector<std::shared_ptr<clsChattingVisitor>> &written);
+    // Walks the rows beside the shown chats: rows of chats gone are removed, chats without a row
+    // get one, and every other row is compared with its chat.
+    void WriteAllRows(qint64 nowMs);
+    void WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs);
+    void MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs);
+    void NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat);
     void RebuildBoard();
     // Notes in image what the chat's row must show, its waiting time at nowMs; true when that
     // differs from what it noted before (always for a row being made).
@@ -119,10 +135,10 @@ private:
     // Raises the 30-second notices due by nowMs.
     void NoticesDue(bool board, qint64 nowMs);
     static QString OperatorName(qint64 connection);
-    // Counts a row's operator into m_shownOperators, or the operator of a row that goes or
-    // changes out of it.
-    void NoteOperator(const ChatsListRow &image);
-    void ForgetOperator(qint64 connection);
+    // Counts a row into m_shownOperators (by its operator) or m_waitingRows, or takes out a row
+    // that goes or changes, by the operator it had.
+    void NoteRow(const ChatsListRow &image);
+    void ForgetRow(qint64 connection);
 
     Neighbours m_n;
     ChatAlertsPanel &m_alerts;
@@ -142,6 +158,7 @@ private:
     bool m_noticesStale = true;
     std::weak_ptr<clsChattingVisitor> m_aWaitingChat;
     qint64 m_chatsLookedAt = 0;
+    qint64 m_rowsCompared = 0;
     // For each operator that rows of ListChats name: how many, and the name they show (mixed: not
     // all the same one).
     struct ShownOperator
@@ -158,4 +175,20 @@ private:
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
     std::vector<ChatsListRow> m_rows;
+    // Rows of waiting chats.
+    int m_waitingRows = 0;
+    // Whether the rows still follow the chats as the last rebuild left them: nobody else has added,
+    // removed or moved rows (m_watched's signals while m_writingRows is off), and the chats list
+    // has kept its shape and had m_seenChats chats then.
+    QStandardItemModel *m_watched = nullptr;
+    bool m_writingRows = false;
+    bool m_rowsFollow = false;
+    quint64 m_seenShape = 0;
+    qsizetype m_seenChats = 0;
+    // The row of each chat, made again after a walk when first needed.
+    QHash<const clsChattingVisitor *, int> m_rowOf;
+    bool m_rowOfValid = false;
+    // The chats not waiting whose rows show a wait that counts on with the clock (a chat taken
+    // here and not yet started): written again at every rebuild, as a walk would.
+    QSet<const clsChattingVisitor *> m_countingRows;
 };

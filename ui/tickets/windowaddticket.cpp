@@ -249,8 +249,10 @@ void WindowAddTicket::Fill()
         if (chat.VisitDetail && chat.VisitDetail->Received)
             m_txtCountry->setEditText(chat.VisitDetail->Country);
         // The survey's department stays with the chat: later tickets send it as the chat's.
-        if (chat.Department.isEmpty())
+        if (chat.Department.isEmpty()) {
             chat.Department = chat.ChatSession.FindDepartment();
+            chat.Changed();
+        }
         m_cmboDept->setEditText(chat.Department);
         m_txtSubject->setText(chat.EmailSubject());
         body = withLeadIn(chat.ChatHTMLForEmail());

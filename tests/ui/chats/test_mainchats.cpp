@@ -389,6 +389,37 @@ private Q_SLOTS:
         QVERIFY(!w->MenuItem(QStringLiteral("miChat"))->isEnabled());
     }
 
+    // Rows that something else has moved or taken away no longer stand for the chats in order: the
+    // next change of a chat writes every row again, each from its own chat.
+    void rowsMovedElsewhereAreWrittenAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sorted") << "sorted";
+        QTest::newRow("a row taken out and put back") << "moved";
+        QTest::newRow("emptied") << "emptied";
+    }
+    void rowsMovedElsewhereAreWrittenAgain()
+    {
+        QFETCH(QString, how);
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        feed(cev(Chat{"UID-19", 19, "Dora"}));
+        auto *model = qobject_cast<QStandardItemModel *>(w->ListChats()->model());
+        if (how == QLatin1String("sorted")) {
+            model->sort(0, Qt::DescendingOrder);
+        } else if (how == QLatin1String("moved")) {
+            model->insertRow(2, model->takeRow(0));
+        } else {
+            w->ListChats()->DeleteAllRows();
+        }
+        Chat carol{"UID-18", 18, "Carol"};
+        carol.language = QStringLiteral("de");
+        feed(cev(carol));
+        QCOMPARE(listRows(), (QStringList{"UID-17=Alice (Waiting)|shop.example|||en||Sales||Billing",
+                                          "UID-18=Carol (Waiting)|shop.example|||de||Sales||Billing",
+                                          "UID-19=Dora (Waiting)|shop.example|||en||Sales||Billing"}));
+    }
+
     void frequentChangesDoNotHoldTheWaitingTimerBack()
     {
         QSignalSpy ticks(&w->WaitingTimer(), &QTimer::timeout);
@@ -454,6 +485,32 @@ private Q_SLOTS:
                  QColor(0x00, 0xFF, 0x00));
     }
 
+    // A chat taken here and not yet started shows the wait as it was at the last change of the
+    // list; every later change brings it up to date, whichever chat it was that changed.
+    void aTakenChatsWaitFollowsEveryChange()
+    {
+        QDateTime now = chatfixtures::T0;
+        const ScopedClock clock([&now] { return now; });
+        Chat alice;
+        alice.talkingTo = g().MyConnection;
+        alice.seconds = 20;
+        feed(cev(alice));
+        const auto waited = [this] {
+            return w->ListChats()->Cell(0, 2) + QLatin1Char('/') +
+                   w->ListChats()->model()->index(0, 2).data(ChatsListPanel::CellTagRole).toString();
+        };
+        QCOMPARE(waited(), QStringLiteral("20 Seconds/20"));
+        now = now.addSecs(15);
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        QCOMPARE(waited(), QStringLiteral("35 Seconds/35"));
+        chat("UID-17")->ChatSession.HasStartedChatting = true;
+        chat("UID-17")->ChatSession.StartDate = now;
+        chat("UID-17")->Changed();
+        now = now.addSecs(15);
+        feed(cev(Chat{"UID-18", 18, "Carol", 0, "blog.example"}));
+        QCOMPARE(waited(), QStringLiteral("35 Seconds/35"));
+    }
+
     // Fields of megabytes show cut, with the chat's marks still behind the name, and the notice at
     // 30 seconds names the visitor cut too; the chats model keeps them whole. The tick changes no
     // cell: the waiting cells read their chat when painted, so they show the time all the same.
@@ -500,6 +557,7 @@ private Q_SLOTS:
         // A chat I monitor is shown, but nobody waits for me.
         feed(cev(Chat{}));
         chat("UID-17")->ChatSession.IsMonitoredByMe = true;
+        chat("UID-17")->Changed();
         w->WaitingTimer().stop();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QVERIFY(!w->WaitingTimer().isActive());
@@ -527,10 +585,12 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 3);
         feed(cev(Chat{"UID-18", 18, "Carol", 9}));
         chat("UID-19")->ChatSession.IsMonitoredByMe = true;
+        chat("UID-19")->Changed();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 1);
         QCOMPARE(w->windowTitle(), QStringLiteral("(1) ") + title);
         chat("UID-17")->ChatSession.IsFinishedByVisitor = true;
+        chat("UID-17")->Changed();
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QCOMPARE(w->findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QCOMPARE(w->windowTitle(), title);

@@ -289,9 +289,13 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow(bench.w->ChatWindows());
         g().AutoBusy = true;
         g().AutoBusyNumber = 0;
+        feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(7, QStringLiteral("Me")));
         feed(chatevents::inState("waiting"));
         for (const QString &f : frames)
             feed(f);
+        // The chats list shows the chat as mine once the list changes again.
+        feed(chatevents::inState("waiting", 18, QStringLiteral("Carol")));
+        QCOMPARE(bench.w->ListChats()->Cell(0, 3), opened ? QStringLiteral("Me") : QString());
         const auto chat = bench.Chat("UID-17");
         QCOMPARE(chat->WantsSkills, skills);
         QCOMPARE(chat->TalkingToConnection, opened ? 7 : 0);

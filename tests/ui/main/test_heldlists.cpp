@@ -12,6 +12,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
+#include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
 
     // With thousands of visitors and waiting chats held, a frame that changes no chat leaves every
     // row of the chats list alone, and one that changes or adds a chat touches that chat's row
-    // only; the selected chat stays selected.
+    // only, and compares no other row with its chat; the selected chat stays selected.
     void framesTouchOnlyTheRowsTheyChange_data()
     {
         QTest::addColumn<QStringList>("frames");
@@ -146,27 +147,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("made");
         QTest::addColumn<int>("removed");
         QTest::addColumn<QList<int>>("rewritten");
+        // Rows compared with their chats, at most; -1: not counted (a chat gone has them walked).
+        QTest::addColumn<int>("compared");
         const QString oneVisitor = QStringLiteral("@CV:") + visitorRecord(kHeld + 1);
-        QTest::newRow("one-visitor list") << QStringList{oneVisitor} << 0 << 0 << 0 << QList<int>{};
+        QTest::newRow("one-visitor list") << QStringList{oneVisitor} << 0 << 0 << 0 << QList<int>{} << 0;
         QTest::newRow("one-visitor list, a byte a write")
-            << QStringList{oneVisitor} << 1 << 0 << 0 << QList<int>{};
+            << QStringList{oneVisitor} << 1 << 0 << 0 << QList<int>{} << 0;
         const QString sites = QStringLiteral("@SITES:1;");
         QTest::newRow("three site lists and a one-visitor list, a byte a write")
-            << QStringList{sites, sites, sites, oneVisitor} << 1 << 0 << 0 << QList<int>{};
+            << QStringList{sites, sites, sites, oneVisitor} << 1 << 0 << 0 << QList<int>{} << 0;
         QTest::newRow("a chat changes department")
             << QStringList{QStringLiteral("@CEV:") + chatRecord(17, QStringLiteral("Support"))} << 0 << 0 << 0
-            << QList<int>{17};
+            << QList<int>{17} << 1;
+        QTest::newRow("a chat comes again unchanged")
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(17)} << 0 << 0 << 0 << QList<int>{} << 1;
         QTest::newRow("another operator takes a chat")
             << QStringList{QStringLiteral("@CEV:") + chatRecord(18, QStringLiteral("Sales"), 9)} << 0 << 0
-            << 0 << QList<int>{18};
+            << 0 << QList<int>{18} << 1;
         QTest::newRow("a chat arrives")
-            << QStringList{QStringLiteral("@CEV:") + chatRecord(kHeld)} << 0 << 1 << 0 << QList<int>{};
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(kHeld)} << 0 << 1 << 0 << QList<int>{} << 0;
+        QTest::newRow("two chats change, one twice")
+            << QStringList{QStringLiteral("@CEV:") + chatRecord(17, QStringLiteral("Support")),
+                           QStringLiteral("@CEV:") + chatRecord(kHeld - 1, QStringLiteral("Support")),
+                           QStringLiteral("@CEV:") + chatRecord(kHeld - 1, QStringLiteral("Billing"))}
+            << 0 << 0 << 0 << QList<int>{17, kHeld - 1} << 3;
         QTest::newRow("a waiting chat ends")
-            << QStringList{QStringLiteral("@CEND:chat-17")} << 0 << 0 << 1 << QList<int>{};
+            << QStringList{QStringLiteral("@CEND:chat-17")} << 0 << 0 << 1 << QList<int>{} << -1;
         QStringList ends;
         for (int i = 2; i < 52; ++i)
             ends << QStringLiteral("@CEND:chat-%1").arg(i * 7);
-        QTest::newRow("fifty waiting chats end") << ends << 0 << -1 << -1 << QList<int>{};
+        QTest::newRow("fifty waiting chats end") << ends << 0 << -1 << -1 << QList<int>{} << -1;
     }
     void framesTouchOnlyTheRowsTheyChange()
     {
@@ -175,6 +185,7 @@ private Q_SLOTS:
         QFETCH(int, made);
         QFETCH(int, removed);
         QFETCH(QList<int>, rewritten);
+        QFETCH(int, compared);
 
         QStringList visitors, chats;
         for (int i = 0; i < kHeld; ++i) {
@@ -198,6 +209,8 @@ private Q_SLOTS:
         list.selectionModel()->select(list.model()->index(20, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         RowCounts counts(list.model());
+        const ChatsListPanel &panel = *w->findChild<ChatsListPanel *>();
+        const qint64 comparedBefore = panel.RowsCompared();
         const auto answers = [this] { return server->AllReceived().count(QStringLiteral("@GETSKILLS")); };
         const int answersBefore = answers();
         QVERIFY(w->TheClient().Session().TCPSend(QStringLiteral("@HELDLISTSSHOWN")));
@@ -205,6 +218,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answers(), answersBefore + sitesFrames + 1, kStuckMs);
 
         QCOMPARE(counts.resets, 0);
+        if (compared >= 0)
+            QVERIFY2(
+                panel.RowsCompared() - comparedBefore <= compared,
+                qPrintable(QStringLiteral("%1 rows compared").arg(panel.RowsCompared() - comparedBefore)));
         if (made >= 0) {
             QCOMPARE(counts.made, made);
             QCOMPARE(counts.removed, removed);
@@ -223,6 +240,9 @@ private Q_SLOTS:
         if (changed >= 0)
             QCOMPARE(list.Cell(changed, 6),
                      rewritten.contains(17) ? QStringLiteral("Support") : QStringLiteral("Sales"));
+        if (rewritten.contains(kHeld - 1))
+            QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-%1").arg(kHeld - 1))), 6),
+                     QStringLiteral("Billing"));
         QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-18"))), 0).isEmpty(), false);
         QCOMPARE(list.RowTag(list.ListIndex()), QStringLiteral("chat-20"));
         QCOMPARE(server->ConnectionCount(), 1);
@@ -311,6 +331,21 @@ private Q_SLOTS:
             QCOMPARE(text(QStringLiteral("wait%1").arg(100 + kHeld - 1)), QStringLiteral("19 Seconds"));
         } else {
             QCOMPARE(list.Cell(0, 2), QStringLiteral("32 Seconds"));
+            // A chat that comes in is queued for its notice as it arrives: no tick walks the
+            // chats held to find it, and it is told when its time comes.
+            *now = start.addSecs(33);
+            w->TheClient().Dispatcher().ProcessDecodedFrame(
+                QString(QStringLiteral("@CEV:") + chatRecord(kHeld)));
+            QCOMPARE(list.model()->rowCount(), kHeld + 1);
+            for (const int elapsed : {40, 64}) {
+                *now = start.addSecs(elapsed);
+                const qint64 lookedAt = panel.ChatsLookedAt();
+                panel.UpdateChatsWaiting();
+                QVERIFY2(
+                    panel.ChatsLookedAt() - lookedAt <= 2,
+                    qPrintable(QStringLiteral("%1 chats looked at").arg(panel.ChatsLookedAt() - lookedAt)));
+                QCOMPARE(toldOf(kHeld), elapsed >= 63);
+            }
         }
     }
 
