@@ -8,6 +8,7 @@
 #include "model/visitors.h"
 #include "support/testmain.h"
 
+#include <QSet>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -606,23 +607,23 @@ private Q_SLOTS:
     void listMemoryGoesWithItsLastVisitor_data()
     {
         QTest::addColumn<QList<int>>("kept");
-        QTest::addColumn<int>("blocksKept");
-        QTest::newRow("none") << QList<int>{} << 0;
-        QTest::newRow("the first") << QList<int>{0} << 1;
-        QTest::newRow("the first two") << QList<int>{0, 1} << 1;
-        QTest::newRow("the last") << QList<int>{19999} << 0;
-        QTest::newRow("the first and the last") << QList<int>{0, 19999} << 1;
-        QTest::newRow("one of every thousand") << QList<int>{0, 1000, 5000, 9000, 13000, 17000} << 2;
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("the first") << QList<int>{0};
+        QTest::newRow("the first two") << QList<int>{0, 1};
+        QTest::newRow("the last") << QList<int>{19999};
+        QTest::newRow("the first and the last") << QList<int>{0, 19999};
+        QTest::newRow("one of every thousand") << QList<int>{0, 1000, 5000, 9000, 13000, 17000};
     }
     void listMemoryGoesWithItsLastVisitor()
     {
         QFETCH(QList<int>, kept);
-        QFETCH(int, blocksKept);
         clsVisitors &list = *modGlobals::Visitors;
         const auto key = [](int i) { return QStringLiteral("7:10.%1.%2.1").arg(i / 250).arg(i % 250); };
         // The block being filled stays: one held before the list, beside what the list takes.
         list.UpDate(visitorRecord(key(0)));
         list.UpDate(QString());
+        // Replaced visitors go from the event loop, after the list.
+        QTRY_COMPARE(int(list.LeavingCount()), 0);
         QCOMPARE(VisitorArena::BlocksHeld(), 1);
 
         QStringList records;
@@ -632,11 +633,17 @@ private Q_SLOTS:
         QCOMPARE(list.ListCount(), 20000);
         QVERIFY2(VisitorArena::BlocksHeld() >= 3, "20,000 visitors fill more than two blocks");
 
+        // What stays: the block being filled (the last visitor's) and the blocks of those kept.
+        const auto blockOf = [](const clsVisitor *v) { return quintptr(v) / (2 * 1024 * 1024); };
+        QSet<quintptr> blocks{blockOf(list.List().back().get())};
         std::vector<std::shared_ptr<clsVisitor>> held;
-        for (const int i : kept)
+        for (const int i : kept) {
             held.push_back(list.List()[size_t(i)]);
+            blocks.insert(blockOf(held.back().get()));
+        }
         list.UpDate(QString());
-        QCOMPARE(VisitorArena::BlocksHeld(), 1 + blocksKept);
+        QTRY_COMPARE(int(list.LeavingCount()), 0);
+        QCOMPARE(VisitorArena::BlocksHeld(), int(blocks.size()));
         for (size_t n = 0; n < held.size(); ++n) {
             QCOMPARE(held[n]->GridKey, key(kept[qsizetype(n)]));
             QCOMPARE(held[n]->DNS, QStringLiteral("host-%1.dsl.example.net").arg(kept[qsizetype(n)]));
