@@ -8,8 +8,8 @@
 #include "model/visitors.h"
 #include "support/testmain.h"
 
-#include <QSet>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 
