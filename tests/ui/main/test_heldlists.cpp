@@ -121,6 +121,20 @@ class TestHeldLists : public QObject
         return true;
     }
 
+    // Logged in with kHeld waiting chats from the opening "@VISITORS", all of them taken in.
+    bool StartHoldingChats()
+    {
+        QStringList chats;
+        for (int i = 0; i < kHeld; ++i)
+            chats << chatRecord(i);
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            .Expect(QStringLiteral("@NEVER"));
+        return Start(s) &&
+               QTest::qWaitFor([] { return modGlobals::ChattingVisitors->ListCount() == kHeld; }, kStuckMs);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -272,15 +286,7 @@ private Q_SLOTS:
         modGlobals::Globals->FocusOnChats = board;
         modGlobals::Globals->NotificationChat30 = false;
 
-        QStringList chats;
-        for (int i = 0; i < kHeld; ++i)
-            chats << chatRecord(i);
-        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
-        s.Expect(QStringLiteral("@GETSD:1"))
-            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@VISITORS:") + chats.join(ESC)})
-            .Expect(QStringLiteral("@NEVER"));
-        QVERIFY(Start(s));
-        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
+        QVERIFY(StartHoldingChats());
         ListBox &list = *w->ListChats();
         const auto text = [this](const QString &id) {
             auto value = std::make_shared<QString>();
@@ -357,15 +363,7 @@ private Q_SLOTS:
     {
         modGlobals::Globals->FocusOnChats = true;
         modGlobals::Globals->NotificationChat30 = false;
-        QStringList chats;
-        for (int i = 0; i < kHeld; ++i)
-            chats << chatRecord(i);
-        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
-        s.Expect(QStringLiteral("@GETSD:1"))
-            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@VISITORS:") + chats.join(ESC)})
-            .Expect(QStringLiteral("@NEVER"));
-        QVERIFY(Start(s));
-        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
+        QVERIFY(StartHoldingChats());
         HtmlView &view = *w->HTMLChatsList()->View();
         const QString last = QStringLiteral("chat%1").arg(100 + kHeld - 1);
         // Which boxes take part in the layout, as "first-last count" of their numbers on the board.
