@@ -38,11 +38,13 @@ std::shared_ptr<clsChattingVisitor> chatOf(const QString &name, const QString &d
     return chat;
 }
 
+// The view counts its page up once the page itself says so; the engine may still be finishing
+// the load then, and a search begun before it ends finds nothing. Both must be done.
 bool WaitLoaded(HtmlView &view, const QString &mark)
 {
     return pagescript::WaitRunning(
         [&] {
-            return !view.IsLoading() &&
+            return !view.IsLoading() && !view.page()->isLoading() &&
                    RunScript(view, QStringLiteral("document.body ? document.body.innerHTML : ''"))
                        .toString()
                        .contains(mark);
@@ -277,6 +279,7 @@ private Q_SLOTS:
         QSignalSpy loaded(w.Responses(), &HtmlView::PageLoaded);
         w.Fill();
         QVERIFY(loaded.wait(60000));
+        QVERIFY(WaitLoaded(*w.Responses(), QStringLiteral("Refund three")));
         QVERIFY(WaitLoaded(*w.Keywords(), QStringLiteral("kw://Refund")));
         QVERIFY(w.LastFound().word.isEmpty());
         for (const int expected : {1, 2, 3, 3, 3}) {
