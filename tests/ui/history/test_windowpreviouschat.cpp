@@ -51,9 +51,12 @@ public:
     }
 };
 
+// Up for the view and finished for the engine: a search begun before the engine ends the load
+// finds nothing.
 bool loaded(HtmlView *view)
 {
-    return pagescript::WaitRunning([view] { return !view->IsLoading(); }, 20000);
+    return pagescript::WaitRunning([view] { return !view->IsLoading() && !view->page()->isLoading(); },
+                                   20000);
 }
 
 QMessageBox *notFound(QWidget *window)
