@@ -54,7 +54,9 @@ private slots:
         munmap(probe, 2 * kHugePage);
         if (!placed)
             QSKIP("This system does not place a mapping of whole huge pages on one.");
-        QVERIFY(mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1);
+        // An allocator of a sanitizer's takes no such setting and lays out its blocks its own way.
+        if (mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 1)
+            QSKIP("The allocator is not the system's own.");
 
         const QString list = visitorList().repeated(3) + QStringLiteral("Troms\u00f8");
         QByteArray wire = Framing::EncodeCommand(list, true);
