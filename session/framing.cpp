@@ -468,6 +468,24 @@ bool ownMapping(const void *block, quintptr &start, size_t &length)
     length = malloc_usable_size(const_cast<void *>(block)) + 2 * sizeof(size_t);
     return start % kPage == 0 && length % kPage == 0;
 }
+
+constexpr qsizetype kHugePage = 2 * 1024 * 1024;
+
+// A growing text of megabytes is best a mapping of a whole number of huge pages: the system places
+// such a mapping on a huge page's boundary and moves it to another when it grows, keeping its huge
+// pages. A mapping of any other length lies across them, and every move breaks the pages it had into
+// small ones, each of which costs a fault again when the text is read (on a virtual machine
+// microseconds each: thousands of them for a full visitor list). The units become what such a block
+// holds, a page kept for the headers in front of the text: the most whole huge pages that the size
+// reaches, or passes by less than 64 KB (so that half again of a block of whole pages is whole pages
+// too), unless those are too few for the units that must fit.
+qsizetype onWholeHugePages(qsizetype size, qsizetype units)
+{
+    constexpr qsizetype kHeaders = 4096, kOver = 64 * 1024;
+    const qsizetype pages = (size * 2 + kOver) / kHugePage;
+    const qsizetype fits = (pages * kHugePage - kHeaders) / 2;
+    return pages > 0 && fits >= units ? fits : size;
+}
 } // namespace
 
 // Makes the text at least units long and half again as long as it was, never longer than the bound
@@ -481,6 +499,8 @@ void FrameDecoder::grow(qsizetype units)
     qsizetype size = std::max({units, text.size() + text.size() / 2, qsizetype(4096)});
     if (text.isEmpty() && firstSize > 0)
         size = std::max(units, firstSize);
+    else
+        size = onWholeHugePages(size, units);
     if (atMost >= 0)
         size = std::min(size, std::max(units, atMost));
     text.reserve(size);
@@ -492,10 +512,9 @@ void FrameDecoder::grow(qsizetype units)
     // A mapping's pages made two megabytes at a time cost a fraction of the small pages' faults. The
     // advice covers the whole mapping: on a part of it, it would split the mapping in the system's
     // books, and the next growth could no longer move it, only copy it.
-    constexpr qsizetype kHugeFrom = 2 * 1024 * 1024;
     quintptr start = 0;
     size_t mapped = 0;
-    if (size * 2 >= kHugeFrom && ownMapping(text.data_ptr().d_ptr(), start, mapped))
+    if (size * 2 >= kHugePage && ownMapping(text.data_ptr().d_ptr(), start, mapped))
         madvise(reinterpret_cast<void *>(start), mapped, MADV_HUGEPAGE);
 #endif
 }

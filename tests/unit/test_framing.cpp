@@ -1,9 +1,12 @@
 // Cutting the received stream into frames, the bytes of an outgoing command, the debug row's
 // masking, socket error texts, the split of a received command and the certificate pins.
+#include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <sys/mman.h>
 
 #include "core/textescape.h"
 #include "session/certificatepins.h"
@@ -36,7 +39,51 @@ class TestFraming : public QObject
     Q_OBJECT
 
 private slots:
-    // These two come first, while the allocator holds no blocks that earlier tests freed: a limit on
+    // A text of megabytes starts on a huge page and grows as a mapping of whole huge pages: one of any
+    // other length lies across them, and every growth would break the pages written so far into
+    // small ones, each a fault again when the list is read. First of all, while the allocator has no
+    // room that earlier tests freed, which a text would grow in instead; the allocator's mapping
+    // threshold is fixed, so that the blocks freed here are unmapped and leave it none either.
+    void largeTextLiesOnHugePages()
+    {
+        constexpr quintptr kHugePage = 2 * 1024 * 1024;
+        void *probe =
+            mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(probe != MAP_FAILED);
+        const bool placed = reinterpret_cast<quintptr>(probe) % kHugePage == 0;
+        munmap(probe, 2 * kHugePage);
+        if (!placed)
+            QSKIP("This system does not place a mapping of whole huge pages on one.");
+        // An allocator of a sanitizer's takes no such setting and lays out its blocks its own way.
+        if (mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 1)
+            QSKIP("The allocator is not the system's own.");
+
+        const QString list = visitorList().repeated(3) + QStringLiteral("Troms\u00f8");
+        QByteArray wire = Framing::EncodeCommand(list, true);
+        wire.chop(1);
+        FrameReceiver session;
+        Framing::FrameDecoder decoder(true, session.TextUnitsAtMost());
+        constexpr qsizetype kRead = 256 * 1024;
+        for (qsizetype at = 0; at < wire.size(); at += kRead)
+            decoder.Feed(QByteArrayView(wire).sliced(at, std::min(kRead, wire.size() - at)));
+        const QString text = decoder.Finish();
+        QVERIFY(text == list);
+
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const auto at = reinterpret_cast<quintptr>(text.constData());
+        quintptr start = 0;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+            if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= at &&
+                at < range[1].toULongLong(nullptr, 16))
+                start = quintptr(range[0].toULongLong(nullptr, 16));
+        }
+        QVERIFY(start != 0);
+        QCOMPARE(start % kHugePage, quintptr(0));
+    }
+
+    // These two come next, while the allocator holds no blocks that earlier tests freed: a limit on
     // the address space then shows what the decoder itself maps.
 
     // A frame that cannot be taken takes no more memory than its bound: decoded as it arrives, its
