@@ -386,13 +386,18 @@ QString boardHead()
         QStringLiteral("</style>"),
         QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>"),
         // The waiting element may be missing (the box of a finished chat, a page mid-reload): the
-        // colour change must not stop at it.
+        // colour change must not stop at it. The text goes into the element's one text node where
+        // it has one, and a class is written only when it changes: a new node or class each second
+        // in every box in view leaves the engine garbage to collect and styles to work out again.
         QStringLiteral("<script lang='javascript'>function updateWaiting(id,value,secs){"
                        "var w=document.getElementById('wait'+id);var c=document.getElementById('chat'+id);"
-                       "if(w){w.innerHTML=value;}if(c){var cn;if(secs<30){cn='chat';}"
+                       "if(w){var t=w.firstChild;if(t&&t.nodeType===3&&!t.nextSibling){"
+                       "if(t.data!==value){t.data=value;}}else{w.textContent=value;}}"
+                       "if(c){var cn;if(secs<30){cn='chat';}"
                        "if(secs>=30 && secs<60){cn='chat waitingchat30';}"
-                       "if(secs>=60){cn='chat waitingchat60';if(w){w.className='waitedlong';}}"
-                       "c.className=cn;}}</script>"),
+                       "if(secs>=60){cn='chat waitingchat60';"
+                       "if(w&&w.className!=='waitedlong'){w.className='waitedlong';}}"
+                       "if(c.className!==cn){c.className=cn;}}}</script>"),
         // Only the rows of boxes in and near the view are displayed; the others are left out of
         // the page's layout, with a spacer above and below taking their height, so that a tick or
         // a scroll lays out, paints and hit-tests tens of boxes however many thousand chats wait.

@@ -19,8 +19,26 @@ std::shared_ptr<clsChattingVisitor> addChat(qint64 connection, const QString &na
     return chat;
 }
 
+// Stand-in elements for the board's scripts: a class and the text nodes inside. Each counts the
+// writes of its class and those that replace its text nodes; `written` notes any write at all.
+const QString kStandInElements = QStringLiteral(
+    "var written=false;"
+    "function textNode(s){var d=''+s;var n={nodeType:3,nextSibling:null};"
+    " Object.defineProperty(n,'data',{get:function(){return d;},set:function(v){written=true;d=''+v;}});"
+    " return n;}"
+    "function element(cls,text){var kids=text===''?[]:[textNode(text)],c=cls,"
+    " e={replaced:0,classWrites:0};"
+    " Object.defineProperty(e,'className',{get:function(){return c;},"
+    "  set:function(v){written=true;++e.classWrites;c=v;}});"
+    " Object.defineProperty(e,'firstChild',{get:function(){return kids.length?kids[0]:null;}});"
+    " Object.defineProperty(e,'textContent',{get:function(){"
+    "  return kids.map(function(k){return k.data;}).join('');},"
+    "  set:function(v){written=true;++e.replaced;kids=(''+v)===''?[]:[textNode(v)];}});"
+    " return e;}");
+
 // The board's updateWaiting script, run against a stand-in document that holds the box and the
-// waiting element of chat 7 unless told otherwise.
+// waiting element of chat 7 unless told otherwise; the waiting element starts empty, as that of
+// a chat that has not waited yet.
 class BoardScript
 {
 public:
@@ -36,13 +54,12 @@ public:
     bool load(bool withBox, bool withWait)
     {
         QJSValue result = m_engine.evaluate(
+            kStandInElements +
             QStringLiteral("var elements = {};"
                            "var document = {getElementById: function(id) {"
                            "  return elements.hasOwnProperty(id) ? elements[id] : null; }};") +
-            (withBox ? QStringLiteral("elements['chat7'] = {className: 'chat'};") : QString()) +
-            (withWait ? QStringLiteral("elements['wait7'] = {className: 'waited', innerHTML: ''};")
-                      : QString()) +
-            m_script);
+            (withBox ? QStringLiteral("elements['chat7'] = element('chat', '');") : QString()) +
+            (withWait ? QStringLiteral("elements['wait7'] = element('waited', '');") : QString()) + m_script);
         return !result.isError();
     }
 
@@ -259,10 +276,18 @@ private Q_SLOTS:
         QFETCH(qint64, secs);
         BoardScript script(modGlobals::ChattingVisitors->HTML());
         QVERIFY(script.load(true, true));
+        QFETCH(QString, box);
+        QFETCH(QString, wait);
         QCOMPARE(script.call("x Seconds", secs), QString());
-        QTEST(script.property("chat7", "className"), "box");
-        QTEST(script.property("wait7", "className"), "wait");
-        QCOMPARE(script.property("wait7", "innerHTML"), "x Seconds");
+        QCOMPARE(script.property("chat7", "className"), box);
+        QCOMPARE(script.property("wait7", "className"), wait);
+        QCOMPARE(script.property("wait7", "textContent"), "x Seconds");
+        // The next second goes into the same text node, and a class that stays is not written.
+        QCOMPARE(script.call("y Seconds", secs), QString());
+        QCOMPARE(script.property("wait7", "textContent"), "y Seconds");
+        QCOMPARE(script.property("wait7", "replaced"), "1");
+        QCOMPARE(script.property("chat7", "classWrites"), box == "chat" ? "0" : "1");
+        QCOMPARE(script.property("wait7", "classWrites"), wait == "waited" ? "0" : "1");
     }
 
     void updateWaitingWithMissingElements_data()
@@ -332,7 +357,8 @@ private Q_SLOTS:
         for (int i = 0; i < waited.size(); ++i)
             boxes += QStringLiteral("box(%1,%2);").arg(i).arg(waited[i] * 1000);
         QJSValue loaded = engine.evaluate(
-            QStringLiteral("var elements={},list=[],boxList=[],scrolled=0,written=false,readsAfterWrite=0;"
+            kStandInElements +
+            QStringLiteral("var elements={},list=[],boxList=[],scrolled=0,readsAfterWrite=0;"
                            "var window={innerHeight:%1,addEventListener:function(){}};"
                            "Object.defineProperty(window,'scrollY',{get:function(){return scrolled;}});"
                            "var document={getElementById:function(id){return "
@@ -340,15 +366,13 @@ private Q_SLOTS:
                            " querySelectorAll:function(){return boxList;},"
                            " createElement:function(){return {style:{}};},"
                            " body:{firstChild:null,insertBefore:function(){},appendChild:function(){}}};"
-                           "function written_(o,name,value){var v=value;Object.defineProperty(o,name,{"
-                           " get:function(){return v;},set:function(x){written=true;v=x;}});}"
                            "function box(i,ms){var top=10+130*i;"
-                           " var c={style:{},getBoundingClientRect:function(){if(written){++readsAfterWrite;}"
-                           "  return {top:top-scrolled,bottom:top-scrolled+120};}};"
-                           " written_(c,'className','chat');"
-                           " var w={id:'wait'+i,parentNode:c,getAttribute:function(){return ''+ms;}};"
+                           " var c=element('chat','');c.style={};"
+                           " c.getBoundingClientRect=function(){if(written){++readsAfterWrite;}"
+                           "  return {top:top-scrolled,bottom:top-scrolled+120};};"
+                           " var w=element('waited','-');w.id='wait'+i;w.parentNode=c;"
+                           " w.getAttribute=function(){return ''+ms;};"
                            " c.querySelector=function(){return w;};"
-                           " written_(w,'className','waited');written_(w,'innerHTML','-');"
                            " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);boxList.push(c);}")
                 .arg(height) +
             boxes + scripts);
@@ -360,12 +384,12 @@ private Q_SLOTS:
         QJSValue ticked = tick(0);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         engine.evaluate(
-            QStringLiteral("for(var k in list){list[k].innerHTML='-';}scrolled=%1;").arg(scrolled));
+            QStringLiteral("for(var k in list){list[k].textContent='-';}scrolled=%1;").arg(scrolled));
         ticked = tick(ms);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         QStringList got;
         for (int i = 0; i < waited.size(); ++i)
-            got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+            got << engine.evaluate(QStringLiteral("elements['wait%1'].textContent").arg(i)).toString();
         if (ms < 1000 && height > 0) {
             // Nothing changed its second: nothing written; the first tick wrote the words.
             QCOMPARE(got, QStringList(waited.size(), QStringLiteral("-")));
@@ -373,7 +397,7 @@ private Q_SLOTS:
             tick(ms);
             got.clear();
             for (int i = 0; i < waited.size(); ++i)
-                got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+                got << engine.evaluate(QStringLiteral("elements['wait%1'].textContent").arg(i)).toString();
         }
         QCOMPARE(got, texts);
         QCOMPARE(engine.evaluate(QStringLiteral("readsAfterWrite")).toInt(), 0);
