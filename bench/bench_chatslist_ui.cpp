@@ -207,7 +207,8 @@ void BM_IdleHoldingChats(benchmark::State &state)
         QStringLiteral("@CLIENTS:7\t\tMe\tSales\t0\ten\tme\t0\t4\tr\t\tgrp").toUtf8());
     dispatcher.ProcessServerData((QStringLiteral("@VISITORS:") + records.join(ESC)).toUtf8());
     if (board && count > 0) {
-        // The board's page shows its last box before the windows are measured. The page is asked
+        // The board's page holds its last box, and shows its first, before the windows are
+        // measured (only the boxes near the view are in the page). The page is asked
         // once loaded, and asked again only when it has answered; a busy machine may take minutes
         // over a page of 100,000 boxes, which the view is told to wait for. One that is still not
         // there a minute after the view stopped loading it (given up) gets it again.
@@ -216,7 +217,10 @@ void BM_IdleHoldingChats(benchmark::State &state)
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QElapsedTimer sinceLoad;
         sinceLoad.start();
-        const QString last = QStringLiteral("document.getElementById('chat%1')!==null").arg(1000 + count - 1);
+        const QString last = QStringLiteral("typeof boxData!=='undefined'&&boxData.length>0&&"
+                                            "boxData[boxData.length-1][0]==='%1'&&"
+                                            "document.getElementById('chat1000')!==null")
+                                 .arg(1000 + count - 1);
         const auto answer = std::make_shared<int>(-1); // -1 asked, no answer yet; 0 not there; 1 there
         bool asked = false;
         QElapsedTimer askedFor;

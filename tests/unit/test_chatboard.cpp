@@ -19,8 +19,26 @@ std::shared_ptr<clsChattingVisitor> addChat(qint64 connection, const QString &na
     return chat;
 }
 
+// Stand-in elements for the board's scripts: a class and the text nodes inside. Each counts the
+// writes of its class and those that replace its text nodes; `written` notes any write at all.
+const QString kStandInElements = QStringLiteral(
+    "var written=false;"
+    "function textNode(s){var d=''+s;var n={nodeType:3,nextSibling:null};"
+    " Object.defineProperty(n,'data',{get:function(){return d;},set:function(v){written=true;d=''+v;}});"
+    " return n;}"
+    "function element(cls,text){var kids=text===''?[]:[textNode(text)],c=cls,"
+    " e={replaced:0,classWrites:0};"
+    " Object.defineProperty(e,'className',{get:function(){return c;},"
+    "  set:function(v){written=true;++e.classWrites;c=v;}});"
+    " Object.defineProperty(e,'firstChild',{get:function(){return kids.length?kids[0]:null;}});"
+    " Object.defineProperty(e,'textContent',{get:function(){"
+    "  return kids.map(function(k){return k.data;}).join('');},"
+    "  set:function(v){written=true;++e.replaced;kids=(''+v)===''?[]:[textNode(v)];}});"
+    " return e;}");
+
 // The board's updateWaiting script, run against a stand-in document that holds the box and the
-// waiting element of chat 7 unless told otherwise.
+// waiting element of chat 7 unless told otherwise; the waiting element starts empty, as that of
+// a chat that has not waited yet.
 class BoardScript
 {
 public:
@@ -36,13 +54,12 @@ public:
     bool load(bool withBox, bool withWait)
     {
         QJSValue result = m_engine.evaluate(
+            kStandInElements +
             QStringLiteral("var elements = {};"
                            "var document = {getElementById: function(id) {"
                            "  return elements.hasOwnProperty(id) ? elements[id] : null; }};") +
-            (withBox ? QStringLiteral("elements['chat7'] = {className: 'chat'};") : QString()) +
-            (withWait ? QStringLiteral("elements['wait7'] = {className: 'waited', innerHTML: ''};")
-                      : QString()) +
-            m_script);
+            (withBox ? QStringLiteral("elements['chat7'] = element('chat', '');") : QString()) +
+            (withWait ? QStringLiteral("elements['wait7'] = element('waited', '');") : QString()) + m_script);
         return !result.isError();
     }
 
@@ -65,6 +82,78 @@ private:
     QJSEngine m_engine;
     QString m_script;
 };
+
+// The board's scripts on a stand-in document whose view is `height` high, with boxes 0, 1, …
+// that waited `waited` seconds each when the page was made, 130 px apart from top 10, one to a row.
+// The page builds a box from its data when it comes near the view; each box built is a new
+// stand-in, its waiting element starting at "-" (nothing written). `scrolled` is the scroll
+// position; shownIn(i) is what the last waiting element built for box i shows; inPage(i) whether
+// box i is in the document.
+QJSValue loadBoard(QJSEngine &engine, int height, const QList<qint64> &waited)
+{
+    const QString page = modGlobals::ChattingVisitors->HTML();
+    const QString start = QStringLiteral("<script lang='javascript'>");
+    QString scripts;
+    for (qsizetype at = page.indexOf(start); at >= 0; at = page.indexOf(start, at + 1))
+        scripts +=
+            page.mid(at + start.size(), page.indexOf(QStringLiteral("</script>"), at) - at - start.size());
+    QString data;
+    for (int i = 0; i < waited.size(); ++i)
+        data += QStringLiteral("%1[\"%2\",\"%2\"]").arg(i ? QStringLiteral(",") : QString()).arg(i);
+    QStringList ms;
+    for (const qint64 secs : waited)
+        ms << QString::number(secs * 1000);
+    return engine.evaluate(
+        kStandInElements +
+        QStringLiteral("var elements={},list=[],scrolled=0,readsAfterWrite=0,waitedMs=[%1];"
+                       "var window={innerHeight:%2,addEventListener:function(){}};"
+                       "Object.defineProperty(window,'scrollY',{get:function(){return scrolled;}});"
+                       "var document={getElementById:function(id){return "
+                       "elements.hasOwnProperty(id)?elements[id]:null;},"
+                       " createElement:function(){var m={style:{}};Object.defineProperty(m,'innerHTML',"
+                       "  {set:function(v){m.firstElementChild=box(+v);}});return m;},"
+                       " createTextNode:function(){return {remove:function(){}};},"
+                       " querySelectorAll:function(){return [];},"
+                       " body:{firstChild:null,insertBefore:function(){},appendChild:function(){}}};"
+                       "function box(i){var top=10+130*i,ms=waitedMs[i];"
+                       " var c=element('chat','');c.style={};c.id='chat'+i;"
+                       " c.getBoundingClientRect=function(){if(written){++readsAfterWrite;}"
+                       "  return {top:top-scrolled,bottom:top-scrolled+120};};"
+                       " var w=element('waited','-');w.id='wait'+i;w.parentNode=c;"
+                       " w.getAttribute=function(){return ''+ms;};"
+                       " c.querySelector=function(){return w;};"
+                       " c.remove=function(){delete elements['chat'+i];delete elements['wait'+i];};"
+                       " elements['chat'+i]=c;elements['wait'+i]=w;list[i]=w;return c;}"
+                       "function shownIn(i){return list[i]?list[i].textContent:'(none)';}"
+                       "function inPage(i){return elements.hasOwnProperty('chat'+i);}")
+            .arg(ms.join(QLatin1Char(',')))
+            .arg(height) +
+        scripts + QStringLiteral("boxData=[%1];").arg(data));
+}
+
+// The boxes a board page holds, as [id, HTML] pairs read from its box data.
+QList<QStringList> boardBoxes(const QString &page)
+{
+    const QString start = QStringLiteral("<script type='application/json' class='boxdata'>");
+    QJSEngine engine;
+    QList<QStringList> boxes;
+    for (qsizetype from = page.indexOf(start); from >= 0; from = page.indexOf(start, from + 1)) {
+        const qsizetype json = from + start.size();
+        engine.globalObject().setProperty(
+            QStringLiteral("json"), page.mid(json, page.indexOf(QStringLiteral("</script>"), json) - json));
+        for (const QVariant &box : engine.evaluate(QStringLiteral("JSON.parse(json)")).toVariant().toList())
+            boxes << box.toStringList();
+    }
+    return boxes;
+}
+
+QString boxesHTML(const QString &page)
+{
+    QString html;
+    for (const QStringList &box : boardBoxes(page))
+        html += box.value(1);
+    return html;
+}
 
 } // namespace
 
@@ -146,7 +235,7 @@ private Q_SLOTS:
         const QString box = chat->HTMLBox();
         QCOMPARE(box.section('\n', 0, 0),
                  "<div onClick=\"showChat('chat://7');\" id='chat7' class='" + classes + "'>");
-        QVERIFY(modGlobals::ChattingVisitors->HTML().contains(box));
+        QCOMPARE(boardBoxes(modGlobals::ChattingVisitors->HTML()), QList<QStringList>({{"7", box}}));
         // A waiting chat whose wait counts up tells the board how long it has waited, in ms.
         const bool counts = !flags.contains("monitored") && !flags.contains("taken");
         const QString waited = counts ? QStringLiteral("' data-waited='%1").arg(seconds * 1000) : QString();
@@ -224,7 +313,7 @@ private Q_SLOTS:
     void hostileTextOnTheBoard()
     {
         setOperators({operatorRecord(OTHER, HOSTILE)});
-        auto chat = addChat(7, HOSTILE, 0);
+        auto chat = addChat(7, HOSTILE + QChar(0x2028) + QStringLiteral("</script>"), 0);
         chat->Domain = HOSTILE;
         chat->Language = HOSTILE;
         chat->Department = HOSTILE;
@@ -233,11 +322,16 @@ private Q_SLOTS:
         chat->TalkingToConnection = OTHER;
         const QString page = modGlobals::ChattingVisitors->HTML();
         QVERIFY(!page.contains("'\"<>&"));
-        QCOMPARE(page.count("<script"), 3);
+        // The page's scripts and the one that holds the boxes; no line or paragraph separator
+        // ends a line of it.
+        QCOMPARE(page.count("<script"), 4);
+        QCOMPARE(page.count("</script>"), 4);
+        QVERIFY(!page.contains(QChar(0x2028)));
         // Name, language, site, department and skills, monitoring names; the operator's name is cut.
-        QCOMPARE(page.count("&#39;&quot;&lt;&gt;&amp; javascript:alert(1)"), 6);
-        QVERIFY(page.contains(" <div class='opname'>&#39;&quot;&lt;&gt;&amp; javascript:alert..</div>"));
-        QVERIFY(page.contains("\U0001F600"));
+        const QString boxes = boxesHTML(page);
+        QCOMPARE(boxes.count("&#39;&quot;&lt;&gt;&amp; javascript:alert(1)"), 6);
+        QVERIFY(boxes.contains(" <div class='opname'>&#39;&quot;&lt;&gt;&amp; javascript:alert..</div>"));
+        QVERIFY(boxes.contains(QStringLiteral("\U0001F600") + QChar(0x2028) + "&lt;/script&gt;"));
     }
 
     void updateWaiting_data()
@@ -259,10 +353,18 @@ private Q_SLOTS:
         QFETCH(qint64, secs);
         BoardScript script(modGlobals::ChattingVisitors->HTML());
         QVERIFY(script.load(true, true));
+        QFETCH(QString, box);
+        QFETCH(QString, wait);
         QCOMPARE(script.call("x Seconds", secs), QString());
-        QTEST(script.property("chat7", "className"), "box");
-        QTEST(script.property("wait7", "className"), "wait");
-        QCOMPARE(script.property("wait7", "innerHTML"), "x Seconds");
+        QCOMPARE(script.property("chat7", "className"), box);
+        QCOMPARE(script.property("wait7", "className"), wait);
+        QCOMPARE(script.property("wait7", "textContent"), "x Seconds");
+        // The next second goes into the same text node, and a class that stays is not written.
+        QCOMPARE(script.call("y Seconds", secs), QString());
+        QCOMPARE(script.property("wait7", "textContent"), "y Seconds");
+        QCOMPARE(script.property("wait7", "replaced"), "1");
+        QCOMPARE(script.property("chat7", "classWrites"), box == "chat" ? "0" : "1");
+        QCOMPARE(script.property("wait7", "classWrites"), wait == "waited" ? "0" : "1");
     }
 
     void updateWaitingWithMissingElements_data()
@@ -321,37 +423,8 @@ private Q_SLOTS:
         QFETCH(qint64, ms);
         QFETCH(QStringList, texts);
         QJSEngine engine;
-        const QString page = modGlobals::ChattingVisitors->HTML();
-        const QString start = QStringLiteral("<script lang='javascript'>");
-        QString scripts;
-        for (qsizetype at = page.indexOf(start); at >= 0; at = page.indexOf(start, at + 1))
-            scripts += page.mid(at + start.size(),
-                                page.indexOf(QStringLiteral("</script>"), at) - at - start.size());
         const QList<qint64> waited{0, 1, 59, 60, 3600};
-        QString boxes;
-        for (int i = 0; i < waited.size(); ++i)
-            boxes += QStringLiteral("box(%1,%2);").arg(i).arg(waited[i] * 1000);
-        QJSValue loaded = engine.evaluate(
-            QStringLiteral("var elements={},list=[],boxList=[],scrolled=0,written=false,readsAfterWrite=0;"
-                           "var window={innerHeight:%1,addEventListener:function(){}};"
-                           "Object.defineProperty(window,'scrollY',{get:function(){return scrolled;}});"
-                           "var document={getElementById:function(id){return "
-                           "elements.hasOwnProperty(id)?elements[id]:null;},"
-                           " querySelectorAll:function(){return boxList;},"
-                           " createElement:function(){return {style:{}};},"
-                           " body:{firstChild:null,insertBefore:function(){},appendChild:function(){}}};"
-                           "function written_(o,name,value){var v=value;Object.defineProperty(o,name,{"
-                           " get:function(){return v;},set:function(x){written=true;v=x;}});}"
-                           "function box(i,ms){var top=10+130*i;"
-                           " var c={style:{},getBoundingClientRect:function(){if(written){++readsAfterWrite;}"
-                           "  return {top:top-scrolled,bottom:top-scrolled+120};}};"
-                           " written_(c,'className','chat');"
-                           " var w={id:'wait'+i,parentNode:c,getAttribute:function(){return ''+ms;}};"
-                           " c.querySelector=function(){return w;};"
-                           " written_(w,'className','waited');written_(w,'innerHTML','-');"
-                           " elements['chat'+i]=c;elements['wait'+i]=w;list.push(w);boxList.push(c);}")
-                .arg(height) +
-            boxes + scripts);
+        const QJSValue loaded = loadBoard(engine, height, waited);
         QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
         // Made a moment ago: the first tick writes every box in view.
         const auto tick = [&engine](qint64 at) {
@@ -360,12 +433,12 @@ private Q_SLOTS:
         QJSValue ticked = tick(0);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         engine.evaluate(
-            QStringLiteral("for(var k in list){list[k].innerHTML='-';}scrolled=%1;").arg(scrolled));
+            QStringLiteral("for(var k in list){list[k].textContent='-';}scrolled=%1;").arg(scrolled));
         ticked = tick(ms);
         QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
         QStringList got;
         for (int i = 0; i < waited.size(); ++i)
-            got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+            got << engine.evaluate(QStringLiteral("shownIn(%1)").arg(i)).toString();
         if (ms < 1000 && height > 0) {
             // Nothing changed its second: nothing written; the first tick wrote the words.
             QCOMPARE(got, QStringList(waited.size(), QStringLiteral("-")));
@@ -373,10 +446,34 @@ private Q_SLOTS:
             tick(ms);
             got.clear();
             for (int i = 0; i < waited.size(); ++i)
-                got << engine.evaluate(QStringLiteral("elements['wait%1'].innerHTML").arg(i)).toString();
+                got << engine.evaluate(QStringLiteral("shownIn(%1)").arg(i)).toString();
         }
         QCOMPARE(got, texts);
         QCOMPARE(engine.evaluate(QStringLiteral("readsAfterWrite")).toInt(), 0);
+    }
+
+    // The page holds only the boxes near the view. A waiting time and colour written for a box,
+    // whether the box was in the page then or not, show when the box is built again.
+    void aBoxBuiltAgainShowsItsLastWrite()
+    {
+        QJSEngine engine;
+        const QJSValue loaded = loadBoard(engine, 100, {0, 1, 2, 3, 4, 5, 6, 7});
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        const auto run = [&engine](const QString &script) {
+            const QJSValue v = engine.evaluate(script);
+            return v.isError() ? QStringLiteral("error: ") + v.toString() : v.toString();
+        };
+        QCOMPARE(run("placeBoxes();[0,1,2,3,7].map(inPage).join()"), "true,true,true,false,false");
+        QCOMPARE(run("updateWaiting('0','3 Minutes',180);updateWaiting('7','1 Minute 5 Seconds',65);"
+                     "shownIn(0)+'|'+elements['chat0'].className"),
+                 "3 Minutes|chat waitingchat60");
+        // Scrolled to the end: the first boxes leave the page, the last come in with what was
+        // written for them.
+        QCOMPARE(run("scrolled=900;placeBoxes();[0,3,4,7].map(inPage).join()"), "false,false,true,true");
+        QCOMPARE(run("shownIn(7)+'|'+elements['wait7'].className+'|'+elements['chat7'].className"),
+                 "1 Minute 5 Seconds|waitedlong|chat waitingchat60");
+        QCOMPARE(run("scrolled=0;placeBoxes();[0,7].map(inPage).join()"), "true,false");
+        QCOMPARE(run("shownIn(0)+'|'+elements['chat0'].className"), "3 Minutes|chat waitingchat60");
     }
 
     // The board's words for a wait are the client's.

@@ -288,11 +288,18 @@ private Q_SLOTS:
 
         QVERIFY(StartHoldingChats());
         ListBox &list = *w->ListChats();
+        // What a box's waiting element shows, or would show when scrolled to: only the boxes near
+        // the view are in the page; it holds the others' HTML and the last time written for each.
         const auto text = [this](const QString &id) {
             auto value = std::make_shared<QString>();
             w->HTMLChatsList()->View()->page()->runJavaScript(
-                QStringLiteral("(function(e){return e?e.innerText:'(none)';})(document.getElementById('%1'))")
-                    .arg(id),
+                QStringLiteral(
+                    "(function(id){var e=document.getElementById('wait'+id);if(e){return e.innerText;}"
+                    "if(latest[id]){return latest[id][0];}for(var i=0;i<boxData.length;i++){"
+                    "if(boxData[i][0]===id){var d=document.createElement('div');"
+                    "d.innerHTML=boxData[i][1];return d.querySelector('#wait'+id).textContent;}}"
+                    "return '(none)';})('%1')")
+                    .arg(id.mid(4)),
                 [value](const QVariant &v) { *value = v.toString(); });
             if (!pagescript::WaitRunning([value] { return !value->isEmpty(); }, 2000))
                 qWarning("the board did not answer the script");
@@ -355,33 +362,55 @@ private Q_SLOTS:
         }
     }
 
-    // On a board of thousands of chats only the rows of boxes in and near the view take part in the
-    // page's layout, so that a waiting time written, a frame drawn or a pointer moved costs tens of
-    // boxes, not thousands. Scrolled to the end, the last boxes come into view where the whole flow
-    // of boxes puts them, their waiting times written at once, and the first rows leave the layout.
+    // On a board of thousands of chats only the boxes of the rows in and near the view are in the
+    // page and take part in its layout, so that a waiting time written, a frame drawn, a pointer
+    // moved or the engine's clean-up costs tens of boxes, not thousands. Scrolled to the end, the
+    // last boxes come into view where the whole flow of boxes puts them, their waiting times and
+    // colours written at once, and the first rows leave the page.
     void theBoardLaysOutOnlyTheRowsNearTheView()
     {
+        const QDateTime start(QDate(2026, 3, 2), QTime(14, 5, 9));
+        // Owned by the clock, which the test gives back before the window goes.
+        auto now = std::make_shared<QDateTime>(start);
+        const ScopedClock clock([now] { return *now; });
         modGlobals::Globals->FocusOnChats = true;
         modGlobals::Globals->NotificationChat30 = false;
         QVERIFY(StartHoldingChats());
         HtmlView &view = *w->HTMLChatsList()->View();
         const QString last = QStringLiteral("chat%1").arg(100 + kHeld - 1);
-        // Which boxes take part in the layout, as "first-last count" of their numbers on the board.
+        // Which boxes take part in the layout, as "first-last count" of their numbers on the board,
+        // and how many boxes the page holds.
         const auto laidOut = [&view] {
             return RunScript(
                        view,
                        QStringLiteral("(function(){var b=document.querySelectorAll('.chat'),f=-1,l=-1,n=0;"
                                       "for(var i=0;i<b.length;i++){if(b[i].getClientRects().length){"
-                                      "if(f<0){f=i;}l=i;++n;}}return f+'-'+l+' '+n;})()"),
+                                      "var k=parseInt(b[i].id.substring(4))-100;if(f<0){f=k;}l=k;++n;}}"
+                                      "return f+'-'+l+' '+n+' '+b.length;})()"),
                        QWebEngineScript::MainWorld)
                 .toString();
         };
         QTRY_VERIFY_WITH_TIMEOUT(laidOut().startsWith(QStringLiteral("0-")), kStuckMs);
         const QString top = laidOut();
-        const int shown = top.section(QLatin1Char(' '), 1).toInt();
-        // A contiguous run from the first box, ending far short of the last.
+        const int shown = top.section(QLatin1Char(' '), 1, 1).toInt();
+        // A contiguous run from the first box, ending far short of the last; no other box in the page.
         QCOMPARE(top.section(QLatin1Char(' '), 0, 0), QStringLiteral("0-%1").arg(shown - 1));
         QVERIFY2(shown > 0 && shown * 10 < kHeld, qPrintable(top));
+        QCOMPARE(top.section(QLatin1Char(' '), 2).toInt(), shown);
+        const auto shownBy = [&view](const QString &id) {
+            return RunScript(
+                       view,
+                       QStringLiteral("(function(e,w){return e&&w?w.innerText+'|'+e.className:'(none)';})"
+                                      "(document.getElementById('chat%1'),document.getElementById('wait%1'))")
+                           .arg(id),
+                       QWebEngineScript::MainWorld)
+                .toString();
+        };
+        // 40 seconds on: the first box, which had not waited, counts on; the last is not in the page.
+        *now = start.addSecs(40);
+        QTRY_COMPARE_WITH_TIMEOUT(shownBy(QStringLiteral("100")),
+                                  QStringLiteral("40 Seconds|chat waitingchat30"), 10000);
+        QCOMPARE(shownBy(last.mid(4)), QStringLiteral("(none)"));
 
         RunScript(view, QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight);"),
                   QWebEngineScript::MainWorld);
@@ -398,7 +427,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lastInView(), 10000);
         const QString bottom = laidOut();
         QCOMPARE(bottom.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 1).toInt(), kHeld - 1);
-        QVERIFY2(bottom.section(QLatin1Char(' '), 1).toInt() * 10 < kHeld, qPrintable(bottom));
+        QVERIFY2(bottom.section(QLatin1Char(' '), 1, 1).toInt() * 10 < kHeld, qPrintable(bottom));
+        QVERIFY2(bottom.section(QLatin1Char(' '), 2).toInt() * 10 < kHeld, qPrintable(bottom));
+        // It had waited 19 seconds when the page was made.
+        QTRY_COMPARE_WITH_TIMEOUT(shownBy(last.mid(4)), QStringLiteral("59 Seconds|chat waitingchat30"),
+                                  10000);
         // A wider view, with more boxes to a row, keeps the box that was first in view in view.
         const QString firstInView =
             RunScript(
