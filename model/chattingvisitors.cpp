@@ -470,21 +470,30 @@ QString boardHead()
 
 // A text as a JSON string in the page: quoted, and with every character that could end the
 // script element holding it or a line of a script (<, >, &, line and paragraph separators,
-// controls) written as \uXXXX, so that a box's text stays data.
-void appendScriptString(QString &out, const QString &text)
+// controls) written as \uXXXX, so that a box's text stays data. Runs between them are copied
+// whole: a page of hundreds of boxes is made on every change of the list.
+void appendScriptString(QString &out, QStringView text)
 {
+    static constexpr char kHex[] = "0123456789abcdef";
     out += QLatin1Char('"');
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\\') {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (u < 0x20 || u == u'<' || u == u'>' || u == u'&' || u == 0x2028 || u == 0x2029) {
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const bool quoted = u == u'"' || u == u'\\';
+        if (!quoted && u >= 0x20 && u != u'<' && u != u'>' && u != u'&' && u != 0x2028 && u != 0x2029)
+            continue;
+        out += text.sliced(from, i - from);
+        if (quoted) {
+            const char escaped[] = {'\\', char(u)};
+            out += QLatin1StringView(escaped, 2);
         } else {
-            out += c;
+            const char escaped[] = {'\\',        'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15],
+                                    kHex[u & 15]};
+            out += QLatin1StringView(escaped, 6);
         }
+        from = i + 1;
     }
+    out += text.sliced(from);
     out += QLatin1Char('"');
 }
 
@@ -509,7 +518,6 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
     page.reserve(head.size() + 700 * m_list.size() + 32);
     page += head;
     QHash<qint64, int> boxes;
-    QString data;
     int n = 0;
     for (const Entry &chat : m_list) {
         if (chat->ChatSession.IsOtherOperator)
@@ -517,19 +525,21 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
         const QString id = boardId(chat->Connection, ++boxes[chat->Connection]);
         // In parts of 1,000 boxes: the engine appends a script element's text to itself as it
         // reads it, which takes time by the square of its length.
-        if (n % 1000 == 0)
-            data += (n ? QStringLiteral("]</script>") + modGlobals::EOL : QString()) +
-                    QStringLiteral("<script type='application/json' class='boxdata'>[[");
-        else
-            data += QStringLiteral(",") + modGlobals::EOL + QStringLiteral("[");
+        if (n % 1000 == 0) {
+            if (n)
+                page += QLatin1String("]</script>") + modGlobals::EOL;
+            page += QLatin1String("<script type='application/json' class='boxdata'>[[");
+        } else {
+            page += QLatin1Char(',') + modGlobals::EOL + QLatin1Char('[');
+        }
         ++n;
-        appendScriptString(data, id);
-        data += QLatin1Char(',');
-        appendScriptString(data, chat->HTMLBox(id, nowMs));
-        data += QLatin1Char(']');
+        appendScriptString(page, id);
+        page += QLatin1Char(',');
+        appendScriptString(page, chat->HTMLBox(id, nowMs));
+        page += QLatin1Char(']');
     }
-    if (!data.isEmpty())
-        page += data + QStringLiteral("]</script>") + modGlobals::EOL;
+    if (n)
+        page += QLatin1String("]</script>") + modGlobals::EOL;
     page += QStringLiteral("</body></html>") + modGlobals::EOL;
     return page;
 }
