@@ -295,6 +295,7 @@ private Q_SLOTS:
             w->HTMLChatsList()->View()->page()->runJavaScript(
                 QStringLiteral(
                     "(function(id){var e=document.getElementById('wait'+id);if(e){return e.innerText;}"
+                    "if(!window.boxData){return '(no board)';}"
                     "if(latest[id]){return latest[id][0];}for(var i=0;i<boxData.length;i++){"
                     "if(boxData[i][0]===id){var d=document.createElement('div');"
                     "d.innerHTML=boxData[i][1];return d.querySelector('#wait'+id).textContent;}}"
@@ -432,6 +433,15 @@ private Q_SLOTS:
         // It had waited 19 seconds when the page was made.
         QTRY_COMPARE_WITH_TIMEOUT(shownBy(last.mid(4)), QStringLiteral("59 Seconds|chat waitingchat30"),
                                   10000);
+        // Written when it came into view (the box is in the page only while its row is near the
+        // view): the time it was made with, counted on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            RunScript(view,
+                      QStringLiteral("document.getElementById('wait%1').shownSecs!==undefined")
+                          .arg(100 + kHeld - 1),
+                      QWebEngineScript::MainWorld)
+                .toBool(),
+            10000);
         // A wider view, with more boxes to a row, keeps the box that was first in view in view.
         const QString firstInView =
             RunScript(
@@ -459,14 +469,6 @@ private Q_SLOTS:
                 .toBool();
         };
         QTRY_VERIFY_WITH_TIMEOUT(inView(firstInView), 10000);
-        // Written when it came into view: the time it was made with, counted on.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            RunScript(view,
-                      QStringLiteral("document.getElementById('wait%1').shownSecs!==undefined")
-                          .arg(100 + kHeld - 1),
-                      QWebEngineScript::MainWorld)
-                .toBool(),
-            10000);
     }
 };
 
