@@ -404,13 +404,14 @@ QString boardHead()
         // rows left out, so that a tick, a scroll or the engine's clean-up goes through tens of boxes however
         // many thousand chats wait. The rows stand as the boxes flow: how many boxes fit in a row and how far
         // apart rows are is read from the first boxes when the page is made and when the view changes its
-        // size; then the row of the box that was first in view is scrolled to again. A box built again shows
-        // the last waiting time and colour written for it. The client's tick hands the board the milliseconds
-        // since the page was made; the board writes the waiting times of the boxes in view whose whole
-        // seconds have changed, in the client's words, and of boxes scrolled into view at once. Boxes in view
-        // are worked out from those row figures and the scroll position: a tick reads no position, which
-        // after a write would lay the page out again. A view with no height yet (never shown) writes all the
-        // boxes built.
+        // size; then the row of the box that was first in view is scrolled to again and its boxes are built
+        // there and then: the engine fires that scroll's event at a later frame, and until then the view
+        // would show the empty spacer. A box built again shows the last waiting time and colour written for
+        // it. The client's tick hands the board the milliseconds since the page was made; the board writes
+        // the waiting times of the boxes in view whose whole seconds have changed, in the client's words, and
+        // of boxes scrolled into view at once. Boxes in view are worked out from those row figures and the
+        // scroll position: a tick reads no position, which after a write would lay the page out again. A view
+        // with no height yet (never shown) writes all the boxes built.
         QStringLiteral(
             "<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
             "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
@@ -460,7 +461,8 @@ QString boardHead()
             "window.addEventListener('scroll',function(){placeBoxes();if(shownAt){tickWaiting(shownAt);}});"
             "window.addEventListener('resize',function(){if(!above){return;}"
             "var b=pitch?Math.max(0,Math.floor((window.scrollY-firstTop)/pitch))*perRow:0;"
-            "perRow=0;placeBoxes();if(b>0&&pitch){window.scrollTo(0,firstTop+Math.floor(b/perRow)*pitch);}});"
+            "perRow=0;placeBoxes();if(b>0&&pitch){window.scrollTo(0,firstTop+Math.floor(b/perRow)*pitch);"
+            "placeBoxes();}});"
             "</script>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),

@@ -455,20 +455,30 @@ private Q_SLOTS:
         const auto width = [&view] {
             return RunScript(view, QStringLiteral("window.innerWidth"), QWebEngineScript::MainWorld).toInt();
         };
+        const QString inView =
+            QStringLiteral(
+                "(function(e){if(!e){return false;}var r=e.getBoundingClientRect();return e.getClientRects()"
+                ".length>0&&r.bottom>0&&r.top<window.innerHeight;})(document.getElementById('%1'))")
+                .arg(firstInView);
+        // Also as the page handles the new size, before the engine paints it (a listener added after the
+        // board's runs right after it): no frame shows the board without the box.
+        RunScript(view,
+                  QStringLiteral("window.addEventListener('resize',function(){"
+                                 "window.seenAtResize=(window.seenAtResize||'')+(%1?'1':'0');});")
+                      .arg(inView),
+                  QWebEngineScript::MainWorld);
         const int narrow = width();
         w->resize(w->width() + 600, w->height());
         QTRY_VERIFY_WITH_TIMEOUT(width() > narrow, 10000);
-        const auto inView = [&view](const QString &id) {
-            return RunScript(
-                       view,
-                       QStringLiteral("(function(e){var r=e.getBoundingClientRect();return e.getClientRects()"
-                                      ".length>0&&r.bottom>0&&r.top<window.innerHeight;})"
-                                      "(document.getElementById('%1'))")
-                           .arg(id),
-                       QWebEngineScript::MainWorld)
-                .toBool();
+        const auto seenAtResize = [&view] {
+            return RunScript(view, QStringLiteral("window.seenAtResize||''"), QWebEngineScript::MainWorld)
+                .toString();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inView(firstInView), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!seenAtResize().isEmpty(), 10000);
+        const QString seen = seenAtResize();
+        QVERIFY2(!seen.contains(QLatin1Char('0')),
+                 qPrintable(QStringLiteral("in view at each resize: ") + seen));
+        QTRY_VERIFY_WITH_TIMEOUT(RunScript(view, inView, QWebEngineScript::MainWorld).toBool(), 10000);
     }
 };
 
