@@ -450,6 +450,33 @@ private:
     bool handingOn = false;
 };
 
+// A frame taken as it arrives, handed on; finishing it goes through whole (the frame has been
+// received whole then), which the watches below time.
+class WatchedStream : public FrameStream
+{
+public:
+    using Finishing = std::function<void(const std::function<void()> &)>;
+    WatchedStream(std::unique_ptr<FrameStream> stream, Finishing finishing)
+        : inner(std::move(stream))
+        , whole(std::move(finishing))
+    {}
+    qsizetype Take(QStringView text) override { return inner->Take(text); }
+    void Finish(QStringView rest) override
+    {
+        whole([&] { inner->Finish(rest); });
+    }
+    static std::unique_ptr<FrameStream> Around(std::unique_ptr<FrameStream> stream, Finishing finishing)
+    {
+        if (!stream)
+            return nullptr;
+        return std::make_unique<WatchedStream>(std::move(stream), std::move(finishing));
+    }
+
+private:
+    std::unique_ptr<FrameStream> inner;
+    Finishing whole;
+};
+
 // Between the pump and the dispatcher: notes when a large frame has been received whole and
 // decoded, which splits a full list's time into the receive path's share and its handling.
 class ReceivedWatch : public FrameHandler
@@ -468,6 +495,13 @@ public:
     {
         largeFrameAt = Clock::now();
         next->ProcessDecodedFrame(std::move(text));
+    }
+    std::unique_ptr<FrameStream> StreamFrame(QStringView start) override
+    {
+        return WatchedStream::Around(next->StreamFrame(start), [this](const std::function<void()> &finish) {
+            largeFrameAt = Clock::now();
+            finish();
+        });
     }
     void SessionStarted() override { next->SessionStarted(); }
     void SessionEnded() override { next->SessionEnded(); }
@@ -1100,6 +1134,12 @@ public:
     void ProcessDecodedFrame(QString &&text) override
     {
         handled(Clock::now(), [&] { next->ProcessDecodedFrame(std::move(text)); });
+    }
+    std::unique_ptr<FrameStream> StreamFrame(QStringView start) override
+    {
+        return WatchedStream::Around(next->StreamFrame(start), [this](const std::function<void()> &finish) {
+            handled(Clock::now(), finish);
+        });
     }
     void SessionStarted() override { next->SessionStarted(); }
     void SessionEnded() override { next->SessionEnded(); }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace {
@@ -16,6 +17,8 @@ struct alignas(64) Header
     std::size_t used = sizeof(Header);
 };
 
+// A list may be built on a thread of its own while another uses the arena.
+std::mutex filling;
 Header *current = nullptr;
 std::atomic<int> blocksHeld{0};
 
@@ -67,6 +70,7 @@ void *Allocate(std::size_t bytes, std::size_t alignment)
         return at + bytes <= kBlock;
     };
     std::size_t at = 0;
+    const std::lock_guard lock(filling);
     if (!current || !fits(current, at)) {
         Header *next = openBlock();
         if (current)

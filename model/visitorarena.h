@@ -6,7 +6,7 @@
 // system as one huge page, so that a list faults in a few pages. A block goes back to the system
 // once nothing in it is alive any more; the block being filled is held until the next one starts.
 //
-// Allocate from the thread that builds the lists (the GUI thread); Release from any thread.
+// Allocate and Release from any thread.
 #include <cstddef>
 #include <new>
 

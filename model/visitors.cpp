@@ -214,6 +214,54 @@ void clsVisitors::UpDate(const QString &data)
         m_shared.prune();
 }
 
+std::shared_ptr<clsVisitors> clsVisitors::BuildApart(std::shared_ptr<const clsSites> sites)
+{
+    auto list = std::make_shared<clsVisitors>();
+    list->m_apart = std::make_unique<Apart>();
+    list->m_apart->sites = std::move(sites);
+    // One moment for the whole list, read here: the clock's cache belongs to this thread.
+    list->m_apart->now = eventTime();
+    return list;
+}
+
+void clsVisitors::AddListPart(QStringView records)
+{
+    Q_ASSERT(m_apart);
+    const QScopedValueRollback building(m_buildingList, true);
+    forEachPiece(records, kEscape, [&](qsizetype from, qsizetype to) {
+        if (to > from)
+            apply(records.sliced(from, to - from), m_apart->now);
+    });
+}
+
+void clsVisitors::TakeOver(clsVisitors &replaced)
+{
+    Q_ASSERT(m_apart);
+    for (const Counted &counted : std::as_const(replaced.m_counted)) {
+        qint64 &current = counted.site->CurrentVisitors;
+        if (current > 0)
+            current -= std::min(current, counted.visitors);
+    }
+    replaced.m_counted.clear();
+    for (const Counted &counted : std::as_const(m_counted))
+        counted.site->CurrentVisitors += counted.visitors;
+    for (const std::shared_ptr<clsVisitor> &visitor : m_apart->alerted)
+        visitor->SetAlert(visitor->Site->Alert(visitor->AlertNumber));
+    const std::unique_ptr<Apart> apart = std::move(m_apart);
+    for (const QString &text : std::as_const(apart->notes))
+        DebugNotes::Record(text);
+    m_leaving.Add(std::move(replaced.m_list));
+    replaced.Constructor();
+}
+
+void clsVisitors::note(const QString &text)
+{
+    if (m_apart)
+        m_apart->notes.append(text);
+    else
+        DebugNotes::Record(text);
+}
+
 std::shared_ptr<clsVisitor> clsVisitors::UpdateVisitor(const QString &record,
                                                        std::shared_ptr<clsChattingVisitor> *chatDetailGrew)
 {
@@ -227,16 +275,16 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     forEachPiece(record, kTab,
                  [&](qsizetype from, qsizetype to) { f.append(record.sliced(from, to - from)); });
     if (f.size() < kVisitorFields) {
-        DebugNotes::Record(QStringLiteral("Visitor record skipped: %1 fields where %2 are expected (%3)")
-                               .arg(f.size())
-                               .arg(kVisitorFields)
-                               .arg(f.first().left(80)));
+        note(QStringLiteral("Visitor record skipped: %1 fields where %2 are expected (%3)")
+                 .arg(f.size())
+                 .arg(kVisitorFields)
+                 .arg(f.first().left(80)));
         return nullptr;
     }
     const QStringView key = f.at(0);
     if (!key.contains(QLatin1Char(':'))) {
-        DebugNotes::Record(QStringLiteral("Visitor record skipped: the key \"%1\" names no site and address")
-                               .arg(key.left(80)));
+        note(QStringLiteral("Visitor record skipped: the key \"%1\" names no site and address")
+                 .arg(key.left(80)));
         return nullptr;
     }
 
@@ -269,14 +317,15 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
     }
     const QString siteKey =
         visitor ? visitor->SiteKey.toString() : QString::fromRawData(siteKeyPart.data(), siteKeyPart.size());
-    const std::shared_ptr<clsSite> site =
-        modGlobals::Sites ? modGlobals::Sites->SiteFromKey(siteKey) : nullptr;
+    const clsSites *const sites = m_apart ? m_apart->sites.get() : modGlobals::Sites.get();
+    const std::shared_ptr<clsSite> site = sites ? sites->SiteFromKey(siteKey) : nullptr;
     if (!site)
         return nullptr;
 
     if (!visitor) {
         visitor = makeVisitor();
-        ++site->CurrentVisitors;
+        if (!m_apart)
+            ++site->CurrentVisitors;
         Counted &counted = m_counted[site.get()];
         if (!counted.site)
             counted.site = site;
@@ -292,7 +341,10 @@ std::shared_ptr<clsVisitor> clsVisitors::apply(QStringView record, const QDateTi
         visitor->Number = leadingInt(f.at(1));
         visitor->VisitNumber = leadingInt(f.at(2));
         visitor->AlertNumber = leadingInt(f.at(3));
-        if (visitor->AlertNumber >= 1)
+        // A site's alerts are looked up through an index it makes on first use.
+        if (visitor->AlertNumber >= 1 && m_apart)
+            m_apart->alerted.push_back(visitor);
+        else if (visitor->AlertNumber >= 1)
             visitor->SetAlert(site->Alert(visitor->AlertNumber));
         append(visitor, key, regular);
     }
@@ -375,8 +427,9 @@ void clsVisitors::trackPage(clsVisitor &v, std::shared_ptr<clsChattingVisitor> *
         appendLivePage(*v.VisitDetail(), line(), v.LastPage);
 
     // Without a chat no visitor's page can reach one; the lookup folds its texts, which a burst of
-    // page moves would pay for on every event.
-    if (!modGlobals::ChattingVisitors || modGlobals::ChattingVisitors->ListCount() == 0)
+    // page moves would pay for on every event. A list built apart reaches none: its visitors are
+    // new, and the chats belong to another thread.
+    if (m_apart || !modGlobals::ChattingVisitors || modGlobals::ChattingVisitors->ListCount() == 0)
         return;
     const std::shared_ptr<clsChattingVisitor> chat =
         modGlobals::ChattingVisitors->ChattingVisitorFromIP(v.SiteKey, v.IPAddress, v.UserName());

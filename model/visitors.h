@@ -20,6 +20,7 @@
 #include <vector>
 
 class clsSite;
+class clsSites;
 class clsSiteAlert;
 class clsChattingVisitor;
 
@@ -46,6 +47,17 @@ public:
     // "@CV": replaces the list with the visitors of the data. The sites' visitor counts follow, so
     // that each stays the number of that site's visitors in the list.
     void UpDate(const QString &data);
+    // "@CV" taken while it arrives: a list built apart (BuildApart) takes the records a part at a
+    // time (AddListPart, each part whole records, the separator after each but perhaps the last)
+    // and then takes over from the list in place (TakeOver), which stays as it was until then.
+    // The parts may be added on another thread than the one the list is used on, one at a time;
+    // sites is read there, and nothing may change it meanwhile.
+    static std::shared_ptr<clsVisitors> BuildApart(std::shared_ptr<const clsSites> sites);
+    void AddListPart(QStringView records);
+    // On the thread the lists are used on: the sites count this list's visitors in place of those
+    // of the replaced one, whose visitors go a slice at a time, and what building put aside (the
+    // visitors' site alerts, the notes for the debug window) is done here.
+    void TakeOver(clsVisitors &replaced);
     // "@EV": adds or updates one visitor; nil when the record is unusable or its site is unknown
     // (then nothing changes). When the visitor moved to another page and the chat window is open,
     // chatDetailGrew (if given) is set to the visitor's chat whose received visit detail took the
@@ -84,6 +96,7 @@ private:
     std::shared_ptr<clsVisitor> apply(QStringView record, const QDateTime &now,
                                       std::shared_ptr<clsChattingVisitor> *chatDetailGrew = nullptr);
     std::shared_ptr<clsVisitor> makeVisitor() const;
+    void note(const QString &text);
     void trackPage(clsVisitor &visitor, std::shared_ptr<clsChattingVisitor> *chatDetailGrew);
     // key is the visitor's GridKey; regular when it is known to be site key ":" address.
     void append(const std::shared_ptr<clsVisitor> &visitor, QStringView key, bool regular);
@@ -107,6 +120,16 @@ private:
     QHash<QString, QList<Entry>> m_irregular;
     // A full list is being built: its new visitors come from VisitorArena (model/visitorarena.h).
     bool m_buildingList = false;
+    // A list built apart touches nothing outside itself: it reads its own sites, leaves their
+    // counts and the chats alone, and keeps its notes and the visitors' alerts for TakeOver.
+    struct Apart
+    {
+        std::shared_ptr<const clsSites> sites;
+        QDateTime now;
+        QStringList notes;
+        std::vector<std::shared_ptr<clsVisitor>> alerted;
+    };
+    std::unique_ptr<Apart> m_apart;
     // Texts that many visitors share (site keys, browsers, pages, countries) are held once.
     VisitorTextPool m_shared;
     // How many of the list's visitors each site counts in its CurrentVisitors.

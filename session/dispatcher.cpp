@@ -14,6 +14,7 @@
 #include "model/sites.h"
 #include "model/skills.h"
 #include "model/unsentdrafts.h"
+#include "model/visitorlistbuilder.h"
 #include "model/visitors.h"
 #include "session/framing.h"
 
@@ -392,6 +393,73 @@ void ServerDispatcher::OnEV(const Command &c)
 void ServerDispatcher::OnCV(const Command &c)
 {
     modGlobals::Visitors->UpDate(c.data);
+    FullListInPlace();
+}
+
+// The records of a full list are built on a thread of their own while the rest of the frame is
+// read and decoded here; the frame's last records wait for the thread, and the list takes over in
+// the frame's turn. The sites and the list in place stay as they are meanwhile: no frame is
+// handled while this one arrives, and a session that ends drops the stream with the part built.
+class ServerDispatcher::FullListStream : public FrameStream
+{
+public:
+    FullListStream(ServerDispatcher &to, qsizetype dataFrom)
+        : dispatcher(to)
+        , skip(dataFrom)
+        , builder(modGlobals::Sites)
+    {}
+    qsizetype Take(QStringView text) override
+    {
+        // The command word and the header come first, once.
+        const qsizetype from = std::min(skip, text.size());
+        skip -= from;
+        // Whole records only: the one still arriving comes again with the rest of it.
+        const qsizetype end = text.lastIndexOf(QChar(27)) + 1;
+        if (end <= from)
+            return from;
+        builder.Add(text.sliced(from, end - from));
+        return end;
+    }
+    void Finish(QStringView rest) override
+    {
+        const qsizetype from = std::min(skip, rest.size());
+        dispatcher.FullListBuilt(builder.Finish(rest.sliced(from)));
+    }
+
+private:
+    ServerDispatcher &dispatcher;
+    qsizetype skip;
+    VisitorListBuilder builder;
+};
+
+std::unique_ptr<FrameStream> ServerDispatcher::StreamFrame(QStringView start)
+{
+    // The debug window lists a frame whole; a refused session takes nothing more.
+    if ((handshake && handshake->Refused()) || G().DebugMode || !modGlobals::Sites || !modGlobals::Visitors)
+        return nullptr;
+    // The word and the data's start as Split finds them.
+    const qsizetype colon = start.indexOf(QLatin1Char(':'));
+    if (colon < 0 || start.left(colon).toString().toUpper().trimmed() != QLatin1String("@CV"))
+        return nullptr;
+    const auto control = std::find_if(start.cbegin() + colon + 1, start.cend(),
+                                      [](QChar unit) { return unit.unicode() < 32; });
+    if (control == start.cend())
+        return nullptr;
+    const qsizetype dataFrom = *control == QLatin1Char('\n') ? (control - start.cbegin()) + 1 : colon + 1;
+    return std::make_unique<FullListStream>(*this, dataFrom);
+}
+
+void ServerDispatcher::FullListBuilt(std::shared_ptr<clsVisitors> list)
+{
+    if (handshake && handshake->Refused())
+        return;
+    list->TakeOver(*modGlobals::Visitors);
+    modGlobals::Visitors = std::move(list);
+    FullListInPlace();
+}
+
+void ServerDispatcher::FullListInPlace()
+{
     SitesListView *sites = SitesList();
     VisitorGridView *grid = VisitorGrid();
     if (sites)

@@ -18,6 +18,8 @@
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 
+class clsVisitors;
+
 class ServerDispatcher : public FrameHandler
 {
 public:
@@ -60,6 +62,8 @@ public:
 
     void ProcessServerData(const QByteArray &frame) override;
     void ProcessDecodedFrame(QString &&text) override;
+    // "@CV" is taken as it arrives: its visitors are built while the rest of it is read.
+    std::unique_ptr<FrameStream> StreamFrame(QStringView start) override;
     // Values that belong to one session go back to what they are before a login.
     void SessionStarted() override;
     void SessionEnded() override;
@@ -74,6 +78,7 @@ public:
     static QStringList Words();
 
 private:
+    class FullListStream;
     using Action = void (*)(ServerDispatcher &, const Command &);
     struct Row
     {
@@ -100,6 +105,10 @@ private:
     // Actions carried out here in full.
     void OnEV(const Command &c);
     void OnCV(const Command &c);
+    // A full list built as it arrived takes over from the one in place.
+    void FullListBuilt(std::shared_ptr<clsVisitors> list);
+    // The windows follow a full list, and the server is told to go on.
+    void FullListInPlace();
     void OnVisitors(const Command &c);
     void OnCEV(const Command &c);
     void OnMessage(const Command &c, bool isError);

@@ -276,17 +276,21 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
                     QString text = decoder->Finish();
                     if (decoder->Stopped() != Framing::DecodeStop::None)
                         return;
-                    frames.append({QByteArray(), std::move(text), true, decodingWire});
+                    frames.append({QByteArray(), std::move(text), true, decodingWire,
+                                   Framing::DecodeStop::None, std::exchange(stream, nullptr)});
                     decoder.reset();
                     decodingWire = 0;
+                } else {
+                    takeText();
                 }
             } else if (nul) {
                 if (!tail.isEmpty()) {
                     appendTo(tail, at, size);
                     const qsizetype wireSize = tail.size();
-                    frames.append({std::exchange(tail, QByteArray()), QString(), false, wireSize});
+                    frames.append(
+                        {std::exchange(tail, QByteArray()), QString(), false, wireSize, {}, nullptr});
                 } else if (size > 0) {
-                    frames.append({QByteArray(at, size), QString(), false, size});
+                    frames.append({QByteArray(at, size), QString(), false, size, {}, nullptr});
                 }
             } else {
                 appendTo(tail, at, size);
@@ -306,6 +310,9 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
                     tail = QByteArray();
                     if (decoder->Stopped() != Framing::DecodeStop::None)
                         return;
+                    if (openStream)
+                        stream = openStream(decoder->Text());
+                    takeText();
                 }
             }
             if (!nul)
@@ -319,13 +326,21 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
         noMemory = true;
         tail = QByteArray();
         decoder.reset();
+        stream.reset();
     }
+}
+
+void FrameReceiver::takeText()
+{
+    if (stream)
+        decoder->Drop(stream->Take(decoder->Text()));
 }
 
 void FrameReceiver::Clear()
 {
     tail = QByteArray();
     decoder.reset();
+    stream.reset();
     decodingWire = 0;
     noMemory = false;
     tooLong = false;
@@ -446,7 +461,18 @@ FrameDecoder::~FrameDecoder() = default;
 
 bool FrameDecoder::pastBound() const
 {
-    return atMost >= 0 && (counting ? TextUnits() : length) > atMost;
+    return atMost >= 0 && (counting ? TextUnits() : dropped + length) > atMost;
+}
+
+void FrameDecoder::Drop(qsizetype units)
+{
+    units = std::clamp<qsizetype>(units, 0, Text().size());
+    if (units == 0)
+        return;
+    char16_t *const start = reinterpret_cast<char16_t *>(text.data());
+    std::memmove(start, start + units, size_t(length - units) * sizeof(char16_t));
+    length -= units;
+    dropped += units;
 }
 
 void FrameDecoder::stop(DecodeStop why)
@@ -699,7 +725,7 @@ void FrameDecoder::finishText()
         // on its own gives the units that reading the whole frame would; only a byte-order mark at
         // its start, which QString::fromUtf8 drops, is kept where it is inside the frame.
         const QByteArray bytes = std::exchange(utf8Rest, QByteArray());
-        const bool insideTheFrame = mode == Mode::Escaped || length > 0;
+        const bool insideTheFrame = mode == Mode::Escaped || dropped + length > 0;
         const QString rest =
             insideTheFrame ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                                       QStringDecoder::Flag::ConvertInitialBom)
@@ -709,7 +735,7 @@ void FrameDecoder::finishText()
             groups.SetOut(room(rest.size() / 4 + 2));
             groups.Feed(reinterpret_cast<const char16_t *>(rest.constData()), rest.size(), true);
             setEnd(groups.Out());
-        } else if (atMost >= 0 && length + rest.size() > atMost) {
+        } else if (atMost >= 0 && dropped + length + rest.size() > atMost) {
             // Beyond the bound: counted, not copied (Finish drops the text).
             length += rest.size();
             return;

@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/textescape.h"
+#include "session/framestream.h"
 
 namespace Framing {
 
@@ -73,8 +75,18 @@ public:
     // that stopped keeps the count it had then.
     qsizetype TextUnits() const
     {
-        return stopped == DecodeStop::None ? length + utf8Rest.size() + restCounted : stoppedUnits;
+        return stopped == DecodeStop::None ? dropped + length + utf8Rest.size() + restCounted : stoppedUnits;
     }
+    // The text made so far and not yet dropped (none once stopped). Bytes kept to be read as UTF-8
+    // at the end are not in it yet.
+    QStringView Text() const
+    {
+        return stopped == DecodeStop::None ? QStringView(text.constData(), length) : QStringView();
+    }
+    // Lets go of the first units of Text(), which a reader has taken: the text goes on after them
+    // in the same memory, so a frame read as it arrives never holds more than its unread part.
+    // TextUnits() and the bound still count them; Finish gives only what was not dropped.
+    void Drop(qsizetype units);
 
 private:
     friend qsizetype CountTextUnits(QByteArrayView frame, bool base64, qsizetype atMost);
@@ -99,6 +111,8 @@ private:
     qsizetype stoppedUnits = 0;
     QString text;
     qsizetype length = 0;
+    // Units dropped from the text's start (Drop): part of the frame, no longer held.
+    qsizetype dropped = 0;
     qsizetype populated = 0; // units of text whose pages are made
     Reservations reservations;
     // Where the units room() last made room for go, and the length there.
@@ -163,6 +177,8 @@ struct ReceivedFrame
     // Decoding stopped before the frame's end (its text went beyond the limit, or memory for it
     // could not be had): the frame carries no text and cannot be handled.
     Framing::DecodeStop stopped = Framing::DecodeStop::None;
+    // The frame was taken as it arrived: text is only its end, for the stream to finish.
+    std::shared_ptr<FrameStream> stream;
 };
 
 // The pump's splitter. A frame that grows large once every frame before it has been handled (so
@@ -182,6 +198,11 @@ public:
     // The most a frame may take, on the wire and as text (two bytes a character); none by default.
     // A frame decoded as it arrives has its text grown as it comes, never beyond the limit.
     void SetLimit(qsizetype bytes) { limit = bytes; }
+    // Asked with the start of each frame that is decoded as it arrives (at least its command word and
+    // what follows it to the first control character, when the frame has one); the stream it
+    // answers, if any, takes the frame's text as it comes.
+    using StreamOpener = std::function<std::unique_ptr<FrameStream>(QStringView start)>;
+    void SetStreamOpener(StreamOpener opener) { openStream = std::move(opener); }
     // The most text the limit allows a frame, in units (-1: no limit): the bound of its decoder.
     qsizetype TextUnitsAtMost() const { return limit >= 0 ? limit / 2 : -1; }
     // A frame goes beyond the limit: its wire bytes, or its text once decoded. A frame kept as wire
@@ -209,9 +230,12 @@ public:
 
 private:
     bool beyond(qsizetype wireBytes, qsizetype textUnits) const;
+    void takeText();
 
     QByteArray tail;
     std::unique_ptr<Framing::FrameDecoder> decoder;
+    StreamOpener openStream;
+    std::shared_ptr<FrameStream> stream;
     qsizetype decodingWire = 0;
     qsizetype limit = -1;
     bool noMemory = false;

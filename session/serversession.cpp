@@ -62,6 +62,10 @@ ServerSession::ServerSession(QObject *parent)
         connect(s, &QAbstractSocket::errorOccurred, this,
                 [this, s](QAbstractSocket::SocketError e) { SocketError(s, e); });
     }
+    // A large frame whose handler can take it as it arrives is handed over in parts.
+    receiver.SetStreamOpener([this](QStringView start) -> std::unique_ptr<FrameStream> {
+        return frameHandler ? frameHandler->StreamFrame(start) : nullptr;
+    });
 }
 
 ServerSession::~ServerSession()
@@ -615,7 +619,9 @@ void ServerSession::DrainFrames()
         if (!frameHandler)
             continue;
         try {
-            if (frame.decoded)
+            if (frame.stream)
+                frame.stream->Finish(frame.text);
+            else if (frame.decoded)
                 frameHandler->ProcessDecodedFrame(std::move(frame.text));
             else
                 frameHandler->ProcessServerData(frame.wire);

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+#include "session/framestream.h"
 
 // The main window as the session sees it: showing, sizing and closing it, its dialogs and labels.
 class SessionWindow
@@ -92,6 +95,13 @@ public:
     // A frame the pump decoded while it arrived (a large one): its text as the dispatcher's own
     // decoding would have made it.
     virtual void ProcessDecodedFrame(QString &&text) = 0;
+    // A frame whose text starts with start is decoded as it arrives (it is large): a stream when
+    // the handler takes this frame a part at a time, null when it takes it whole.
+    virtual std::unique_ptr<FrameStream> StreamFrame(QStringView start)
+    {
+        Q_UNUSED(start);
+        return nullptr;
+    }
     // The socket is connected (for TLS: the server verified); the server is expected to greet.
     virtual void SessionStarted() {}
     // The session has ended; per-session values go back to their pre-login state.

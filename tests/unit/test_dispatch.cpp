@@ -369,6 +369,62 @@ private slots:
         QCOMPARE(n->sent.count("@STARTEVENTS"), 2);
     }
 
+    // A full list large enough to be decoded as it arrives is taken a part at a time, with the same
+    // visitors, counts and calls as the frame handled whole. Other words, a session whose server was
+    // refused and a debug window that lists frames whole take the frame whole.
+    void aFullListIsTakenAsItArrives_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("streamed");
+        QString records;
+        for (int i = 0; i < 300; ++i)
+            records += visitorRecord(QStringLiteral("1:10.0.%1.%2").arg(i / 200).arg(i % 200)) + ESC;
+        QTest::newRow("list") << "@CV:" + records << false << false << true;
+        QTest::newRow("word in any case, spaced") << " @cv :" + records << false << false << true;
+        QTest::newRow("a header line first") << "@CV:header\n" + records << false << false << true;
+        QTest::newRow("another word") << "@CVX:" + records << false << false << false;
+        QTest::newRow("visitor events") << "@EV:" + records << false << false << false;
+        QTest::newRow("debug window on") << "@CV:" + records << true << false << false;
+        QTest::newRow("server refused") << "@CV:" + records << false << true << false;
+    }
+
+    void aFullListIsTakenAsItArrives()
+    {
+        QFETCH(QString, frame);
+        QFETCH(bool, debug);
+        QFETCH(bool, refused);
+        const auto shop = modGlobals::Sites->Update(siteRecord("1", "Shop"));
+        const auto state = [&] {
+            QStringList keys;
+            for (const auto &v : modGlobals::Visitors->List())
+                keys << v->GridKey.toString();
+            return keys << n->calls << QString::number(shop->CurrentVisitors);
+        };
+        g().DebugMode = debug;
+        hs->refused = refused;
+        std::unique_ptr<FrameStream> stream = d->StreamFrame(QStringView(frame).left(2000));
+        QTEST(bool(stream), "streamed");
+        if (!stream)
+            return;
+        // In the reads' pieces, each record taken once it is whole.
+        QString pending;
+        for (qsizetype at = 0; at < frame.size(); at += 777) {
+            pending += QStringView(frame).mid(at, 777);
+            pending.remove(0, stream->Take(pending));
+            QCOMPARE(modGlobals::Visitors->ListCount(), 0);
+        }
+        stream->Finish(pending);
+        const QStringList streamed = state();
+        QCOMPARE(modGlobals::Visitors->ListCount(), 300);
+
+        modGlobals::Visitors->UpDate(QString());
+        n->calls.clear();
+        feed(frame);
+        QCOMPARE(streamed, state());
+    }
+
     void chatEventsStartOncePerSession()
     {
         feed("@VISITORS:" + chatRecord("c1", 5, 0));

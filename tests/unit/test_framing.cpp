@@ -665,13 +665,24 @@ private slots:
             const bool beyond = bound >= 0 && expected.size() > bound;
             Framing::FrameDecoder decoder(base64, bound);
             const qsizetype largest = random.bounded(3) == 0 ? 8 : 70000;
+            // Every other frame has its text taken as it comes, a part at a time: what was taken and
+            // what Finish gives make the whole text, and the bound counts the part taken.
+            const bool taking = n % 2 == 1;
+            QString taken;
             for (qsizetype at = 0; at < bytes.size();) {
                 const qsizetype size = std::min(bytes.size() - at, 1 + qsizetype(random.bounded(largest)));
                 const auto piece = exactCopy(QByteArrayView(bytes).sliced(at, size));
                 decoder.Feed(QByteArrayView(piece.get(), size));
                 at += size;
+                if (taking) {
+                    const QStringView made = decoder.Text();
+                    const qsizetype take = random.bounded(made.size() + 1);
+                    taken += made.left(take);
+                    decoder.Drop(take);
+                }
             }
-            const QString streamed = decoder.Finish();
+            const QString rest = decoder.Finish();
+            const QString streamed = beyond ? rest : taken + rest;
             const auto whole = exactCopy(bytes);
             const QString oneShot = Framing::DecodeFrame(QByteArrayView(whole.get(), bytes.size()), base64);
             // Counted without the text: exactly its length, or more where bytes above 127 wait to
@@ -752,6 +763,98 @@ private slots:
         receiver.Feed(smallWire, frames, true, true);
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames[0].wire, smallWire.chopped(1));
+    }
+
+    // A frame its handler takes as it arrives: the stream is opened with the frame's start and takes
+    // parts of the text as they come; the frame, once whole, carries the stream and the rest. The
+    // limit counts the text taken, and a connection that drops lets go of the stream.
+    void receiverHandsALargeFrameToItsStream()
+    {
+        struct Taking : FrameStream
+        {
+            Taking(QString &into, int &streams, qsizetype most)
+                : taken(into)
+                , alive(streams)
+                , step(most)
+            {
+                ++alive;
+            }
+            ~Taking() override { --alive; }
+            qsizetype Take(QStringView text) override
+            {
+                const qsizetype n = std::min(step, text.size());
+                taken += text.left(n);
+                return n;
+            }
+            void Finish(QStringView) override {}
+            QString &taken;
+            int &alive;
+            qsizetype step;
+        };
+        const QString big = QStringLiteral("@CV:") + QString(300000, QChar(0x00e9)) +
+                            QStringLiteral("\x1b"
+                                           "end");
+        const QByteArray bigWire = Framing::EncodeCommand(big, true);
+        const QByteArray smallWire = Framing::EncodeCommand(QStringLiteral("@ER:1:10.0.0.1"), true);
+        const auto feed = [](FrameReceiver &receiver, const QByteArray &wire, QList<ReceivedFrame> &frames,
+                             bool base64 = true) {
+            for (qsizetype at = 0; at < wire.size() && !receiver.PendingBeyondLimit(); at += 7001)
+                receiver.Feed(wire.mid(at, 7001), frames, true, base64);
+        };
+        // Nothing taken, a little at a time, everything at once.
+        for (const qsizetype step : {qsizetype(0), qsizetype(1000), std::numeric_limits<qsizetype>::max()}) {
+            QString taken, start;
+            int alive = 0;
+            FrameReceiver receiver;
+            receiver.SetLimit(ServerSession::Timings{}.maxFrameBytes);
+            receiver.SetStreamOpener([&](QStringView text) {
+                start = text.toString();
+                return std::make_unique<Taking>(taken, alive, step);
+            });
+            QList<ReceivedFrame> frames;
+            feed(receiver, bigWire + smallWire, frames);
+            QCOMPARE(frames.size(), 2);
+            QVERIFY(frames[0].stream);
+            QVERIFY(frames[0].decoded);
+            QCOMPARE_GE(start.size(), 4);
+            QVERIFY(big.startsWith(start));
+            QCOMPARE(taken + frames[0].text, big);
+            // Taking everything, only the last read's text is left for the end.
+            if (step == 0)
+                QCOMPARE(frames[0].text, big);
+            else if (step > big.size())
+                QCOMPARE_LT(frames[0].text.size(), 7001);
+            QVERIFY(!frames[1].stream);
+            QCOMPARE(frames[1].wire, smallWire.chopped(1));
+            frames.clear();
+            QCOMPARE(alive, 0);
+        }
+
+        // Plain text twice the limit allows as text, within it on the wire: taken as it comes, it
+        // still ends at the limit.
+        QString taken;
+        int alive = 0;
+        FrameReceiver bounded;
+        bounded.SetLimit(700000);
+        bounded.SetStreamOpener([&](QStringView) {
+            return std::make_unique<Taking>(taken, alive, std::numeric_limits<qsizetype>::max());
+        });
+        QList<ReceivedFrame> frames;
+        feed(bounded, QByteArray(600000, 'a') + '\0', frames, false);
+        QVERIFY(bounded.PendingBeyondLimit());
+        QVERIFY(frames.isEmpty());
+        QCOMPARE_LE(taken.size(), bounded.TextUnitsAtMost());
+        bounded.Clear();
+        QCOMPARE(alive, 0);
+
+        // A dropped connection drops the stream of the frame on its way.
+        FrameReceiver dropped;
+        dropped.SetStreamOpener([&](QStringView) { return std::make_unique<Taking>(taken, alive, 10); });
+        feed(dropped, bigWire.left(bigWire.size() / 2), frames);
+        QVERIFY(dropped.Decoding());
+        QCOMPARE(alive, 1);
+        dropped.Clear();
+        QCOMPARE(alive, 0);
     }
 
     // A full list of 100,000 visitors, escaped because a name is not ASCII and then Base64 (some

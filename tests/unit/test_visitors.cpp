@@ -5,6 +5,7 @@
 #include "model/sites.h"
 #include "model/visitdetail.h"
 #include "model/visitorarena.h"
+#include "model/visitorlistbuilder.h"
 #include "model/visitors.h"
 #include "support/testmain.h"
 
@@ -599,6 +600,70 @@ private Q_SLOTS:
             }
             QCOMPARE(list.ListCount(), at);
         }
+    }
+
+    // A full list taken as it arrives is built apart, on a thread of its own, in parts cut after any
+    // record: until it takes over, the list in place and the sites' counts stay as they were and no
+    // note is written; once it has, list, counts, alerts and notes are what the list handled in
+    // place makes of the same records.
+    void aListBuiltApartEndsAsTheListInPlace()
+    {
+        const QString data =
+            visitorRecord("7:10.0.0.1", {{3, "3"}, {22, "3"}}) + ESC + ESC + visitorRecord("8:10.0.0.2") +
+            ESC + visitorRecord("7:10.0.0.1", {{4, "9"}, {9, "/cart.html"}}) + ESC + "too\tfew" + ESC +
+            visitorRecord("9:10.0.0.3") + ESC + visitorRecord("8:2001:db8::1:4711") + ESC + "nocolon" + ESC +
+            visitorRecord("7:10.0.0.1:ann", {{8, "ann"}}) + ESC + visitorRecord("8:10.0.0.4");
+        const auto snapshot = [] {
+            QStringList rows;
+            for (const auto &v : modGlobals::Visitors->List())
+                rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(v->GridKey.toString(), v->SiteKey.toString(), v->IPAddress.toString())
+                            .arg(v->Pages)
+                            .arg(v->LastPage.toString(), v->UserName().toString(),
+                                 v->ProspectHeadings().toString())
+                            .arg(v->Alert() ? v->Alert()->AlertNo : -1);
+            rows << QStringLiteral("counts %1 %2")
+                        .arg(site("7")->CurrentVisitors)
+                        .arg(site("8")->CurrentVisitors);
+            return rows;
+        };
+        QRandomGenerator random(62);
+        for (int round = 0; round < 20; ++round) {
+            modGlobals::Visitors->UpDate(visitorRecord("7:10.9.9.9") + ESC + visitorRecord("8:10.9.9.8"));
+            const QStringList before = snapshot();
+            DebugNotes::Clear();
+
+            QStringList parts = data.split(ESC);
+            VisitorListBuilder builder(modGlobals::Sites);
+            while (parts.size() > 1) {
+                const qsizetype take = 1 + random.bounded(parts.size() - 1);
+                builder.Add(parts.mid(0, take).join(ESC) + ESC);
+                parts = parts.mid(take);
+            }
+            std::shared_ptr<clsVisitors> built = builder.Finish(parts.join(ESC));
+            QCOMPARE(snapshot(), before);
+            QVERIFY(DebugNotes::Recent().isEmpty());
+            built->TakeOver(*modGlobals::Visitors);
+            modGlobals::Visitors = built;
+            const QStringList apart = snapshot();
+            const QStringList notes = DebugNotes::Recent();
+
+            DebugNotes::Clear();
+            modGlobals::Visitors->UpDate(data);
+            QCOMPARE(apart, snapshot());
+            QCOMPARE(notes, DebugNotes::Recent());
+            QCOMPARE(notes.size(), 2);
+        }
+        QCOMPARE(modGlobals::Visitors->VisitorFromKey("7:10.0.0.1")->Alert()->AlertNo, 3);
+        QCOMPARE(modGlobals::Visitors->VisitorFromKey("7:10.0.0.1")->Pages, 9);
+
+        // A list dropped before it is whole leaves the list in place as it was.
+        const QStringList before = snapshot();
+        {
+            VisitorListBuilder dropped(modGlobals::Sites);
+            dropped.Add(visitorRecord("7:10.1.1.1") + ESC);
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     // The visitors of a full list share blocks of memory that go back to the system with the last

@@ -1,0 +1,49 @@
+#pragma once
+// A full visitor list built on a thread of its own while its records arrive: the thread that reads
+// the connection hands each part over and goes on reading. The list in place stays as it was until
+// the whole new one takes over from it (clsVisitors::TakeOver).
+#include <QString>
+#include <QStringView>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class clsSites;
+class clsVisitors;
+
+class VisitorListBuilder
+{
+public:
+    // The records are read against sites, which nothing may change until the list is finished.
+    explicit VisitorListBuilder(std::shared_ptr<const clsSites> sites);
+    // A list not finished is dropped once the part being built is done.
+    ~VisitorListBuilder();
+    VisitorListBuilder(const VisitorListBuilder &) = delete;
+    VisitorListBuilder &operator=(const VisitorListBuilder &) = delete;
+
+    // Whole records, each ended by the record separator; copied, so the text may go. Throws
+    // std::bad_alloc.
+    void Add(QStringView records);
+    // The last records (the last one needs no separator). Waits until every part is built and
+    // answers the list, for TakeOver. Throws what building threw (std::bad_alloc).
+    std::shared_ptr<clsVisitors> Finish(QStringView rest);
+
+private:
+    void run();
+
+    std::shared_ptr<clsVisitors> list;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QString> parts;
+    // Parts already built: their memory serves the next ones.
+    std::vector<QString> spare;
+    bool finishing = false;
+    bool stopping = false;
+    std::exception_ptr failed;
+    std::thread worker;
+};
