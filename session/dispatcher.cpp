@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <system_error>
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
@@ -446,7 +447,12 @@ std::unique_ptr<FrameStream> ServerDispatcher::StreamFrame(QStringView start)
     if (control == start.cend())
         return nullptr;
     const qsizetype dataFrom = *control == QLatin1Char('\n') ? (control - start.cbegin()) + 1 : colon + 1;
-    return std::make_unique<FullListStream>(*this, dataFrom);
+    try {
+        return std::make_unique<FullListStream>(*this, dataFrom);
+    } catch (const std::system_error &) {
+        // No thread to be had for building it: the list is taken whole.
+        return nullptr;
+    }
 }
 
 void ServerDispatcher::FullListBuilt(std::shared_ptr<clsVisitors> list)
