@@ -198,9 +198,9 @@ public:
     // The most a frame may take, on the wire and as text (two bytes a character); none by default.
     // A frame decoded as it arrives has its text grown as it comes, never beyond the limit.
     void SetLimit(qsizetype bytes) { limit = bytes; }
-    // Asked with the start of each frame that is decoded as it arrives (at least its command word and
-    // what follows it to the first control character, when the frame has one); the stream it
-    // answers, if any, takes the frame's text as it comes.
+    // Asked with the text of each frame that starts to be decoded as it arrives, as far as it has
+    // come (the text of some 256 KB on the wire); the stream it answers, if any, takes the frame's
+    // text as it comes.
     using StreamOpener = std::function<std::unique_ptr<FrameStream>(QStringView start)>;
     void SetStreamOpener(StreamOpener opener) { openStream = std::move(opener); }
     // The most text the limit allows a frame, in units (-1: no limit): the bound of its decoder.
