@@ -5,6 +5,9 @@
 #include <atomic>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -37,7 +40,7 @@ void drop(Header *block) noexcept
 }
 
 // A block aligned to its size: twice its size mapped, the ends around it given back.
-Header *openBlock()
+void *mapBlock()
 {
     void *mapped = mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -51,8 +54,50 @@ Header *openBlock()
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void *>(aligned), kBlock, MADV_HUGEPAGE);
 #endif
+    return reinterpret_cast<void *>(aligned);
+}
+
+// The next block is made ahead, its page written, on a thread of its own: on a virtual machine
+// the first write to a huge page can cost milliseconds, which the thread building a list would
+// otherwise wait for once every few thousand visitors. One such block is held in reserve. Called
+// with filling held.
+void *ahead = nullptr;    // guarded by filling
+bool makingAhead = false; // guarded by filling
+
+void makeAhead()
+{
+    if (ahead || makingAhead)
+        return;
+    makingAhead = true;
+    try {
+        std::thread([] {
+            void *block = nullptr;
+            try {
+                block = mapBlock();
+#ifdef MADV_POPULATE_WRITE
+                madvise(block, kBlock, MADV_POPULATE_WRITE);
+#endif
+            } catch (const std::bad_alloc &) {
+            }
+            const std::lock_guard lock(filling);
+            makingAhead = false;
+            if (block && !ahead)
+                ahead = block;
+            else if (block)
+                munmap(block, kBlock);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the blocks are made as they are needed.
+        makingAhead = false;
+    }
+}
+
+Header *openBlock()
+{
+    void *block = ahead ? std::exchange(ahead, nullptr) : mapBlock();
+    makeAhead();
     blocksHeld.fetch_add(1, std::memory_order_relaxed);
-    return new (reinterpret_cast<void *>(aligned)) Header;
+    return new (block) Header;
 }
 
 } // namespace

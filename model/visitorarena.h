@@ -1,10 +1,12 @@
 #pragma once
-// Memory for the visitors a full list makes at once. A list of tens of thousands of visitors takes
-// megabytes; from the allocator's heap every page of them is made on its first write, and on a
-// virtual machine each such fault costs microseconds, a large part of handling the list. Here the
-// visitors are laid out in blocks of two megabytes, each aligned to its size and advised to the
-// system as one huge page, so that a list faults in a few pages. A block goes back to the system
-// once nothing in it is alive any more; the block being filled is held until the next one starts.
+// Memory for the visitors a full list makes at once, and for the grid rows that show them. A list
+// of tens of thousands of visitors takes megabytes; from the allocator's heap every page of them is
+// made on its first write, and on a virtual machine each such fault costs microseconds, a large
+// part of handling the list. Here they are laid out in blocks of two megabytes, each aligned to its
+// size and advised to the system as one huge page, so that a list faults in a few pages. A block
+// goes back to the system once nothing in it is alive any more; the block being filled is held
+// until the next one starts, and the one after it is made ahead on a thread of its own and held in
+// reserve.
 //
 // Allocate and Release from any thread.
 #include <cstddef>

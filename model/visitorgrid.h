@@ -15,6 +15,7 @@
 
 #include "model/foldedkeyindex.h"
 #include "model/releaseinslices.h"
+#include "model/visitorarena.h"
 #include "model/visitortext.h"
 
 class clsSite;
@@ -51,6 +52,10 @@ public:
 
     struct Row
     {
+        // Rows live beside the visitors they show: a refill makes tens of thousands at once.
+        static void *operator new(std::size_t bytes) { return VisitorArena::Allocate(bytes, alignof(Row)); }
+        static void operator delete(void *row) noexcept { VisitorArena::Release(row); }
+
         RowKind Kind = RowKind::Visitor;
         bool Bold = false;
         // The visitor's GridKey (visitor and departing rows), shared with the visitor.

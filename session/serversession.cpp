@@ -4,6 +4,7 @@
 #include <exception>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "core/debugnotes.h"
@@ -28,6 +29,10 @@ const QString kFailedToConnect = QStringLiteral("Failed To Connect");
 const QString kNotConnected = QStringLiteral("Not Connected");
 // The pump reads the socket in pieces of this size.
 constexpr qsizetype kReadPiece = 256 * 1024;
+// A plain connection's socket keeps this much for the pump; the rest is read straight from the
+// system (ServerSession::ReadWaiting), at most kDirectPerTurn before the event loop has its turn.
+constexpr qsizetype kPlainReadAhead = 16 * 1024;
+constexpr qint64 kDirectPerTurn = 4 * 1024 * 1024;
 } // namespace
 
 ServerSession::ServerSession(QObject *parent)
@@ -53,11 +58,13 @@ ServerSession::ServerSession(QObject *parent)
     connect(&TCPSSL, &QSslSocket::encrypted, this, &ServerSession::TCPSSL_Connected);
     connect(&TCPSSL, &QSslSocket::sslErrors, this, &ServerSession::SslErrors);
     for (QSslSocket *s : {&TCP, &TCPSSL}) {
-        // The socket's own buffer, which the pump copies out of, holds one read piece at most: left
-        // unbounded it takes whatever has arrived, a block of megabytes in fresh memory for every
-        // read of a large frame, each page faulted in on its first write; bounded, the same small
-        // block serves every read and stays in the cache. The rest waits in the system's buffer.
-        s->setReadBufferSize(kReadPiece);
+        // The socket's own buffer, which the pump copies out of, is bounded: left unbounded it
+        // takes whatever has arrived, a block of megabytes in fresh memory for every read of a large
+        // frame, each page faulted in on its first write. The rest waits in the system's buffer. A
+        // plain connection's pump reads that straight into its own block (ReadWaiting), so the
+        // socket's buffer stays at the small block it keeps between reads; a TLS connection's
+        // holds a read piece of decrypted text.
+        s->setReadBufferSize(s == &TCP ? kPlainReadAhead : kReadPiece);
         connect(s, &QIODevice::readyRead, this, [this, s] { DataAvailable(s); });
         connect(s, &QAbstractSocket::errorOccurred, this,
                 [this, s](QAbstractSocket::SocketError e) { SocketError(s, e); });
@@ -511,7 +518,8 @@ void ServerSession::DataAvailable(QSslSocket *socket)
     // for the start of a burst that already fills the socket's buffer: the wait would only gather
     // more of what is read in pieces anyway. Small commands still wait, and go together.
     constexpr qint64 kBurst = 64 * 1024;
-    const bool pending = receiver.PendingSize() > 0 || socket->bytesAvailable() >= kBurst;
+    const bool pending =
+        receiver.PendingSize() > 0 || socket->bytesAvailable() + SystemHolds(socket) >= kBurst;
     const int delay = pending ? 0 : timings.pumpDelayMs;
     if (!TCPGetTimer.isActive() || (delay == 0 && TCPGetTimer.remainingTime() > 0))
         TCPGetTimer.start(delay);
@@ -528,11 +536,18 @@ void ServerSession::ServerGetData()
     QSslSocket *socket = ChosenSocket();
     bool readAny = false;
     const qsizetype queuedBefore = frames.size();
+    qint64 direct = 0;
     try {
         if (readBuffer.size() != kReadPiece)
             readBuffer.resize(kReadPiece);
         while (true) {
-            const qint64 got = socket->read(readBuffer.data(), readBuffer.size());
+            qint64 got = socket->read(readBuffer.data(), readBuffer.size());
+            // Frames that are whole are handled before more is read: a large one behind them can
+            // then be decoded as it arrives.
+            if (got <= 0 && frames.size() == queuedBefore && !dispatching && direct < kDirectPerTurn) {
+                got = ReadWaiting(socket);
+                direct += std::max<qint64>(got, 0);
+            }
             if (got <= 0)
                 break;
             readAny = true;
@@ -564,11 +579,39 @@ void ServerSession::ServerGetData()
         return;
     }
     DrainFrames();
-    if (socket->bytesAvailable() > 0) {
+    if (socket->bytesAvailable() > 0 || SystemHolds(socket) > 0) {
         // Bytes that came while the batch was handled are read at once.
         if (!TCPGetTimer.isActive() || TCPGetTimer.remainingTime() > 0)
             TCPGetTimer.start(0);
     }
+}
+
+// Once the socket's own buffer is empty, what the system holds for a plain connection is read
+// straight into the pump's block: a frame of megabytes then comes in one go instead of a trip
+// through the event loop, a copy and a freshly made buffer for every piece. Only bytes the system
+// says are there are read, so an end or an error of the connection stays for the socket to see.
+qint64 ServerSession::ReadWaiting(QSslSocket *socket)
+{
+    const qint64 waiting = SystemHolds(socket);
+    if (waiting <= 0)
+        return 0;
+    const ssize_t got = ::recv(int(socket->socketDescriptor()), readBuffer.data(),
+                               size_t(std::min<qint64>(waiting, readBuffer.size())), MSG_DONTWAIT);
+    return got > 0 ? qint64(got) : 0;
+}
+
+// The bytes of a plain connection that the system holds beyond the socket's buffer. A TLS
+// connection's bytes are never read past its socket.
+qint64 ServerSession::SystemHolds(QSslSocket *socket) const
+{
+    if (socket != &TCP || socket->mode() != QSslSocket::UnencryptedMode ||
+        socket->state() != QAbstractSocket::ConnectedState)
+        return 0;
+    const qintptr fd = socket->socketDescriptor();
+    int waiting = 0;
+    if (fd < 0 || ::ioctl(int(fd), FIONREAD, &waiting) != 0)
+        return 0;
+    return std::max(waiting, 0);
 }
 
 void ServerSession::FrameRefused(bool noMemory)

@@ -109,6 +109,8 @@ private:
     void DataAvailable(QSslSocket *socket);
     void TCPGetTimer_Action();
     void ServerGetData();
+    qint64 ReadWaiting(QSslSocket *socket);
+    qint64 SystemHolds(QSslSocket *socket) const;
     void DrainFrames();
     // Ends the session for a frame beyond the limit, or one whose memory could not be had, once the
     // frames before it have been handled.
