@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -79,7 +82,66 @@ qsizetype ordinaryGroups(const char *in, qsizetype size, qsizetype at, char16_t 
     return at;
 }
 
-bool sse2Groups = true;
+#if defined(__x86_64__) || defined(__i386__)
+// The same eight groups at a time: the digits made nibbles as above, then joined into codes by two
+// multiply-adds, and the codes of both halves packed into one row of eight units.
+__attribute__((target("avx2"))) qsizetype avx2OrdinaryGroups(const char *in, qsizetype size, qsizetype at,
+                                                             char16_t *&out)
+{
+    const __m256i bias = _mm256_set1_epi8(char(0x80));
+    const __m256i digitLimit = _mm256_set1_epi8(char(10 ^ 0x80));
+    const __m256i letterLimit = _mm256_set1_epi8(char(6 ^ 0x80));
+    for (; at + 32 <= size; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + at));
+        const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+        const __m256i isDigit = _mm256_cmpgt_epi8(digitLimit, _mm256_xor_si256(digit, bias));
+        const __m256i letter =
+            _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+        const __m256i isLetter = _mm256_cmpgt_epi8(letterLimit, _mm256_xor_si256(letter, bias));
+        if (_mm256_movemask_epi8(_mm256_or_si256(isDigit, isLetter)) != -1)
+            break;
+        const __m256i nibbles =
+            _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
+        // First digit times 16 plus the second in every 16-bit lane, then the first pair times 256
+        // plus the second in every 32-bit lane.
+        const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+        const __m256i codes = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010100));
+        const __m128i units =
+            _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(codes, codes), 0x08));
+        const __m128i zero = _mm_cmpeq_epi16(units, _mm_setzero_si128());
+        const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))),
+                                                  _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(_mm_or_si128(zero, surrogate)) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), units);
+        out += 8;
+    }
+    // The code after this one is plain SSE: with the upper halves of the registers left dirty,
+    // every one of its instructions would pay for merging them.
+    _mm256_zeroupper();
+    return ordinaryGroups(in, size, at, out);
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using OrdinaryKernel = qsizetype (*)(const char *in, qsizetype size, qsizetype at, char16_t *&out);
+
+OrdinaryKernel bestOrdinaryKernel()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2())
+        return avx2OrdinaryGroups;
+#endif
+    return ordinaryGroups;
+}
+
+// Null for the plain loop.
+OrdinaryKernel ordinaryKernel = bestOrdinaryKernel();
 #endif
 
 } // namespace
@@ -87,7 +149,12 @@ bool sse2Groups = true;
 QList<GroupKernel> AvailableGroupKernels()
 {
 #if defined(__SSE2__)
-    return {GroupKernel::Portable, GroupKernel::Sse2};
+    QList<GroupKernel> kernels{GroupKernel::Portable, GroupKernel::Sse2};
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2())
+        kernels.append(GroupKernel::Avx2);
+#endif
+    return kernels;
 #else
     return {GroupKernel::Portable};
 #endif
@@ -96,7 +163,20 @@ QList<GroupKernel> AvailableGroupKernels()
 void UseGroupKernel(GroupKernel kernel)
 {
 #if defined(__SSE2__)
-    sse2Groups = kernel == GroupKernel::Sse2;
+    if (!AvailableGroupKernels().contains(kernel))
+        return;
+    switch (kernel) {
+#if defined(__x86_64__) || defined(__i386__)
+    case GroupKernel::Avx2:
+        ordinaryKernel = avx2OrdinaryGroups;
+        return;
+#endif
+    case GroupKernel::Sse2:
+        ordinaryKernel = ordinaryGroups;
+        return;
+    default:
+        ordinaryKernel = nullptr;
+    }
 #else
     Q_UNUSED(kernel);
 #endif
@@ -157,8 +237,8 @@ template<typename Unit> qsizetype GroupDecoder::feed(const Unit *in, qsizetype s
     for (; at + 4 <= size; at += 4) {
 #if defined(__SSE2__)
         if constexpr (bytes) {
-            if (!pendingHigh && sse2Groups) {
-                at = ordinaryGroups(in, size, at, m_out);
+            if (!pendingHigh && ordinaryKernel) {
+                at = ordinaryKernel(in, size, at, m_out);
                 if (at + 4 > size)
                     break;
             }

@@ -17,10 +17,10 @@ QString UEncodeClient(QStringView text);
 // be short; a group that reads 0 adds nothing.
 QString UDecodeClient(QStringView text);
 
-// The group decoders this build has for bytes: the plain loop, and one that reads sixteen bytes
-// (four groups) at a time with SSE2 where the build has it. The fastest is used; tests and the fuzz
-// target run each.
-enum class GroupKernel { Portable, Sse2 };
+// The group decoders this build has for bytes: the plain loop, one that reads sixteen bytes (four
+// groups) at a time with SSE2 where the build has it, and one that reads thirty-two with AVX2 where
+// the processor runs it. The fastest is used; tests and the fuzz target run each.
+enum class GroupKernel { Portable, Sse2, Avx2 };
 QList<GroupKernel> AvailableGroupKernels();
 void UseGroupKernel(GroupKernel kernel);
 

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<Framing::Base64Kernel> kernels = Framing::AvailableBase64Kernels();
     const QList<TextEscape::GroupKernel> groupKernels = TextEscape::AvailableGroupKernels();
     Framing::UseBase64Kernel(kernels[(mode >> 3 & 3) % kernels.size()]);
-    TextEscape::UseGroupKernel(groupKernels[(mode >> 5 & 1) % groupKernels.size()]);
+    TextEscape::UseGroupKernel(groupKernels[((mode >> 5 & 1) << 1 | (mode >> 3 & 1)) % groupKernels.size()]);
     static constexpr qsizetype kLargest[] = {1, 7, 64, 4096};
     const qsizetype largest = kLargest[mode >> 6];
 
