@@ -134,6 +134,12 @@ void Release(void *memory) noexcept
         drop(headerOf(memory));
 }
 
+void MakeAhead()
+{
+    const std::lock_guard lock(filling);
+    makeAhead();
+}
+
 int BlocksHeld()
 {
     return blocksHeld.load(std::memory_order_relaxed);

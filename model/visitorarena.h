@@ -17,6 +17,9 @@ namespace VisitorArena {
 // Room for bytes (at most a block, less its header) at the alignment; throws std::bad_alloc.
 void *Allocate(std::size_t bytes, std::size_t alignment);
 void Release(void *memory) noexcept;
+// Makes the next block ahead now, on a thread of its own, unless one is held or being made: a list
+// is on its way, and its first visitors need not wait for their block's pages.
+void MakeAhead();
 // The blocks the arena holds now: tests see them come and go.
 int BlocksHeld();
 

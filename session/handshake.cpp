@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/visitorarena.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
 
@@ -276,6 +277,8 @@ void Handshake::Connected()
     if (MainWindowStatus *status = g.AutoInitialStatus > 0 ? m_dispatcher.Status() : nullptr)
         status->SetStatus(g.AutoInitialStatus, false);
     Send(QStringLiteral("@GETSITES"));
+    // The sites' visitor lists follow: the first block for their visitors is made meanwhile.
+    VisitorArena::MakeAhead();
     // From now on a reconnect skips the login dialog.
     g.AutoLogin = true;
     StartupTimer.start();
