@@ -461,6 +461,7 @@ public:
         , whole(std::move(finishing))
     {}
     qsizetype Take(QStringView text) override { return inner->Take(text); }
+    qsizetype Keep(QString &memory, qsizetype length) override { return inner->Keep(memory, length); }
     void Finish(QStringView rest) override
     {
         whole([&] { inner->Finish(rest); });

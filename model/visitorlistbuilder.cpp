@@ -22,21 +22,31 @@ void VisitorListBuilder::Add(QStringView records)
 {
     if (records.isEmpty())
         return;
-    QString part;
-    {
-        const std::lock_guard lock(mutex);
-        if (!spare.empty()) {
-            part = std::move(spare.back());
-            spare.pop_back();
-        }
-    }
+    QString part = Spare();
     part.resize(0);
     part.append(records);
+    Add(std::move(part), 0, records.size());
+}
+
+void VisitorListBuilder::Add(QString part, qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
     {
         const std::lock_guard lock(mutex);
-        parts.push_back(std::move(part));
+        parts.push_back({std::move(part), from, to});
     }
     wake.notify_one();
+}
+
+QString VisitorListBuilder::Spare()
+{
+    const std::lock_guard lock(mutex);
+    if (spare.empty())
+        return QString();
+    QString part = std::move(spare.back());
+    spare.pop_back();
+    return part;
 }
 
 std::shared_ptr<clsVisitors> VisitorListBuilder::Finish(QStringView rest)
@@ -60,22 +70,21 @@ void VisitorListBuilder::run()
         wake.wait(lock, [this] { return stopping || finishing || !parts.empty(); });
         if (stopping || parts.empty())
             return;
-        QString part = std::move(parts.front());
+        Part part = std::move(parts.front());
         parts.pop_front();
         const bool building = !failed;
         lock.unlock();
         std::exception_ptr error;
         if (building) {
             try {
-                list->AddListPart(part);
+                list->AddListPart(QStringView(part.text).sliced(part.from, part.to - part.from));
             } catch (...) {
                 error = std::current_exception();
             }
         }
-        part.resize(0);
         lock.lock();
         if (error)
             failed = error;
-        spare.push_back(std::move(part));
+        spare.push_back(std::move(part.text));
     }
 }

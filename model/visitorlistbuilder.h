@@ -29,6 +29,10 @@ public:
     // Whole records, each ended by the record separator; copied, so the text may go. Throws
     // std::bad_alloc.
     void Add(QStringView records);
+    // The records from..to of part, which the builder keeps rather than copies.
+    void Add(QString part, qsizetype from, qsizetype to);
+    // The memory of a part already built, for more text to go in; empty when there is none.
+    QString Spare();
     // The last records (the last one needs no separator). Waits until every part is built and
     // answers the list, for TakeOver. Throws what building threw (std::bad_alloc).
     std::shared_ptr<clsVisitors> Finish(QStringView rest);
@@ -39,7 +43,13 @@ private:
     std::shared_ptr<clsVisitors> list;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<QString> parts;
+    struct Part
+    {
+        QString text;
+        qsizetype from = 0;
+        qsizetype to = 0;
+    };
+    std::deque<Part> parts;
     // Parts already built: their memory serves the next ones.
     std::vector<QString> spare;
     bool finishing = false;

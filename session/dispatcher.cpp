@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "core/debugnotes.h"
 #include "core/numbers.h"
@@ -411,14 +412,23 @@ public:
     {}
     qsizetype Take(QStringView text) override
     {
-        // The command word and the header come first, once.
-        const qsizetype from = std::min(skip, text.size());
-        skip -= from;
-        // Whole records only: the one still arriving comes again with the rest of it.
-        const qsizetype end = text.lastIndexOf(QChar(27)) + 1;
+        const auto [from, end] = records(text);
+        if (end > from)
+            builder.Add(text.sliced(from, end - from));
+        return end;
+    }
+    qsizetype Keep(QString &memory, qsizetype length) override
+    {
+        const QStringView text = QStringView(memory).left(length);
+        const auto [from, end] = records(text);
         if (end <= from)
-            return from;
-        builder.Add(text.sliced(from, end - from));
+            return end;
+        // The part is the decoder's memory as it is; the decoder goes on in a part already built.
+        QString next = builder.Spare();
+        if (next.size() < memory.size())
+            next.resize(memory.size());
+        std::copy(text.cbegin() + end, text.cend(), next.begin());
+        builder.Add(std::exchange(memory, std::move(next)), from, end);
         return end;
     }
     void Finish(QStringView rest) override
@@ -428,6 +438,16 @@ public:
     }
 
 private:
+    // The whole records at the text's start, from where they begin to where they end (where they
+    // begin when none is whole yet): the command word and the header come first, once, and the
+    // record still arriving comes again with the rest of it.
+    std::pair<qsizetype, qsizetype> records(QStringView text)
+    {
+        const qsizetype from = std::min(skip, text.size());
+        skip -= from;
+        return {from, std::max(from, text.lastIndexOf(QChar(27)) + 1)};
+    }
+
     ServerDispatcher &dispatcher;
     qsizetype skip;
     VisitorListBuilder builder;

@@ -333,7 +333,7 @@ void FrameReceiver::Feed(QByteArrayView bytes, QList<ReceivedFrame> &frames, boo
 void FrameReceiver::takeText()
 {
     if (stream)
-        decoder->Drop(stream->Take(decoder->Text()));
+        decoder->HandTo(*stream);
 }
 
 void FrameReceiver::Clear()
@@ -473,6 +473,24 @@ void FrameDecoder::Drop(qsizetype units)
     std::memmove(start, start + units, size_t(length - units) * sizeof(char16_t));
     length -= units;
     dropped += units;
+}
+
+void FrameDecoder::HandTo(FrameStream &stream)
+{
+    if (Text().isEmpty())
+        return;
+    const QChar *const before = text.constData();
+    const qsizetype units = std::clamp<qsizetype>(stream.Keep(text, length), 0, length);
+    if (text.constData() == before) {
+        Drop(units);
+        return;
+    }
+    // The stream kept the memory, and the rest is at the start of what it gave: no copy of the text
+    // taken, and none of the rest here.
+    Q_ASSERT(text.size() >= length - units);
+    length -= units;
+    dropped += units;
+    populated = 0;
 }
 
 void FrameDecoder::stop(DecodeStop why)

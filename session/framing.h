@@ -87,6 +87,9 @@ public:
     // in the same memory, so a frame read as it arrives never holds more than its unread part.
     // TextUnits() and the bound still count them; Finish gives only what was not dropped.
     void Drop(qsizetype units);
+    // Offers the text made so far and not yet dropped to a stream (FrameStream::Keep) and drops what
+    // it takes. A stream that keeps the text's memory gives other memory for the text to go on in.
+    void HandTo(FrameStream &stream);
 
 private:
     friend qsizetype CountTextUnits(QByteArrayView frame, bool base64, qsizetype atMost);

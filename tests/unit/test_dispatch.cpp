@@ -408,11 +408,22 @@ private slots:
         QTEST(bool(stream), "streamed");
         if (!stream)
             return;
-        // In the reads' pieces, each record taken once it is whole.
+        // In the reads' pieces, each record taken once it is whole: kept in the memory it came in
+        // (the text then goes on in the memory the stream gave), or every other time copied.
         QString pending;
         for (qsizetype at = 0; at < frame.size(); at += 777) {
             pending += QStringView(frame).mid(at, 777);
-            pending.remove(0, stream->Take(pending));
+            const qsizetype length = pending.size();
+            const QChar *const memory = pending.constData();
+            if (at / 777 % 2 == 1) {
+                pending.remove(0, stream->Take(pending));
+            } else {
+                const qsizetype taken = stream->Keep(pending, length);
+                if (pending.constData() == memory)
+                    pending.remove(0, taken);
+                else
+                    pending.truncate(length - taken);
+            }
             QCOMPARE(modGlobals::Visitors->ListCount(), 0);
         }
         stream->Finish(pending);

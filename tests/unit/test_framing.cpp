@@ -766,16 +766,18 @@ private slots:
     }
 
     // A frame its handler takes as it arrives: the stream is opened with the frame's start and takes
-    // parts of the text as they come; the frame, once whole, carries the stream and the rest. The
-    // limit counts the text taken, and a connection that drops lets go of the stream.
+    // parts of the text as they come, copied or keeping the memory they are in; the frame, once
+    // whole, carries the stream and the rest. The limit counts the text taken, and a connection that
+    // drops lets go of the stream.
     void receiverHandsALargeFrameToItsStream()
     {
         struct Taking : FrameStream
         {
-            Taking(QString &into, int &streams, qsizetype most)
+            Taking(QString &into, int &streams, qsizetype most, bool keepsMemory = false)
                 : taken(into)
                 , alive(streams)
                 , step(most)
+                , keeps(keepsMemory)
             {
                 ++alive;
             }
@@ -786,10 +788,27 @@ private slots:
                 taken += text.left(n);
                 return n;
             }
+            qsizetype Keep(QString &memory, qsizetype length) override
+            {
+                if (!keeps)
+                    return FrameStream::Keep(memory, length);
+                const qsizetype n = std::min(step, length);
+                if (n == 0)
+                    return 0;
+                taken += QStringView(memory).left(n);
+                // The text goes on in other memory, as large or larger, the rest at its start and
+                // anything after it.
+                QString next(memory.size() + (++kept % 2) * 1000, QChar(u'#'));
+                std::copy(memory.cbegin() + n, memory.cbegin() + length, next.begin());
+                memory = std::move(next);
+                return n;
+            }
             void Finish(QStringView) override {}
             QString &taken;
             int &alive;
             qsizetype step;
+            bool keeps;
+            int kept = 0;
         };
         const QString big = QStringLiteral("@CV:") + QString(300000, QChar(0x00e9)) +
                             QStringLiteral("\x1b"
@@ -801,51 +820,56 @@ private slots:
             for (qsizetype at = 0; at < wire.size() && !receiver.PendingBeyondLimit(); at += 7001)
                 receiver.Feed(wire.mid(at, 7001), frames, true, base64);
         };
-        // Nothing taken, a little at a time, everything at once.
-        for (const qsizetype step : {qsizetype(0), qsizetype(1000), std::numeric_limits<qsizetype>::max()}) {
-            QString taken, start;
-            int alive = 0;
-            FrameReceiver receiver;
-            receiver.SetLimit(ServerSession::Timings{}.maxFrameBytes);
-            receiver.SetStreamOpener([&](QStringView text) {
-                start = text.toString();
-                return std::make_unique<Taking>(taken, alive, step);
-            });
-            QList<ReceivedFrame> frames;
-            feed(receiver, bigWire + smallWire, frames);
-            QCOMPARE(frames.size(), 2);
-            QVERIFY(frames[0].stream);
-            QVERIFY(frames[0].decoded);
-            QCOMPARE_GE(start.size(), 4);
-            QVERIFY(big.startsWith(start));
-            QCOMPARE(taken + frames[0].text, big);
-            // Taking everything, only the last read's text is left for the end.
-            if (step == 0)
-                QCOMPARE(frames[0].text, big);
-            else if (step > big.size())
-                QCOMPARE_LT(frames[0].text.size(), 7001);
-            QVERIFY(!frames[1].stream);
-            QCOMPARE(frames[1].wire, smallWire.chopped(1));
-            frames.clear();
-            QCOMPARE(alive, 0);
-        }
+        // Nothing taken, a little at a time, everything at once; copied and kept.
+        for (const qsizetype step : {qsizetype(0), qsizetype(1000), std::numeric_limits<qsizetype>::max()})
+            for (const bool keeps : {false, true}) {
+                QString taken, start;
+                int alive = 0;
+                FrameReceiver receiver;
+                receiver.SetLimit(ServerSession::Timings{}.maxFrameBytes);
+                receiver.SetStreamOpener([&](QStringView text) {
+                    start = text.toString();
+                    return std::make_unique<Taking>(taken, alive, step, keeps);
+                });
+                QList<ReceivedFrame> frames;
+                feed(receiver, bigWire + smallWire, frames);
+                QCOMPARE(frames.size(), 2);
+                QVERIFY(frames[0].stream);
+                QVERIFY(frames[0].decoded);
+                QCOMPARE_GE(start.size(), 4);
+                QVERIFY(big.startsWith(start));
+                QCOMPARE(taken + frames[0].text, big);
+                // Taking everything, only the last read's text is left for the end.
+                if (step == 0)
+                    QCOMPARE(frames[0].text, big);
+                else if (step > big.size())
+                    QCOMPARE_LT(frames[0].text.size(), 7001);
+                QVERIFY(!frames[1].stream);
+                QCOMPARE(frames[1].wire, smallWire.chopped(1));
+                frames.clear();
+                QCOMPARE(alive, 0);
+            }
 
         // Plain text twice the limit allows as text, within it on the wire: taken as it comes, it
         // still ends at the limit.
         QString taken;
         int alive = 0;
-        FrameReceiver bounded;
-        bounded.SetLimit(700000);
-        bounded.SetStreamOpener([&](QStringView) {
-            return std::make_unique<Taking>(taken, alive, std::numeric_limits<qsizetype>::max());
-        });
         QList<ReceivedFrame> frames;
-        feed(bounded, QByteArray(600000, 'a') + '\0', frames, false);
-        QVERIFY(bounded.PendingBeyondLimit());
-        QVERIFY(frames.isEmpty());
-        QCOMPARE_LE(taken.size(), bounded.TextUnitsAtMost());
-        bounded.Clear();
-        QCOMPARE(alive, 0);
+        for (const bool keeps : {false, true}) {
+            taken.clear();
+            FrameReceiver bounded;
+            bounded.SetLimit(700000);
+            bounded.SetStreamOpener([&](QStringView) {
+                return std::make_unique<Taking>(taken, alive, std::numeric_limits<qsizetype>::max(), keeps);
+            });
+            feed(bounded, QByteArray(600000, 'a') + '\0', frames, false);
+            QVERIFY(bounded.PendingBeyondLimit());
+            QVERIFY(frames.isEmpty());
+            QCOMPARE_LE(taken.size(), bounded.TextUnitsAtMost());
+            QCOMPARE_GT(taken.size(), 0);
+            bounded.Clear();
+            QCOMPARE(alive, 0);
+        }
 
         // A dropped connection drops the stream of the frame on its way.
         FrameReceiver dropped;
