@@ -145,4 +145,22 @@ int BlocksHeld()
     return blocksHeld.load(std::memory_order_relaxed);
 }
 
+namespace {
+thread_local bool textsHere = false;
+}
+
+Texts::Texts(bool here)
+    : before(std::exchange(textsHere, here))
+{}
+
+Texts::~Texts()
+{
+    textsHere = before;
+}
+
+bool Texts::Here()
+{
+    return textsHere;
+}
+
 } // namespace VisitorArena

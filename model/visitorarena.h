@@ -23,6 +23,22 @@ void MakeAhead();
 // The blocks the arena holds now: tests see them come and go.
 int BlocksHeld();
 
+// While one is alive on a thread (and no later one turned it off), the texts that thread gives a
+// visitor of its own come from the arena too (VisitorText): a full list's texts lie beside its
+// visitors, in pages made ahead. Texts shared between visitors, which outlive any one list, do not.
+class Texts
+{
+public:
+    explicit Texts(bool here = true);
+    ~Texts();
+    Texts(const Texts &) = delete;
+    Texts &operator=(const Texts &) = delete;
+    static bool Here();
+
+private:
+    bool before;
+};
+
 // For std::allocate_shared: the object and its count live in the arena.
 template<typename T> struct Allocator
 {

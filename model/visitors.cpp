@@ -195,6 +195,7 @@ void clsVisitors::UpDate(const QString &data)
     const QDateTime now = eventTime();
     size_t released = 0;
     const QScopedValueRollback building(m_buildingList, true);
+    const VisitorArena::Texts texts;
     forEachPiece(data, kEscape, [&](qsizetype from, qsizetype to) {
         if (to == from)
             return;
@@ -228,6 +229,7 @@ void clsVisitors::AddListPart(QStringView records)
 {
     Q_ASSERT(m_apart);
     const QScopedValueRollback building(m_buildingList, true);
+    const VisitorArena::Texts texts;
     forEachPiece(records, kEscape, [&](qsizetype from, qsizetype to) {
         if (to > from)
             apply(records.sliced(from, to - from), m_apart->now);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "model/visitorarena.h"
+
 namespace {
 
 constexpr char16_t kDigits[] = u"0123456789.:- /";
@@ -198,13 +200,18 @@ void VisitorText::assign(QStringView text)
         }
     }
     const size_t n = size_t(text.size());
-    void *memory = std::malloc(sizeof(Block) + n * (wide ? 2 : 1));
+    const size_t bytes = sizeof(Block) + n * (wide ? 2 : 1);
+    // A full list's texts lie beside its visitors; a long one, rare, comes from the heap.
+    constexpr size_t kArenaMost = 4096;
+    const bool arena = bytes <= kArenaMost && VisitorArena::Texts::Here();
+    void *memory = arena ? VisitorArena::Allocate(bytes, alignof(Block)) : std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();
     Block *b = new (memory) Block{};
     b->refs.store(1, std::memory_order_relaxed);
     b->size = quint32(n);
     b->wide = wide;
+    b->arena = arena;
     if (wide) {
         std::copy(text.utf16(), text.utf16() + n, reinterpret_cast<char16_t *>(b + 1));
     } else {
@@ -221,8 +228,12 @@ void VisitorText::release()
         return;
     Block *b = block();
     if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const bool arena = b->arena;
         b->~Block();
-        std::free(b);
+        if (arena)
+            VisitorArena::Release(b);
+        else
+            std::free(b);
     }
     m_bits = 0;
 }

@@ -144,8 +144,10 @@ private:
     struct Block
     {
         std::atomic<quint32> refs;
-        quint32 size : 31;
+        quint32 size : 30;
         quint32 wide : 1;
+        // From the visitor arena rather than the heap.
+        quint32 arena : 1;
     };
 
     Kind kind() const { return Kind(m_bits & 3); }

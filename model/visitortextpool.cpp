@@ -1,5 +1,7 @@
 #include "model/visitortextpool.h"
 
+#include "model/visitorarena.h"
+
 VisitorText VisitorTextPool::get(QStringView text)
 {
     VisitorText made;
@@ -9,6 +11,8 @@ VisitorText VisitorTextPool::get(QStringView text)
         return *found;
     if (m_texts.size() >= 2 * m_prunedAt + 4096)
         prune();
+    // A shared text outlives the list that brought it: from the heap, where it holds no block.
+    const VisitorArena::Texts heap(false);
     return *m_texts.insert(VisitorText(text)).first;
 }
 
