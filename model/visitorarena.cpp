@@ -57,7 +57,7 @@ void *mapBlock()
     return reinterpret_cast<void *>(aligned);
 }
 
-// The next block is made ahead, its page written, on a thread of its own: on a virtual machine
+// The next block is made ahead, its pages written, on a thread of its own: on a virtual machine
 // the first write to a huge page can cost milliseconds, which the thread building a list would
 // otherwise wait for once every few thousand visitors. One such block is held in reserve. Called
 // with filling held.
