@@ -2,6 +2,9 @@
 
 #include "model/visitors.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 VisitorListBuilder::VisitorListBuilder(std::shared_ptr<const clsSites> sites)
     : list(clsVisitors::BuildApart(std::move(sites)))
     , worker([this] { run(); })
@@ -36,6 +39,7 @@ void VisitorListBuilder::Add(QString part, qsizetype from, qsizetype to)
         const std::lock_guard lock(mutex);
         parts.push_back({std::move(part), from, to});
     }
+    readerCpu.store(sched_getcpu(), std::memory_order_relaxed);
     wake.notify_one();
 }
 
@@ -74,6 +78,7 @@ void VisitorListBuilder::run()
         parts.pop_front();
         const bool building = !failed;
         lock.unlock();
+        stepAside();
         std::exception_ptr error;
         if (building) {
             try {
@@ -87,4 +92,23 @@ void VisitorListBuilder::run()
             failed = error;
         spare.push_back(std::move(part.text));
     }
+}
+
+// Woken by the reading thread, this one is often put on the reader's own processor (always, where
+// the system knows of no cache the processors share, as on many virtual machines), and the two
+// then take turns on it while others idle: the list arrives at the pace of one processor shared.
+// Allowed every processor but that one for a moment, the thread moves to another, where its next
+// wakings find it.
+void VisitorListBuilder::stepAside()
+{
+    const int here = sched_getcpu();
+    if (here < 0 || here != readerCpu.load(std::memory_order_relaxed))
+        return;
+    cpu_set_t allowed;
+    if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0)
+        return;
+    cpu_set_t others = allowed;
+    CPU_CLR(here, &others);
+    if (CPU_COUNT(&others) > 0 && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0)
+        pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -39,6 +40,7 @@ public:
 
 private:
     void run();
+    void stepAside();
 
     std::shared_ptr<clsVisitors> list;
     std::mutex mutex;
@@ -55,5 +57,7 @@ private:
     bool finishing = false;
     bool stopping = false;
     std::exception_ptr failed;
+    // The processor the reading thread handed the last part over on.
+    std::atomic<int> readerCpu{-1};
     std::thread worker;
 };
