@@ -462,16 +462,28 @@ void ServerSession::ConfigureSessionSocket(QSslSocket *socket)
     // Commands are small and often go out two at a time: without this the second one waits for the
     // server's delayed acknowledgement of the first.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // A peer that vanished without closing (a dead network, a machine switched off) is noticed in
-    // about 90 s: probes after 60 s of silence, every 10 s, three unanswered end the connection.
+    // A peer that vanished without closing (a dead network, a machine switched off) is noticed
+    // within the times of Timings. Keep-alive alone is not enough: it never probes while something
+    // sent waits for its acknowledgement, and then only the system's retransmission limit (about a
+    // quarter of an hour by default) ends the connection; the user timeout bounds that wait. The
+    // options are set on the connection's own descriptor, which for TLS is the encrypted socket's
+    // underlying one.
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const qintptr fd = socket->socketDescriptor();
-    if (fd < 0)
+    if (fd < 0) {
+        DebugNotes::Record(
+            QStringLiteral("The connection has no descriptor; a silent server is not noticed."));
         return;
-    const int idle = 60, interval = 10, probes = 3;
-    if (::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0 ||
+    }
+    const int on = 1;
+    const int idle = timings.keepAliveIdleS, interval = timings.keepAliveIntervalS;
+    const int probes = timings.keepAliveProbes;
+    const unsigned int limit = unsigned(std::max(timings.unacknowledgedLimitMs, 0));
+    if (::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 ||
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0 ||
         ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0 ||
-        ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0)
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0 ||
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit) != 0)
         DebugNotes::Record(QStringLiteral("The connection's keep-alive times could not be set."));
 }
 

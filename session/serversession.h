@@ -26,6 +26,15 @@ public:
         // Silent reconnects after lost connections wait first, then twice as long each time.
         int reconnectFirstMs = 500;
         int reconnectCapMs = 30000;
+        // A server that falls silent without closing (the network gone, a NAT that forgot the
+        // connection) counts as lost after about a minute: with nothing to send, probes after
+        // keepAliveIdleS of silence, every keepAliveIntervalS; with something sent and not
+        // acknowledged (where no probe goes out), once it has waited unacknowledgedLimitMs. The
+        // limit also ends the probing: the loss is declared at the first probe past it.
+        int keepAliveIdleS = 30;
+        int keepAliveIntervalS = 10;
+        int keepAliveProbes = 3;
+        int unacknowledgedLimitMs = 60000;
         // A "@CV" of 100,000 visitors is about 200 MB on the wire when a name in it is not ASCII
         // (escaped, then Base64), and its text about 75 MB; a frame beyond this, on the wire or as
         // text (two bytes a character: an unescaped frame's text is one and a half to two times its

@@ -1,6 +1,7 @@
 // The session against the scripted fake server: framing and the receive pump, the send routine's
 // bytes, connect failures and the login loop, TLS verification with pins, lost connections.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -26,6 +27,7 @@
 #include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/privatenetwork.h"
 #include "support/sessionfakes.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
@@ -742,6 +744,67 @@ private slots:
 
         QTRY_COMPARE(server->ConnectionCount(), 2);
         QTRY_VERIFY(session->IsConnected() && !session->TCPInitialConnecting);
+        QVERIFY(shell.messages.isEmpty());
+        QCOMPARE(login.shown, 0);
+        QVERIFY(g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, 0);
+        QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    // A server that falls silent without closing (the network gone under the connection: no FIN, no
+    // reset) is noticed within the keep-alive times, with nothing to send and with a command sent
+    // into the silence; then the silent reconnect runs as after a reset.
+    void silentServerIsNoticed_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("sending");
+        QTest::newRow("plain, nothing sent") << false << false;
+        QTest::newRow("plain, a command sent") << false << true;
+        QTest::newRow("TLS, nothing sent") << true << false;
+        QTest::newRow("TLS, a command sent") << true << true;
+    }
+
+    void silentServerIsNoticed()
+    {
+        QFETCH(bool, tls);
+        QFETCH(bool, sending);
+        PrivateNetwork network;
+        const PrivateNetwork::Entry entry = network.Enter();
+        if (entry.absent)
+            QSKIP(qPrintable(entry.why));
+        QVERIFY2(entry.why.isEmpty(), qPrintable(entry.why));
+        // Probes after a second of silence, every second; a command unanswered for two seconds.
+        ServerSession::Timings t = session->CurrentTimings();
+        t.keepAliveIdleS = 1;
+        t.keepAliveIntervalS = 1;
+        t.keepAliveProbes = 2;
+        t.unacknowledgedLimitMs = 2000;
+        session->SetTimings(t);
+        // The first connection never closes; the second is the reconnect.
+        if (tls)
+            connectTls(FakeScript::Opening());
+        else
+            connectPlain(FakeScript::Opening());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->TCPInitialConnecting, kStuckMs);
+        server->SetScripts({FakeScript::Opening(), FakeScript::Opening()});
+
+        // The network comes back as soon as the loss is known, in time for the reconnect.
+        QObject watch;
+        QSslSocket *socket = tls ? &session->TCPSSL : &session->TCP;
+        connect(socket, &QAbstractSocket::errorOccurred, &watch, [&network] { network.SetLoopbackUp(true); });
+        QElapsedTimer silence;
+        silence.start();
+        QVERIFY(network.SetLoopbackUp(false));
+        if (sending)
+            QVERIFY(session->TCPSend(QStringLiteral("@STATUS:1")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(handler.sessionsEnded, 1, 10000);
+        const qint64 noticedMs = silence.elapsed();
+        // Not a local error at once: the silence lasted until the probes or the limit ran out.
+        QVERIFY2(noticedMs >= 900, qPrintable(QString::number(noticedMs)));
+        QVERIFY(shell.messages.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected() && !session->TCPInitialConnecting, kStuckMs);
         QVERIFY(shell.messages.isEmpty());
         QCOMPARE(login.shown, 0);
         QVERIFY(g().AutoLogin);

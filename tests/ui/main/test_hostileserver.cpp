@@ -262,7 +262,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loginDialogOpen(), 5000);
     }
 
-    // Commands go out at once, and a peer that vanished is probed for.
+    // Commands go out at once, and a peer that fell silent is noticed within about a minute: probed
+    // for while nothing is sent, and a command it leaves unacknowledged ends the connection.
     void sessionSocketSendsAtOnceAndProbesItsPeer()
     {
         start({loggedIn({visitorRecord("1:10.0.0.1")})});
@@ -272,9 +273,10 @@ private Q_SLOTS:
         QVERIFY(fd >= 0);
         QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
         QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 60);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
         QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
         QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
     }
 
     // A frame beyond the limit, ended or not, is not buffered without limit: what came before it is
