@@ -33,15 +33,13 @@ void Engage(const SetStatus &setStatus)
 void Release(const SetStatus &setStatus)
 {
     auto &g = *modGlobals::Globals;
-    if (g.AutoBusyActive && myChats() < g.AutoBusyNumber) {
-        // A busy turns online; a status the operator chose from the menu while the rule held him
-        // (Away) stays his.
-        const bool chosenOtherThanBusy = g.AutoBusyStatusChosen && g.MyStatus != kBusy;
-        if (!chosenOtherThanBusy && setStatus)
-            setStatus(kOnline, false);
-        g.AutoBusyActive = false;
-        g.AutoBusyStatusChosen = false;
-    }
+    if (!g.AutoBusyActive || myChats() >= g.AutoBusyNumber)
+        return;
+    // Still the rule's busy: nobody chose a status by hand since, and the server set none other.
+    if (!g.AutoBusyStatusChosen && g.MyStatus == kBusy && setStatus)
+        setStatus(kOnline, false);
+    g.AutoBusyActive = false;
+    g.AutoBusyStatusChosen = false;
 }
 
 void StatusChosen()
@@ -49,17 +47,6 @@ void StatusChosen()
     auto &g = *modGlobals::Globals;
     if (g.AutoBusyActive)
         g.AutoBusyStatusChosen = true;
-}
-
-void SessionChatsArrived(const SetStatus &setStatus)
-{
-    auto &g = *modGlobals::Globals;
-    if (!g.AutoBusyActive || myChats() >= g.AutoBusyNumber)
-        return;
-    if (!g.AutoBusyStatusChosen && g.MyStatus == kBusy && setStatus)
-        setStatus(kOnline, false);
-    g.AutoBusyActive = false;
-    g.AutoBusyStatusChosen = false;
 }
 
 } // namespace AutoBusy

@@ -515,10 +515,9 @@ void ServerDispatcher::OnVisitors(const Command &c)
         UnsentDrafts::GiveBack(*modGlobals::ChattingVisitors);
         Send(QStringLiteral("@STARTCHATEVENTS"));
         // The chats the server gave back to this operator are all here now: too few of them
-        // release an automatic busy that a lost connection left behind.
+        // release an automatic busy that a lost connection left behind, as a close would.
         if (MainWindowStatus *status = Status())
-            AutoBusy::SessionChatsArrived(
-                [status](int value, bool fromServer) { status->SetStatus(value, fromServer); });
+            AutoBusy::Release([status](int value, bool fromServer) { status->SetStatus(value, fromServer); });
     }
 }
 

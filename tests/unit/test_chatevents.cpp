@@ -251,14 +251,14 @@ private slots:
     }
 
     // The release turns online only the busy the rule set: a status the operator chose while the
-    // rule held him (Away, say) stays his.
+    // rule held him (Away, or Busy again) stays his.
     void acceptanceEngagesAutomaticBusy_data()
     {
         QTest::addColumn<int>("chosenMeanwhile"); // -1: none
         QTest::addColumn<QStringList>("atRelease");
         QTest::newRow("busy by the rule") << -1 << QStringList{"SetStatus(0|false)"};
         QTest::newRow("away chosen by hand after it") << 2 << QStringList{};
-        QTest::newRow("busy chosen by hand after it") << 1 << QStringList{"SetStatus(0|false)"};
+        QTest::newRow("busy chosen by hand after it") << 1 << QStringList{};
     }
 
     void acceptanceEngagesAutomaticBusy()

@@ -181,6 +181,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         g().AutoBusyActive = active;
         g().AutoBusyNumber = 3;
+        // The busy the rule set.
+        g().MyStatus = 1;
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));

@@ -349,9 +349,8 @@ private Q_SLOTS:
             << true << 3 << 0 << QStringList{"", "", "", "@STATUS:1"} << QStringList{"", "@STATUS:0"};
         QTest::newRow("number 0") << true << 0 << 0 << QStringList{"", "", "", ""} << QStringList{"", ""};
         QTest::newRow("rule off") << false << 3 << 0 << QStringList{"", "", "", ""} << QStringList{"", ""};
-        // Busy by hand first: nothing to send, yet the rule takes over and releases to online.
-        QTest::newRow("busy by hand")
-            << true << 3 << 1 << QStringList{"", "", "", ""} << QStringList{"", "@STATUS:0"};
+        // Busy by hand first: nothing to send, and the busy stays his at the release.
+        QTest::newRow("busy by hand") << true << 3 << 1 << QStringList{"", "", "", ""} << QStringList{"", ""};
     }
 
     void automaticBusy()
