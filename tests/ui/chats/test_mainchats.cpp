@@ -432,6 +432,57 @@ private Q_SLOTS:
         QVERIFY(!ticks.isEmpty());
     }
 
+    // The tick goes on only while a chat waits: the first tick after the last waiting chat was
+    // taken, or went from the list while something still holds it, stops it, in the list and on
+    // the board alike. A chat that still waits keeps it going. A taken chat stays in the list
+    // throughout, so that no rebuild empties the list and stops the timer on its own.
+    void theTickStopsOnceNoChatWaits_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("anotherWaits");
+        for (const bool board : {false, true}) {
+            const char *view = board ? "board, " : "list, ";
+            QTest::addRow("%staken by another operator", view) << board << "another" << false;
+            QTest::addRow("%staken by me", view) << board << "mine" << false;
+            QTest::addRow("%sgone, still held", view) << board << "gone" << false;
+            QTest::addRow("%staken, another still waits", view) << board << "another" << true;
+        }
+    }
+    void theTickStopsOnceNoChatWaits()
+    {
+        QFETCH(bool, board);
+        QFETCH(QString, how);
+        QFETCH(bool, anotherWaits);
+        g().FocusOnChats = board;
+        w->ChangeView();
+        auto &panel = *w->findChild<ChatsListPanel *>();
+        feed(chatevents::inState(QStringLiteral("another"), 18, QStringLiteral("Carol")));
+        feed(chatevents::inState(QStringLiteral("waiting")));
+        if (anotherWaits)
+            feed(chatevents::inState(QStringLiteral("waiting"), 19, QStringLiteral("Dora")));
+        QVERIFY(w->WaitingTimer().isActive());
+        // The ticks find Alice waiting: the first waiting chat of the list, which a walk meets first.
+        panel.WaitingTimer_Action();
+        panel.WaitingTimer_Action();
+        QVERIFY(w->WaitingTimer().isActive());
+
+        // Kept alive past its removal, as a notice or the chat window may keep it.
+        const auto alice = chat(QStringLiteral("UID-17"));
+        if (how == QLatin1String("gone")) {
+            modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
+            panel.UpdateChatsList();
+        } else {
+            feed(chatevents::inState(how));
+        }
+        QVERIFY(alice);
+        QCOMPARE(modGlobals::ChattingVisitors->ListCount(), anotherWaits ? 3 : 2 - int(how == "gone"));
+        panel.WaitingTimer_Action();
+        QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
+        panel.WaitingTimer_Action();
+        QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
+    }
+
     void listColours_data()
     {
         QTest::addColumn<QString>("tag");
