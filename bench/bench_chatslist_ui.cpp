@@ -3,13 +3,18 @@
 // untimed; each iteration is one tick with the repaint of what is on screen.
 //
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/bench_chatslist_ui
+//   scripts/desktop build/bench/bench_chatslist_ui --benchmark_filter=IdleHoldingChats
+//   scripts/desktop build/bench/bench_chatslist_ui --benchmark_filter=IdleForTenMinutes
 //
+// The first runs offscreen; scripts/desktop runs it as a desktop does, on an X server with a window
+// manager and Qt's accessibility bridge at work, which is where the idle figures are judged.
 // Target: a tick in under 5 ms, whatever the names hold. BM_IdleWithWaitingChats lets the event
 // loop run for two windows of five seconds with the timer ticking and reports the share of one
 // core the process used in the second ("cpu_percent", from /proc/self/stat); the target is under
 // 1 %. Its row without chats is the window's own idle cost, for comparison; on a busy machine
 // both figures rise. BM_IdleHoldingChats does the same for the whole main window holding 0 to
 // 100,000 waiting chats from one "@VISITORS", in the visitors view and in the chats-only view.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +28,8 @@
 #include "benchapp.h"
 #include "benchsupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -38,6 +45,7 @@
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/lists/visitdetailpane.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -49,9 +57,14 @@ MainWindow *window()
     if (!shared) {
         modGlobals::CreateObjects();
         shared = std::make_unique<MainWindow>();
-        shared->TheClient().Session().StartTimer.stop();
         shared->SetupWindow();
         shared->show();
+        // No connect: the window's first show starts the session, whose first step with no saved
+        // server asks for one in a dialog of its own.
+        shared->TheClient().Session().StartTimer.stop();
+        // Both web views, as the window makes them once logged in.
+        shared->VisitDetail().Page().View();
+        shared->HTMLChatsList()->View();
         QCoreApplication::processEvents();
     }
     return shared.get();
@@ -148,10 +161,15 @@ BENCHMARK(BM_IdleWithWaitingChats)
 // The idle client holding chats that arrived in one "@VISITORS", in the visitors view (the docked
 // list) or the chats-only view (the board): the share of a core this process ("cpu_percent") and
 // its web engine processes ("engine_percent") use while the event loop runs, chats waiting and the
-// timer ticking. All but 30 of the chats are past their 30-second notice when they arrive (told
-// before the windows, without notifications); the 30 had waited 0 to 29 seconds, so one notice
-// falls due each second, as when chats come one by one. Five windows of three seconds; the
-// medians are reported. Target: at most 1 % of a core at 10,000 chats and 2 % at 100,000.
+// timer ticking, and the two added ("total_percent"). All but 30 of the chats are past their
+// 30-second notice when they arrive (told before the windows, without notifications); the 30 had
+// waited 0 to 29 seconds, so one notice falls due each second, as when chats come one by one. Five
+// windows of ten seconds; the medians are reported. "accessible" is 1 when Qt's accessibility
+// bridge is at work (scripts/desktop runs the benchmark so). Targets, client and engine added: at
+// most 0.5 % of a core with no chat, 1 % at 10,000 chats and 2 % at 100,000.
+// BM_IdleForTenMinutes holds 10,000 waiting chats for ten minutes and reports the first minute's
+// and the last minute's share ("first_percent", "last_percent", "last_to_first"; target at most
+// 1.2), with the resident memory then.
 const QChar ESC(27);
 
 // User and system time of the process pid and of every process below it, in clock ticks.
@@ -176,10 +194,34 @@ qint64 treeTicks(qint64 pid)
     return ticks;
 }
 
-void BM_IdleHoldingChats(benchmark::State &state)
+// The shares of a core this process and its engine's processes used in ms of the event loop.
+struct IdleShare
 {
-    const int count = int(state.range(0));
-    const bool board = state.range(1) != 0;
+    double own = 0;
+    double engine = 0;
+};
+
+IdleShare idleWindow(int ms)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const qint64 beforeOwn = cpuTicks();
+    const qint64 beforeAll = treeTicks(self);
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const qint64 usedOwn = cpuTicks() - beforeOwn;
+    const qint64 usedAll = treeTicks(self) - beforeAll;
+    return {100.0 * double(usedOwn) / ticks / seconds, 100.0 * double(usedAll - usedOwn) / ticks / seconds};
+}
+
+// The main window in the view asked for, holding count waiting chats from one "@VISITORS", the
+// board's page up when it shows them; false when the board did not load.
+bool holdChats(int count, bool board)
+{
     MainWindow *w = window();
     auto &g = *modGlobals::Globals;
     g.MyConnection = 7;
@@ -206,7 +248,8 @@ void BM_IdleHoldingChats(benchmark::State &state)
     dispatcher.ProcessServerData(
         QStringLiteral("@CLIENTS:7\t\tMe\tSales\t0\ten\tme\t0\t4\tr\t\tgrp").toUtf8());
     dispatcher.ProcessServerData((QStringLiteral("@VISITORS:") + records.join(ESC)).toUtf8());
-    if (board && count > 0) {
+    bool loaded = true;
+    if (board) {
         // The board's page holds its last box, and shows its first, before the windows are
         // measured (only the boxes near the view are in the page). The page is asked
         // once loaded, and asked again only when it has answered; a busy machine may take minutes
@@ -217,14 +260,16 @@ void BM_IdleHoldingChats(benchmark::State &state)
         w->findChild<ChatsListPanel *>()->UpdateChatsList();
         QElapsedTimer sinceLoad;
         sinceLoad.start();
-        const QString last = QStringLiteral("typeof boxData!=='undefined'&&boxData.length>0&&"
-                                            "boxData[boxData.length-1][0]==='%1'&&"
-                                            "document.getElementById('chat1000')!==null")
-                                 .arg(1000 + count - 1);
+        const QString last = count == 0 ? QStringLiteral("typeof boxData!=='undefined'&&"
+                                                         "document.readyState==='complete'")
+                                        : QStringLiteral("typeof boxData!=='undefined'&&boxData.length>0&&"
+                                                         "boxData[boxData.length-1][0]==='%1'&&"
+                                                         "document.getElementById('chat1000')!==null")
+                                              .arg(1000 + count - 1);
         const auto answer = std::make_shared<int>(-1); // -1 asked, no answer yet; 0 not there; 1 there
         bool asked = false;
         QElapsedTimer askedFor;
-        const bool loaded = bench::SpinUntil(
+        loaded = bench::SpinUntil(
             [&] {
                 if (*answer == 1)
                     return true;
@@ -249,41 +294,76 @@ void BM_IdleHoldingChats(benchmark::State &state)
                 return false;
             },
             1800000);
-        if (!loaded)
-            state.SkipWithError("the board did not load");
     }
     // The first tick tells of the chats past their notice; the trickle's notices are shown.
     bench::SpinFor(1000);
     g.NotificationChat30 = true;
-    std::vector<double> own, engine;
+    return loaded;
+}
+
+void letGo()
+{
+    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+    window()->findChild<ChatsListPanel *>()->UpdateChatsList();
+}
+
+void BM_IdleHoldingChats(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    if (!holdChats(count, state.range(1) != 0))
+        state.SkipWithError("the board did not load");
+    std::vector<double> own, engine, total;
     for (auto _ : state) {
         for (int window = 0; window < 5; ++window) {
-            const qint64 self = QCoreApplication::applicationPid();
-            const qint64 beforeOwn = cpuTicks();
-            const qint64 beforeAll = treeTicks(self);
-            QElapsedTimer clock;
-            clock.start();
-            QEventLoop loop;
-            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-            loop.exec();
-            const double seconds = double(clock.elapsed()) / 1000.0;
-            const double ticks = double(sysconf(_SC_CLK_TCK));
-            const qint64 usedOwn = cpuTicks() - beforeOwn;
-            const qint64 usedAll = treeTicks(self) - beforeAll;
-            own.push_back(100.0 * double(usedOwn) / ticks / seconds);
-            engine.push_back(100.0 * double(usedAll - usedOwn) / ticks / seconds);
+            const IdleShare share = idleWindow(10000);
+            own.push_back(share.own);
+            engine.push_back(share.engine);
+            total.push_back(share.own + share.engine);
         }
     }
-    if (count > 0 && !w->WaitingTimer().isActive())
+    if (count > 0 && !window()->WaitingTimer().isActive())
         state.SkipWithError("the waiting timer did not run");
     state.counters["cpu_percent"] = bench::Median(own);
     state.counters["engine_percent"] = bench::Median(engine);
-    modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
-    w->findChild<ChatsListPanel *>()->UpdateChatsList();
+    state.counters["total_percent"] = bench::Median(total);
+    state.counters["accessible"] = QAccessible::isActive() ? 1 : 0;
+    letGo();
 }
 BENCHMARK(BM_IdleHoldingChats)
     ->ArgNames({"chats", "board"})
     ->ArgsProduct({{0, 1000, 10000, 100000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IdleForTenMinutes(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    if (!holdChats(count, state.range(1) != 0))
+        state.SkipWithError("the board did not load");
+    std::vector<IdleShare> minutes;
+    double firstMB = 0;
+    for (auto _ : state) {
+        firstMB = bench::StatusMB("VmRSS:");
+        for (int minute = 0; minute < 10; ++minute)
+            minutes.push_back(idleWindow(60000));
+    }
+    const auto sum = [](const IdleShare &s) { return s.own + s.engine; };
+    state.counters["first_percent"] = sum(minutes.front());
+    state.counters["last_percent"] = sum(minutes.back());
+    state.counters["last_to_first"] = sum(minutes.back()) / std::max(0.01, sum(minutes.front()));
+    state.counters["first_engine_percent"] = minutes.front().engine;
+    state.counters["last_engine_percent"] = minutes.back().engine;
+    state.counters["rss_first_MB"] = firstMB;
+    state.counters["rss_last_MB"] = bench::StatusMB("VmRSS:");
+    state.counters["accessible"] = QAccessible::isActive() ? 1 : 0;
+    for (size_t minute = 0; minute < minutes.size(); ++minute)
+        std::printf("minute %zu: client %.2f %%, engine %.2f %%\n", minute + 1, minutes[minute].own,
+                    minutes[minute].engine);
+    letGo();
+}
+BENCHMARK(BM_IdleForTenMinutes)
+    ->ArgNames({"chats", "board"})
+    ->ArgsProduct({{10000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
