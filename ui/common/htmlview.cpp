@@ -19,6 +19,7 @@
 
 #include "core/debugnotes.h"
 #include "ui/common/pagestore.h"
+#include "ui/common/webrendering.h"
 
 // QT_LOGGING_RULES="brelvo.htmlview.debug=true" traces every load and ready report.
 Q_LOGGING_CATEGORY(lcHtmlView, "brelvo.htmlview", QtWarningMsg)
@@ -133,8 +134,19 @@ private:
     HtmlView *m_view;
 };
 
+namespace {
+
+// The parent, once the way web views are drawn is chosen: before the first view starts the engine.
+QWidget *withRenderingChosen(QWidget *parent)
+{
+    WebRendering::Choose();
+    return parent;
+}
+
+} // namespace
+
 HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
-    : QWebEngineView(parent)
+    : QWebEngineView(withRenderingChosen(parent))
     , m_pageId(QString::number(++nextViewId))
 {
     if (!profile)
@@ -207,8 +219,10 @@ QWebEngineProfile *HtmlView::PrivateProfile()
 {
     // Parented to the application, so that it outlives every view that uses it.
     static QPointer<QWebEngineProfile> profile;
-    if (!profile)
+    if (!profile) {
+        WebRendering::Choose();
         profile = new QWebEngineProfile(qApp);
+    }
     return profile;
 }
 
