@@ -690,17 +690,50 @@ void ChatsListPanel::UpdateChatsWaiting()
             m_n.board->ExecuteJavaScript(QStringLiteral("tickWaiting(") +
                                          QString::number(nowMs - m_boardMadeMs) + QStringLiteral(");"));
     } else if (m_n.list->isVisible()) {
-        // The cells read their chats when painted: only the rows on screen are drawn again, and
-        // of them only the columns that change with the time or the chat's marks.
-        ListBox &list = *m_n.list;
-        QRegion changing;
-        for (const int column : {0, 2, 3})
-            changing += QRect(list.columnViewportPosition(column), 0, list.columnWidth(column),
-                              list.viewport()->height());
-        list.viewport()->update(changing);
+        RepaintChangedCells();
+    } else {
+        m_onScreen.clear();
     }
     if (!aChatWaits)
         m_n.waitingTimer->stop();
+}
+
+void ChatsListPanel::RepaintChangedCells()
+{
+    // The cells read their chats when painted: of the rows on screen, only the cells of the columns
+    // that change with the time or the chat's marks are looked at, and only those that now show
+    // another text are drawn again. A waiting time changes once a second, the tick comes twice,
+    // and the cells of taken chats hold still: most ticks draw a column's worth of cells or none.
+    // Each one drawn is work for the window system and, where an accessibility bridge is at work,
+    // for whatever reads the screen.
+    static constexpr int kLiveColumns[] = {0, 2, 3};
+    ListBox &list = *m_n.list;
+    const auto &model = *qobject_cast<QStandardItemModel *>(list.model());
+    const int height = list.viewport()->height();
+    const QModelIndex top = list.indexAt(QPoint(0, 0));
+    const int firstBefore = m_onScreen.empty() ? 0 : m_onScreen.front().row;
+    std::vector<ShownCells> shown;
+    QRegion changed;
+    for (int row = top.isValid() ? top.row() : model.rowCount(); row < model.rowCount(); ++row) {
+        if (list.visualRect(model.index(row, 0)).top() >= height)
+            break;
+        ShownCells cells;
+        cells.row = row;
+        cells.first = model.item(row, 0);
+        const size_t at = size_t(row - firstBefore);
+        const ShownCells *before = row >= firstBefore && at < m_onScreen.size() ? &m_onScreen[at] : nullptr;
+        const bool same = before && before->first == cells.first;
+        for (size_t k = 0; k < std::size(kLiveColumns); ++k) {
+            const QModelIndex cell = model.index(row, kLiveColumns[k]);
+            cells.texts[k] = cell.data().toString();
+            if (!same || before->texts[k] != cells.texts[k])
+                changed += list.visualRect(cell);
+        }
+        shown.push_back(std::move(cells));
+    }
+    m_onScreen = std::move(shown);
+    if (!changed.isEmpty())
+        list.viewport()->update(changed);
 }
 
 // ---- The operators the rows and boxes name

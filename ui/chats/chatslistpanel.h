@@ -134,6 +134,8 @@ private:
     bool AChatWaits(bool board);
     // Raises the 30-second notices due by nowMs.
     void NoticesDue(bool board, qint64 nowMs);
+    // Draws again the cells on screen whose text has changed since the last tick.
+    void RepaintChangedCells();
     static QString OperatorName(qint64 connection);
     // Counts a row into m_shownOperators (by its operator) or m_waitingRows, or takes out a row
     // that goes or changes, by the operator it had.
@@ -157,6 +159,15 @@ private:
     std::priority_queue<NoticeDue, std::vector<NoticeDue>, std::greater<>> m_notices;
     bool m_noticesStale = true;
     std::weak_ptr<clsChattingVisitor> m_aWaitingChat;
+    // What the rows on screen showed at the last tick in the columns that change with the time or
+    // the chat's marks (name, waited for, operator); a row is known by its first cell.
+    struct ShownCells
+    {
+        int row = -1;
+        const QStandardItem *first = nullptr;
+        QString texts[3];
+    };
+    std::vector<ShownCells> m_onScreen;
     qint64 m_chatsLookedAt = 0;
     qint64 m_rowsCompared = 0;
     // For each operator that rows of ListChats name: how many, and the name they show (mixed: not

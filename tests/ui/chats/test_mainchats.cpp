@@ -33,6 +33,7 @@
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/lists/visitdetailpane.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;
@@ -481,6 +482,78 @@ private Q_SLOTS:
         QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
         panel.WaitingTimer_Action();
         QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
+    }
+
+    // A tick draws again only the cells on screen whose text it changes: a waiting time changes
+    // once a second and the tick comes twice; the row of a taken chat holds still.
+    void aTickDrawsOnlyTheCellsItChanges()
+    {
+        QDateTime now = chatfixtures::T0;
+        const ScopedClock clock([&now] { return now; });
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol", 9}));
+        // The ticks come from the test, and the window is laid out with its web views and active
+        // before anything is counted: each of those draws the whole list again.
+        w->WaitingTimer().stop();
+        w->HTMLChatsList()->View();
+        w->VisitDetail().Page().View();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        ListBox &list = *w->ListChats();
+        auto &panel = *w->findChild<ChatsListPanel *>();
+        struct Paints : QObject
+        {
+            QRegion region;
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    region += static_cast<QPaintEvent *>(event)->region();
+                    ++count;
+                }
+                return false;
+            }
+        } paints;
+        list.viewport()->installEventFilter(&paints);
+        const auto drawn = [&paints] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QRegion region = paints.region;
+            paints.region = QRegion();
+            paints.count = 0;
+            return region;
+        };
+        // The first tick learns what the rows on screen show. Then the window settles (a layout
+        // after its first show draws the whole list again): nothing is drawn for a second.
+        panel.UpdateChatsWaiting();
+        QTRY_VERIFY(paints.count > 0);
+        QElapsedTimer quiet;
+        quiet.start();
+        int seen = paints.count;
+        const auto settled = [&] {
+            if (paints.count != seen) {
+                seen = paints.count;
+                quiet.start();
+            }
+            return quiet.elapsed() > 1000;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), kStuckMs);
+        drawn();
+
+        const QRect waited = list.visualRect(list.model()->index(0, 2));
+        now = now.addMSecs(500);
+        panel.UpdateChatsWaiting();
+        QCOMPARE(list.Cell(0, 2), QString());
+        QVERIFY(drawn().isEmpty());
+        now = now.addMSecs(500);
+        panel.UpdateChatsWaiting();
+        QCOMPARE(list.Cell(0, 2), QStringLiteral("1 Seconds"));
+        QTRY_VERIFY(paints.count > 0);
+        const QRegion region = drawn();
+        QVERIFY(region.contains(waited));
+        for (const auto &[row, column] : {std::pair(0, 0), std::pair(0, 1), std::pair(1, 0), std::pair(1, 2)})
+            QVERIFY2(!region.intersects(list.visualRect(list.model()->index(row, column))),
+                     qPrintable(QStringLiteral("row %1, column %2 drawn").arg(row).arg(column)));
     }
 
     void listColours_data()
