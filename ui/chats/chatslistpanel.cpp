@@ -710,26 +710,36 @@ void ChatsListPanel::RepaintChangedCells()
     ListBox &list = *m_n.list;
     const auto &model = *qobject_cast<QStandardItemModel *>(list.model());
     const int height = list.viewport()->height();
-    const QModelIndex top = list.indexAt(QPoint(0, 0));
     const int firstBefore = m_onScreen.empty() ? 0 : m_onScreen.front().row;
     std::vector<ShownCells> shown;
     QRegion changed;
-    for (int row = top.isValid() ? top.row() : model.rowCount(); row < model.rowCount(); ++row) {
-        if (list.visualRect(model.index(row, 0)).top() >= height)
+    // The rows on screen, each with the band of the viewport it takes, found by the point (the view
+    // tells the row at a point at once; asked where a row is, it may walk the whole list).
+    int top = 0;
+    while (top < height) {
+        const QModelIndex at = list.indexAt(QPoint(0, top));
+        if (!at.isValid())
             break;
+        const int row = at.row();
+        int bottom = top + 1;
+        while (bottom < height && list.indexAt(QPoint(0, bottom)).row() == row)
+            ++bottom;
         ShownCells cells;
         cells.row = row;
         cells.first = model.item(row, 0);
-        const size_t at = size_t(row - firstBefore);
-        const ShownCells *before = row >= firstBefore && at < m_onScreen.size() ? &m_onScreen[at] : nullptr;
+        const size_t index = size_t(row - firstBefore);
+        const ShownCells *before =
+            row >= firstBefore && index < m_onScreen.size() ? &m_onScreen[index] : nullptr;
         const bool same = before && before->first == cells.first;
         for (size_t k = 0; k < std::size(kLiveColumns); ++k) {
-            const QModelIndex cell = model.index(row, kLiveColumns[k]);
-            cells.texts[k] = cell.data().toString();
+            const int column = kLiveColumns[k];
+            cells.texts[k] = model.index(row, column).data().toString();
             if (!same || before->texts[k] != cells.texts[k])
-                changed += list.visualRect(cell);
+                changed +=
+                    QRect(list.columnViewportPosition(column), top, list.columnWidth(column), bottom - top);
         }
         shown.push_back(std::move(cells));
+        top = bottom;
     }
     m_onScreen = std::move(shown);
     if (!changed.isEmpty())
