@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -172,15 +173,15 @@ BENCHMARK(BM_IdleWithWaitingChats)
 // 1.2), with the resident memory then.
 const QChar ESC(27);
 
-// User and system time of the process pid and of every process below it, in clock ticks.
-qint64 treeTicks(qint64 pid)
+// User and system time of the process pid and of every process below it, in clock ticks, by process.
+void treeTicks(qint64 pid, std::map<qint64, qint64> &ticks)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return;
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    ticks[pid] = fields.value(11).toLongLong() + fields.value(12).toLongLong();
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(tasks.filePath(task) + QStringLiteral("/children"));
@@ -188,13 +189,14 @@ qint64 treeTicks(qint64 pid)
             continue;
         for (const QByteArray &child : children.readAll().split(' ')) {
             if (!child.trimmed().isEmpty())
-                ticks += treeTicks(child.trimmed().toLongLong());
+                treeTicks(child.trimmed().toLongLong(), ticks);
         }
     }
-    return ticks;
 }
 
-// The shares of a core this process and its engine's processes used in ms of the event loop.
+// The shares of a core this process and its engine's processes used in ms of the event loop. An
+// engine process that ends meanwhile (the renderer of a page let go) is left out rather than
+// taken off.
 struct IdleShare
 {
     double own = 0;
@@ -205,7 +207,8 @@ IdleShare idleWindow(int ms)
 {
     const qint64 self = QCoreApplication::applicationPid();
     const qint64 beforeOwn = cpuTicks();
-    const qint64 beforeAll = treeTicks(self);
+    std::map<qint64, qint64> before, after;
+    treeTicks(self, before);
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -214,8 +217,13 @@ IdleShare idleWindow(int ms)
     const double seconds = double(clock.elapsed()) / 1000.0;
     const double ticks = double(sysconf(_SC_CLK_TCK));
     const qint64 usedOwn = cpuTicks() - beforeOwn;
-    const qint64 usedAll = treeTicks(self) - beforeAll;
-    return {100.0 * double(usedOwn) / ticks / seconds, 100.0 * double(usedAll - usedOwn) / ticks / seconds};
+    treeTicks(self, after);
+    qint64 usedEngine = 0;
+    for (const auto &[pid, used] : after) {
+        if (pid != self)
+            usedEngine += used - (before.count(pid) ? before[pid] : 0);
+    }
+    return {100.0 * double(usedOwn) / ticks / seconds, 100.0 * double(usedEngine) / ticks / seconds};
 }
 
 // The main window in the view asked for, holding count waiting chats from one "@VISITORS", the
