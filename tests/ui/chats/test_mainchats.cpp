@@ -689,8 +689,9 @@ private Q_SLOTS:
         feed(cev(Chat{"UID-18", 18, "Carol"}));
         QVERIFY(w->WaitingTimer().isActive());
         const auto page = std::make_shared<QString>();
+        // The view is made here: its first page is waited for as long as a start may take.
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w->HTMLChatsList()->View(), page, QStringLiteral("id=\"chat18\"")),
-                                 10000);
+                                 kStuckMs);
         QVERIFY(page->contains(QStringLiteral("Carol")));
 
         modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-17"));
