@@ -16,6 +16,7 @@
 #include <QWebEngineProfile>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/htmlescape.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -45,6 +46,10 @@ namespace {
 WindowChats *theWindow = nullptr;
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
+
+// How long after his last key the operator still counts as typing: a pause to think in the middle
+// of a sentence, not a chat left alone.
+constexpr qint64 kTypingPauseMs = 5000;
 
 clsGlobals &G()
 {
@@ -228,8 +233,14 @@ void WindowChats::CreateControls()
     m_txtChat = new ChatInput(m_content);
     m_txtChat->setObjectName(QStringLiteral("txtChat"));
     connect(m_txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
-    connect(m_txtChat, &ChatInput::SendRequested, this, [this] { m_sending->SendText(); });
-    connect(m_txtChat, &ChatInput::Typed, this, [this] { m_sending->Typed(); });
+    connect(m_txtChat, &ChatInput::SendRequested, this, [this] {
+        m_lastKey = Clock::Now();
+        m_sending->SendText();
+    });
+    connect(m_txtChat, &ChatInput::Typed, this, [this] {
+        m_lastKey = Clock::Now();
+        m_sending->Typed();
+    });
 
     // Outside pages in the visit pane keep nothing on disk and name the client to the web server.
     QWebEngineProfile *visitProfile = HtmlView::PrivateProfile();
@@ -269,7 +280,7 @@ void WindowChats::CreateControls()
             look.colour = QColor(0x00, 0x00, 0xFF);
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = QColor(0x33, 0x66, 0x99);
-        look.bold = row == m_listChats->ListIndex();
+        look.bold = row == m_listChats->ListIndex() || IsUnseen(*chat);
         return look;
     });
     connect(m_listChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
@@ -431,12 +442,16 @@ QPlainTextEdit *WindowChats::SuggestionsInput()
 
 void WindowChats::StartChat()
 {
+    // A chat that came while the operator was typing: prepared like any other, then only listed.
+    const auto aside = std::exchange(m_openAside, nullptr);
+    if (aside)
+        m_unseen.insert(aside->ChatSession.ChatUID.toLower());
     UpdateChatsList();
-    const auto chat = m_currentChat;
+    const auto chat = aside ? aside : m_currentChat;
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
-    const int row = ListChatIndex(session.ChatUID);
+    const int row = aside ? -1 : ListChatIndex(session.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
 
@@ -477,6 +492,8 @@ void WindowChats::StartChat()
                  QLatin1Char(':') + chat->VisitorUserName + QLatin1Char(':') + session.ChatUID);
     }
 
+    if (aside)
+        return;
     FillCurrentChat();
     m_txtChat->setFocus();
 }
@@ -511,6 +528,12 @@ void WindowChats::FillCurrentChat()
     const auto chat = m_currentChat;
     if (!chat)
         return;
+    if (m_unseen.remove(chat->ChatSession.ChatUID.toLower())) {
+        const int row = ListChatIndex(chat->ChatSession.ChatUID);
+        if (row != -1)
+            m_listChats->SetRowPicture(row, RowPictureFor(*chat));
+        m_listChats->viewport()->update();
+    }
     // The menu shows the previous chats of the chat shown, not of the one shown before it.
     FillPreviousChatsMenu();
     m_conversation->Show(chat);
@@ -570,9 +593,38 @@ void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat
 
 void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (chat != m_currentChat)
-        m_sending->StopTyping();
+    m_openAside.reset();
+    if (chat == m_currentChat)
+        return;
+    // What the operator types belongs to the chat he types it in: switching now would carry the
+    // rest of his sentence into the other chat's input.
+    if (chat && OperatorTyping()) {
+        m_openAside = chat;
+        return;
+    }
+    m_sending->StopTyping();
     m_currentChat = chat;
+}
+
+bool WindowChats::OperatorTyping() const
+{
+    if (!m_currentChat || !m_lastKey.isValid() || !m_txtChat->isEnabled() || !m_txtChat->hasFocus())
+        return false;
+    // A clock set back counts as a key just now.
+    return m_lastKey.msecsTo(Clock::Now()) <= kTypingPauseMs;
+}
+
+bool WindowChats::IsUnseen(const clsChattingVisitor &chat) const
+{
+    return m_unseen.contains(chat.ChatSession.ChatUID.toLower());
+}
+
+QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
+{
+    const clsChat &session = chat.ChatSession;
+    if (session.IsOtherOperator)
+        return OperatorPicture(chat);
+    return IsUnseen(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
 }
 
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -608,6 +660,8 @@ void WindowChats::txtChat_TextChange()
 void WindowChats::UpdateChatsList()
 {
     m_listChats->DeleteAllRows();
+    // A mark goes with its chat.
+    m_unseen.removeIf([](const QString &uid) { return !ChatFromUID(uid); });
     const auto chats = modGlobals::ChattingVisitors;
     if (chats) {
         // A copy: selecting a row runs the change handler, which may touch the collection.
@@ -625,8 +679,7 @@ void WindowChats::UpdateChatsList()
             const int row = m_listChats->ListCount() - 1;
             m_listChats->SetRowTag(row, session.ChatUID);
             if (!session.IsFinishedByVisitor)
-                m_listChats->SetRowPicture(row, session.IsOtherOperator ? OperatorPicture(*chat)
-                                                                        : VisitorPicture(session));
+                m_listChats->SetRowPicture(row, RowPictureFor(*chat));
             if (m_currentChat.get() == chat.get())
                 m_listChats->SetListIndex(row);
         }
@@ -657,7 +710,7 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
         m_listChats->SetCellTag(row, flag);
     m_listChats->SetCell(row, chat->Name);
     if (!session.IsOtherOperator)
-        m_listChats->SetRowPicture(row, VisitorPicture(session));
+        m_listChats->SetRowPicture(row, RowPictureFor(*chat));
     m_listChats->viewport()->update();
     if (m_currentChat.get() == chat.get())
         m_lblStatus->setText(chat->ListFullName());

@@ -11,6 +11,7 @@
 // files sent to visitors (ChatFiles).
 #include <QDateTime>
 #include <QMainWindow>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class ChatsList;
 class ConversationPage;
 class HtmlView;
 class QFrame;
+class QIcon;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -52,7 +54,9 @@ public:
 
     // ---- Opening and showing a chat (ChatWindow)
     // Opens the current chat, which the caller has set: selects its row, puts the greeting into an
-    // empty draft, asks the server for what it has not yet answered, shows the chat.
+    // empty draft, asks the server for what it has not yet answered, shows the chat. A chat set
+    // while the operator was typing in another is prepared the same way but only listed, marked
+    // as not yet seen; the chat typed in stays shown with its input as it is.
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
@@ -68,7 +72,9 @@ public:
     // The chat the window shows; null before the first one. The same object as the list's entry,
     // so that "the same chat" is the same pointer.
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return m_currentChat; }
-    // The chat left hears that the operator stopped typing there before the other is shown.
+    // The chat left hears that the operator stopped typing there before the other is shown. While
+    // the operator is typing in the current chat it stays current, and the next StartChat opens
+    // chat beside it.
     void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     bool GetCannedResponsesActive() const override { return m_cannedResponsesActive; }
     void Show() override;
@@ -87,6 +93,8 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
+    // Opened beside the chat the operator was typing in and not shown since: its row stands out.
+    bool IsUnseen(const clsChattingVisitor &chat) const;
 
     // ---- What the parts ask of the window
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
@@ -159,6 +167,12 @@ private:
     // The sheet saying a chat marked translated goes untranslated: no service is set up.
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();
+    // A key reached the input a moment ago and the input still has the keyboard focus: the next
+    // keys go into the current chat's input.
+    bool OperatorTyping() const;
+    // The state picture of a row; a chat not yet seen shows the picture of a chat asking for the
+    // operator.
+    QIcon RowPictureFor(const clsChattingVisitor &chat) const;
     // Through the send routine; false when nothing was written.
     bool Send(const QString &command);
 
@@ -166,6 +180,12 @@ private:
     std::shared_ptr<clsChattingVisitor> m_currentChat;
     bool m_cobrowseActive = false;
     bool m_cannedResponsesActive = false;
+    // The last key the input took (Return too); invalid before the first.
+    QDateTime m_lastKey;
+    // Set by SetCurrentChat while the operator types; the next StartChat opens it beside.
+    std::shared_ptr<clsChattingVisitor> m_openAside;
+    // Chat UIDs (lower case) opened beside and not shown since.
+    QSet<QString> m_unseen;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;

@@ -1,7 +1,9 @@
 // The chat window in the running client: the real main window logged in to the fake server takes a
 // chat, and what the operator does in the chat window reaches the server's wire byte for byte.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 
@@ -15,10 +17,12 @@
 #include "support/mainwindowstart.h"
 #include "support/pagescript.h"
 #include "support/records.h"
+#include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatlinks.h"
+#include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -62,6 +66,17 @@ const QString kGreeting = QStringLiteral("Hello Alice. My name is Eve how can I 
 const QString kWrapUp = QStringLiteral("@CHATWRAPUP:17\n<Message>Outcome?</Message><Type>buttons</Type>"
                                        "<Options>Sale Done|No Sale</Options><Required>True</Required>"
                                        "<Show>window close</Show>");
+
+// The key events that type text, as a keyboard sends them.
+void PostKeys(QWidget *to, const QString &text)
+{
+    for (const QChar c : text) {
+        const char ascii = c.toLatin1();
+        const Qt::Key key = QTest::asciiToKey(ascii);
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+}
 
 // The commands the server received after the first one that begins with from.
 QStringList ReceivedAfter(const FakeServer &server, const QString &from)
@@ -290,6 +305,114 @@ private Q_SLOTS:
                  QVariant(QStringLiteral("kept")));
         QVERIFY(!RunScript(view, "document.body.hasAttribute('data-ran')").toBool());
         QCOMPARE(RunScript(view, "document.querySelectorAll('#chatbox script').length").toInt(), 0);
+    }
+
+    // The operator is typing to Alice when the server accepts Bert, whom he took a moment before
+    // from a notification (which leaves the keyboard where it was). Keys typed before the
+    // acceptance, pressed while the client handles it, or typed after it all stay in Alice's
+    // input and go out to Alice alone; Bert is listed, marked, with his greeting waiting for him.
+    // After a pause in the typing the acceptance opens Bert as it always did.
+    void anAcceptanceWhileTypingLeavesTheChatTypedIn_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("keys before") << "Hello Alice, one moment"
+                                     << ""
+                                     << "" << false;
+        QTest::newRow("keys at") << "Hello Alice, "
+                                 << "one moment"
+                                 << "" << false;
+        QTest::newRow("keys after") << "Hello Alice, "
+                                    << ""
+                                    << "one moment" << false;
+        QTest::newRow("keys throughout") << "Hello "
+                                         << "Alice, "
+                                         << "one moment" << false;
+        QTest::newRow("typing paused") << "Hello Alice"
+                                       << ""
+                                       << "" << true;
+    }
+    void anAcceptanceWhileTypingLeavesTheChatTypedIn()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, at);
+        QFETCH(QString, after);
+        QFETCH(bool, paused);
+        const auto shift = std::make_shared<qint64>(0);
+        ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Send(chatevents::inState(QStringLiteral("waiting"), 18, QStringLiteral("Bert")))
+            .Send(QStringLiteral("@CHAT:18:shop.example:Bert:"))
+            .Expect(QStringLiteral("@CHAT:18"))
+            .Send(QStringLiteral("@CHATACCEPTED:UID-18"))
+            .Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        const auto alice = chat.GetCurrentChat();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-18")), 10000);
+        const auto bert = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-18"));
+        QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 10000);
+        ChatInput *input = chat.txtChat();
+
+        input->clear();
+        QTest::keyClicks(input, before);
+        if (paused)
+            *shift = 6000;
+        // Keys pressed while the client reads the acceptance reach the input right after it.
+        const auto once = std::make_shared<bool>(false);
+        const QPointer<ChatInput> to(input);
+        const QMetaObject::Connection hook =
+            connect(chat.ListChats()->model(), &QAbstractItemModel::rowsInserted, input, [once, to, at] {
+                if (!*once && to)
+                    PostKeys(to, at);
+                *once = true;
+            });
+        // The notification's Take.
+        m_window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"),
+                                                                        QStringLiteral("@CHAT:18"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bert->ChatSession.HasStartedChatting && chat.ListChatIndex(QStringLiteral("UID-18")) >= 0, 10000);
+        QCoreApplication::sendPostedEvents();
+        disconnect(hook);
+        const QString bertsGreeting = QStringLiteral("Hello Bert. My name is Eve how can I help you?");
+        const int row = chat.ListChatIndex(QStringLiteral("UID-18"));
+        if (paused) {
+            QCOMPARE(chat.GetCurrentChat(), bert);
+            QCOMPARE(input->toPlainText(), bertsGreeting);
+            QCOMPARE(alice->ChatSession.OperatorTextToSend, before);
+            QCOMPARE(chat.ListChats()->ListIndex(), row);
+            return;
+        }
+        QTest::keyClicks(input, after);
+
+        QCOMPARE(chat.GetCurrentChat(), alice);
+        QCOMPARE(input->toPlainText(), before + at + after);
+        QVERIFY(input->hasFocus());
+        QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
+        QVERIFY(row != chat.ListChats()->ListIndex());
+        QVERIFY(chat.IsUnseen(*bert));
+        QVERIFY(chat.ListChats()->Look(row).bold);
+
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_server->AllReceived().contains(QStringLiteral("@SENDTO:17\t") + before + at + after), 5000);
+        // Nothing went out for Bert's connection but the take: no line, no typing notice.
+        for (const QString &command : ReceivedAfter(*m_server, QStringLiteral("@CHAT:18"))) {
+            const QString connection =
+                command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0);
+            QVERIFY2(connection != QLatin1String("18"), qPrintable(command));
+        }
+
+        // Chosen from the list, Bert shows with his greeting, no longer marked.
+        chat.ListChats()->SetListIndex(row);
+        QCOMPARE(chat.GetCurrentChat(), bert);
+        QCOMPARE(input->toPlainText(), bertsGreeting);
+        QVERIFY(!chat.IsUnseen(*bert));
     }
 
 private:
