@@ -124,6 +124,11 @@ public:
                 kStuckMs))
             qFatal("the chat request did not arrive; the server received: %s", qPrintable(Received()));
         MainWindow &w = *window;
+        // The operator's click there brings the main window to the front: the keyboard leaves an
+        // open chat window's input, and the chat taken opens at once however recently he typed.
+        w.activateWindow();
+        if (!QTest::qWaitFor([&w] { return w.isActiveWindow(); }, 10000))
+            qFatal("the main window did not come to the front");
         if (!modGlobals::Globals->FocusOnChats) {
             const bool selected = QTest::qWaitFor(
                 [&w, uid] {
