@@ -248,9 +248,11 @@ private Q_SLOTS:
                                   qPrintable(chat->lblStatus()->text()), 20000);
         QCOMPARE(chat->ListChats()->ListCount(), 2);
 
-        // Sam goes to Bob through the toolbar's Transfer drop-down.
+        // Sam goes to Bob through the toolbar's Transfer drop-down, chosen among the entries it shows.
         QMenu *transfer = chat->ToolbarChat()->TransferButton()->menu();
         QVERIFY(transfer);
+        transfer->popup(chat->ToolbarChat()->TransferButton()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(transfer->isVisible());
         QAction *bob = nullptr;
         for (QAction *a : transfer->actions()) {
             if (a->data().toStringList().value(0) == QString::number(journeys::kBobConnection))
@@ -258,8 +260,6 @@ private Q_SLOTS:
         }
         QVERIFY(bob);
         QVERIFY2(bob->text().startsWith(QLatin1String("Bob")), qPrintable(bob->text()));
-        transfer->popup(chat->ToolbarChat()->TransferButton()->mapToGlobal(QPoint(0, 0)));
-        QTRY_VERIFY(transfer->isVisible());
         QTest::mouseClick(transfer, Qt::LeftButton, {}, transfer->actionGeometry(bob).center());
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@LEAVE:18"));
         // Ann's chat stays, and is shown again.

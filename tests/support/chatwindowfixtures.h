@@ -3,10 +3,14 @@
 // the chats list (site 1 "shop.example", this operator on connection 5).
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include <QCoreApplication>
@@ -117,6 +121,38 @@ inline QStringList TopMenus(const WindowChats &w)
             names << action->menu()->objectName();
     }
     return names;
+}
+
+// A menu that a click opened: what it showed ("-" for a separator, texts as the menu holds them),
+// read while it was open; it is closed again. No menu: nothing opened.
+struct OpenedMenu
+{
+    QPointer<QMenu> menu;
+    QStringList entries;
+    std::unique_ptr<QTimer> watch;
+};
+
+// A click at the point of the widget (its middle when none is given), as the mouse makes it. A menu
+// that opens on it may run its own loop inside the click: it is read and closed from there.
+inline std::shared_ptr<OpenedMenu> ClickOpeningMenu(QWidget *widget, QPoint at = QPoint())
+{
+    auto opened = std::make_shared<OpenedMenu>();
+    opened->watch = std::make_unique<QTimer>();
+    opened->watch->setInterval(5);
+    QObject::connect(opened->watch.get(), &QTimer::timeout, [weak = std::weak_ptr<OpenedMenu>(opened)] {
+        const auto seen = weak.lock();
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!seen || !menu)
+            return;
+        seen->watch->stop();
+        seen->menu = menu;
+        for (const QAction *action : menu->actions())
+            seen->entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        menu->close();
+    });
+    opened->watch->start();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    return opened;
 }
 
 // Presses the button of the one open sheet whose caption is given.

@@ -81,8 +81,42 @@ bool ChatMenus::Send(const QString &command)
 
 void ChatMenus::CreateTransferMenu()
 {
+    delete m_transferDropDown;
+    m_transferDropDown = new QMenu(&m_window);
+    m_transferDropDown->setObjectName(QStringLiteral("TransferDropDown"));
+    if (auto *button = m_window.findChild<QToolButton *>(QStringLiteral("miTransfer")))
+        button->setMenu(m_transferDropDown);
+
+    // However often the window builds its menus, the bar holds one transfer menu.
+    QMenuBar *bar = m_window.menuBar();
+    RemoveTopMenu(bar, m_window.TopMenu(QStringLiteral("miTransfer")));
+    m_transferTopMenu = bar->addMenu(QStringLiteral("Transfer Chat"));
+    m_transferTopMenu->setObjectName(QStringLiteral("miTransfer"));
+
+    for (QMenu *menu : {m_transferDropDown, m_transferTopMenu})
+        QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this] { FillTransferMenusWhenStale(); });
+    FillTransferMenus();
+}
+
+void ChatMenus::OperatorsChanged()
+{
+    m_transferStale = true;
+}
+
+void ChatMenus::FillTransferMenusWhenStale()
+{
+    if (m_transferStale)
+        FillTransferMenus();
+}
+
+void ChatMenus::FillTransferMenus()
+{
+    m_transferStale = false;
     const std::vector<TransferEntry> entries = TransferEntries();
-    auto fill = [this, &entries](QMenu *menu) {
+    for (QMenu *menu : {m_transferDropDown, m_transferTopMenu}) {
+        if (!menu)
+            continue;
+        menu->clear();
         for (const TransferEntry &entry : entries) {
             if (entry.text == QLatin1String("-")) {
                 menu->addSeparator();
@@ -93,21 +127,7 @@ void ChatMenus::CreateTransferMenu()
             QObject::connect(action, &QAction::triggered, &m_window,
                              [this, tag = entry.tag, text = entry.text] { TransferChat(tag, text); });
         }
-    };
-
-    delete m_transferDropDown;
-    m_transferDropDown = new QMenu(&m_window);
-    m_transferDropDown->setObjectName(QStringLiteral("TransferDropDown"));
-    fill(m_transferDropDown);
-    if (auto *button = m_window.findChild<QToolButton *>(QStringLiteral("miTransfer")))
-        button->setMenu(m_transferDropDown);
-
-    // However often the window builds its menus, the bar holds one transfer menu.
-    QMenuBar *bar = m_window.menuBar();
-    RemoveTopMenu(bar, m_window.TopMenu(QStringLiteral("miTransfer")));
-    m_transferTopMenu = bar->addMenu(QStringLiteral("Transfer Chat"));
-    m_transferTopMenu->setObjectName(QStringLiteral("miTransfer"));
-    fill(m_transferTopMenu);
+    }
 }
 
 void ChatMenus::TransferChat(const QString &target, const QString &caption)

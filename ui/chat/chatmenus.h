@@ -2,10 +2,11 @@
 // The chat window's run-time menus: handing the chat on to another operator or a department, the
 // canned responses, and the visitor's previous chats.
 //
-// The menus are built from the lists of the moment the window opens; they are not rebuilt when
-// the server sends new operators or canned responses. The operator's own responses are rebuilt
-// whenever the operator edits them. Captions come from outside (names, departments, responses), so
-// "&" is doubled; the raw text rides in the action's data.
+// The transfer menus follow the operators list: a new list marks them out of date, and each is
+// filled again as it is about to show, so an operator who logged in since can be chosen and the
+// statuses are those of the moment. The server's canned responses are those of the moment the window
+// opens; the operator's own are rebuilt whenever the operator edits them. Captions come from outside
+// (names, departments, responses), so "&" is doubled; the raw text rides in the action's data.
 #include <QString>
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     // Both transfer menus, from the operators list of this moment: the toolbar's drop-down
     // (TransferDropDown) and the menu bar's "Transfer Chat" (TransferTopMenu).
     void CreateTransferMenu();
+    // The server sent a new operators list: both transfer menus are filled again before they show
+    // next (one that is open keeps its entries until it closes).
+    void OperatorsChanged();
     // "Canned Responses" and "My Canned Responses", each from a collection that has subjects.
     void CreateCannedResponseMenu();
     // "My Canned Responses" again from the operator's responses as they are now, in its place in the
@@ -39,6 +43,9 @@ public:
 
 private:
     bool Send(const QString &command);
+    // Both transfer menus from the operators list of this moment, in place.
+    void FillTransferMenus();
+    void FillTransferMenusWhenStale();
     // The top menu of one collection, in front of before (nullptr: at the end of the bar).
     void AddCannedMenu(const clsChatCannedResponses &responses, const QString &title, const QString &name,
                        QAction *before);
@@ -47,4 +54,5 @@ private:
     std::shared_ptr<const ChatWindowNeighbours> m_neighbours;
     QMenu *m_transferDropDown = nullptr;
     QMenu *m_transferTopMenu = nullptr;
+    bool m_transferStale = false;
 };

@@ -30,7 +30,8 @@ toolChat::toolChat(QWidget *parent)
     if (QToolButton *button = TransferButton()) {
         // The window finds the button by this name to hang the transfer menu on it.
         button->setObjectName(QStringLiteral("miTransfer"));
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+        // A click anywhere on it opens the menu, as every other button acts at a click.
+        button->setPopupMode(QToolButton::InstantPopup);
     }
 }
 

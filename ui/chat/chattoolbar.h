@@ -12,8 +12,8 @@ class toolChat : public ItemToolbar
 public:
     explicit toolChat(QWidget *parent = nullptr);
 
-    // "Transfer" is a drop-down: its arrow opens the transfer menu, its own click names miTransfer,
-    // which the command table ignores.
+    // "Transfer" carries the transfer menu: a click anywhere on it opens the menu; the button has no
+    // action of its own.
     QToolButton *TransferButton() const;
     // The item of that name; nullptr when none.
     QAction *Item(const QString &name) const;

@@ -59,6 +59,12 @@ void ChatWindowPort::MyCannedResponsesChanged()
         m_opened->Menus().UpdateMyCannedResponseMenu();
 }
 
+void ChatWindowPort::OperatorsChanged()
+{
+    if (WindowChats *window = WindowChats::Instance())
+        window->Menus().OperatorsChanged();
+}
+
 void ChatWindowPort::Fill()
 {
     if (WindowChats *window = WindowChats::Instance())

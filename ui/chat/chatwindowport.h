@@ -39,6 +39,8 @@ public:
     void Fill() override;
     // The operator has edited the own canned responses: the open window's menu shows them now.
     void MyCannedResponsesChanged();
+    // The server sent a new operators list: the open window's transfer menus offer it.
+    void OperatorsChanged();
 
 private:
     std::shared_ptr<ChatWindowNeighbours> m_neighbours;

@@ -293,7 +293,8 @@ void WindowChats::CreateControls()
 
     // The input box comes first in the focus order.
     setTabOrder(m_txtChat, m_listChats);
-    // The only build of these menus: operators and responses as they are when the window opens.
+    // The transfer menus follow the operators list from here on; the server's responses stay as
+    // they are now.
     m_menus->CreateTransferMenu();
     m_menus->CreateCannedResponseMenu();
 }

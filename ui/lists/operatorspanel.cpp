@@ -89,6 +89,7 @@ void OperatorsPanel::UpdateOperatorsList()
     if (available > 0)
         caption += QStringLiteral(" Available ") + QString::number(available);
     m_caption->setText(caption);
+    emit OperatorsListed();
 }
 
 void OperatorsPanel::ListOperators_ConstructContextualMenu(QMenu &menu)

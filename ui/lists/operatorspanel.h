@@ -33,6 +33,10 @@ public:
     // OperatorsListView
     void UpdateOperatorsList() override;
 
+signals:
+    // The list shows a new operators list from the server.
+    void OperatorsListed();
+
 private:
     ChatStarter *m_chatStarter = nullptr;
     QLabel *m_caption;

@@ -96,6 +96,9 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
         [this](const MailMessage &message) { m_transcriptMailer->Send(message); }, this);
     m_neighbours.followUp = replaced.followUp ? replaced.followUp : m_followUp.get();
     m_chatWindows = std::make_unique<ChatWindowPort>(chatWindowNeighbours());
+    // The chat window's transfer menus offer the operators the list shows.
+    connect(m_operators, &OperatorsPanel::OperatorsListed, this,
+            [this] { m_chatWindows->OperatorsChanged(); });
 
     // The suggested-responses window follows the chat window's chat; "Add New" files through the
     // web services.

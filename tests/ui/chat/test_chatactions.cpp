@@ -151,7 +151,7 @@ private Q_SLOTS:
         // The transfer menu opened with the window hangs on the button and on the menu bar.
         QToolButton *transfer = w.ToolbarChat()->TransferButton();
         QCOMPARE(transfer->menu(), w.Menus().TransferDropDown());
-        QCOMPARE(transfer->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(transfer->popupMode(), QToolButton::InstantPopup);
         QVERIFY(w.TopMenu(QStringLiteral("miTransfer")));
     }
 
@@ -160,9 +160,12 @@ private Q_SLOTS:
         auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.OpenOn(chat);
         toolChat *bar = w.ToolbarChat();
-        // "Transfer" itself does nothing: no frame, the chat stays.
+        // A click on the body of "Transfer" opens its menu and does nothing else: no frame, the chat
+        // stays.
         const qsizetype before = bench.sent.size();
-        Click(bar, bar->Item(QStringLiteral("miTransfer")));
+        const auto shown = ClickOpeningMenu(bar->widgetForAction(bar->Item(QStringLiteral("miTransfer"))));
+        QTRY_VERIFY(shown->menu);
+        QCOMPARE(shown->menu.data(), w.Menus().TransferDropDown());
         QCOMPARE(bench.sent.size(), before);
         QCOMPARE(w.GetCurrentChat(), chat);
         // "Co Browse" twice: pushed, then released.

@@ -50,6 +50,7 @@ using chatserver::PageHolds;
 using chatserver::UpToTheRequest;
 using chatserver::WithoutPolls;
 using chatwindowfixtures::Answer;
+using chatwindowfixtures::ClickOpeningMenu;
 using chatwindowfixtures::Sheets;
 
 namespace {
@@ -172,7 +173,6 @@ private Q_SLOTS:
             << true << "miRequestFile" << 1 << QStringList{"@FILEREQUEST:17"} << "Requested Upload Of File ";
         QTest::newRow("Request File, menu")
             << false << "miRequestFile" << 1 << QStringList{"@FILEREQUEST:17"} << "Requested Upload Of File ";
-        QTest::newRow("Transfer's own click") << true << "miTransfer" << 1 << QStringList{} << QString();
         QTest::newRow("Co Browse twice") << true << "miCoBrowse" << 2 << QStringList{} << QString();
         QTest::newRow("Leave Chat") << true << "miExit" << 1 << QStringList{"@LEAVE:17"} << QString();
     }
@@ -523,9 +523,107 @@ private Q_SLOTS:
         QTRY_VERIFY(!WindowChats::Instance());
     }
 
-    // An operator who logs in while the window is open joins its transfer menus only when the
-    // window opens again.
-    void operatorLoggingInLaterWaitsForTheNextOpening()
+    // The transfer menus follow the operators list the server sends while the window is open: the
+    // toolbar's "Transfer" (a click anywhere on it opens its menu, nothing else) and the menu bar's
+    // "Transfer Chat" offer the operators of the moment with their statuses, and a choice among
+    // them reaches the one chosen.
+    void transferMenusFollowTheOperators_data()
+    {
+        QTest::addColumn<QStringList>("others"); // the new list after this operator's own record
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("frame"); // the transfer the choice sends, before the leave
+        const QString message = QStringLiteral("Please pick up the chat session for visitor Alice");
+        const QString bob = operatorRecord(8, "Bob", "bob", "R&D", 0);
+        const QString cy = operatorRecord(9, "Cy", "cy", QString(), 3);
+        QTest::newRow("one logs in") << QStringList{bob, cy, operatorRecord(11, "Dee", "dee", "Sales", 0)}
+                                     << QStringList{"Bob (R&&D) - On Line",
+                                                    "Cy - Away",
+                                                    "Dee (Sales) - On Line",
+                                                    "-",
+                                                    "Sales",
+                                                    "R&&D",
+                                                    "-",
+                                                    "Send Transfer Request To All"}
+                                     << "Dee (Sales) - On Line"
+                                     << "@TRANSFER:17:11:" + message;
+        QTest::newRow("statuses change")
+            << QStringList{operatorRecord(8, "Bob", "bob", "R&D", 1),
+                           operatorRecord(9, "Cy", "cy", QString(), 2)}
+            << QStringList{"Bob (R&&D) - Busy",           "Cy - Be Right Back", "-", "Sales", "R&&D", "-",
+                           "Send Transfer Request To All"}
+            << "Cy - Be Right Back"
+            << "@TRANSFER:17:9:" + message;
+        QTest::newRow("one logs off, his department with him")
+            << QStringList{cy} << QStringList{"Cy - Away", "-", "Sales", "-", "Send Transfer Request To All"}
+            << "Send Transfer Request To All"
+            << "@TRANSFER:17:7:" + message + "\n@TRANSFER:17:9:" + message;
+        QTest::newRow("every other one logs off")
+            << QStringList{} << QStringList{"-", "Sales", "-", "Send Transfer Request To All"} << "Sales"
+            << "@TRANSFERDEPT:17:Sales:" + message;
+    }
+    void transferMenusFollowTheOperators()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, choice);
+        QFETCH(QString, frame);
+        FakeScript script = UpToTheRequest({ThreeOperators()});
+        Accepting(script);
+        script.Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        const auto alice = chat.GetCurrentChat();
+        const QStringList opening{"Bob (R&&D) - On Line",        "Cy - Away", "-", "Sales", "R&&D", "-",
+                                  "Send Transfer Request To All"};
+        QToolButton *button = chat.ToolbarChat()->TransferButton();
+        QMenu *top = chat.TopMenu(QStringLiteral("miTransfer"));
+        QVERIFY(top);
+        const QPoint onTop = chat.menuBar()->actionGeometry(top->menuAction()).center();
+        const int mark = Settled();
+
+        // Both menus shown once with the list of the opening.
+        auto shown = ClickOpeningMenu(button);
+        QTRY_VERIFY(shown->menu);
+        QCOMPARE(shown->menu.data(), button->menu());
+        QCOMPARE(shown->entries, opening);
+        shown = ClickOpeningMenu(chat.menuBar(), onTop);
+        QTRY_VERIFY(shown->menu);
+        QCOMPARE(shown->menu.data(), top);
+        QCOMPARE(shown->entries, opening);
+        // Opening them sends nothing and keeps the chat.
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        QCOMPARE(chat.GetCurrentChat(), alice);
+
+        const QString list =
+            QStringLiteral("@CLIENTS:") +
+            (QStringList{operatorRecord(7, "Eve", "eve", "Sales", 0)} + others).join(QChar(27));
+        // Every list read makes its operators afresh: this operator's record says it has arrived.
+        const auto me = modGlobals::Operators->Item(1);
+        m_server->SendRaw(list.toUtf8().toBase64() + '\0');
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Operators->Item(1) != me, 5000);
+        QCOMPARE(modGlobals::Operators->ListCount(), 1 + others.size());
+        shown = ClickOpeningMenu(button);
+        QTRY_VERIFY(shown->menu);
+        QCOMPARE(shown->entries, entries);
+        shown = ClickOpeningMenu(chat.menuBar(), onTop);
+        QTRY_VERIFY(shown->menu);
+        QCOMPARE(shown->entries, entries);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+
+        QAction *chosen = Entry(top, choice);
+        QVERIFY(chosen);
+        chosen->trigger();
+        const QStringList frames = frame.split(QLatin1Char('\n')) << QStringLiteral("@LEAVE:17");
+        QTRY_VERIFY_WITH_TIMEOUT(WithoutPolls(m_server->AllReceived().mid(mark)).size() >= frames.size(),
+                                 5000);
+        QTest::qWait(200);
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), frames);
+    }
+
+    // Another opening of the window builds its menus afresh: each run-time menu once, none left
+    // from the first opening, the operators of the moment offered.
+    void anotherOpeningBuildsEachMenuOnce()
     {
         const QString withDee = ThreeOperators() + QChar(27) + operatorRecord(11, "Dee", "dee", "Sales", 0);
         FakeScript script = UpToTheRequest({ThreeOperators()});
@@ -540,13 +638,10 @@ private Q_SLOTS:
         m_chat.LogIn(script);
         WindowChats *chat = &m_chat.Take();
         QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Operators->List().size() == 4, 5000);
-        QVERIFY(!Entries(chat->ToolbarChat()->TransferButton()->menu()).contains("Dee (Sales) - On Line"));
-        QVERIFY(!Entries(chat->TopMenu(QStringLiteral("miTransfer"))).contains("Dee (Sales) - On Line"));
 
         chat->LeaveChat(false);
         QTRY_VERIFY(!WindowChats::Instance());
         chat = &m_chat.Take(18);
-        // A fresh window: each run-time menu once, none left from the first opening.
         QStringList menus;
         for (QAction *top : chat->menuBar()->actions())
             menus << top->text();
