@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <vector>
@@ -610,6 +611,9 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
 bool WindowChats::OperatorTyping() const
 {
     if (!m_currentChat || !m_lastKey.isValid() || !m_txtChat->isEnabled() || !m_txtChat->hasFocus())
+        return false;
+    // A line just sent leaves the input empty: nothing of it can be carried into another chat.
+    if (m_txtChat->document()->isEmpty())
         return false;
     // A clock set back counts as a key just now.
     return m_lastKey.msecsTo(Clock::Now()) <= kTypingPauseMs;

@@ -318,21 +318,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("sent");
         QTest::newRow("keys before") << "Hello Alice, one moment"
                                      << ""
-                                     << "" << false;
+                                     << "" << false << false;
         QTest::newRow("keys at") << "Hello Alice, "
                                  << "one moment"
-                                 << "" << false;
+                                 << "" << false << false;
         QTest::newRow("keys after") << "Hello Alice, "
                                     << ""
-                                    << "one moment" << false;
+                                    << "one moment" << false << false;
         QTest::newRow("keys throughout") << "Hello "
                                          << "Alice, "
-                                         << "one moment" << false;
+                                         << "one moment" << false << false;
         QTest::newRow("typing paused") << "Hello Alice"
                                        << ""
-                                       << "" << true;
+                                       << "" << true << false;
+        // Return empties the input: nothing is left to carry over.
+        QTest::newRow("line just sent") << "Hello Alice"
+                                        << ""
+                                        << "" << false << true;
     }
     void anAcceptanceWhileTypingLeavesTheChatTypedIn()
     {
@@ -340,6 +345,7 @@ private Q_SLOTS:
         QFETCH(QString, at);
         QFETCH(QString, after);
         QFETCH(bool, paused);
+        QFETCH(bool, sent);
         const auto shift = std::make_shared<qint64>(0);
         ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
         FakeScript script = UpToTheRequest();
@@ -361,6 +367,8 @@ private Q_SLOTS:
 
         input->clear();
         QTest::keyClicks(input, before);
+        if (sent)
+            QTest::keyClick(input, Qt::Key_Return);
         if (paused)
             *shift = 6000;
         // Keys pressed while the client reads the acceptance reach the input right after it.
@@ -381,10 +389,10 @@ private Q_SLOTS:
         disconnect(hook);
         const QString bertsGreeting = QStringLiteral("Hello Bert. My name is Eve how can I help you?");
         const int row = chat.ListChatIndex(QStringLiteral("UID-18"));
-        if (paused) {
+        if (paused || sent) {
             QCOMPARE(chat.GetCurrentChat(), bert);
             QCOMPARE(input->toPlainText(), bertsGreeting);
-            QCOMPARE(alice->ChatSession.OperatorTextToSend, before);
+            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent ? QString() : before);
             QCOMPARE(chat.ListChats()->ListIndex(), row);
             return;
         }
