@@ -18,6 +18,10 @@
 // and of boxes scrolled into view at once. Boxes in view are worked out from those row figures and
 // the scroll position: a tick reads no position, which after a write would lay the page out again.
 // A view with no height yet (never shown) writes all the boxes built.
+//
+// A change of a few chats does not make the page again: the client hands their boxes to setBoxes,
+// which puts each in its place, builds it there when its row is in the page, and adds the boxes of
+// chats that came at the end.
 
 // A wait of s seconds in the client's words (clsChattingVisitor::WaitedForText).
 function waitedFor(s) {
@@ -41,6 +45,8 @@ var from = 0, to = 0;  // the boxes built: [from, to)
 var above = null, below = null;  // the spacers standing for the rows left out
 var maker = null;   // the element whose innerHTML turns a box's HTML into its element
 var shownAt = 0;    // the milliseconds since the page was made, as of the client's last tick
+var spacedRows = 0; // the rows the spacers were last sized for
+var pending = [];   // boxes handed to setBoxes before the page's own box data was read
 
 // Builds box i in front of the node `before`, followed by a space as between boxes written in
 // the page, and shows the last waiting time written for it.
@@ -114,6 +120,10 @@ function placeBoxes() {
             Array.prototype.push.apply(boxData, JSON.parse(d[k].textContent));
             d[k].remove();
         }
+        for (k = 0; k < pending.length; k++) {
+            storeBox(pending[k]);
+        }
+        pending = [];
         maker = document.createElement('div');
         above = document.createElement('div');
         below = document.createElement('div');
@@ -134,10 +144,11 @@ function placeBoxes() {
     var rows = Math.ceil(n / perRow), h = window.innerHeight || 800, s = window.scrollY - firstTop;
     var r0 = Math.max(0, Math.floor(s / pitch) - 2), r1 = Math.min(rows, Math.ceil((s + h) / pitch) + 2);
     var f = r0 * perRow, t = Math.min(n, r1 * perRow);
-    if (f === from && t === to) {
+    if (f === from && t === to && rows === spacedRows) {
         return true;
     }
     showRange(f, t);
+    spacedRows = rows;
     above.style.height = (r0 * pitch) + 'px';
     below.style.height = ((rows - r1) * pitch) + 'px';
     return true;
@@ -172,6 +183,44 @@ function tickWaiting(now) {
             w.shownSecs = secs;
             updateWaiting(w.id.substring(4), waitedFor(secs), secs);
         }
+    }
+}
+
+// Keeps a box the client handed over, [index, [id, HTML]], in the box data: in its place, or at the
+// end for a new one. The last waiting time written for the box went with its old HTML.
+function storeBox(change) {
+    boxData[change[0]] = change[1];
+    delete latest[change[1][0]];
+}
+
+// The client's word that some boxes changed or came, each as [index, [id, HTML]], the HTML made when
+// the page was made, as the page's own. A box in the page is built again in its place, the boxes of
+// new rows near the view are built, and the boxes in view are written at once.
+function setBoxes(changes) {
+    if (!above && document.readyState === 'loading') {
+        Array.prototype.push.apply(pending, changes);
+        return;
+    }
+    placeBoxes();
+    var n = boxData.length;
+    for (var k = 0; k < changes.length; k++) {
+        var i = changes[k][0], old = built[i];
+        storeBox(changes[k]);
+        if (i >= from && i < to && old) {
+            buildBox(i, old);
+            old.gap.remove();
+            old.remove();
+        }
+    }
+    if (boxData.length !== n) {
+        // Boxes that all stood in one row may now need more: the rows are measured again.
+        if (!pitch) {
+            perRow = 0;
+        }
+        placeBoxes();
+    }
+    if (shownAt) {
+        tickWaiting(shownAt);
     }
 }
 

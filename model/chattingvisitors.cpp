@@ -444,14 +444,23 @@ void appendScriptString(QString &out, QStringView text)
     out += QLatin1Char('"');
 }
 
-// The id of the box-th box of a connection on the board.
-QString boardId(qint64 connection, int box)
+} // namespace
+
+QString clsChattingVisitors::BoardBoxId(qint64 connection, int box)
 {
     const QString n = QString::number(connection);
     return box <= 1 ? n : n + QLatin1Char('_') + QString::number(box);
 }
 
-} // namespace
+void clsChattingVisitors::AppendBoardBox(QString &out, const clsChattingVisitor &chat, const QString &id,
+                                         qint64 nowMs)
+{
+    out += QLatin1Char('[');
+    appendScriptString(out, id);
+    out += QLatin1Char(',');
+    appendScriptString(out, chat.HTMLBox(id, nowMs));
+    out += QLatin1Char(']');
+}
 
 QString clsChattingVisitors::HTML() const
 {
@@ -469,21 +478,18 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
     for (const Entry &chat : m_list) {
         if (chat->ChatSession.IsOtherOperator)
             continue;
-        const QString id = boardId(chat->Connection, ++boxes[chat->Connection]);
+        const QString id = BoardBoxId(chat->Connection, ++boxes[chat->Connection]);
         // In parts of 1,000 boxes: the engine appends a script element's text to itself as it
         // reads it, which takes time by the square of its length.
         if (n % 1000 == 0) {
             if (n)
                 page += QLatin1String("]</script>") + modGlobals::EOL;
-            page += QLatin1String("<script type='application/json' class='boxdata'>[[");
+            page += QLatin1String("<script type='application/json' class='boxdata'>[");
         } else {
-            page += QLatin1Char(',') + modGlobals::EOL + QLatin1Char('[');
+            page += QLatin1Char(',') + modGlobals::EOL;
         }
         ++n;
-        appendScriptString(page, id);
-        page += QLatin1Char(',');
-        appendScriptString(page, chat->HTMLBox(id, nowMs));
-        page += QLatin1Char(']');
+        AppendBoardBox(page, *chat, id, nowMs);
     }
     if (n)
         page += QLatin1String("]</script>") + modGlobals::EOL;
@@ -498,7 +504,7 @@ QHash<const clsChattingVisitor *, QString> clsChattingVisitors::BoardIds() const
     for (const Entry &e : m_list) {
         if (e->ChatSession.IsOtherOperator)
             continue;
-        ids.insert(e.get(), boardId(e->Connection, ++boxes[e->Connection]));
+        ids.insert(e.get(), BoardBoxId(e->Connection, ++boxes[e->Connection]));
     }
     return ids;
 }
@@ -513,7 +519,7 @@ QString clsChattingVisitors::BoardId(const clsChattingVisitor &chat) const
             continue;
         ++box;
         if (e.get() == &chat)
-            return boardId(chat.Connection, box);
+            return BoardBoxId(chat.Connection, box);
     }
     return QString();
 }
