@@ -515,7 +515,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(shownBy(QStringLiteral("100")),
                                   QStringLiteral("40 Seconds|chat waitingchat30"), 10000);
         QCOMPARE(shownBy(last.mid(4)), QStringLiteral("(none)"));
+        // The tick stops at the last box in view: of the boxes built below it, none shows the wait
+        // of the latest tick, as "built below, written at that tick".
+        const QString belowView =
+            RunScript(
+                view,
+                QStringLiteral(
+                    "(function(){var b=document.querySelectorAll('.chat'),n=0,w=0;"
+                    "for(var i=0;i<b.length;i++){if(b[i].getBoundingClientRect().top<window.innerHeight){"
+                    "continue;}++n;var e=b[i].querySelector('[data-waited]');if(e&&e.shownSecs===Math.floor("
+                    "(+e.getAttribute('data-waited')+shownAt)/1000)){++w;}}return n+' '+w;})()"),
+                QWebEngineScript::MainWorld)
+                .toString();
+        QVERIFY2(belowView.section(QLatin1Char(' '), 0, 0).toInt() > 0, qPrintable(belowView));
+        QCOMPARE(belowView.section(QLatin1Char(' '), 1, 1), QStringLiteral("0"));
 
+        // From here on no tick writes the board: what a box scrolled into view shows, the scroll wrote.
+        w->WaitingTimer().stop();
         RunScript(view, QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight);"),
                   QWebEngineScript::MainWorld);
         const auto lastInView = [&view, &last] {
