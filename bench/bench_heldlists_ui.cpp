@@ -541,20 +541,14 @@ void BM_Board(benchmark::State &state)
         SpinFor(200);
     }
 }
+// Both cases at each count, the counts growing: the chats sent stay held.
 BENCHMARK(BM_Board)
-    ->ArgsProduct({{kCEV, kCV}, {1}})
-    ->ArgNames({"case", "held"})
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Board)
-    ->ArgsProduct({{kCEV, kCV}, {10000}})
-    ->ArgNames({"case", "held"})
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Board)
-    ->ArgsProduct({{kCEV, kCV}, {100000}})
+    ->Args({kCEV, 1})
+    ->Args({kCV, 1})
+    ->Args({kCEV, 10000})
+    ->Args({kCV, 10000})
+    ->Args({kCEV, 100000})
+    ->Args({kCV, 100000})
     ->ArgNames({"case", "held"})
     ->UseManualTime()
     ->Iterations(7)

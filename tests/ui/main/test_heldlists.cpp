@@ -135,6 +135,26 @@ class TestHeldLists : public QObject
                QTest::qWaitFor([] { return modGlobals::ChattingVisitors->ListCount() == kHeld; }, kStuckMs);
     }
 
+    // Logged in with kHeld visitors and kHeld waiting chats; the frames follow the test's
+    // "@HELDLISTSSHOWN", in writes of chunk bytes (0: whole), then a "@SITES" answered with
+    // "@GETSKILLS" once every frame before it has been handled.
+    bool StartHoldingLists(const QStringList &frames, int chunk)
+    {
+        QStringList visitors, chats;
+        for (int i = 0; i < kHeld; ++i) {
+            visitors << visitorRecord(i);
+            chats << chatRecord(i);
+        }
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
+                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
+            .Send(frames, chunk, 0)
+            .Send(QStringLiteral("@SITES:"));
+        return Start(s);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -201,21 +221,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, rewritten);
         QFETCH(int, compared);
 
-        QStringList visitors, chats;
-        for (int i = 0; i < kHeld; ++i) {
-            visitors << visitorRecord(i);
-            chats << chatRecord(i);
-        }
-        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
-        s.Expect(QStringLiteral("@GETSD:1"))
-            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
-                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
-            // The frames wait for the test's word, sent once the lists are shown.
-            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
-            .Send(frames, chunk, 0)
-            // Answered with "@GETSKILLS" once every frame before it has been handled.
-            .Send(QStringLiteral("@SITES:"));
-        QVERIFY(Start(s));
+        QVERIFY(StartHoldingLists(frames, chunk));
 
         ListBox &list = *w->ListChats();
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), kHeld, kStuckMs);
@@ -292,19 +298,7 @@ private Q_SLOTS:
         QFETCH(QStringList, frames);
         QFETCH(int, boxes);
         modGlobals::Globals->FocusOnChats = true;
-        QStringList visitors, chats;
-        for (int i = 0; i < kHeld; ++i) {
-            visitors << visitorRecord(i);
-            chats << chatRecord(i);
-        }
-        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
-        s.Expect(QStringLiteral("@GETSD:1"))
-            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
-                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
-            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
-            .Send(frames, 0, 0)
-            .Send(QStringLiteral("@SITES:"));
-        QVERIFY(Start(s));
+        QVERIFY(StartHoldingLists(frames, 0));
         QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
         HtmlView &view = *w->HTMLChatsList()->View();
         // The boxes the page holds, as "id|HTML" in its order.
