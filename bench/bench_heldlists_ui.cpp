@@ -14,6 +14,14 @@
 // Before each held run the 100,000 visitors are sent again (the one-visitor "@CV" replaced them),
 // untimed. A table of medians and of the held / none ratio ends the output; the per-frame work
 // should not grow with the lists, so the ratio should stay near 1.
+//
+// The chats-only view (the board) is timed apart, in a client of its own holding 1, 10,000 and
+// then 100,000 waiting chats (run it alone with --benchmark_filter=Board): from the server's first
+// write until the board's page has drawn the change (the engine has run two animation frames since
+// the page showed it), for
+// - CEV: a "@CEV" that changes the department of the chat whose box is first on the board;
+// - CV: a one-visitor "@CV", which changes no chat: the page stays as it is.
+// Its table gives the medians and each count's ratio to the one-chat figure.
 #include <QApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -39,7 +47,12 @@
 #include "session/framing.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "ui/common/htmlview.h"
+#include "ui/common/lazyhtmlview.h"
 #include "ui/main/mainwindow.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace {
 
@@ -306,10 +319,11 @@ struct Client
     ServerThread server;
     std::unique_ptr<MainWindow> window;
 
-    Client()
+    explicit Client(bool board = false)
     {
         modGlobals::CreateObjects();
         clsGlobals &g = *modGlobals::Globals;
+        g.FocusOnChats = board;
         g.AppName = QStringLiteral("Brelvo");
         g.CurrentGroupBy = 4;
         g.ServerName = QStringLiteral("127.0.0.1");
@@ -432,20 +446,145 @@ BENCHMARK(BM_SmallFrames)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- the board
+
+// The board's client and the waiting chats it holds.
+struct BoardClient
+{
+    Client client{true};
+    int held = 0;
+};
+
+std::unique_ptr<BoardClient> &theBoardClient()
+{
+    static std::unique_ptr<BoardClient> c;
+    return c;
+}
+
+// The time at which the board's page, once loaded, first answers that check holds and that two
+// animation frames have run since it did (the engine has drawn it).
+Clock::time_point BoardDrawn(HtmlView &view, const QString &check)
+{
+    if (!SpinUntil([&view] { return !view.IsLoading(); }, kAnswerMs))
+        qFatal("the board did not load in %d ms", kAnswerMs);
+    const QString probe =
+        QStringLiteral("(function(){if(window.benchDrawn===undefined&&(%1)){window.benchDrawn=0;"
+                       "requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                       "window.benchDrawn=1;});});}return window.benchDrawn===1;})()")
+            .arg(check);
+    const auto until = Clock::now() + std::chrono::milliseconds(kAnswerMs);
+    while (Clock::now() < until) {
+        auto answer = std::make_shared<int>(-1);
+        view.page()->runJavaScript(probe, QWebEngineScript::MainWorld,
+                                   [answer](const QVariant &v) { *answer = v.toBool() ? 1 : 0; });
+        if (!SpinUntil([answer] { return *answer >= 0; }, kAnswerMs))
+            break;
+        if (*answer == 1)
+            return Clock::now();
+    }
+    qFatal("the board did not show the change in %d ms", kAnswerMs);
+}
+
+// Runs a script in the board's page and waits for it.
+void InBoard(HtmlView &view, const QString &script)
+{
+    auto done = std::make_shared<bool>(false);
+    view.page()->runJavaScript(script, QWebEngineScript::MainWorld,
+                               [done](const QVariant &) { *done = true; });
+    SpinUntil([done] { return *done; }, kAnswerMs);
+}
+
+void BM_Board(benchmark::State &state)
+{
+    const auto which = Case(state.range(0));
+    const int held = int(state.range(1));
+    // The lists view's client goes first: one client at a time.
+    theClient().reset();
+    if (!theBoardClient())
+        theBoardClient() = std::make_unique<BoardClient>();
+    BoardClient &b = *theBoardClient();
+    Client &c = b.client;
+    HtmlView &view = *c.window->HTMLChatsList()->View();
+    const QString allShown = QStringLiteral("window.boxData&&boxData.length===%1&&document.getElementById("
+                                            "'chat500000')&&document.readyState==='complete'")
+                                 .arg(held);
+    if (b.held != held) {
+        // More chats: the first ones again and the new ones after them.
+        c.Answer({waitingChats(held), QStringLiteral("@SITES:")}, false, c.server.getSkills,
+                 c.server.getSkillsAt);
+        if (modGlobals::ChattingVisitors->ListCount() != held)
+            qFatal("the chats are not held");
+        InBoard(view, QStringLiteral("window.benchDrawn=undefined;"));
+        BoardDrawn(view, allShown);
+        b.held = held;
+        SpinFor(1000);
+    }
+    static int round = 0;
+    for (auto _ : state) {
+        InBoard(view, QStringLiteral("window.benchDrawn=undefined;"));
+        double ms = 0;
+        if (which == kCEV) {
+            const QString department = QStringLiteral("Dept%1").arg(++round);
+            c.Answer({QStringLiteral("@CEV:") + chatRecord(0, department), QStringLiteral("@SITES:")}, false,
+                     c.server.getSkills, c.server.getSkillsAt);
+            const auto drawn =
+                BoardDrawn(view, QStringLiteral("(function(e){return !!e&&e.innerText.indexOf('%1')>=0;})"
+                                                "(document.getElementById('chat500000'))")
+                                     .arg(department));
+            ms = MsBetween(c.server.WrittenAt(), drawn);
+        } else {
+            c.Answer({oneVisitor()}, false, c.server.startEvents, c.server.startEventsAt);
+            ms = MsBetween(c.server.WrittenAt(), BoardDrawn(view, allShown));
+        }
+        state.SetIterationTime(ms / 1000.0);
+        samples()[std::string("board/") + kCaseNames[which] + "/" + std::to_string(held)].push_back(ms);
+        SpinFor(200);
+    }
+}
+// Both cases at each count, the counts growing: the chats sent stay held.
+BENCHMARK(BM_Board)
+    ->Args({kCEV, 1})
+    ->Args({kCV, 1})
+    ->Args({kCEV, 10000})
+    ->Args({kCV, 10000})
+    ->Args({kCEV, 100000})
+    ->Args({kCV, 100000})
+    ->ArgNames({"case", "held"})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return bench::RunWithApplication(argc, argv, {}, [] {
-        std::printf("\n%-44s %10s %10s %8s\n", "figure (median, ms)", "none", "held", "held/none");
+        if (!samples()["CV/none"].empty())
+            std::printf("\n%-44s %10s %10s %8s\n", "figure (median, ms)", "none", "held", "held/none");
         const char *const labels[] = {"one-visitor @CV -> @STARTEVENTS", "@SITES -> @GETSKILLS",
                                       "3 @SITES + @CV, a byte a write -> answer",
                                       "one-chat @CEV (+ @SITES) -> @GETSKILLS"};
         for (int i = 0; i < 4; ++i) {
+            if (samples()[std::string(kCaseNames[i]) + "/none"].empty())
+                continue;
             const double none = Median(samples()[std::string(kCaseNames[i]) + "/none"]);
             const double held = Median(samples()[std::string(kCaseNames[i]) + "/held"]);
             std::printf("%-44s %10.1f %10.1f %8.2f\n", labels[i], none, held, none > 0 ? held / none : -1);
         }
+        std::printf("\n%-44s %10s %10s %10s %8s %8s\n", "board (median, ms)", "1", "10,000", "100,000",
+                    "10k/1", "100k/1");
+        for (const Case which : {kCEV, kCV}) {
+            const auto median = [which](const char *held) {
+                return Median(samples()[std::string("board/") + kCaseNames[which] + "/" + held]);
+            };
+            const double one = median("1"), ten = median("10000"), hundred = median("100000");
+            if (one < 0)
+                continue;
+            std::printf("%-44s %10.1f %10.1f %10.1f %8.2f %8.2f\n",
+                        which == kCEV ? "one-chat @CEV -> drawn" : "one-visitor @CV -> drawn", one, ten,
+                        hundred, one > 0 ? ten / one : -1, one > 0 ? hundred / one : -1);
+        }
         theClient().reset();
+        theBoardClient().reset();
     });
 }

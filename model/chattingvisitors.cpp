@@ -1,6 +1,7 @@
 // The list of chats: "@VISITORS" and "@CEV" records, the lookups and the counts.
 #include "model/chattingvisitors.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -351,7 +352,30 @@ void clsChattingVisitors::unindex(const Entry &entry)
 // new one of the same connection are both on the board, so a later box of a connection gets a
 // suffix and each waiting time lands in its own box.
 
+// The board's scripts are files of their own, compiled into this library's resources; a static
+// library's resources are registered by hand, and only from outside any namespace.
+static void registerBoardScripts()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(board);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace {
+
+// One of the board's scripts (model/*.js) as a script element of the page's head.
+QString boardScript(const QString &name)
+{
+    registerBoardScripts();
+    QFile file(QStringLiteral(":/board/") + name);
+    const bool read = file.open(QIODevice::ReadOnly);
+    Q_ASSERT(read);
+    Q_UNUSED(read);
+    return QStringLiteral("<script lang='javascript'>") + QString::fromUtf8(file.readAll()) +
+           QStringLiteral("</script>");
+}
 
 QString boardHead()
 {
@@ -383,87 +407,8 @@ QString boardHead()
         QStringLiteral(".waitedlong {font-size:10px;color:red;float:right;padding-top:5px;}"),
         QStringLiteral("</style>"),
         QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>"),
-        // The waiting element may be missing (the box of a finished chat, a page mid-reload): the
-        // colour change must not stop at it. The text goes into the element's one text node where
-        // it has one, and a class is written only when it changes: a new node or class each second
-        // in every box in view leaves the engine garbage to collect and styles to work out again.
-        QStringLiteral("<script lang='javascript'>function updateWaiting(id,value,secs){"
-                       "latest[id]=[value,secs];var w=document.getElementById('wait'+id);var "
-                       "c=document.getElementById('chat'+id);"
-                       "if(w){var t=w.firstChild;if(t&&t.nodeType===3&&!t.nextSibling){"
-                       "if(t.data!==value){t.data=value;}}else{w.textContent=value;}}"
-                       "if(c){var cn;if(secs<30){cn='chat';}"
-                       "if(secs>=30 && secs<60){cn='chat waitingchat30';}"
-                       "if(secs>=60){cn='chat waitingchat60';"
-                       "if(w&&w.className!=='waitedlong'){w.className='waitedlong';}}"
-                       "if(c.className!==cn){c.className=cn;}}}var latest={};</script>"),
-        // Only the boxes of the rows in and near the view are in the page: the page holds every
-        // box's HTML (boxData, [id, HTML] each, read from the JSON at the end of the body: the
-        // engine reads JSON far faster than a script of that size) and builds a box when its row comes near
-        // the view and drops it when the row leaves, with a spacer above and below taking the height of the
-        // rows left out, so that a tick, a scroll or the engine's clean-up goes through tens of boxes however
-        // many thousand chats wait. The rows stand as the boxes flow: how many boxes fit in a row and how far
-        // apart rows are is read from the first boxes when the page is made and when the view changes its
-        // size; then the row of the box that was first in view is scrolled to again and its boxes are built
-        // there and then: the engine fires that scroll's event at a later frame, and until then the view
-        // would show the empty spacer. A box built again shows the last waiting time and colour written for
-        // it. The client's tick hands the board the milliseconds since the page was made; the board writes
-        // the waiting times of the boxes in view whose whole seconds have changed, in the client's words, and
-        // of boxes scrolled into view at once. Boxes in view are worked out from those row figures and the
-        // scroll position: a tick reads no position, which after a write would lay the page out again. A view
-        // with no height yet (never shown) writes all the boxes built.
-        QStringLiteral(
-            "<script lang='javascript'>function waitedFor(s){if(s<=0){return '';}"
-            "if(s<60){return s+' Seconds';}var m=Math.floor(s/60),r=s-60*m;"
-            "return m+(m>1?' Minutes':' Minute')+(r>0?' '+r+' Seconds':'');}"
-            "var boxData=[],built=[],perRow=0,pitch=0,boxHeight=0,firstTop=0,from=0,to=0,"
-            "above=null,below=null,maker=null,shownAt=0;"
-            "function buildBox(i,before){maker.innerHTML=boxData[i][1];var b=maker.firstElementChild;"
-            "b.gap=document.createTextNode(' ');document.body.insertBefore(b,before);"
-            "document.body.insertBefore(b.gap,before);built[i]=b;var u=latest[boxData[i][0]];"
-            "if(u){updateWaiting(boxData[i][0],u[0],u[1]);}}"
-            "function showRange(f,t){var i;for(i=from;i<to;i++){if(i<f||i>=t){"
-            "built[i].gap.remove();built[i].remove();built[i]=undefined;}}"
-            "var kf=Math.max(f,from),kt=Math.min(t,to),keep=kf<kt,a=keep?built[kf]:below;"
-            "for(i=f;i<(keep?kf:t);i++){buildBox(i,a);}if(keep){for(i=kt;i<t;i++){buildBox(i,below);}}"
-            "from=f;to=t;}"
-            "function measureRows(){above.style.height='0px';below.style.height='0px';"
-            "var n=boxData.length,k=Math.min(n,200),i;showRange(0,k);"
-            "var r=built[0].getBoundingClientRect();perRow=k;pitch=0;boxHeight=r.bottom-r.top;"
-            "for(i=1;i<k;i++){var t=built[i].getBoundingClientRect().top;"
-            "if(t>r.top){perRow=i;pitch=t-r.top;break;}}"
-            "firstTop=r.top+window.scrollY;}"
-            "function placeBoxes(){if(!above){if(document.readyState==='loading'){return false;}"
-            "var d=document.querySelectorAll('.boxdata');for(var k=0;k<d.length;k++){"
-            "Array.prototype.push.apply(boxData,JSON.parse(d[k].textContent));d[k].remove();}"
-            "maker=document.createElement('div');"
-            "above=document.createElement('div');below=document.createElement('div');"
-            "document.body.insertBefore(above,document.body.firstChild);"
-            "document.body.appendChild(below);}"
-            "var n=boxData.length;if(!n){return true;}if(!perRow){measureRows();}"
-            "if(!pitch){showRange(0,n);return true;}"
-            "var rows=Math.ceil(n/perRow),h=window.innerHeight||800,s=window.scrollY-firstTop;"
-            "var r0=Math.max(0,Math.floor(s/pitch)-2),r1=Math.min(rows,Math.ceil((s+h)/pitch)+2);"
-            "var f=r0*perRow,t=Math.min(n,r1*perRow);if(f===from&&t===to){return true;}"
-            "showRange(f,t);above.style.height=(r0*pitch)+'px';"
-            "below.style.height=((rows-r1)*pitch)+'px';return true;}"
-            "function tickWaiting(now){shownAt=now;if(!placeBoxes()){return;}"
-            "var h=window.innerHeight,lo=from,hi=to;"
-            "if(h>0&&pitch){var s=window.scrollY-firstTop;"
-            "lo=Math.max(from,(Math.floor((s-boxHeight)/pitch)+1)*perRow);"
-            "hi=Math.min(to,Math.ceil((s+h)/pitch)*perRow);}"
-            "for(var i=lo;i<hi;i++){var b=built[i],w=b.waitedIn;"
-            "if(w===undefined){w=b.waitedIn=b.querySelector('[data-waited]');}if(!w){continue;}"
-            "var secs=Math.floor((+w.getAttribute('data-waited')+now)/1000);if(secs<0){secs=0;}"
-            "if(w.shownSecs!==secs){w.shownSecs=secs;updateWaiting(w.id.substring(4),waitedFor("
-            "secs),secs);}}}"
-            "window.addEventListener('DOMContentLoaded',placeBoxes);"
-            "window.addEventListener('scroll',function(){placeBoxes();if(shownAt){tickWaiting(shownAt);}});"
-            "window.addEventListener('resize',function(){if(!above){return;}"
-            "var b=pitch?Math.max(0,Math.floor((window.scrollY-firstTop)/pitch))*perRow:0;"
-            "perRow=0;placeBoxes();if(b>0&&pitch){window.scrollTo(0,firstTop+Math.floor(b/perRow)*pitch);"
-            "placeBoxes();}});"
-            "</script>"),
+        boardScript(QStringLiteral("boardwaiting.js")),
+        boardScript(QStringLiteral("chatsboard.js")),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),
     };
@@ -499,14 +444,23 @@ void appendScriptString(QString &out, QStringView text)
     out += QLatin1Char('"');
 }
 
-// The id of the box-th box of a connection on the board.
-QString boardId(qint64 connection, int box)
+} // namespace
+
+QString clsChattingVisitors::BoardBoxId(qint64 connection, int box)
 {
     const QString n = QString::number(connection);
     return box <= 1 ? n : n + QLatin1Char('_') + QString::number(box);
 }
 
-} // namespace
+void clsChattingVisitors::AppendBoardBox(QString &out, const clsChattingVisitor &chat, const QString &id,
+                                         qint64 nowMs)
+{
+    out += QLatin1Char('[');
+    appendScriptString(out, id);
+    out += QLatin1Char(',');
+    appendScriptString(out, chat.HTMLBox(id, nowMs));
+    out += QLatin1Char(']');
+}
 
 QString clsChattingVisitors::HTML() const
 {
@@ -524,21 +478,18 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
     for (const Entry &chat : m_list) {
         if (chat->ChatSession.IsOtherOperator)
             continue;
-        const QString id = boardId(chat->Connection, ++boxes[chat->Connection]);
+        const QString id = BoardBoxId(chat->Connection, ++boxes[chat->Connection]);
         // In parts of 1,000 boxes: the engine appends a script element's text to itself as it
         // reads it, which takes time by the square of its length.
         if (n % 1000 == 0) {
             if (n)
                 page += QLatin1String("]</script>") + modGlobals::EOL;
-            page += QLatin1String("<script type='application/json' class='boxdata'>[[");
+            page += QLatin1String("<script type='application/json' class='boxdata'>[");
         } else {
-            page += QLatin1Char(',') + modGlobals::EOL + QLatin1Char('[');
+            page += QLatin1Char(',') + modGlobals::EOL;
         }
         ++n;
-        appendScriptString(page, id);
-        page += QLatin1Char(',');
-        appendScriptString(page, chat->HTMLBox(id, nowMs));
-        page += QLatin1Char(']');
+        AppendBoardBox(page, *chat, id, nowMs);
     }
     if (n)
         page += QLatin1String("]</script>") + modGlobals::EOL;
@@ -553,7 +504,7 @@ QHash<const clsChattingVisitor *, QString> clsChattingVisitors::BoardIds() const
     for (const Entry &e : m_list) {
         if (e->ChatSession.IsOtherOperator)
             continue;
-        ids.insert(e.get(), boardId(e->Connection, ++boxes[e->Connection]));
+        ids.insert(e.get(), BoardBoxId(e->Connection, ++boxes[e->Connection]));
     }
     return ids;
 }
@@ -568,7 +519,7 @@ QString clsChattingVisitors::BoardId(const clsChattingVisitor &chat) const
             continue;
         ++box;
         if (e.get() == &chat)
-            return boardId(chat.Connection, box);
+            return BoardBoxId(chat.Connection, box);
     }
     return QString();
 }

@@ -82,6 +82,12 @@ public:
     QString BoardId(const clsChattingVisitor &chat) const;
     // BoardId of every chat the board shows, found in one walk of the list.
     QHash<const clsChattingVisitor *, QString> BoardIds() const;
+    // The id of the box-th box (from 1) of a connection on the board, as BoardId gives it.
+    static QString BoardBoxId(qint64 connection, int box);
+    // Appends the chat's box as the board's script holds it: ["id","HTML"], the HTML made at nowMs
+    // (the page's tickWaiting counts the wait on from the time its page was made) and every
+    // character that could end a script element or a line of a script written as \uXXXX.
+    static void AppendBoardBox(QString &out, const clsChattingVisitor &chat, const QString &id, qint64 nowMs);
 
 private:
     struct Indexed

@@ -1,9 +1,17 @@
 #include "support/chatfixtures.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QJSEngine>
+#include <QRegularExpression>
 
 using namespace chatfixtures;
+
+// The board's scripts are resources of the model library.
+static void registerBoardScripts()
+{
+    Q_INIT_RESOURCE(board);
+}
 
 namespace {
 
@@ -17,6 +25,41 @@ std::shared_ptr<clsChattingVisitor> addChat(qint64 connection, const QString &na
     chat->Language = QStringLiteral("en");
     modGlobals::ChattingVisitors->Append(chat);
     return chat;
+}
+
+// A resource's text; empty when it cannot be read.
+QString resourceText(const QString &path)
+{
+    registerBoardScripts();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The golden board page: a script element there names the resource whose text it holds, as
+// "{:/board/name.js}", so that the page is compared whole and the script is written once.
+QString goldenBoard()
+{
+    QString page = golden(QStringLiteral("chatsboard.html"));
+    static const QRegularExpression named(QStringLiteral("\\{(:/board/[a-z]+\\.js)\\}"));
+    for (QRegularExpressionMatch m = named.match(page); m.hasMatch(); m = named.match(page)) {
+        const QString text = resourceText(m.captured(1));
+        if (text.isEmpty())
+            return QString();
+        page.replace(m.capturedStart(), m.capturedLength(), text);
+    }
+    return page;
+}
+
+// The text of the page's script element that defines the named function; empty when none does.
+QString scriptDefining(const QString &page, const QString &function)
+{
+    const QString start = QStringLiteral("<script lang='javascript'>");
+    const qsizetype defined = page.indexOf(QStringLiteral("function ") + function + QLatin1Char('('));
+    const qsizetype at = defined < 0 ? -1 : page.lastIndexOf(start, defined);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + start.size();
+    return page.mid(from, page.indexOf(QStringLiteral("</script>"), from) - from);
 }
 
 // Stand-in elements for the board's scripts: a class and the text nodes inside. Each counts the
@@ -44,11 +87,7 @@ class BoardScript
 public:
     explicit BoardScript(const QString &page)
     {
-        const QString start = QStringLiteral("<script lang='javascript'>function updateWaiting");
-        const qsizetype from =
-            page.indexOf(start) + start.size() - QStringLiteral("function updateWaiting").size();
-        const qsizetype to = page.indexOf(QStringLiteral("</script>"), from);
-        m_script = page.mid(from, to - from);
+        m_script = scriptDefining(page, QStringLiteral("updateWaiting"));
     }
 
     bool load(bool withBox, bool withWait)
@@ -186,17 +225,40 @@ private Q_SLOTS:
         auto o2o = addChat(105, "Olga", 10);
         o2o->ChatSession.IsOtherOperator = true;
 
-        const QString expected = golden("chatsboard.html");
+        const QString expected = goldenBoard();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(modGlobals::ChattingVisitors->HTML(), expected);
     }
 
     void emptyBoard()
     {
-        const QString full = golden("chatsboard.html");
+        const QString full = goldenBoard();
         QVERIFY(!full.isEmpty());
         const QString head = full.left(full.indexOf("<body>\n") + 7);
         QCOMPARE(modGlobals::ChattingVisitors->HTML(), head + "</body></html>\n");
+    }
+
+    // Each of the board's script files parses, and the page carries it whole.
+    void boardScriptsParse_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("waiting times") << ":/board/boardwaiting.js";
+        QTest::newRow("boxes near the view") << ":/board/chatsboard.js";
+    }
+    void boardScriptsParse()
+    {
+        QFETCH(QString, path);
+        const QString text = resourceText(path);
+        QVERIFY(!text.isEmpty());
+        QJSEngine engine;
+        engine.globalObject().setProperty(QStringLiteral("source"), text);
+        // Made into a function, not run: the script's syntax alone is checked.
+        const QJSValue parsed = engine.evaluate(QStringLiteral("new Function(source)"));
+        QVERIFY2(!parsed.isError(), qPrintable(parsed.toString() + QStringLiteral(" at line ") +
+                                               parsed.property(QStringLiteral("lineNumber")).toString()));
+        QVERIFY(!text.contains(QStringLiteral("</")));
+        QVERIFY(modGlobals::ChattingVisitors->HTML().contains(QStringLiteral("<script lang='javascript'>") +
+                                                              text + QStringLiteral("</script>")));
     }
 
     void boxColour_data()
@@ -480,12 +542,10 @@ private Q_SLOTS:
     void theBoardWordsAWaitAsTheClient()
     {
         QJSEngine engine;
-        const QString page = modGlobals::ChattingVisitors->HTML();
-        const QString start = QStringLiteral("<script lang='javascript'>function waitedFor");
-        const qsizetype from = page.indexOf(start) + QStringLiteral("<script lang='javascript'>").size();
-        QVERIFY(page.indexOf(start) >= 0);
-        engine.evaluate(QStringLiteral("var window={addEventListener:function(){}};") +
-                        page.mid(from, page.indexOf(QStringLiteral("</script>"), from) - from));
+        const QString script =
+            scriptDefining(modGlobals::ChattingVisitors->HTML(), QStringLiteral("waitedFor"));
+        QVERIFY(!script.isEmpty());
+        engine.evaluate(QStringLiteral("var window={addEventListener:function(){}};") + script);
         for (const qint64 s :
              {qint64(-5), qint64(0), qint64(1), qint64(59), qint64(60), qint64(61), qint64(119), qint64(120),
               qint64(121), qint64(3599), qint64(3600), qint64(86461)})

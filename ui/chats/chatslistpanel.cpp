@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
+#include "model/visitors.h"
 #include "platform/urlopener.h"
 #include "session/chatevents.h"
 #include "ui/chat/chatwindow.h"
@@ -182,10 +184,16 @@ ChatsListPanel::~ChatsListPanel() = default;
 
 void ChatsListPanel::UpdateChatsList()
 {
-    if (modGlobals::Globals->FocusOnChats)
-        RebuildBoard();
-    else
+    if (!modGlobals::Globals->FocusOnChats) {
+        // The board's page misses the changes the list takes.
+        m_boardFollows = false;
         RebuildList();
+        return;
+    }
+    // The rows of the list miss the changes the board takes: the list walks them when next shown.
+    m_rowsFollow = false;
+    if (!WriteChangedBoxes(modGlobals::ChattingVisitors->TakeChanged()))
+        RebuildBoard();
 }
 
 bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made, qint64 nowMs)
@@ -545,20 +553,153 @@ void ChatsListPanel::RebuildBoard()
     m_boardMadeMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = m_boardMadeMs;
     m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
-    // The operators the boxes name, as they name them: a later operators list that names one of
-    // them otherwise has the board made again.
+    // Each box as the page holds it, and the operators the boxes name, as they name them: a later
+    // operators list that names one of them otherwise has the board made again.
     m_boardOperators.clear();
+    m_boardBoxes.clear();
+    m_boardBoxesOf.clear();
+    m_unplaced.clear();
+    m_unplacedCount = 0;
     for (const auto &chat : chats.List()) {
-        if (chat->TalkingToConnection > 0 && !chat->ChatSession.IsOtherOperator &&
-            !m_boardOperators.contains(chat->TalkingToConnection))
-            m_boardOperators.insert(chat->TalkingToConnection, chat->TalkingToOperatorName());
+        if (chat->ChatSession.IsOtherOperator)
+            continue;
+        NoteBox(*chat, clsChattingVisitors::BoardBoxId(chat->Connection, ++m_boardBoxesOf[chat->Connection]));
+        ++m_boxesWritten;
     }
+    m_boardFollows = true;
+    m_boardShape = chats.Shape();
+    m_boardSeen = chats.ListCount();
+    m_boardLanguage = modGlobals::Globals->MyLanguage;
     m_noticesStale = true;
     if (chats.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
     if (chats.ListCount() == 0)
         m_n.waitingTimer->stop();
     m_alerts.UpdateBadge();
+}
+
+void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
+{
+    BoardBox &box = m_boardBoxes[&chat];
+    if (box.index < 0)
+        box.index = int(m_boardBoxes.size()) - 1;
+    box.id = id;
+    if (chat.TalkingToConnection > 0 && !m_boardOperators.contains(chat.TalkingToConnection))
+        m_boardOperators.insert(chat.TalkingToConnection, chat.TalkingToOperatorName());
+    if (chat.GeoIP().isEmpty()) {
+        m_unplaced[chat.IPAddress.toLower()].append(&chat);
+        ++m_unplacedCount;
+    }
+}
+
+bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisitor *> &changed)
+{
+    const auto &chatsModel = *modGlobals::ChattingVisitors;
+    const auto &chats = chatsModel.List();
+    // Only while every box still stands for its chat in the chats' order, and chats have only been
+    // added since.
+    if (!m_boardFollows || chatsModel.Shape() != m_boardShape || chats.size() < m_boardSeen ||
+        modGlobals::Globals->MyLanguage != m_boardLanguage)
+        return false;
+    if (!m_boardWatched && m_n.board->Made()) {
+        // A page the view gave up on, or whose renderer went, holds none of the boxes handed on.
+        HtmlView *view = m_n.board->View();
+        m_boardWatched = view;
+        connect(view, &HtmlView::PageLoaded, this, [this](bool ok) {
+            if (!ok)
+                m_boardFollows = false;
+        });
+        connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this] { m_boardFollows = false; });
+    }
+    QSet<const clsChattingVisitor *> added;
+    for (qsizetype k = m_boardSeen; k < chats.size(); ++k)
+        added.insert(chats[k].get());
+    // The boxes to hand over, in the order they are found, each once.
+    std::vector<const clsChattingVisitor *> boxes;
+    QSet<const clsChattingVisitor *> handed;
+    for (const clsChattingVisitor *chat : changed) {
+        const bool shown = !chat->ChatSession.IsOtherOperator;
+        const bool held = m_boardBoxes.contains(chat);
+        if (held ? !shown : shown && !added.contains(chat))
+            return false;
+        if (held && !handed.contains(chat)) {
+            handed.insert(chat);
+            boxes.push_back(chat);
+        }
+    }
+    for (qsizetype k = m_boardSeen; k < chats.size(); ++k) {
+        const clsChattingVisitor &chat = *chats[k];
+        if (chat.ChatSession.IsOtherOperator)
+            continue;
+        NoteBox(chat, clsChattingVisitors::BoardBoxId(chat.Connection, ++m_boardBoxesOf[chat.Connection]));
+        handed.insert(&chat);
+        boxes.push_back(&chat);
+    }
+    m_boardSeen = chats.size();
+    // A box whose visitor was not listed names no place; it is written again once the visitor is
+    // (looked up from whichever of the two is the shorter: the visitors or those boxes).
+    if (m_unplacedCount > 0 && modGlobals::Visitors) {
+        const auto placed = [&](const clsChattingVisitor *chat) {
+            if (chat->GeoIP().isEmpty())
+                return false;
+            if (!handed.contains(chat)) {
+                handed.insert(chat);
+                boxes.push_back(chat);
+            }
+            --m_unplacedCount;
+            return true;
+        };
+        const auto &visitors = modGlobals::Visitors->List();
+        if (qsizetype(visitors.size()) < m_unplacedCount) {
+            for (const auto &visitor : visitors) {
+                const auto it = m_unplaced.find(visitor->IPAddress.toLower());
+                if (it == m_unplaced.end())
+                    continue;
+                it->removeIf(placed);
+                if (it->isEmpty())
+                    m_unplaced.erase(it);
+            }
+        } else {
+            for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
+                it->removeIf(placed);
+                it = it->isEmpty() ? m_unplaced.erase(it) : std::next(it);
+            }
+        }
+    }
+    const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
+    *m_shownAtMs = nowMs;
+    if (!boxes.empty()) {
+        // Made at the page's time, as the page's own boxes: the page counts their waits on from it.
+        QString script = QStringLiteral("setBoxes([");
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            const BoardBox &box = m_boardBoxes[boxes[k]];
+            if (k)
+                script += QLatin1Char(',');
+            script += QLatin1Char('[') + QString::number(box.index) + QLatin1Char(',');
+            clsChattingVisitors::AppendBoardBox(script, *boxes[k], box.id, m_boardMadeMs);
+            script += QLatin1Char(']');
+        }
+        script += QStringLiteral("]);");
+        m_n.board->ExecuteJavaScript(script);
+        m_boxesWritten += qint64(boxes.size());
+    }
+    // The chats changed may have had their waits begin again, or be taken: their notices are
+    // queued again, as the list's rebuild does.
+    for (size_t k = 0; k < boxes.size() && !m_noticesStale; ++k) {
+        const clsChattingVisitor &chat = *boxes[k];
+        if (!Waits(chat, true) || chat.Notified30)
+            continue;
+        auto held = chatsModel.ChattingVisitorFromChatUID(chat.ChatSession.ChatUID);
+        if (held.get() != &chat)
+            m_noticesStale = true;
+        else if (const auto at = noticeDueAt(chat, nowMs))
+            m_notices.push(NoticeDue{*at, std::move(held)});
+    }
+    if (chatsModel.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
+        m_n.waitingTimer->start();
+    m_alerts.UpdateBadge();
+    return true;
 }
 
 QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const

@@ -66,6 +66,9 @@ public:
     // The rows the rebuilds of the list have compared with their chats so far: what a rebuild
     // costs, which follows the chats that told of a change, not the chats held.
     qint64 RowsCompared() const { return m_rowsCompared; }
+    // The boxes the board has been handed so far, in whole pages or one by one: what a change of
+    // the chats costs the board, which follows the chats that told of a change, not the chats held.
+    qint64 BoxesWritten() const { return m_boxesWritten; }
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
@@ -120,7 +123,14 @@ private:
     void WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs);
     void MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs);
     void NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat);
+    // Makes the board's page again, whole.
     void RebuildBoard();
+    // Hands the board only the boxes of the chats that told of a change, of those added at the
+    // end and of those whose visitor has since come into the visitors list; false (nothing
+    // handed) when the boxes no longer follow the chats that way and the page must be made again.
+    bool WriteChangedBoxes(const std::vector<const clsChattingVisitor *> &changed);
+    // Notes the chat's box, made at the board's page time, as the page now holds it.
+    void NoteBox(const clsChattingVisitor &chat, const QString &id);
     // Notes in image what the chat's row must show, its waiting time at nowMs; true when that
     // differs from what it noted before (always for a row being made).
     static bool RowChanged(ChatsListRow &image, const clsChattingVisitor &chat, bool made, qint64 nowMs);
@@ -183,6 +193,28 @@ private:
     qint64 m_boardMadeMs = 0;
     // The operators the board's boxes name, as they name them.
     QHash<qint64, QString> m_boardOperators;
+    // Whether the board's page still holds a box for each chat it shows as the last change left it:
+    // the page loaded, the chats list kept its shape and had m_boardSeen chats then, and the boxes
+    // were made in the language they name as "mine".
+    bool m_boardFollows = false;
+    quint64 m_boardShape = 0;
+    qsizetype m_boardSeen = 0;
+    QString m_boardLanguage;
+    // The place (from 0) and id of each chat's box on the board, and how many boxes each
+    // connection has there.
+    struct BoardBox
+    {
+        int index = -1;
+        QString id;
+    };
+    QHash<const clsChattingVisitor *, BoardBox> m_boardBoxes;
+    QHash<qint64, int> m_boardBoxesOf;
+    // The boxes that name no place for their visitor (not in the visitors list when the box was
+    // made), by the visitor's address in lower case: written again once the visitor is listed.
+    QHash<QString, QList<const clsChattingVisitor *>> m_unplaced;
+    qsizetype m_unplacedCount = 0;
+    QObject *m_boardWatched = nullptr;
+    qint64 m_boxesWritten = 0;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
     std::vector<ChatsListRow> m_rows;

@@ -135,6 +135,26 @@ class TestHeldLists : public QObject
                QTest::qWaitFor([] { return modGlobals::ChattingVisitors->ListCount() == kHeld; }, kStuckMs);
     }
 
+    // Logged in with kHeld visitors and kHeld waiting chats; the frames follow the test's
+    // "@HELDLISTSSHOWN", in writes of chunk bytes (0: whole), then a "@SITES" answered with
+    // "@GETSKILLS" once every frame before it has been handled.
+    bool StartHoldingLists(const QStringList &frames, int chunk)
+    {
+        QStringList visitors, chats;
+        for (int i = 0; i < kHeld; ++i) {
+            visitors << visitorRecord(i);
+            chats << chatRecord(i);
+        }
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
+                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
+            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
+            .Send(frames, chunk, 0)
+            .Send(QStringLiteral("@SITES:"));
+        return Start(s);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -201,21 +221,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, rewritten);
         QFETCH(int, compared);
 
-        QStringList visitors, chats;
-        for (int i = 0; i < kHeld; ++i) {
-            visitors << visitorRecord(i);
-            chats << chatRecord(i);
-        }
-        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
-        s.Expect(QStringLiteral("@GETSD:1"))
-            .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CV:") + visitors.join(ESC),
-                   QStringLiteral("@VISITORS:") + chats.join(ESC)})
-            // The frames wait for the test's word, sent once the lists are shown.
-            .Expect(QStringLiteral("@HELDLISTSSHOWN"))
-            .Send(frames, chunk, 0)
-            // Answered with "@GETSKILLS" once every frame before it has been handled.
-            .Send(QStringLiteral("@SITES:"));
-        QVERIFY(Start(s));
+        QVERIFY(StartHoldingLists(frames, chunk));
 
         ListBox &list = *w->ListChats();
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), kHeld, kStuckMs);
@@ -259,6 +265,97 @@ private Q_SLOTS:
                      QStringLiteral("Billing"));
         QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-18"))), 0).isEmpty(), false);
         QCOMPARE(list.RowTag(list.ListIndex()), QStringLiteral("chat-20"));
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+
+    // The same on the board: a frame that changes no chat hands the board no box, and one that
+    // changes or adds chats hands it their boxes only, which the page then shows in their places;
+    // a chat gone has the page made again.
+    void boardFramesWriteOnlyTheBoxesTheyChange_data()
+    {
+        QTest::addColumn<QStringList>("frames");
+        // Boxes handed to the board; -1: the page made again.
+        QTest::addColumn<int>("boxes");
+        const QString cev = QStringLiteral("@CEV:");
+        QTest::newRow("one-visitor list")
+            << QStringList{QStringLiteral("@CV:") + visitorRecord(kHeld + 1)} << 0;
+        QTest::newRow("a chat changes department")
+            << QStringList{cev + chatRecord(17, QStringLiteral("Support"))} << 1;
+        QTest::newRow("another operator takes a chat")
+            << QStringList{cev + chatRecord(18, QStringLiteral("Sales"), 9)} << 1;
+        QTest::newRow("the chat first in view changes department")
+            << QStringList{cev + chatRecord(0, QStringLiteral("Support"))} << 1;
+        QTest::newRow("a chat arrives") << QStringList{cev + chatRecord(kHeld)} << 1;
+        QTest::newRow("two chats change, one twice")
+            << QStringList{cev + chatRecord(17, QStringLiteral("Support")),
+                           cev + chatRecord(kHeld - 1, QStringLiteral("Support")),
+                           cev + chatRecord(kHeld - 1, QStringLiteral("Billing"))}
+            << 3; // one box for each frame
+        QTest::newRow("a waiting chat ends") << QStringList{QStringLiteral("@CEND:chat-17")} << -1;
+    }
+    void boardFramesWriteOnlyTheBoxesTheyChange()
+    {
+        QFETCH(QStringList, frames);
+        QFETCH(int, boxes);
+        modGlobals::Globals->FocusOnChats = true;
+        QVERIFY(StartHoldingLists(frames, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
+        HtmlView &view = *w->HTMLChatsList()->View();
+        // The boxes the page holds, as "id|HTML" in its order.
+        const auto pageBoxes = [&view] {
+            return RunScript(view,
+                             QStringLiteral("window.boxData&&document.readyState==='complete'?"
+                                            "boxData.map(function(b){return b[0]+'|'+b[1];}):[]"),
+                             QWebEngineScript::MainWorld)
+                .toStringList();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(pageBoxes().size(), kHeld, kStuckMs);
+        const ChatsListPanel &panel = *w->findChild<ChatsListPanel *>();
+        const qint64 writtenBefore = panel.BoxesWritten();
+        const auto answers = [this] { return server->AllReceived().count(QStringLiteral("@GETSKILLS")); };
+        const int answersBefore = answers();
+        QVERIFY(w->TheClient().Session().TCPSend(QStringLiteral("@HELDLISTSSHOWN")));
+        QTRY_COMPARE_WITH_TIMEOUT(answers(), answersBefore + 1, kStuckMs);
+
+        const qint64 written = panel.BoxesWritten() - writtenBefore;
+        if (boxes >= 0)
+            QCOMPARE(written, qint64(boxes));
+        else
+            QVERIFY2(written >= kHeld - 1, qPrintable(QStringLiteral("%1 boxes written").arg(written)));
+        // The page shows every chat as it is now, in its order, each under its own id.
+        const auto ids = modGlobals::ChattingVisitors->BoardIds();
+        QStringList expected;
+        for (const auto &chat : modGlobals::ChattingVisitors->List())
+            expected << ids.value(chat.get());
+        QStringList shown;
+        QString box17, box18, boxLast;
+        QTRY_COMPARE_WITH_TIMEOUT(pageBoxes().size(), expected.size(), 10000);
+        const QStringList held = pageBoxes();
+        for (const QString &box : held) {
+            const QString id = box.section(QLatin1Char('|'), 0, 0);
+            shown << id;
+            if (id == QStringLiteral("117"))
+                box17 = box;
+            else if (id == QStringLiteral("118"))
+                box18 = box;
+            else if (id == QString::number(100 + kHeld - 1))
+                boxLast = box;
+        }
+        QCOMPARE(shown, expected);
+        const QString changed = frames.join(QLatin1Char(' '));
+        if (!changed.contains(QStringLiteral("@CEND")))
+            QCOMPARE(box17.contains(QStringLiteral("Support")),
+                     changed.contains(chatRecord(17, QStringLiteral("Support"))));
+        QCOMPARE(box18.contains(QStringLiteral("Chatting To:")),
+                 changed.contains(chatRecord(18, QStringLiteral("Sales"), 9)));
+        QCOMPARE(boxLast.contains(QStringLiteral("Billing")), changed.contains(QStringLiteral("Billing")));
+        // A box handed over is built in its place when its row is in the page: the first box shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view,
+                      QStringLiteral("document.getElementById('chat100').innerText.indexOf('Support')>=0"),
+                      QWebEngineScript::MainWorld)
+                .toBool(),
+            changed.contains(chatRecord(0, QStringLiteral("Support"))), 10000);
         QCOMPARE(server->ConnectionCount(), 1);
     }
 
@@ -412,7 +509,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(shownBy(QStringLiteral("100")),
                                   QStringLiteral("40 Seconds|chat waitingchat30"), 10000);
         QCOMPARE(shownBy(last.mid(4)), QStringLiteral("(none)"));
+        // The tick stops at the last box in view: of the boxes built below it, none shows the wait
+        // of the latest tick, as "built below, written at that tick".
+        const QString belowView =
+            RunScript(
+                view,
+                QStringLiteral(
+                    "(function(){var b=document.querySelectorAll('.chat'),n=0,w=0;"
+                    "for(var i=0;i<b.length;i++){if(b[i].getBoundingClientRect().top<window.innerHeight){"
+                    "continue;}++n;var e=b[i].querySelector('[data-waited]');if(e&&e.shownSecs===Math.floor("
+                    "(+e.getAttribute('data-waited')+shownAt)/1000)){++w;}}return n+' '+w;})()"),
+                QWebEngineScript::MainWorld)
+                .toString();
+        QVERIFY2(belowView.section(QLatin1Char(' '), 0, 0).toInt() > 0, qPrintable(belowView));
+        QCOMPARE(belowView.section(QLatin1Char(' '), 1, 1), QStringLiteral("0"));
 
+        // From here on no tick writes the board: what a box scrolled into view shows, the scroll wrote.
+        w->WaitingTimer().stop();
         RunScript(view, QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight);"),
                   QWebEngineScript::MainWorld);
         const auto lastInView = [&view, &last] {
