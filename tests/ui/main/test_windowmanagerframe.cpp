@@ -1,13 +1,21 @@
 // Windows under a real window manager on a small screen. The manager frames a window only after it
 // was shown, with a frame of its own that the window could only guess before; the window is fitted
-// once more by the frame it then has, so that its title bar and its bottom edge stay on the screen.
+// once more by the frame it then has, so that its title bar and its bottom edge stay on the screen,
+// and where the operator moves it after that it stays. Notices stand where the manager stacks them,
+// not where the client asked: a notice is read before the window that came with it opens over it.
 // The test runs its own X display of 1024×600 (Xvfb) with openbox managing it.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QToolBar>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,15 +25,27 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "platform/credentialstore.h"
+#include "program/app.h"
 #include "session/serversession.h"
+#include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/history/chathistory.h"
+#include "ui/history/historytoolbar.h"
+#include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
+#include "ui/settings/windowconnect.h"
 
 namespace {
 
@@ -147,6 +167,127 @@ bool OnTheScreen(const QWidget *window)
 
 Beside *theManager = nullptr;
 
+xcb_connection_t *Connection()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t Atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The windows the manager manages as it stacks them, bottom first.
+QList<WId> Stacking()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return {};
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, Root(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    QList<WId> windows;
+    if (reply) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            windows << ids[i];
+    }
+    std::free(reply);
+    return windows;
+}
+
+// The client's shown windows all managed by now: each stands somewhere in the manager's stacking.
+bool AllManaged()
+{
+    const QList<WId> stacking = Stacking();
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !stacking.contains(w->winId()))
+            return false;
+    }
+    return true;
+}
+
+// True when the manager stacks upper above lower, both managed.
+bool StandsAbove(const QWidget *upper, const QWidget *lower)
+{
+    const QList<WId> stacking = Stacking();
+    const qsizetype u = stacking.indexOf(upper->winId());
+    const qsizetype l = stacking.indexOf(lower->winId());
+    return u >= 0 && l >= 0 && u > l;
+}
+
+// True when the manager stacks window above every other window of the client, and nothing of them
+// covers its middle.
+bool OnTop(const QWidget *window)
+{
+    const QList<WId> stacking = Stacking();
+    return !stacking.isEmpty() && stacking.last() == window->winId() &&
+           QApplication::topLevelAt(window->geometry().center()) == window;
+}
+
+// The manager's stacking by title, bottom first, for failure messages.
+QString StackingNames()
+{
+    QStringList names;
+    for (WId id : Stacking()) {
+        QString name = QString::number(id, 16);
+        for (const QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() == id)
+                name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('"') +
+                       w->windowTitle() + QLatin1Char('"');
+        }
+        names << name;
+    }
+    return names.join(QStringLiteral(" < "));
+}
+
+// Moves window's frame to topLeft through the manager, as the operator's drag does.
+void MoveAsTheOperator(const QWidget *window, const QPoint &topLeft)
+{
+    xcb_connection_t *c = Connection();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
+    // The frame's top left corner (north-west gravity), x and y given, from the user's own tools.
+    event.data.data32[0] = XCB_GRAVITY_NORTH_WEST | 1 << 8 | 1 << 9 | 2 << 12;
+    event.data.data32[1] = uint32_t(topLeft.x());
+    event.data.data32[2] = uint32_t(topLeft.y());
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+template<class Window> Window *Shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QMessageBox *NoticeTitled(const QString &title)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestWindowManagerFrame : public QObject
@@ -208,6 +349,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), kStuckMs);
         QTRY_VERIFY2_WITH_TIMEOUT(OnTheScreen(&main), qPrintable(Describe(&main)), kFitMs);
         main.close();
+    }
+
+    // The operator drags a window partly past the screen's edge right after the manager framed it
+    // and it was fitted by that frame: it stays where it was put.
+    void operatorsMoveAfterTheFrameIsKept()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Moved"));
+        // Low on the screen: the frame the manager gives it is taller than the one guessed.
+        window.setGeometry(300, kScreen.bottom() - 300, 400, 300);
+        modGlobals::KeepOnScreen(&window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(&window), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTheScreen(&window), qPrintable(Describe(&window)), kFitMs);
+
+        const QPoint to(kScreen.right() - 150, 250);
+        MoveAsTheOperator(&window, to);
+        QTRY_COMPARE_WITH_TIMEOUT(FrameOf(&window).topLeft(), to, kStuckMs);
+        // Longer than a window is fitted again after its frame appears.
+        QTest::qWait(1500);
+        QVERIFY2(FrameOf(&window).topLeft() == to, qPrintable(Describe(&window)));
     }
 };
 
