@@ -371,6 +371,118 @@ private slots:
         QTest::qWait(1500);
         QVERIFY2(FrameOf(&window).topLeft() == to, qPrintable(Describe(&window)));
     }
+
+    // A notice about the settings read at start is read before the login dialog opens over it: the
+    // dialog waits for its answer, and the manager stacks nothing of the client over the notice.
+    void startNoticeIsReadBeforeTheLogin_data()
+    {
+        QTest::addColumn<bool>("folderTaken"); // false: a settings file of no settings
+        QTest::addColumn<QString>("title");
+        QTest::newRow("file cannot be read") << false << "Settings Not Read";
+        QTest::newRow("folder cannot be made") << true << "Settings Not Saved";
+    }
+
+    void startNoticeIsReadBeforeTheLogin()
+    {
+        QFETCH(bool, folderTaken);
+        QFETCH(QString, title);
+        const QString folder = App::SettingsFolderPath();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        {
+            QFile file(folderTaken ? folder : QDir(folder).filePath(QStringLiteral("BrelvoClient.XML")));
+            QVERIFY(folderTaken || QDir().mkpath(folder));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("written by some other program");
+        }
+        AppShell shell;
+        App app(&shell, std::make_shared<MemoryCredentialStore>());
+        app.Event_Open();
+        MainWindow *main = shell.Window();
+        QMessageBox *notice = NoticeTitled(title);
+        QVERIFY(notice);
+        // The start asks for the login as soon as the window is up.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TheClient().Session().StartTimer.isActive(), kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(notice), qPrintable(StackingNames()), kFitMs);
+        QVERIFY(!Shown<WindowConnect>());
+
+        notice->button(QMessageBox::Ok)->click();
+        WindowConnect *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = Shown<WindowConnect>()) != nullptr, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(login) && StandsAbove(login, main), qPrintable(StackingNames()),
+                                  kFitMs);
+        login->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, kStuckMs);
+        main->close();
+        app.Event_Close();
+        QFile::remove(folder);
+    }
+
+    // Read marks that cannot be kept: the notice the first chat opened from the chats list raises is
+    // read before that chat's viewer opens, which would cover it.
+    void readMarksNoticeIsReadBeforeTheViewer()
+    {
+        const QString folder = App::SettingsFolderPath();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/BrelvoClient.sqlite")));
+        clsGlobals &g = *modGlobals::Globals;
+        g.SettingsFolder = folder;
+        g.ReadMarksNotKeptTold = false;
+        QStringList site(30);
+        site[0] = QStringLiteral("12");
+        site[1] = QStringLiteral("Shop");
+        site[2] = QStringLiteral("shop.example");
+        modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+        const QString esc(QChar(27));
+        QStringList row(17);
+        row[1] = QStringLiteral("host.example.net");
+        row[4] = QStringLiteral("C-1001");
+        row[7] = QStringLiteral("2016-12-05 10:15:00");
+        row[8] = QStringLiteral("2016-12-05 10:30:12");
+        row[9] = QStringLiteral("Jane Doe");
+        row[10] = QStringLiteral("42");
+        row[12] = QStringLiteral("Y");
+        ScopedClock clock(QDateTime(QDate(2016, 12, 6), QTime(9, 30)));
+
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Main"));
+        owner.setGeometry(100, 100, 600, 400);
+        owner.show();
+        ChatHistory history([](const QString &) {}, &owner, nullptr);
+        history.SetForSite(modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        history.SetForDate(Clock::Now());
+        history.RequestData();
+        history.ChatsListReceived(QStringLiteral("12:2016-12-05"), row.join(QLatin1Char('\t')) + esc);
+        WindowChatsList *list = WindowChatsList::Existing();
+        QVERIFY(list && list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+
+        // The operator opens the chat; its transcript comes back at once.
+        modGlobals::ButtonName(list->ToolbarChatsList(), QStringLiteral("miView"))->trigger();
+        auto *notice = list->findChild<QMessageBox *>(QStringLiteral("ReadMarksNotKept"));
+        QVERIFY(notice && notice->isVisible());
+        history.ShowPreviousChat(
+            QStringLiteral("12:C-1001"),
+            QStringLiteral("12:203.0.113.5:jdoe\tJane Doe\tAnn\t2016-12-05 10:15:00\t\t") + esc +
+                QStringLiteral("2016-12-05 10:15:05\t0\tHello") + esc + esc);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        // Stacked on top at once; the manager may still be placing it.
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(notice), qPrintable(StackingNames()), kFitMs);
+        QVERIFY(!Shown<WindowPreviousChat>());
+
+        notice->button(QMessageBox::Ok)->click();
+        WindowPreviousChat *viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = Shown<WindowPreviousChat>()) != nullptr, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(Stacking().last() == viewer->winId(), qPrintable(StackingNames()), kFitMs);
+        viewer->close();
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 int main(int argc, char **argv)
