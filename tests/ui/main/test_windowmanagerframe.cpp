@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -269,6 +270,39 @@ void MoveAsTheOperator(const QWidget *window, const QPoint &topLeft)
     xcb_flush(c);
 }
 
+// Stops the manager at a moment it holds no grab of the display. Stopped inside one, it would keep
+// every other client of the display waiting, the test's own too: a second connection asks the
+// display for an answer, and the manager goes on and is stopped again until one comes.
+bool PauseManagerUngrabbed()
+{
+    xcb_connection_t *probe = xcb_connect(nullptr, nullptr);
+    bool answered = false;
+    for (int attempt = 0; !answered && !xcb_connection_has_error(probe) && attempt < 40; ++attempt) {
+        theManager->Pause();
+        const unsigned int sequence = xcb_get_input_focus(probe).sequence;
+        xcb_flush(probe);
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && !waited.hasExpired(500)) {
+            // Reads what has come, then looks for the answer among it.
+            std::free(xcb_poll_for_event(probe));
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            answered = xcb_poll_for_reply(probe, sequence, &reply, &error) != 0;
+            std::free(reply);
+            std::free(error);
+            if (!answered)
+                usleep(2000);
+        }
+        if (!answered) {
+            theManager->Resume();
+            usleep(20000);
+        }
+    }
+    xcb_disconnect(probe);
+    return answered;
+}
+
 template<class Window> Window *Shown()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -337,7 +371,7 @@ private slots:
         g.WindowHeight = stored.height();
         AppShell shell;
         if (managerBusy)
-            theManager->Pause();
+            QVERIFY(PauseManagerUngrabbed());
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         main.TheClient().Session().StartTimer.stop();
