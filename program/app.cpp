@@ -25,16 +25,19 @@ QString typeName(const std::type_info &type)
     return name;
 }
 
-void startKeyPair()
+// The key pair goes to the settings it was made for, not to others made since.
+QThread *startKeyPair()
 {
     auto result = std::make_shared<std::optional<clsGlobals::KeyPair>>();
     QThread *worker = QThread::create([result] { *result = clsGlobals::GenerateKeyPair(); });
-    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, result] {
+    const std::weak_ptr<clsGlobals> made = modGlobals::Globals;
+    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, result, made] {
         worker->deleteLater();
-        if (*result && modGlobals::Globals)
-            modGlobals::Globals->SetKeyPair(**result);
+        if (const std::shared_ptr<clsGlobals> globals = made.lock(); *result && globals)
+            globals->SetKeyPair(**result);
     });
     worker->start(QThread::LowPriority);
+    return worker;
 }
 
 } // namespace
@@ -46,6 +49,9 @@ App::App(AppWindows *windows, std::shared_ptr<CredentialStore> credentials)
 
 App::~App()
 {
+    // A thread still running when the program ends takes the process down with it.
+    if (m_keyWorker)
+        m_keyWorker->wait();
     if (modGlobals::Globals) {
         modGlobals::Globals->SetPasswordNotKeptNotice({});
         modGlobals::Globals->SetSettingsNotSavedNotice({});
@@ -131,7 +137,7 @@ void App::Event_Open()
         m_windows->ShowNotice(QStringLiteral("Settings Not Saved"), text);
     });
 
-    startKeyPair();
+    m_keyWorker = startKeyPair();
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(true);

@@ -2,8 +2,10 @@
 // The application object: the order in which the program comes up, what happens when it quits,
 // and the boundary that turns any failure into an error report before it can reach the event loop.
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <exception>
 #include <memory>
 
@@ -64,4 +66,6 @@ private:
     bool closed = false;
     bool passwordNoticeShown = false;
     bool settingsNoticeShown = false;
+    // The thread making the key pair, until it is done.
+    QPointer<QThread> m_keyWorker;
 };

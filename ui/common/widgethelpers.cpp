@@ -98,27 +98,32 @@ void Fit(QWidget *window, bool move)
         window->resize(inner);
 }
 
-// Fits a shown window by its frame where the platform reports both. A request that the window
-// manager did not carry out leaves the widget's own geometry at what was asked, and asking for the
-// same again through the widget changes nothing: then the platform's window is asked once more.
-void Refit(QWidget *window)
+// The client area that fits a shown window by its frame where the platform reports both; null
+// when the window is not to be fitted or fits as it stands.
+QRect RefitTarget(const QWidget *window)
 {
-    QWindow *handle = window->windowHandle();
+    const QWindow *handle = window->windowHandle();
     if (!handle || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
+        return {};
     const QMargins margins = MarginsOf(window);
     const QRect frame = handle->geometry().marginsAdded(margins);
     const QScreen *screen = ScreenOf(window, frame);
     if (!screen)
-        return;
+        return {};
     const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
     if (fitted == frame)
-        return;
-    const QRect client(fitted.topLeft() + QPoint(margins.left(), margins.top()),
-                       fitted.size().shrunkBy(margins));
+        return {};
+    return {fitted.topLeft() + QPoint(margins.left(), margins.top()), fitted.size().shrunkBy(margins)};
+}
+
+// Puts a shown window at the client area RefitTarget gave. A request that the window manager did
+// not carry out leaves the widget's own geometry at what was asked, and asking for the same again
+// through the widget changes nothing: then the platform's window is asked once more.
+void Refit(QWidget *window, const QRect &client)
+{
     window->setMinimumSize(window->minimumSize().boundedTo(client.size()));
     if (window->geometry() == client)
-        handle->setGeometry(client);
+        window->windowHandle()->setGeometry(client);
     else
         window->setGeometry(client);
 }
@@ -169,10 +174,12 @@ protected:
 
 private:
     // A window manager frames the window after it was shown, with a frame the window could only
-    // guess, and may place it once more as it does. Until a while after its frame is first
-    // reported, the window is fitted again by that frame whenever it is found past the screen's
-    // edges; from then on it stays where it is put. The manager need not move the window to
-    // frame it, and then no event tells of the frame: the window is watched for it meanwhile.
+    // guess, and may carry out a request to move it late or not at all. Until a while after its
+    // frame is first reported, the window is fitted again by that frame whenever it is found past
+    // the screen's edges, as long as it stands where the frame found it or where the fit put it;
+    // from then on, or once it is moved anywhere else (the operator dragged it), it stays where it
+    // is put. The manager need not move the window to frame it, and then no event tells of the
+    // frame: the window is watched for it meanwhile.
     void Settle()
     {
         if (!m_window->isVisible() || !m_shown.isValid())
@@ -183,14 +190,24 @@ private:
                 m_watch.stop();
             return;
         }
-        if (!m_framed.isValid())
+        const QPoint at = m_window->windowHandle() ? m_window->windowHandle()->position() : m_window->pos();
+        if (!m_framed.isValid()) {
             m_framed.start();
-        if (m_framed.hasExpired(kSettleMs)) {
+            m_placed = {at};
+        } else if (!m_placed.contains(at)) {
+            m_framed.invalidate();
+        }
+        if (!m_framed.isValid() || m_framed.hasExpired(kSettleMs)) {
             m_watch.stop();
             m_shown.invalidate();
             return;
         }
-        Refit(m_window);
+        const QRect client = RefitTarget(m_window);
+        if (client.isNull())
+            return;
+        if (!m_placed.contains(client.topLeft()))
+            m_placed << client.topLeft();
+        Refit(m_window, client);
     }
 
     static constexpr int kWatchEveryMs = 50;
@@ -202,6 +219,8 @@ private:
     QTimer m_watch;
     QElapsedTimer m_shown;
     QElapsedTimer m_framed;
+    // Where the window stood when its frame was first seen, and where fitting it asked it to go.
+    QList<QPoint> m_placed;
 };
 
 QHeaderView *ColumnsOf(const QAbstractItemView *view)

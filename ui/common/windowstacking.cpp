@@ -1,6 +1,7 @@
 #include "ui/common/windowstacking.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QDialog>
@@ -95,9 +96,80 @@ private:
     QList<QPointer<QWidget>> m_watched;
 };
 
+constexpr char kNotice[] = "brelvoNotice";
+
+QList<QMessageBox *> OpenNotices()
+{
+    QList<QMessageBox *> notices;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->property(kNotice).toBool())
+            notices << box;
+    }
+    return notices;
+}
+
+// Waits for the open notices to be answered, then opens what waited for them; a notice opened in
+// the meantime is waited for too.
+class NoticeWaiter : public QObject
+{
+public:
+    NoticeWaiter(QObject *context, std::function<void()> open)
+        : QObject(context)
+        , m_open(std::move(open))
+    {
+        Watch();
+    }
+
+private:
+    void Watch()
+    {
+        const QList<QMessageBox *> notices = OpenNotices();
+        if (notices.isEmpty()) {
+            deleteLater();
+            // Taken out first: the window it opens may wait for nothing more from this.
+            std::exchange(m_open, {})();
+            return;
+        }
+        for (QMessageBox *box : notices) {
+            connect(box, &QDialog::finished, this, &NoticeWaiter::Later, Qt::UniqueConnection);
+            connect(box, &QObject::destroyed, this, &NoticeWaiter::Later, Qt::UniqueConnection);
+        }
+    }
+
+    // A box that has just been answered is still visible while it says so.
+    void Later()
+    {
+        if (!m_open)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_open)
+                Watch();
+        });
+    }
+
+    std::function<void()> m_open;
+};
+
 } // namespace
 
 namespace modGlobals {
+
+void MarkNotice(QMessageBox *box)
+{
+    box->setProperty(kNotice, true);
+}
+
+void OpenAfterNotices(QObject *context, std::function<void()> open)
+{
+    if (!open)
+        return;
+    if (OpenNotices().isEmpty()) {
+        open();
+        return;
+    }
+    new NoticeWaiter(context ? context : qApp, std::move(open));
+}
 
 QWidget *WindowInUse(QWidget *fallback)
 {

@@ -24,6 +24,16 @@ QWidget *WindowInUse(QWidget *fallback);
 void OpenBoxInFront(QWidget *fallback, std::function<QMessageBox *(QWidget *parent)> make,
                     std::function<void(QMessageBox *box)> answered = {});
 
+// Makes box a notice: a box that tells the operator something the program found on its own (a
+// settings file it could not read, read marks it cannot keep). Windows the program opens with
+// OpenAfterNotices wait for it.
+void MarkNotice(QMessageBox *box);
+
+// Runs open (which opens a window) now when no notice is open, else once every open notice has
+// been answered: a window opened while a notice is up would stand over it, and a modal one would
+// keep the operator from answering it. Nothing runs once context is deleted.
+void OpenAfterNotices(QObject *context, std::function<void()> open);
+
 // Shows window and raises it, then raises again what stands over it: the windows that belong to it
 // and every open dialog and box, each after the window it belongs to. The window in use, when it is
 // one of those, comes last and keeps the focus; otherwise the dialog or box that blocks window, or

@@ -1,5 +1,6 @@
 #include "ui/history/chathistory.h"
 
+#include "ui/common/windowstacking.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/history/windowtodaysummary.h"
@@ -32,8 +33,15 @@ void ChatHistory::ChatsListReceived(const QString &header, const QString &data)
 
 void ChatHistory::ShowPreviousChat(const QString &header, const QString &data)
 {
-    // Shown first, then filled: the viewer reads "Chat" until its first reply is in.
-    WindowPreviousChat::ShowWithin(m_window, m_followUp)->Update(header, data);
+    // Shown first, then filled: the viewer reads "Chat" until its first reply is in. The notice the
+    // same request may have raised in the chats list is read first.
+    const auto show = [window = m_window, followUp = m_followUp, header, data] {
+        WindowPreviousChat::ShowWithin(window, followUp)->Update(header, data);
+    };
+    if (m_window)
+        modGlobals::OpenAfterNotices(m_window, show);
+    else
+        show();
 }
 
 void ChatHistory::ShowDaySummary(const std::shared_ptr<clsSite> &site)

@@ -17,6 +17,7 @@
 #include "model/modglobals.h"
 #include "model/site.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 #include "ui/history/anchoredpanel.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
@@ -272,6 +273,7 @@ void WindowChatsList::ReadMarksNotKept()
                             .arg(m_store.ErrorText()),
                         QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ReadMarksNotKept"));
+    modGlobals::MarkNotice(box);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -64,6 +64,7 @@ void AppShell::ShowNotice(const QString &title, const QString &text)
     modGlobals::OpenBoxInFront(m_window.get(), [title, text](QWidget *parent) {
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
         box->setTextFormat(Qt::PlainText);
+        modGlobals::MarkNotice(box);
         return box;
     });
 }

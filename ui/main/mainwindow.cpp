@@ -445,14 +445,17 @@ void MainWindow::SetConnectionStatus(const QString &text)
 
 void MainWindow::AskLogin(std::function<void(bool)> done)
 {
-    auto *dialog = new WindowConnect(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    connect(dialog, &QDialog::finished, this, [done = std::move(done)](int result) {
-        if (done)
-            done(result == QDialog::Accepted);
+    // A notice about the settings read at start says why the form is empty: it is read first.
+    modGlobals::OpenAfterNotices(this, [this, done = std::move(done)]() mutable {
+        auto *dialog = new WindowConnect(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        connect(dialog, &QDialog::finished, this, [done = std::move(done)](int result) {
+            if (done)
+                done(result == QDialog::Accepted);
+        });
+        dialog->show();
     });
-    dialog->show();
 }
 
 // ---------------------------------------------------------------- chats and debug window

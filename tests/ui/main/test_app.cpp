@@ -19,6 +19,7 @@
 #include "ui/dialogs/errorreportdialog.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
+#include "ui/settings/windowconnect.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ QList<QMessageBox *> openNotices(const QString &title)
             box && box->isVisible() && box->windowTitle() == title)
             boxes << box;
     return boxes;
+}
+
+template<class Window> Window *visible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(w); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 } // namespace
@@ -345,6 +354,19 @@ void TestApp::startNoticesStandOverTheMainWindow()
     QVERIFY2(stack.Above(notice, w), qPrintable(stack.Names()));
     QTest::qWait(50);
     QCOMPARE(QApplication::activeWindow(), notice);
+
+    // The start asks for the login: the dialog, modal and with an empty form, waits for the notice
+    // that says why, and opens over the main window once it is answered.
+    w->TheClient().Session().EnableStartTimer(0);
+    QTRY_VERIFY(!w->TheClient().Session().StartTimer.isActive());
+    QCoreApplication::processEvents();
+    QVERIFY(!visible<WindowConnect>());
+    QVERIFY2(stack.Top() == notice, qPrintable(stack.Names()));
+    notice->button(QMessageBox::Ok)->click();
+    WindowConnect *login = nullptr;
+    QTRY_VERIFY((login = visible<WindowConnect>()) != nullptr);
+    QVERIFY2(stack.Top() == login && stack.Above(login, w), qPrintable(stack.Names()));
+    login->reject();
 
     QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, 20000);
     w->close();

@@ -1,13 +1,22 @@
 // Windows under a real window manager on a small screen. The manager frames a window only after it
 // was shown, with a frame of its own that the window could only guess before; the window is fitted
-// once more by the frame it then has, so that its title bar and its bottom edge stay on the screen.
+// once more by the frame it then has, so that its title bar and its bottom edge stay on the screen,
+// and where the operator moves it after that it stays. Notices stand where the manager stacks them,
+// not where the client asked: a notice is read before the window that came with it opens over it.
 // The test runs its own X display of 1024×600 (Xvfb) with openbox managing it.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QToolBar>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,15 +26,27 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/sites.h"
+#include "platform/credentialstore.h"
+#include "program/app.h"
 #include "session/serversession.h"
+#include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/history/chathistory.h"
+#include "ui/history/historytoolbar.h"
+#include "ui/history/windowchatslist.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
+#include "ui/settings/windowconnect.h"
 
 namespace {
 
@@ -147,6 +168,160 @@ bool OnTheScreen(const QWidget *window)
 
 Beside *theManager = nullptr;
 
+xcb_connection_t *Connection()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t Atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The windows the manager manages as it stacks them, bottom first.
+QList<WId> Stacking()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return {};
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, Root(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    QList<WId> windows;
+    if (reply) {
+        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            windows << ids[i];
+    }
+    std::free(reply);
+    return windows;
+}
+
+// The client's shown windows all managed by now: each stands somewhere in the manager's stacking.
+bool AllManaged()
+{
+    const QList<WId> stacking = Stacking();
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !stacking.contains(w->winId()))
+            return false;
+    }
+    return true;
+}
+
+// True when the manager stacks upper above lower, both managed.
+bool StandsAbove(const QWidget *upper, const QWidget *lower)
+{
+    const QList<WId> stacking = Stacking();
+    const qsizetype u = stacking.indexOf(upper->winId());
+    const qsizetype l = stacking.indexOf(lower->winId());
+    return u >= 0 && l >= 0 && u > l;
+}
+
+// True when the manager stacks window above every other window of the client, and nothing of them
+// covers its middle.
+bool OnTop(const QWidget *window)
+{
+    const QList<WId> stacking = Stacking();
+    return !stacking.isEmpty() && stacking.last() == window->winId() &&
+           QApplication::topLevelAt(window->geometry().center()) == window;
+}
+
+// The manager's stacking by title, bottom first, for failure messages.
+QString StackingNames()
+{
+    QStringList names;
+    for (WId id : Stacking()) {
+        QString name = QString::number(id, 16);
+        for (const QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() == id)
+                name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('"') +
+                       w->windowTitle() + QLatin1Char('"');
+        }
+        names << name;
+    }
+    return names.join(QStringLiteral(" < "));
+}
+
+// Moves window's frame to topLeft through the manager, as the operator's drag does.
+void MoveAsTheOperator(const QWidget *window, const QPoint &topLeft)
+{
+    xcb_connection_t *c = Connection();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = Atom(c, "_NET_MOVERESIZE_WINDOW");
+    // The frame's top left corner (north-west gravity), x and y given, from the user's own tools.
+    event.data.data32[0] = XCB_GRAVITY_NORTH_WEST | 1 << 8 | 1 << 9 | 2 << 12;
+    event.data.data32[1] = uint32_t(topLeft.x());
+    event.data.data32[2] = uint32_t(topLeft.y());
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+// Stops the manager at a moment it holds no grab of the display. Stopped inside one, it would keep
+// every other client of the display waiting, the test's own too: a second connection asks the
+// display for an answer, and the manager goes on and is stopped again until one comes.
+bool PauseManagerUngrabbed()
+{
+    xcb_connection_t *probe = xcb_connect(nullptr, nullptr);
+    bool answered = false;
+    for (int attempt = 0; !answered && !xcb_connection_has_error(probe) && attempt < 40; ++attempt) {
+        theManager->Pause();
+        const unsigned int sequence = xcb_get_input_focus(probe).sequence;
+        xcb_flush(probe);
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && !waited.hasExpired(500)) {
+            // Reads what has come, then looks for the answer among it.
+            std::free(xcb_poll_for_event(probe));
+            void *reply = nullptr;
+            xcb_generic_error_t *error = nullptr;
+            answered = xcb_poll_for_reply(probe, sequence, &reply, &error) != 0;
+            std::free(reply);
+            std::free(error);
+            if (!answered)
+                usleep(2000);
+        }
+        if (!answered) {
+            theManager->Resume();
+            usleep(20000);
+        }
+    }
+    xcb_disconnect(probe);
+    return answered;
+}
+
+template<class Window> Window *Shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QMessageBox *NoticeTitled(const QString &title)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(w);
+            box && box->isVisible() && box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestWindowManagerFrame : public QObject
@@ -196,7 +371,7 @@ private slots:
         g.WindowHeight = stored.height();
         AppShell shell;
         if (managerBusy)
-            theManager->Pause();
+            QVERIFY(PauseManagerUngrabbed());
         shell.OpenMainWindow();
         MainWindow &main = *shell.Window();
         main.TheClient().Session().StartTimer.stop();
@@ -208,6 +383,139 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), kStuckMs);
         QTRY_VERIFY2_WITH_TIMEOUT(OnTheScreen(&main), qPrintable(Describe(&main)), kFitMs);
         main.close();
+    }
+
+    // The operator drags a window partly past the screen's edge right after the manager framed it
+    // and it was fitted by that frame: it stays where it was put.
+    void operatorsMoveAfterTheFrameIsKept()
+    {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Moved"));
+        // Low on the screen: the frame the manager gives it is taller than the one guessed.
+        window.setGeometry(300, kScreen.bottom() - 300, 400, 300);
+        modGlobals::KeepOnScreen(&window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(&window), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTheScreen(&window), qPrintable(Describe(&window)), kFitMs);
+
+        const QPoint to(kScreen.right() - 150, 250);
+        MoveAsTheOperator(&window, to);
+        QTRY_COMPARE_WITH_TIMEOUT(FrameOf(&window).topLeft(), to, kStuckMs);
+        // Longer than a window is fitted again after its frame appears.
+        QTest::qWait(1500);
+        QVERIFY2(FrameOf(&window).topLeft() == to, qPrintable(Describe(&window)));
+    }
+
+    // A notice about the settings read at start is read before the login dialog opens over it: the
+    // dialog waits for its answer, and the manager stacks nothing of the client over the notice.
+    void startNoticeIsReadBeforeTheLogin_data()
+    {
+        QTest::addColumn<bool>("folderTaken"); // false: a settings file of no settings
+        QTest::addColumn<QString>("title");
+        QTest::newRow("file cannot be read") << false << "Settings Not Read";
+        QTest::newRow("folder cannot be made") << true << "Settings Not Saved";
+    }
+
+    void startNoticeIsReadBeforeTheLogin()
+    {
+        QFETCH(bool, folderTaken);
+        QFETCH(QString, title);
+        const QString folder = App::SettingsFolderPath();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        {
+            QFile file(folderTaken ? folder : QDir(folder).filePath(QStringLiteral("BrelvoClient.XML")));
+            QVERIFY(folderTaken || QDir().mkpath(folder));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("written by some other program");
+        }
+        AppShell shell;
+        App app(&shell, std::make_shared<MemoryCredentialStore>());
+        app.Event_Open();
+        MainWindow *main = shell.Window();
+        QMessageBox *notice = NoticeTitled(title);
+        QVERIFY(notice);
+        // The start asks for the login as soon as the window is up.
+        QTRY_VERIFY_WITH_TIMEOUT(!main->TheClient().Session().StartTimer.isActive(), kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(notice), qPrintable(StackingNames()), kFitMs);
+        QVERIFY(!Shown<WindowConnect>());
+
+        notice->button(QMessageBox::Ok)->click();
+        WindowConnect *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = Shown<WindowConnect>()) != nullptr, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(login) && StandsAbove(login, main), qPrintable(StackingNames()),
+                                  kFitMs);
+        login->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, kStuckMs);
+        main->close();
+        app.Event_Close();
+        QFile::remove(folder);
+    }
+
+    // Read marks that cannot be kept: the notice the first chat opened from the chats list raises is
+    // read before that chat's viewer opens, which would cover it.
+    void readMarksNoticeIsReadBeforeTheViewer()
+    {
+        const QString folder = App::SettingsFolderPath();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/BrelvoClient.sqlite")));
+        clsGlobals &g = *modGlobals::Globals;
+        g.SettingsFolder = folder;
+        g.ReadMarksNotKeptTold = false;
+        QStringList site(30);
+        site[0] = QStringLiteral("12");
+        site[1] = QStringLiteral("Shop");
+        site[2] = QStringLiteral("shop.example");
+        modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+        const QString esc(QChar(27));
+        QStringList row(17);
+        row[1] = QStringLiteral("host.example.net");
+        row[4] = QStringLiteral("C-1001");
+        row[7] = QStringLiteral("2016-12-05 10:15:00");
+        row[8] = QStringLiteral("2016-12-05 10:30:12");
+        row[9] = QStringLiteral("Jane Doe");
+        row[10] = QStringLiteral("42");
+        row[12] = QStringLiteral("Y");
+        ScopedClock clock(QDateTime(QDate(2016, 12, 6), QTime(9, 30)));
+
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("Main"));
+        owner.setGeometry(100, 100, 600, 400);
+        owner.show();
+        ChatHistory history([](const QString &) {}, &owner, nullptr);
+        history.SetForSite(modGlobals::Sites->SiteFromKey(QStringLiteral("12")));
+        history.SetForDate(Clock::Now());
+        history.RequestData();
+        history.ChatsListReceived(QStringLiteral("12:2016-12-05"), row.join(QLatin1Char('\t')) + esc);
+        WindowChatsList *list = WindowChatsList::Existing();
+        QVERIFY(list && list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+
+        // The operator opens the chat; its transcript comes back at once.
+        modGlobals::ButtonName(list->ToolbarChatsList(), QStringLiteral("miView"))->trigger();
+        auto *notice = list->findChild<QMessageBox *>(QStringLiteral("ReadMarksNotKept"));
+        QVERIFY(notice && notice->isVisible());
+        history.ShowPreviousChat(
+            QStringLiteral("12:C-1001"),
+            QStringLiteral("12:203.0.113.5:jdoe\tJane Doe\tAnn\t2016-12-05 10:15:00\t\t") + esc +
+                QStringLiteral("2016-12-05 10:15:05\t0\tHello") + esc + esc);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        // Stacked on top at once; the manager may still be placing it.
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(notice), qPrintable(StackingNames()), kFitMs);
+        QVERIFY(!Shown<WindowPreviousChat>());
+
+        notice->button(QMessageBox::Ok)->click();
+        WindowPreviousChat *viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = Shown<WindowPreviousChat>()) != nullptr, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(Stacking().last() == viewer->winId(), qPrintable(StackingNames()), kFitMs);
+        viewer->close();
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
