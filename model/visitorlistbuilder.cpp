@@ -90,7 +90,12 @@ void VisitorListBuilder::run()
         lock.lock();
         if (error)
             failed = error;
-        spare.push_back(std::move(part.text));
+        // Nothing may leave the thread: a part whose memory finds no room among the spare ones
+        // is let go.
+        try {
+            spare.push_back(std::move(part.text));
+        } catch (const std::bad_alloc &) {
+        }
     }
 }
 
