@@ -330,20 +330,23 @@ private Q_SLOTS:
 
     // A frame that fits whose handling needs more memory than there is: the session ends the same
     // way, whether the memory ran out on the thread that builds a full list apart or in the
-    // command's handler. The 100,000 records take about 200 MB either way, beyond the 100 MB there
-    // is; their frame, taken as it arrives or whole, far less.
+    // command's handler. The 100,000 visitors take about 100 MB once built, the 100,000 chats
+    // more than twice that; their frame, taken as it arrives or whole, far less.
     void aFrameWhoseHandlingDoesNotFit_data()
     {
         QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<qint64>("headroom");
         QTest::newRow("a full list of 100,000")
-            << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); });
+            << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); })
+            << 40 * kMB;
         QTest::newRow("100,000 waiting chats")
-            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord);
+            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 100 * kMB;
     }
     void aFrameWhoseHandlingDoesNotFit()
     {
         QFETCH(QByteArray, frame);
-        startClient(100 * kMB);
+        QFETCH(qint64, headroom);
+        startClient(headroom);
         if (QTest::currentTestFailed())
             return;
         // A piece at a time, so that the list is built about as fast as it arrives: the memory then
