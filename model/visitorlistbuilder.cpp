@@ -78,7 +78,7 @@ void VisitorListBuilder::run()
         parts.pop_front();
         const bool building = !failed;
         lock.unlock();
-        stepAside();
+        StepAside(readerCpu.load(std::memory_order_relaxed));
         std::exception_ptr error;
         if (building) {
             try {
@@ -90,7 +90,12 @@ void VisitorListBuilder::run()
         lock.lock();
         if (error)
             failed = error;
-        spare.push_back(std::move(part.text));
+        // Nothing may leave the thread: a part whose memory finds no room among the spare ones
+        // is let go.
+        try {
+            spare.push_back(std::move(part.text));
+        } catch (const std::bad_alloc &) {
+        }
     }
 }
 
@@ -99,10 +104,10 @@ void VisitorListBuilder::run()
 // then take turns on it while others idle: the list arrives at the pace of one processor shared.
 // Allowed every processor but that one for a moment, the thread moves to another, where its next
 // wakings find it.
-void VisitorListBuilder::stepAside()
+void VisitorListBuilder::StepAside(int cpu)
 {
     const int here = sched_getcpu();
-    if (here < 0 || here != readerCpu.load(std::memory_order_relaxed))
+    if (here < 0 || here != cpu)
         return;
     cpu_set_t allowed;
     if (pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed) != 0)

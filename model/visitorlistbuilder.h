@@ -38,9 +38,12 @@ public:
     // answers the list, for TakeOver. Throws what building threw (std::bad_alloc).
     std::shared_ptr<clsVisitors> Finish(QStringView rest);
 
+    // When the calling thread is on processor cpu, moves it to another one it is allowed; it is
+    // then allowed every processor it was before.
+    static void StepAside(int cpu);
+
 private:
     void run();
-    void stepAside();
 
     std::shared_ptr<clsVisitors> list;
     std::mutex mutex;

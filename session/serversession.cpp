@@ -680,6 +680,14 @@ void ServerSession::DrainFrames()
                 frameHandler->ProcessDecodedFrame(std::move(frame.text));
             else
                 frameHandler->ProcessServerData(frame.wire);
+        } catch (const std::bad_alloc &) {
+            // Memory the command needed, in its handler or in a list built apart for it, could not
+            // be had: what it left half done cannot be trusted, and the frames behind it belong to
+            // the same session. The session ends as for a frame whose own memory could not be had.
+            frames.clear();
+            dispatching = false;
+            FrameRefused(true);
+            return;
         } catch (const std::exception &e) {
             errorReporter(QStringLiteral("A server command failed: ") + QString::fromLocal8Bit(e.what()));
         } catch (...) {

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -664,6 +666,29 @@ private Q_SLOTS:
             dropped.Add(visitorRecord("7:10.1.1.1") + ESC);
         }
         QCOMPARE(snapshot(), before);
+    }
+
+    // The thread that builds a list moves off the reading thread's processor when it finds itself
+    // there, and is then allowed every processor it was before: left out of one, it would never
+    // come back to it.
+    void steppingAsideKeepsEveryProcessor()
+    {
+        cpu_set_t allowed;
+        QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof allowed, &allowed), 0);
+        if (CPU_COUNT(&allowed) < 2)
+            QSKIP("One processor: there is nowhere to step aside to.");
+        const auto restore =
+            qScopeGuard([allowed] { pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed); });
+        int moved = 0;
+        for (int round = 0; round < 20; ++round) {
+            const int here = sched_getcpu();
+            VisitorListBuilder::StepAside(here);
+            moved += sched_getcpu() != here ? 1 : 0;
+            cpu_set_t now;
+            QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof now, &now), 0);
+            QVERIFY2(CPU_EQUAL(&now, &allowed), qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        QVERIFY(moved > 0);
     }
 
     // The visitors of a full list share blocks of memory that go back to the system with the last

@@ -1,8 +1,8 @@
 // The client where address space is scarce (a limit on it, or strict overcommit near its end): the
 // real main window runs in a child process whose address space may grow by only 250 MB once it
 // has logged in. A full list of 20,000 visitors must fit in that, and a frame that does not fit
-// (beyond the frame limit, or beyond the memory there is) ends its session with one note: no error
-// report, no crash, and the next session runs.
+// (beyond the frame limit, or beyond the memory there is, or whose handling needs more memory than
+// there is) ends its session with one note: no error report, no crash, and the next session runs.
 //
 // The test program is started again as the client ("--client <port>"); it tells the test what it
 // sees, one line at a time on its standard output.
@@ -36,7 +36,7 @@ namespace {
 
 const QString ESC = QString(QChar(27));
 constexpr qint64 kMB = 1024 * 1024;
-// What the client's address space may grow by once it has logged in.
+// What the client's address space may grow by once it has logged in, unless the test says less.
 constexpr qint64 kHeadroom = 250 * kMB;
 constexpr int kVisitors = 20000;
 
@@ -64,7 +64,8 @@ public:
 
 // The main window logged in to the port, as the program runs it (an exception that leaves an event
 // handler becomes an error report). Once its site is known and its HTML views have started, its
-// address space is limited to what it then uses and kHeadroom more, and it says "READY".
+// address space is limited to what it then uses and the headroom more (argument 3, in MB), and it
+// says "READY".
 int runClient(int argc, char **argv)
 {
     GuardedApplication<QApplication> app(argc, argv);
@@ -91,6 +92,7 @@ int runClient(int argc, char **argv)
     w.SetupWindow();
     w.show();
 
+    const qint64 headroom = QString::fromLocal8Bit(argv[3]).toLongLong() * kMB;
     QTimer poll;
     std::unique_ptr<AddressSpaceLimit> limit;
     bool started = false;
@@ -101,8 +103,8 @@ int runClient(int argc, char **argv)
             // The views start the web engine, which a window otherwise starts after its first list.
             w.HTMLChatsList()->View();
             w.VisitDetail().Page().View();
-            QTimer::singleShot(1000, &w, [&limit] {
-                limit = std::make_unique<AddressSpaceLimit>(kHeadroom);
+            QTimer::singleShot(1000, &w, [&limit, headroom] {
+                limit = std::make_unique<AddressSpaceLimit>(headroom);
                 say(limit->Active() ? QStringLiteral("READY") : QStringLiteral("NO LIMIT"));
             });
         }
@@ -155,6 +157,32 @@ const QByteArray &fullList()
     return wire;
 }
 
+// A chat waiting for an operator, as "@VISITORS" carries it.
+QString chatRecord(int i)
+{
+    using namespace records::chatevent;
+    return records::Record(Size, {{Connection, QString::number(500000 + i)},
+                                  {Address, QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250)},
+                                  {Name, QStringLiteral("Visitor %1").arg(i)},
+                                  {Domain, QStringLiteral("shop.example")},
+                                  {Seconds, QString::number(i % 600)},
+                                  {TalkingTo, QStringLiteral("0")},
+                                  {Department, QStringLiteral("Sales")},
+                                  {Language, QStringLiteral("en")},
+                                  {Translating, QStringLiteral("0")},
+                                  {Uid, QStringLiteral("chat-%1").arg(i)}});
+}
+
+// A whole frame of `count` records after `command`, Base64 as after a login.
+QByteArray manyRecords(const QString &command, int count, QString (*record)(int))
+{
+    QStringList records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records << record(i);
+    return Framing::EncodeCommand(command + records.join(ESC), true);
+}
+
 // Writes a frame of `start` and then `repeat` over and over, without its end, to the socket until
 // it closes or `most` bytes went out; a few megabytes wait in the socket at a time.
 void stream(QTcpSocket *socket, const QByteArray &start, const QByteArray &repeat, qint64 most)
@@ -185,6 +213,8 @@ class TestAddressLimit : public QObject
     Q_OBJECT
 
     QStringList lines;
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<QProcess> client;
 
     int count(const QString &start) const
     {
@@ -196,8 +226,64 @@ class TestAddressLimit : public QObject
 
     QStringList containing(const QString &text) const { return lines.filter(text); }
 
+    // The client logged in to a server whose first session stops after the site and whose second
+    // gives one visitor, its address space limited to headroom more once it has logged in.
+    void startClient(qint64 headroom)
+    {
+        const QString site =
+            QStringLiteral("@SD:") +
+            records::Record(records::site::Size, {{records::site::Key, QStringLiteral("1")},
+                                                  {records::site::Name, QStringLiteral("Shop")}});
+        FakeScript first = FakeScript::FullLogin({QStringLiteral("1")});
+        first.Expect(QStringLiteral("@GETSD:1")).Send(site).Pause(600000);
+        FakeScript second = FakeScript::FullLogin({QStringLiteral("1")});
+        second.Expect(QStringLiteral("@GETSD:1")).Send({site, QStringLiteral("@CV:") + visitorRecord(1)});
+        server = std::make_unique<FakeServer>();
+        server->SetScripts({first, second});
+        QVERIFY(server->ListenPlain());
+
+        lines.clear();
+        client = std::make_unique<QProcess>();
+        client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(client.get(), &QProcess::readyReadStandardOutput, client.get(), [this] {
+            while (client->canReadLine())
+                lines << QString::fromUtf8(client->readLine()).trimmed();
+        });
+        client->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--client"), QString::number(server->Port()), QString::number(headroom / kMB)});
+        QVERIFY2(QTest::qWaitFor([this] { return count(QStringLiteral("READY")) == 1; }, kStuckMs),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
+    // The first session ended for the memory or the limit, with one note that says which, and the
+    // second has logged in and taken its list.
+    void endedOnceAndLoggedInAgain(const QString &note)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(server->ConnectionCount() == 2, qPrintable(lines.join(QLatin1Char('\n'))),
+                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")),
+                                 kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS 1")), 10000);
+        QCOMPARE(containing(QStringLiteral("the session ends")).size(), 1);
+        QCOMPARE(containing(note).size(), 1);
+        QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
+        QCOMPARE(containing(QStringLiteral("BOX ")), QStringList());
+        QCOMPARE(client->state(), QProcess::Running);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void cleanup()
+    {
+        if (client) {
+            client->kill();
+            client->waitForFinished();
+        }
+        client.reset();
+        server.reset();
+    }
 
     // A list of 20,000 arrives within the headroom; then a frame that cannot be taken ends its
     // session with one note and the client logs in again.
@@ -221,40 +307,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, start);
         QFETCH(QByteArray, repeat);
         QFETCH(QString, note);
-        const QString site =
-            QStringLiteral("@SD:") +
-            records::Record(records::site::Size, {{records::site::Key, QStringLiteral("1")},
-                                                  {records::site::Name, QStringLiteral("Shop")}});
-        FakeScript first = FakeScript::FullLogin({QStringLiteral("1")});
-        first.Expect(QStringLiteral("@GETSD:1")).Send(site).Pause(600000);
-        FakeScript second = FakeScript::FullLogin({QStringLiteral("1")});
-        second.Expect(QStringLiteral("@GETSD:1")).Send({site, QStringLiteral("@CV:") + visitorRecord(1)});
-        FakeServer server;
-        server.SetScripts({first, second});
-        QVERIFY(server.ListenPlain());
-
-        lines.clear();
-        QProcess client;
-        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(&client, &QProcess::readyReadStandardOutput, &client, [this, &client] {
-            while (client.canReadLine())
-                lines << QString::fromUtf8(client.readLine()).trimmed();
-        });
-        client.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--client"), QString::number(server.Port())});
-        const auto stop = qScopeGuard([&client] {
-            client.kill();
-            client.waitForFinished();
-        });
-        QVERIFY2(QTest::qWaitFor([this] { return count(QStringLiteral("READY")) == 1; }, kStuckMs),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
-        const QString pid = QString::number(client.processId());
+        startClient(kHeadroom);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pid = QString::number(client->processId());
         const qint64 sizeBefore = ProcStatusBytes(pid, "VmSize");
         QVERIFY(sizeBefore > 0);
 
-        server.SendRaw(fullList());
+        server->SendRaw(fullList());
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS %1").arg(kVisitors)), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(0).received.contains(QStringLiteral("@STARTEVENTS")),
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionAt(0).received.contains(QStringLiteral("@STARTEVENTS")),
                                  20000);
         const qint64 peak = ProcStatusBytes(pid, "VmPeak");
         QVERIFY2(
@@ -262,22 +324,51 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("VmPeak grew by %1 MB with the list").arg((peak - sizeBefore) / kMB)));
         QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
 
-        stream(server.ConnectionAt(0).socket, start, repeat, 700 * kMB);
-        QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")),
-                                 kStuckMs);
-        QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS 1")), 10000);
-        QCOMPARE(containing(QStringLiteral("the session ends")).size(), 1);
-        QCOMPARE(containing(note).size(), 1);
-        QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
-        QCOMPARE(containing(QStringLiteral("BOX ")), QStringList());
-        QCOMPARE(client.state(), QProcess::Running);
+        stream(server->ConnectionAt(0).socket, start, repeat, 700 * kMB);
+        endedOnceAndLoggedInAgain(note);
+    }
+
+    // A frame that fits whose handling needs more memory than there is: the session ends the same
+    // way, whether the memory ran out on the thread that builds a full list apart or in the
+    // command's handler. The 100,000 visitors take about 100 MB once built, the 100,000 chats
+    // more than twice that; their frame, taken as it arrives or whole, far less.
+    void aFrameWhoseHandlingDoesNotFit_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<qint64>("headroom");
+        QTest::newRow("a full list of 100,000")
+            << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); })
+            << 40 * kMB;
+        QTest::newRow("100,000 waiting chats")
+            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 100 * kMB;
+    }
+    void aFrameWhoseHandlingDoesNotFit()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(qint64, headroom);
+        startClient(headroom);
+        if (QTest::currentTestFailed())
+            return;
+        // A piece at a time, so that the list is built about as fast as it arrives: the memory then
+        // runs out where the list is built, not where the frame is read.
+        QTcpSocket *socket = server->ConnectionAt(0).socket;
+        auto sent = std::make_shared<qsizetype>(0);
+        auto pace = new QTimer(socket);
+        connect(pace, &QTimer::timeout, socket, [socket, frame, sent, pace] {
+            const qsizetype piece = std::min<qsizetype>(256 * 1024, frame.size() - *sent);
+            socket->write(frame.constData() + *sent, piece);
+            *sent += piece;
+            if (*sent == frame.size())
+                pace->stop();
+        });
+        pace->start(10);
+        endedOnceAndLoggedInAgain(QStringLiteral("could not be had"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], "--client") == 0)
+    if (argc >= 4 && qstrcmp(argv[1], "--client") == 0)
         return runClient(argc, argv);
     QTemporaryDir scratch;
     brelvo_test::isolateUserFolders(scratch);
