@@ -528,13 +528,26 @@ void ServerSession::DataAvailable(QSslSocket *socket)
     // Inside a frame nothing is gained by waiting: the rest is read as soon as it comes, so a large
     // frame is decoded while it arrives rather than in steps of the pump's delay. The same holds
     // for the start of a burst that already fills the socket's buffer: the wait would only gather
-    // more of what is read in pieces anyway. Small commands still wait, and go together.
+    // more of what is read in pieces anyway, nor for bytes that end inside a frame: its rest is on
+    // its way (a server that writes a long frame after a short one sends the short one and the
+    // long one's start together). Small commands that came whole still wait, and go together.
     constexpr qint64 kBurst = 64 * 1024;
-    const bool pending =
-        receiver.PendingSize() > 0 || socket->bytesAvailable() + SystemHolds(socket) >= kBurst;
+    const bool pending = receiver.PendingSize() > 0 ||
+                         socket->bytesAvailable() + SystemHolds(socket) >= kBurst || EndsInsideAFrame(socket);
     const int delay = pending ? 0 : timings.pumpDelayMs;
     if (!TCPGetTimer.isActive() || (delay == 0 && TCPGetTimer.remainingTime() > 0))
         TCPGetTimer.start(delay);
+}
+
+// Whether the bytes the socket holds stop before their frame's end (the NUL that ends every frame).
+bool ServerSession::EndsInsideAFrame(QSslSocket *socket)
+{
+    const qint64 held = socket->bytesAvailable();
+    if (held <= 0)
+        return false;
+    // Only the last byte matters; the socket's buffer is at most one read piece.
+    const QByteArray bytes = socket->peek(held);
+    return !bytes.isEmpty() && bytes.back() != '\0';
 }
 
 void ServerSession::TCPGetTimer_Action()

@@ -120,6 +120,7 @@ private:
     void ServerGetData();
     qint64 ReadWaiting(QSslSocket *socket);
     qint64 SystemHolds(QSslSocket *socket) const;
+    static bool EndsInsideAFrame(QSslSocket *socket);
     void DrainFrames();
     // Ends the session for a frame beyond the limit, or one whose memory could not be had, once the
     // frames before it have been handled.

@@ -237,6 +237,47 @@ private slots:
         QVERIFY(!session->ReceivePending());
     }
 
+    // The pump waits a moment before it reads, so that small commands go together, but not for bytes
+    // that stop inside a frame: the frames whole before it are handled at once and the rest of it is
+    // read as it comes (a short command and a long one's start arrive together). Whole commands
+    // alone still wait for the pump.
+    void framesBeforeAFrameUnderWayAreNotHeldBack_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("handledAtOnce");
+        const QByteArray underWay = QByteArray("@ONE") + '\0' + "@TWO:begun";
+        const QByteArray whole = QByteArray("@ONE") + '\0';
+        QTest::newRow("plain, a frame under way") << false << underWay << QStringList{"@ONE"};
+        QTest::newRow("TLS, a frame under way") << true << underWay << QStringList{"@ONE"};
+        QTest::newRow("plain, whole commands only") << false << whole << QStringList{};
+    }
+    void framesBeforeAFrameUnderWayAreNotHeldBack()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, handledAtOnce);
+        // Far longer than the test waits: whatever is handled was not held for the pump.
+        auto t = session->CurrentTimings();
+        t.pumpDelayMs = 60000;
+        session->SetTimings(t);
+        FakeScript script;
+        script.SendRaw(bytes);
+        if (tls)
+            connectTls(script);
+        else
+            connectPlain(script);
+        if (handledAtOnce.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(handler.frames.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(handler.frames, handledAtOnce);
+        QVERIFY(session->ReceivePending());
+        server->SendRaw(QByteArray(" and ended") + '\0');
+        QTRY_COMPARE(handler.frames, handledAtOnce + QStringList{QStringLiteral("@TWO:begun and ended")});
+    }
+
     void halfFrameOfADroppedConnectionIsDropped()
     {
         FakeScript first;
