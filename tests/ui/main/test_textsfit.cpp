@@ -243,12 +243,11 @@ QStringList CutTexts(QWidget *window)
             const QAbstractItemModel *model = header->model();
             if (!model || header->orientation() != Qt::Horizontal)
                 continue;
-            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int i = 0; i < header->count(); ++i) {
                 const QString text = model->headerData(i, Qt::Horizontal).toString();
                 if (header->isSectionHidden(i) || text.isEmpty())
                     continue;
-                const int needed = TextWidth(header->font(), text) + 2 * margin;
+                const int needed = HeadingNeeds(header, text);
                 if (needed > header->sectionSize(i))
                     cut << QStringLiteral("%1 heading \"%2\": needs %3 px, has %4")
                                .arg(where, text)
