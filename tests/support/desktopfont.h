@@ -3,6 +3,9 @@
 // points, as a platform theme sets it), before the windows are made or while they are open.
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 
 // Sets the application's font to a size while it lives; the font before it comes back afterwards.
 class DesktopFont
@@ -38,3 +41,14 @@ struct FontCase
 };
 inline constexpr FontCase kFontCases[] = {
     {0, false, ""}, {12, false, ", 12 pt"}, {12, true, ", 12 pt set while open"}};
+
+// The width a list's column needs to show a heading whole: its widest line in the header's font,
+// inside the margins the style keeps on both sides of it.
+inline int HeadingNeeds(const QHeaderView *header, const QString &heading)
+{
+    const QFontMetrics metrics(header->font());
+    int widest = 0;
+    for (const QString &line : heading.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}

@@ -905,8 +905,6 @@ void ChatsListPanel::NoteRow(const ChatsListRow &image)
     ShownOperator &shown = m_shownOperators[image.talkingTo];
     if (shown.rows == 0)
         shown.name = image.operatorName;
-    else if (shown.name != image.operatorName)
-        shown.mixed = true;
     ++shown.rows;
 }
 
@@ -929,20 +927,20 @@ void ChatsListPanel::UpdateOperatorNames()
         for (auto it = m_boardOperators.cbegin(); it != m_boardOperators.cend(); ++it) {
             if (it.value() != OperatorName(it.key())) {
                 RebuildBoard();
-                return;
+                break;
             }
         }
-        return;
     }
-    // The operators whose rows show another name than the list now gives them; usually none, so
-    // the rows are not walked at all.
+    // The list's rows follow the names in either view: the list comes back from the board with its
+    // rows as they stand. Every row of an operator so always shows the name he had at the last
+    // operators list. The operators whose rows show another name than the list now gives them;
+    // usually none, so the rows are not walked at all.
     QHash<qint64, QString> renamed;
     for (auto it = m_shownOperators.begin(); it != m_shownOperators.end(); ++it) {
         const QString name = OperatorName(it.key());
-        if (it->mixed || it->name != name) {
+        if (it->name != name) {
             renamed.insert(it.key(), name);
             it->name = name;
-            it->mixed = false;
         }
     }
     if (renamed.isEmpty())

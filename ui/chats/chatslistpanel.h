@@ -180,13 +180,11 @@ private:
     std::vector<ShownCells> m_onScreen;
     qint64 m_chatsLookedAt = 0;
     qint64 m_rowsCompared = 0;
-    // For each operator that rows of ListChats name: how many, and the name they show (mixed: not
-    // all the same one).
+    // For each operator that rows of ListChats name: how many, and the name they all show.
     struct ShownOperator
     {
         int rows = 0;
         QString name;
-        bool mixed = false;
     };
     QHash<qint64, ShownOperator> m_shownOperators;
     // The clock's reading at which the board's page was made.

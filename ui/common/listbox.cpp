@@ -1,10 +1,13 @@
 #include "ui/common/listbox.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+
+#include "ui/common/widgethelpers.h"
 
 namespace {
 
@@ -37,11 +40,19 @@ ListBox::ListBox(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns wider than the list together are reached by scrolling sideways, a pixel at a time;
+    // a heading wider than its column is shortened at its end, never cut off unmarked.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setRootIsDecorated(false);
     setHeaderHidden(true);
     setSortingEnabled(false);
     header()->setSectionsClickable(false);
+    header()->setTextElideMode(Qt::ElideRight);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != m_fillColumn)
+            FitFillColumn();
+    });
     m_model->setColumnCount(1);
 }
 
@@ -65,23 +76,77 @@ void ListBox::SetColours(const QColor &base, const QColor &highlight, const QCol
     setPalette(p);
 }
 
-void ListBox::SetColumnWidths(const QString &widths)
+void ListBox::SetColumnWidths(const QString &widths, bool fitTexts)
 {
     const QStringList entries = widths.split(QLatin1Char(','));
     QHeaderView *h = header();
     h->setStretchLastSection(false);
+    m_fillColumn = -1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         const QString entry = column < entries.size() ? entries[column].trimmed() : QString();
+        h->setSectionResizeMode(column, QHeaderView::Interactive);
         if (entry == QLatin1String("*")) {
-            h->setSectionResizeMode(column, QHeaderView::Stretch);
-        } else {
-            h->setSectionResizeMode(column, QHeaderView::Interactive);
-            bool ok = false;
-            const int pixels = entry.toInt(&ok);
-            // A column the widths text leaves out keeps a readable width of its own.
-            h->resizeSection(column, ok ? pixels : 100);
+            m_fillColumn = column;
+            continue;
         }
+        bool ok = false;
+        const int pixels = entry.toInt(&ok);
+        // A column the widths text leaves out keeps a readable width of its own.
+        h->resizeSection(column, ok ? pixels : 100);
     }
+    if (fitTexts && !m_fillFitsTexts) {
+        m_fillFitsTexts = true;
+        // The rows' texts are measured again as they come and change.
+        QAbstractItemModel *rows = model();
+        connect(rows, &QAbstractItemModel::rowsInserted, this, &ListBox::FitFillColumn);
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &ListBox::FitFillColumn);
+        connect(rows, &QAbstractItemModel::modelReset, this, &ListBox::FitFillColumn);
+        connect(rows, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to) {
+                    if (from.column() <= m_fillColumn && m_fillColumn <= to.column())
+                        FitFillColumn();
+                });
+    }
+    FitFillColumn();
+}
+
+void ListBox::FitFillColumn()
+{
+    QHeaderView *h = header();
+    if (m_fitting || m_fillColumn < 0 || m_fillColumn >= h->count())
+        return;
+    int others = 0;
+    for (int column = 0; column < h->count(); ++column) {
+        if (column != m_fillColumn && !h->isSectionHidden(column))
+            others += h->sectionSize(column);
+    }
+    int width = viewport()->width() - others;
+    if (!isHeaderHidden())
+        width = std::max(width, modGlobals::HeadingWidth(h, m_fillColumn));
+    if (m_fillFitsTexts)
+        width = std::max(width, sizeHintForColumn(m_fillColumn));
+    width = std::max(width, h->minimumSectionSize());
+    if (h->sectionSize(m_fillColumn) == width)
+        return;
+    m_fitting = true;
+    h->resizeSection(m_fillColumn, width);
+    m_fitting = false;
+}
+
+bool ListBox::viewportEvent(QEvent *event)
+{
+    const bool handled = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FitFillColumn();
+    return handled;
+}
+
+void ListBox::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    // The header and the rows have taken the new font by now.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitFillColumn();
 }
 
 void ListBox::DeleteAllRows()

@@ -21,8 +21,10 @@ public:
     // dark desktop theme's light text would not), and the selected row in the highlight colours;
     // an invalid highlightedText keeps the text colour there.
     void SetColours(const QColor &base, const QColor &highlight, const QColor &highlightedText = QColor());
-    // Column widths as "250,40,*": pixels, or "*" for the width the numbered columns leave.
-    void SetColumnWidths(const QString &widths);
+    // Column widths as "250,40,*": pixels, or "*" for the width the numbered columns leave. The "*"
+    // column is never narrower than its heading (and, with fitTexts, than its widest text on the
+    // rows): where the columns need more than the list's width, the list scrolls sideways.
+    void SetColumnWidths(const QString &widths, bool fitTexts = false);
     // The selected row, or -1 (the list's ListIndex).
     int ListIndex() const;
     QString Cell(int row, int column) const;
@@ -35,10 +37,18 @@ public:
     void SetContextMenu(std::function<void(QMenu &)> build);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 
 private:
+    // Gives the "*" column the room the other columns leave, or what it needs where that is more.
+    void FitFillColumn();
+
     QStandardItemModel *m_model;
+    int m_fillColumn = -1;
+    bool m_fillFitsTexts = false;
+    bool m_fitting = false;
     bool m_selectionRequired = false;
 };

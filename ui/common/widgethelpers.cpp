@@ -300,10 +300,7 @@ private:
             needed = modGlobals::ColumnWidthFor(m_view, font, text->Text);
         }
         if (m_headings && m_header->model() && !m_header->isHidden()) {
-            // The style draws a heading inside the section less its margins, and cuts what is wider.
-            const QString heading = m_header->model()->headerData(column, Qt::Horizontal).toString();
-            const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
-            needed = std::max(needed, QFontMetrics(m_header->font()).horizontalAdvance(heading) + 2 * margin);
+            needed = std::max(needed, modGlobals::HeadingWidth(m_header, column));
         }
         if (m_header->sectionSize(column) < needed)
             m_header->resizeSection(column, needed);
@@ -400,6 +397,18 @@ int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text)
     // The item delegate keeps the focus frame's margin and one pixel more on either side.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     return metrics.horizontalAdvance(widest) + 2 * margin + 2;
+}
+
+int HeadingWidth(const QHeaderView *header, int column)
+{
+    // The style draws a heading inside the section less its margins, and cuts what is wider.
+    if (!header->model())
+        return 0;
+    const QString heading = header->model()->headerData(column, header->orientation()).toString();
+    if (heading.isEmpty())
+        return 0;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return QFontMetrics(header->font()).horizontalAdvance(heading) + 2 * margin;
 }
 
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold)

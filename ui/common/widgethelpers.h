@@ -11,6 +11,7 @@ class QAbstractItemView;
 class QAction;
 class QColor;
 class QFont;
+class QHeaderView;
 class QLabel;
 class QToolBar;
 class QWidget;
@@ -51,6 +52,10 @@ QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &
 // The width a list column needs to show text whole in font, with the margins the view keeps on
 // both sides of a cell's text. Each "0" of text stands for any digit: the font's widest one.
 int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text);
+
+// The width a list column needs to show its heading whole: the heading in the header's font and the
+// margins the style keeps on both sides.
+int HeadingWidth(const QHeaderView *header, int column);
 
 // Widens column of a list's header to ColumnWidthFor(widest) where it is narrower; a wider column
 // keeps its width. The room follows the list's font: when the desktop's font changes while the list

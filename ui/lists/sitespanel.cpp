@@ -31,7 +31,8 @@ SitesPanel::SitesPanel(QWidget *content)
 void SitesPanel::SetUp()
 {
     m_list->Model()->setColumnCount(2);
-    m_list->SetColumnWidths(QStringLiteral("*,30"));
+    // A site's name shows whole; a name longer than the list has room for is reached sideways.
+    m_list->SetColumnWidths(QStringLiteral("*,30"), true);
     // Room for a site's count of visitors up to six digits.
     modGlobals::RoomForText(m_list, 1, QStringLiteral("000000"));
     m_list->SetDefaultRowHeight(26);

@@ -682,6 +682,8 @@ void MainWindow::SetupWindow()
                               QStringLiteral("Translating"), QStringLiteral("Department"),
                               QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    // Each heading shows whole at any desktop font; the list scrolls sideways to the last ones.
+    modGlobals::RoomForHeadings(m_listChats);
     m_listChats->SetDefaultRowHeight(18);
     m_listChats->hide();
     m_separatorChats->hide();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -121,8 +122,23 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     // a page needs it.
     const QSize pages = m_pagePanel->minimumSizeHint();
     const QSize bar = m_toolbarPrefs->sizeHint();
-    setFixedSize(QSize(566, 351).expandedTo(
-        QSize(std::max(bar.width(), pages.width()), bar.height() + pages.height())));
+    QSize size = QSize(566, 351).expandedTo(
+        QSize(std::max(bar.width(), pages.width()), bar.height() + pages.height()));
+    // A page that scrolls is given the room its content needs at the window's width; where the
+    // screen is smaller, the window is sized down to it (it is kept on its screen) and the page
+    // scrolls.
+    for (int page = 0; page < m_pagePanel->count(); ++page) {
+        const auto *scrolled = qobject_cast<const QScrollArea *>(m_pagePanel->widget(page));
+        const QWidget *content = scrolled ? scrolled->widget() : nullptr;
+        if (!content)
+            continue;
+        const int frame = 2 * scrolled->frameWidth();
+        const QSize wanted = content->sizeHint();
+        size.setWidth(std::max(size.width(), wanted.width() + frame));
+        const int tall = content->hasHeightForWidth() ? content->heightForWidth(size.width() - frame) : 0;
+        size.setHeight(std::max(size.height(), bar.height() + frame + std::max(wanted.height(), tall)));
+    }
+    setFixedSize(size);
 
     m_showMessage = [this](const QString &message) { ShowMessageBox(message); };
 

@@ -358,6 +358,28 @@ private Q_SLOTS:
         QVERIFY(!w->WaitingTimer().isActive());
     }
 
+    // The rows of one operator's chats follow his name through every operators list, also once
+    // they were written while the board showed the chats: the list comes back with his rows named
+    // one at a time, and a later list that gives him his earlier name again reaches all of them.
+    void anOperatorsRowsFollowHisNameAcrossTheBoard()
+    {
+        const auto named = [this] {
+            return QStringList{w->ListChats()->Cell(0, 3), w->ListChats()->Cell(1, 3)};
+        };
+        feed(clients({{9, "Bob"}}));
+        feed(cev(Chat{"UID-17", 17, "Alice", 9}));
+        feed(cev(Chat{"UID-18", 18, "Carol", 9}));
+        QCOMPARE(named(), (QStringList{"Bob", "Bob"}));
+        g().FocusOnChats = true;
+        w->ChangeView();
+        feed(clients({{9, "Bobby"}}));
+        g().FocusOnChats = false;
+        w->ChangeView();
+        QCOMPARE(named(), (QStringList{"Bobby", "Bobby"}));
+        feed(clients({{9, "Bob"}}));
+        QCOMPARE(named(), (QStringList{"Bob", "Bob"}));
+    }
+
     void theSelectionFollowsTheChat()
     {
         g().CanChat = true;

@@ -138,17 +138,16 @@ private slots:
         QVERIFY(header);
         if (whileOpen)
             desktopFont->Set(points);
-        QFont measured = heading ? header->font() : view->font();
+        QFont measured = view->font();
         measured.setBold(bold);
         // The delegate keeps the focus frame's margin and a pixel more on each side of the text; the
         // style draws a heading inside the section less the header's margins.
-        const int margin = heading
-                               ? header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
-                               : view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         if (heading)
             QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), text);
-        const int room = header->sectionSize(column) - 2 * margin;
-        const int needed = QFontMetrics(measured).horizontalAdvance(text);
+        const int room = header->sectionSize(column) - (heading ? 0 : 2 * margin);
+        const int needed =
+            heading ? HeadingNeeds(header, text) : QFontMetrics(measured).horizontalAdvance(text);
         QVERIFY2(
             needed <= room,
             qPrintable(

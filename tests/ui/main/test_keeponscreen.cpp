@@ -3,13 +3,13 @@
 // right a 1400×900 one. A window manager frames every window with a title bar and thin borders; it
 // is the whole frame, title bar included, that stays on the screen.
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/serversession.h"
+#include "support/screens.h"
 #include "support/testmain.h"
 #include "support/windowopenings.h"
 #include "ui/canned/windownewcanned.h"
@@ -33,8 +33,8 @@
 
 namespace {
 
-const QRect kSmall(0, 0, 1024, 600);
-const QRect kLarge(1024, 0, 1400, 900);
+const QRect kSmall(QPoint(0, 0), brelvo_test::kSmallScreen);
+const QRect kLarge(QPoint(kSmall.right() + 1, 0), brelvo_test::kLargeScreen);
 
 QScreen *ScreenWith(const QRect &geometry)
 {
@@ -235,14 +235,8 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     brelvo_test::isolateUserFolders(scratch);
     // Two screens of known sizes, side by side.
-    QFile config(scratch.filePath(QStringLiteral("screens.json")));
-    if (!config.open(QIODevice::WriteOnly))
+    if (!brelvo_test::UseScreens(scratch, {{"small", kSmall}, {"large", kLarge}}))
         return 1;
-    config.write(R"({"screens": [
-        {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600},
-        {"name": "large", "x": 1024, "y": 0, "width": 1400, "height": 900}]})");
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());
     QApplication app(argc, argv);
     TestKeepOnScreen tc;
     return QTest::qExec(&tc, argc, argv);

@@ -1,7 +1,11 @@
 // Every window shows its texts whole, at the desktop's default font and at a larger one (a desktop
 // that sets a 12-point font): captions, check boxes, buttons, group titles and list headings fit the
 // room their control gives them, inside the window and clear of the control beside them, and no
-// toolbar hides buttons behind its overflow button.
+// toolbar hides buttons behind its overflow button. A list shows its rows' texts whole in their
+// columns and reaches its last column, scrolling sideways where the columns are wider than the list.
+// A window is as large as its content needs where its screen has the room: nothing in it scrolls
+// that a larger window would show whole. The main window is also opened on the small and the large
+// screens an operator's desktop has.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -10,12 +14,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <optional>
 
@@ -23,14 +31,21 @@
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
 #include "session/serversession.h"
+#include "support/chatevents.h"
 #include "support/desktopfont.h"
 #include "support/records.h"
+#include "support/screens.h"
 #include "support/testmain.h"
 #include "support/windowopenings.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
+
+// The usual test screen, where windows without a parent open, and right of it the operator's two.
+const QRect kUsualScreen(0, 0, 1920, 1200);
+const QRect kLargeScreen(QPoint(kUsualScreen.right() + 1, 0), brelvo_test::kLargeScreen);
+const QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScreen);
 
 // What is left between a caption's text and the control that follows it on its right.
 constexpr int kGap = 3;
@@ -84,6 +99,72 @@ QRect TextSpan(const QRect &rect, int width, Qt::Alignment alignment)
     else if (alignment & Qt::AlignHCenter)
         left = rect.left() + (rect.width() - width) / 2;
     return {left, rect.top(), width, rect.height()};
+}
+
+// The texts of a list's rows that are wider than their columns, and the columns that lie past the
+// list's right edge where no sideways scrolling reaches them.
+QStringList CutInList(QAbstractItemView *view, QHeaderView *header)
+{
+    QStringList cut;
+    const QString where = NameOf(view);
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QString text = cell.data().toString();
+            if (header->isSectionHidden(column) || text.isEmpty())
+                continue;
+            const int needed = view->sizeHintForIndex(cell).width();
+            if (needed > header->sectionSize(column))
+                cut << QStringLiteral("%1 row %2 \"%3\": needs %4 px, has %5")
+                           .arg(where)
+                           .arg(row)
+                           .arg(text)
+                           .arg(needed)
+                           .arg(header->sectionSize(column));
+        }
+    }
+    int last = header->count() - 1;
+    while (last >= 0 && header->isSectionHidden(header->logicalIndex(last)))
+        --last;
+    if (last < 0)
+        return cut;
+    last = header->logicalIndex(last);
+    // Scrolled as far right as it goes, the last column ends inside the list.
+    QScrollBar *sideways = view->horizontalScrollBar();
+    const int before = sideways->value();
+    if (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        sideways->setValue(sideways->maximum());
+    const int end = header->sectionViewportPosition(last) + header->sectionSize(last);
+    sideways->setValue(before);
+    if (end > header->width())
+        cut << QStringLiteral("%1: column \"%2\" ends %3 px past the list's edge, out of reach")
+                   .arg(where, model->headerData(last, Qt::Horizontal).toString())
+                   .arg(end - header->width());
+    return cut;
+}
+
+// The areas of the window that scroll though the window could have been made larger on its screen.
+QStringList ScrolledWithRoomLeft(QWidget *window)
+{
+    QStringList scrolled;
+    const QRect room = window->screen()->availableGeometry();
+    const QList<QScrollArea *> areas = window->findChildren<QScrollArea *>();
+    for (const QScrollArea *area : areas) {
+        if (!area->isVisibleTo(window))
+            continue;
+        if (area->verticalScrollBar()->isVisibleTo(window) && window->height() < room.height())
+            scrolled << QStringLiteral("%1 scrolls up and down in a window %2 px high on a screen of %3")
+                            .arg(NameOf(area))
+                            .arg(window->height())
+                            .arg(room.height());
+        if (area->horizontalScrollBar()->isVisibleTo(window) && window->width() < room.width())
+            scrolled << QStringLiteral("%1 scrolls sideways in a window %2 px wide on a screen of %3")
+                            .arg(NameOf(area))
+                            .arg(window->width())
+                            .arg(room.width());
+    }
+    return scrolled;
 }
 
 // Every text of the window that is cut: wider than its control, past the window's edge, or running
@@ -162,18 +243,21 @@ QStringList CutTexts(QWidget *window)
             const QAbstractItemModel *model = header->model();
             if (!model || header->orientation() != Qt::Horizontal)
                 continue;
-            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int i = 0; i < header->count(); ++i) {
                 const QString text = model->headerData(i, Qt::Horizontal).toString();
                 if (header->isSectionHidden(i) || text.isEmpty())
                     continue;
-                const int needed = TextWidth(header->font(), text) + 2 * margin;
+                const int needed = HeadingNeeds(header, text);
                 if (needed > header->sectionSize(i))
                     cut << QStringLiteral("%1 heading \"%2\": needs %3 px, has %4")
                                .arg(where, text)
                                .arg(needed)
                                .arg(header->sectionSize(i));
             }
+        } else if (auto *tree = qobject_cast<QTreeView *>(w)) {
+            cut << CutInList(tree, tree->header());
+        } else if (auto *table = qobject_cast<QTableView *>(w)) {
+            cut << CutInList(table, table->horizontalHeader());
         }
     }
     return cut;
@@ -195,8 +279,22 @@ const std::vector<WindowOpening> &Openings()
                                                                 {Name, QStringLiteral("Op%1").arg(i)},
                                                                 {Status, i < 10 ? "0" : "3"}});
                         }
-                        static_cast<MainWindow *>(main)->TheClient().Dispatcher().ProcessServerData(
-                            operators.toUtf8());
+                        auto &dispatcher = static_cast<MainWindow *>(main)->TheClient().Dispatcher();
+                        dispatcher.ProcessServerData(operators.toUtf8());
+                        // Sites whose names are long as shops' names go, and a chat one of the
+                        // operators holds, which brings up the chats list.
+                        for (const auto &[key, name] : {std::pair{"1", "Shop <One> & Garden Supplies"},
+                                                        {"2", "Brelvo Outdoor Equipment Store"}}) {
+                            using namespace records::site;
+                            dispatcher.ProcessServerData(
+                                (QStringLiteral("@SD:") +
+                                 records::Record(Size, {{Key, key}, {Name, name}, {Domain, "shop.example"}}))
+                                    .toUtf8());
+                        }
+                        chatevents::Chat chat;
+                        chat.talkingTo = 10;
+                        chat.monitoredBy = QStringLiteral("Op1");
+                        dispatcher.ProcessServerData(chatevents::cev(chat).toUtf8());
                         return main;
                     }});
         all.insert(all.begin() + 2, {"suggested responses", [](QWidget *anchor) {
@@ -217,7 +315,14 @@ class TestTextsFit : public QObject
     std::unique_ptr<AppShell> m_shell;
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        for (const QRect &screen : {kUsualScreen, kLargeScreen, kSmallScreen}) {
+            const QScreen *at = QGuiApplication::screenAt(screen.center());
+            QVERIFY(at && at->geometry() == screen);
+        }
+    }
 
     void cleanup()
     {
@@ -236,13 +341,15 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("points"); // 0: the desktop's default font
+        QTest::addColumn<QRect>("screen");
         for (int points : {0, 12}) {
-            for (int i = 0; i < int(Openings().size()); ++i) {
-                if (points)
-                    QTest::addRow("%s, %d pt", Openings()[size_t(i)].name, points) << i << points;
-                else
-                    QTest::addRow("%s, default font", Openings()[size_t(i)].name) << i << points;
-            }
+            const QByteArray font = points ? QByteArray::number(points) + " pt" : QByteArray("default font");
+            for (int i = 0; i < int(Openings().size()); ++i)
+                QTest::addRow("%s, %s", Openings()[size_t(i)].name, font.constData())
+                    << i << points << kUsualScreen;
+            // The main window as it first opens on either screen: the small one sizes it down.
+            QTest::addRow("main window, small screen, %s", font.constData()) << 0 << points << kSmallScreen;
+            QTest::addRow("main window, large screen, %s", font.constData()) << 0 << points << kLargeScreen;
         }
     }
 
@@ -250,9 +357,13 @@ private slots:
     {
         QFETCH(int, index);
         QFETCH(int, points);
+        QFETCH(QRect, screen);
         // The desktop's font is set before the client makes any window.
         m_font.emplace(points);
         modGlobals::CreateObjects();
+        // Where the first start puts the main window, on that screen.
+        modGlobals::Globals->WindowLeft = screen.left() + 200;
+        modGlobals::Globals->WindowTop = screen.top() + 200;
         m_shell = std::make_unique<AppShell>();
         m_shell->OpenMainWindow();
         MainWindow *main = m_shell->Window();
@@ -270,15 +381,25 @@ private slots:
             for (int page = 0; page < pages->count(); ++page) {
                 pages->setCurrentIndex(page);
                 QApplication::processEvents();
-                cut << CutTexts(window);
+                cut << CutTexts(window) << ScrolledWithRoomLeft(window);
             }
         }
         if (stacks.isEmpty())
-            cut << CutTexts(window);
+            cut << CutTexts(window) << ScrolledWithRoomLeft(window);
         cut.removeDuplicates();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 };
 
-BRELVO_WIDGET_TEST_MAIN(TestTextsFit)
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    if (!brelvo_test::UseScreens(scratch,
+                                 {{"usual", kUsualScreen}, {"large", kLargeScreen}, {"small", kSmallScreen}}))
+        return 1;
+    QApplication app(argc, argv);
+    TestTextsFit tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_textsfit.moc"

@@ -184,9 +184,10 @@ private Q_SLOTS:
         QVERIFY(modGlobals::ButtonName(child<QToolBar>(w, "ToolbarPrefs"), "miConnection")->isChecked());
     }
 
-    // 566 x 351 at the usual font; with a larger one (a desktop set to 12 points) the window grows
-    // to show every page button, none left behind the toolbar's overflow button, and the widest
-    // page whole.
+    // 566 wide at the usual font, and tall enough for the page that scrolls to show whole
+    // (tests/ui/main/test_textsfit.cpp); with a larger one (a desktop set to 12 points) the window
+    // grows to show every page button, none left behind the toolbar's overflow button, and the
+    // widest page whole.
     void everyPageButtonShows_data()
     {
         QTest::addColumn<int>("points"); // 0: the desktop's default font
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QPointer<WindowPreferences> w = Open();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         if (!points)
-            QCOMPARE(w->size(), QSize(566, 351));
+            QCOMPARE(w->width(), 566);
         QVERIFY(w->width() >= 566 && w->height() >= 351);
         QToolBar *bar = child<QToolBar>(w, "ToolbarPrefs");
         for (const char *name : kButtons) {
