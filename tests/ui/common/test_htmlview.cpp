@@ -37,6 +37,9 @@ bool LoadAndWait(HtmlView &view, const QString &html)
     return loaded.wait(60000) && loaded.first().first().toBool();
 }
 
+// Tests that print do so at this resolution.
+constexpr int kPrintDpi = 150;
+
 // A real mouse click in the middle of the element with the given id.
 void ClickElement(HtmlView &view, const QString &id)
 {
@@ -459,6 +462,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.pdf"));
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The engine draws every page at the printer's resolution: at 1200 dots an inch a page takes
+        // seconds, and minutes on a loaded machine, for nothing this test looks at.
+        printer->setResolution(kPrintDpi);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file);
         QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
@@ -485,6 +491,7 @@ private Q_SLOTS:
         m_view->Print(true);
         QPrintDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = m_view->findChild<QPrintDialog *>()));
+        dialog->printer()->setResolution(kPrintDpi);
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(file);
         dialog->done(QDialog::Accepted);
