@@ -14,6 +14,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,24 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
         else
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });
+    connect(page, &QWebEnginePage::loadProgress, this, [this] { ++m_progressTicks; });
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
+        if (pid != 0)
+            m_rendererGone = false;
+    });
+    // A page whose renderer ended is served again at once, once the engine is done reporting the
+    // end (a load failure it reports for the same page serves it again first).
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                qCDebug(lcHtmlView) << m_pageId << "renderer ended" << status << code;
+                m_rendererGone = true;
+                if (!OwnPageLoading())
+                    return;
+                QTimer::singleShot(0, this, [this, page = m_expected, status] {
+                    if (OwnPageLoading() && m_expected == page)
+                        LoadAgain(QStringLiteral("its renderer ended with status %1").arg(int(status)));
+                });
+            });
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &HtmlView::OnWatchdog);
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
@@ -280,10 +299,14 @@ void HtmlView::ServePage(const QByteArray &html)
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
     ++m_attempts;
     m_engineStarted = false;
-    m_waitedMs = 0;
+    m_servedFor.start();
     m_probing = false;
     m_nodesSeen = -1;
-    m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
+    m_readSeen = false;
+    m_progressSeen = m_progressTicks;
+    // The engine starts a new renderer for the page when the last one ended.
+    m_rendererGone = false;
+    m_watchdog.start(m_checkEveryMs);
     page()->load(m_expected);
 }
 
@@ -293,36 +316,45 @@ void HtmlView::OnWatchdog()
         m_probing = false;
         return;
     }
-    if (m_probing) {
-        m_probing = false;
-        LoadAgain(QStringLiteral("its renderer did not answer within %1 ms").arg(kAnswerWithinMs));
+    if (!m_probing) {
+        ProbePage();
         return;
     }
-    // A page the engine is working on (a large one on a slow machine) may be given more time
-    // rather than started again, once it shows that it is getting on. The page served again is
-    // given that time without being asked: a renderer may answer late on a machine busy with other
-    // work, and a page loaded twice is better than one given up.
-    if (m_engineStarted && m_waitedMs < kLongestLoadMs) {
-        m_waitedMs += m_watchdog.interval();
-        if (m_attempts == 1)
-            ProbePage();
-        else
-            m_watchdog.start();
+    m_probing = false;
+    qCDebug(lcHtmlView) << m_pageId << "no answer" << m_rendererGone << page()->renderProcessPid();
+    // The renderer answers only between the tasks of its page: one that says nothing is in the
+    // middle of one (a page of megabytes being parsed, a long script, a machine busy with other
+    // work), which is no reason to start the page again, or it is gone, which the engine reports.
+    if (m_rendererGone) {
+        LoadAgain(QStringLiteral("its renderer ended"));
         return;
     }
-    LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_watchdog.interval()));
+    GettingOn();
+}
+
+void HtmlView::GettingOn()
+{
+    m_progressSeen = m_progressTicks;
+    if (m_servedFor.elapsed() >= m_longestLoadMs) {
+        LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_longestLoadMs));
+        return;
+    }
+    m_watchdog.start(m_checkEveryMs);
+}
+
+bool HtmlView::EngineMoved()
+{
+    return m_progressTicks != m_progressSeen;
 }
 
 void HtmlView::ProbePage()
 {
-    // Asked in a world of the view's own, which runs whether or not the page's scripts may. The
-    // renderer answers only between the tasks of its page: one held by a script that never ends,
-    // or stopped altogether, says nothing.
+    // Asked in a world of the view's own, which runs whether or not the page's scripts may.
     static const QString question = QStringLiteral("({href: location.href, state: document.readyState,"
                                                    " nodes: document.getElementsByTagName('*').length})");
     m_probing = true;
     const quint64 probe = ++m_probe;
-    m_watchdog.start(kAnswerWithinMs);
+    m_watchdog.start(std::min(kAnswerWithinMs, m_checkEveryMs));
     const std::weak_ptr<int> alive = m_alive;
     page()->runJavaScript(question, QWebEngineScript::ApplicationWorld,
                           [this, alive, probe](const QVariant &answer) {
@@ -336,15 +368,22 @@ void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
     if (!m_probing || probe != m_probe || !OwnPageLoading())
         return;
     m_probing = false;
+    m_watchdog.stop();
     const QVariantMap said = answer.toMap();
     const QUrl shown(said.value(QStringLiteral("href")).toString());
     const bool ours = shown.scheme() == m_expected.scheme() && shown.path() == m_expected.path();
     const bool reading = said.value(QStringLiteral("state")).toString() == QLatin1String("loading");
     const qint64 nodes = said.value(QStringLiteral("nodes")).toLongLong();
-    qCDebug(lcHtmlView) << m_pageId << "probe" << said << "expecting" << m_expected;
-    if (ours && reading && nodes > m_nodesSeen) {
-        m_nodesSeen = nodes;
-        m_watchdog.start(m_attempts == 1 ? m_readyWithinMs : m_readyAgainWithinMs);
+    qCDebug(lcHtmlView) << m_pageId << "probe" << said << "expecting" << m_expected << m_engineStarted
+                        << EngineMoved();
+    const bool grown = nodes > m_nodesSeen;
+    m_nodesSeen = std::max(m_nodesSeen, nodes);
+    const bool readOnce = ours && !reading && !std::exchange(m_readSeen, ours && !reading);
+    // Not begun yet but started by the engine: the engine is still bringing it to the renderer.
+    // Read but not reported ready: the report may be on its way, once.
+    if ((ours && reading && (grown || EngineMoved())) || (!ours && (m_engineStarted || EngineMoved())) ||
+        readOnce) {
+        GettingOn();
         return;
     }
     LoadAgain(!ours     ? QStringLiteral("its renderer had not begun it")

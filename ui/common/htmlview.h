@@ -5,6 +5,7 @@
 // exactly as the page wrote it. Chromium would lower-case and reparse addresses such as
 // "chat://12345" or "wrap://Sale Done", so the page reports them itself through a web channel
 // instead of the view trusting the navigation's QUrl.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -67,23 +68,23 @@ public:
     // The page at that address has been parsed and its own scripts have run; used by the bridge.
     void PageReadyFromPage(const QString &url);
 
-    // How long a page given as text may take to report that it is ready before it is loaded
-    // again (once), and how long the second load may take before the view stops waiting.
-    static constexpr int kReadyWithinMs = 5000;
-    static constexpr int kReadyAgainWithinMs = 15000;
-    // A page the engine has started but that is not ready in time is asked how far it has got:
-    // one whose renderer answers within kAnswerWithinMs that it is still reading a page that has
-    // grown since it was last asked is given the same time again, up to kLongestLoadMs in all;
-    // any other (a renderer that does not answer, a page that has stopped growing or that is read
-    // but was never reported ready) is loaded again. A page that never reports ready is therefore
-    // served again within kReadyWithinMs + kAnswerWithinMs of its load. The page served again,
-    // once the engine has started it, is given up to kLongestLoadMs before the view stops waiting.
+    // A page given as text is watched until it reports that it is ready. Every kCheckEveryMs the
+    // view looks for a sign that the page is still getting on: its renderer answering (within
+    // kAnswerWithinMs) that it is reading the page and the page has grown, the engine reporting
+    // progress or working on the load it started, or a renderer that lives but is too busy to
+    // answer (parsing a page of megabytes, running a long script, on a machine busy with other
+    // work). Such a page is never loaded again before kLongestLoadMs. A page whose renderer ended
+    // is served again at once; one whose renderer answers but shows no progress (it never began
+    // the page, the page stopped growing, or it was read but not reported ready at two checks in
+    // a row) is served again at the check. A page served again that still does not come within
+    // the same bounds is given up, so that nothing waits for the view for ever.
+    static constexpr int kCheckEveryMs = 5000;
     static constexpr int kAnswerWithinMs = 3000;
     static constexpr int kLongestLoadMs = 120000;
-    void SetReadyTimeouts(int firstMs, int againMs)
+    void SetReadyTimeouts(int checkEveryMs, int longestMs)
     {
-        m_readyWithinMs = firstMs;
-        m_readyAgainWithinMs = againMs;
+        m_checkEveryMs = checkEveryMs;
+        m_longestLoadMs = longestMs;
     }
 
 signals:
@@ -101,6 +102,11 @@ private:
     void ServePage(const QByteArray &html);
     void LoadAgain(const QString &why);
     void OnWatchdog();
+    // The page gave a sign that it is getting on: watched again at the next check, or served
+    // again once it has had its longest time.
+    void GettingOn();
+    // Whether the engine has shown progress on the load since the watchdog last looked.
+    bool EngineMoved();
     // Asks the page how far it has got; the answer comes to ProbeAnswered.
     void ProbePage();
     void ProbeAnswered(quint64 probe, const QVariant &answer);
@@ -115,15 +121,19 @@ private:
     bool m_loading = false;
     int m_attempts = 0;
     bool m_engineStarted = false; // the engine has reported the start of the newest load
-    int m_waitedMs = 0;
+    QElapsedTimer m_servedFor;    // since the newest load was served
     QTimer m_watchdog;
-    quint64 m_probe = 0;     // the newest question asked of the page
-    bool m_probing = false;  // the watchdog waits for its answer
-    qint64 m_nodesSeen = -1; // how many elements the page had when it last answered
+    quint64 m_probe = 0;         // the newest question asked of the page
+    bool m_probing = false;      // the watchdog waits for its answer
+    qint64 m_nodesSeen = -1;     // how many elements the page had when it last answered
+    bool m_readSeen = false;     // the last answer found the page read but not reported ready
+    quint64 m_progressTicks = 0; // the engine's progress reports so far
+    quint64 m_progressSeen = 0;  // ... when the watchdog last looked
+    bool m_rendererGone = false; // the renderer ended and no new one has started
     // Answers that come after the view is gone find this expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    int m_readyWithinMs = kReadyWithinMs;
-    int m_readyAgainWithinMs = kReadyAgainWithinMs;
+    int m_checkEveryMs = kCheckEveryMs;
+    int m_longestLoadMs = kLongestLoadMs;
     QStringList m_pendingScripts;
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -13,10 +13,12 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <csignal>
 #include <functional>
 
 #include "core/debugnotes.h"
 #include "support/pagescript.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/pagestore.h"
@@ -34,6 +36,9 @@ bool LoadAndWait(HtmlView &view, const QString &html)
     // Generous: a page of megabytes takes long on a machine busy with other builds.
     return loaded.wait(60000) && loaded.first().first().toBool();
 }
+
+// Tests that print do so at this resolution.
+constexpr int kPrintDpi = 150;
 
 // A real mouse click in the middle of the element with the given id.
 void ClickElement(HtmlView &view, const QString &id)
@@ -331,12 +336,22 @@ private Q_SLOTS:
         QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
     }
 
-    // A page the engine has started whose renderer then stands still (here held by a script, for
-    // longer than the view waits for an answer) is served again within seconds, with every signal
-    // of the engine heard; once the renderer runs again the page is shown with the scripts meant for
-    // it.
-    void startedPageWhoseRendererStandsStillIsServedAgain()
+    // A page whose renderer is too busy to answer the view (held here by a script for longer than
+    // the view checks on it, as parsing a page of megabytes holds it on a loaded machine) is waited
+    // for, never loaded again; one whose renderer ends is served again at once. Either way the page
+    // is shown with the scripts meant for it, with every signal of the engine heard.
+    void busyRendererIsWaitedForEndedOneReplaced_data()
     {
+        QTest::addColumn<bool>("heldBefore"); // the renderer is held from before the page comes
+        QTest::addColumn<bool>("killed");     // the renderer is killed while the page holds it
+        QTest::newRow("held from before the page comes") << true << false;
+        QTest::newRow("held by the page while it is read") << false << false;
+        QTest::newRow("killed while the page holds it") << false << true;
+    }
+    void busyRendererIsWaitedForEndedOneReplaced()
+    {
+        QFETCH(bool, heldBefore);
+        QFETCH(bool, killed);
         // The engine done with the page before, as it is in a window that has been open a while.
         bool started = false;
         bool finished = false;
@@ -353,39 +368,45 @@ private Q_SLOTS:
         started = false;
         DebugNotes::Clear();
         QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
-        constexpr int kReadyWithinMs = 1000;
-        constexpr int kHeldMs = 10000;
-        m_view->SetReadyTimeouts(kReadyWithinMs, HtmlView::kReadyAgainWithinMs);
-        // Held until a moment on the clock, so that the page served again is not held as long.
+        // The view checks on the page many times while the renderer is held.
+        constexpr int kCheckEveryMs = 400;
+        constexpr int kHeldMs = 6000;
+        m_view->SetReadyTimeouts(kCheckEveryMs, HtmlView::kLongestLoadMs);
+        // Held until a moment on the clock, so that a page served again is not held longer.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
-        QElapsedTimer clock;
-        clock.start();
-        // The renderer is held from before the page comes: asked in the same world as the view asks
-        // the page how far it has got, this script is run before the view's question, however slow
-        // the renderer is to get to either, and the new page cannot begin before it ends. The page
-        // holds the renderer as well, should the engine give it a renderer of its own.
         const QString hold = QStringLiteral("while(Date.now()<%1){}").arg(until);
-        m_view->page()->runJavaScript(hold, QWebEngineScript::ApplicationWorld);
-        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p>"
-                                        "<script>%1</script></body></html>")
+        // Asked in the same world as the view asks the page how far it has got, this script is run
+        // before the view's question, and the new page cannot begin before it ends.
+        if (heldBefore)
+            m_view->page()->runJavaScript(hold, QWebEngineScript::ApplicationWorld);
+        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p><script>%1</script><p>rest</p>"
+                                        "</body></html>")
                              .arg(hold));
         m_view->ExecuteJavaScript(
             QStringLiteral("document.getElementById('p').textContent='held script ran'"));
         const QUrl first = m_view->PageAddress();
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->PageAddress() != first, kHeldMs);
-        QVERIFY2(clock.elapsed() < kHeldMs - 1000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(started);
-        QVERIFY(m_view->IsLoading());
-        QCOMPARE(loaded.size(), 0);
-
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        if (killed) {
+            QTRY_VERIFY_WITH_TIMEOUT(started, kStuckMs);
+            const qint64 renderer = m_view->page()->renderProcessPid();
+            QVERIFY(renderer > 0);
+            QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(m_view->PageAddress() != first, 5000);
+            QVERIFY(m_view->IsLoading());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kHeldMs + kStuckMs);
         QCOMPARE(loaded.first().first().toBool(), true);
+        QVERIFY(started);
         QTRY_COMPARE_WITH_TIMEOUT(
             RunScript(*m_view, QStringLiteral("document.getElementById('p').textContent")).toString(),
             QStringLiteral("held script ran"), 5000);
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
-        QVERIFY2(notes.contains(QLatin1String("did not answer")), qPrintable(notes));
+        if (killed) {
+            QVERIFY2(notes.contains(QLatin1String("renderer ended")), qPrintable(notes));
+        } else {
+            QCOMPARE(m_view->PageAddress(), first);
+            QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
+        }
     }
 
     void privateProfileShowsPagesAndReportsLinks()
@@ -441,6 +462,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.pdf"));
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The engine draws every page at the printer's resolution: at 1200 dots an inch a page takes
+        // seconds, and minutes on a loaded machine, for nothing this test looks at.
+        printer->setResolution(kPrintDpi);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file);
         QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
@@ -467,6 +491,7 @@ private Q_SLOTS:
         m_view->Print(true);
         QPrintDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = m_view->findChild<QPrintDialog *>()));
+        dialog->printer()->setResolution(kPrintDpi);
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(file);
         dialog->done(QDialog::Accepted);
