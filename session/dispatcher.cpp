@@ -499,6 +499,8 @@ void ServerDispatcher::FullListInPlace()
         grid->FocusVisitorGrid();
     UpdateChatsList();
     Send(QStringLiteral("@STARTEVENTS"));
+    if (session)
+        session->OpeningDone();
     if (eventsStarted)
         eventsStarted();
 }

@@ -32,6 +32,8 @@ public:
     virtual bool TCPInitialConnecting() const = 0;
     // "@CONNECTED": socket errors count from here on.
     virtual void SessionEstablished() = 0;
+    // "@STARTEVENTS" has gone out: the opening lists are in and the session runs.
+    virtual void OpeningDone() {}
     // The session's own window services; any of them may be null.
     virtual SessionWindow *Shell() const = 0;
     virtual MainChatsList *ChatsList() const = 0;

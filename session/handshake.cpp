@@ -30,6 +30,7 @@ public:
     void EnableShutdownTimer() override { s.EnableShutdownTimer(); }
     bool TCPInitialConnecting() const override { return s.TCPInitialConnecting; }
     void SessionEstablished() override { s.SessionEstablished(); }
+    void OpeningDone() override { s.OpeningDone(); }
     SessionWindow *Shell() const override { return s.Ports().shell; }
     MainChatsList *ChatsList() const override { return s.Ports().chatsList; }
     ProtocolLog *Log() const override { return s.Ports().log; }

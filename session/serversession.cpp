@@ -173,6 +173,7 @@ void ServerSession::BeginConnecting()
 void ServerSession::ConnectAttempt()
 {
     phase = Phase::Connecting;
+    opening = true;
     ServerConnect([this](bool ok) {
         if (ok) {
             phase = Phase::Idle;
@@ -530,9 +531,11 @@ void ServerSession::DataAvailable(QSslSocket *socket)
     // for the start of a burst that already fills the socket's buffer: the wait would only gather
     // more of what is read in pieces anyway, nor for bytes that end inside a frame: its rest is on
     // its way (a server that writes a long frame after a short one sends the short one and the
-    // long one's start together). Small commands that came whole still wait, and go together.
+    // long one's start together). Small commands that came whole still wait, and go together, but
+    // not while the session opens: each step of the login is one command the server waits to have
+    // answered before it sends the next, so a wait there is only added to the login.
     constexpr qint64 kBurst = 64 * 1024;
-    const bool pending = receiver.PendingSize() > 0 ||
+    const bool pending = opening || receiver.PendingSize() > 0 ||
                          socket->bytesAvailable() + SystemHolds(socket) >= kBurst || EndsInsideAFrame(socket);
     const int delay = pending ? 0 : timings.pumpDelayMs;
     if (!TCPGetTimer.isActive() || (delay == 0 && TCPGetTimer.remainingTime() > 0))

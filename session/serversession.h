@@ -67,6 +67,10 @@ public:
     void ServerConnect(std::function<void(bool connected)> done);
     // "@CONNECTED": the session counts as established from here on.
     void SessionEstablished();
+    // "@STARTEVENTS" has gone out: from here on small commands wait for the pump and go together.
+    void OpeningDone() { opening = false; }
+    // True from a connect attempt until the opening lists are in; every step is answered at once.
+    bool Opening() const { return opening; }
 
     // ---- Sending
     bool TCPSend(const QString &command);
@@ -107,6 +111,7 @@ public:
 
 private:
     enum class Phase { Idle, AwaitingLogin, Connecting };
+    bool opening = false;
     // A lost connection keeps the operator's unsent replies for the session after it.
     enum class Ending { OnPurpose, ConnectionLost };
 

@@ -241,38 +241,53 @@ private slots:
     // that stop inside a frame: the frames whole before it are handled at once and the rest of it is
     // read as it comes (a short command and a long one's start arrive together). Whole commands
     // alone still wait for the pump.
-    void framesBeforeAFrameUnderWayAreNotHeldBack_data()
+    // Once the session runs, whole commands wait for the pump and go together; bytes that stop
+    // inside a frame, and every step while the session opens, are handled at once.
+    void framesHeldBackOnlyWhenNothingWaitsOnThem_data()
     {
         QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("opening");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("handledAtOnce");
         const QByteArray underWay = QByteArray("@ONE") + '\0' + "@TWO:begun";
         const QByteArray whole = QByteArray("@ONE") + '\0';
-        QTest::newRow("plain, a frame under way") << false << underWay << QStringList{"@ONE"};
-        QTest::newRow("TLS, a frame under way") << true << underWay << QStringList{"@ONE"};
-        QTest::newRow("plain, whole commands only") << false << whole << QStringList{};
+        QTest::newRow("plain, a frame under way") << false << false << underWay << QStringList{"@ONE"};
+        QTest::newRow("TLS, a frame under way") << true << false << underWay << QStringList{"@ONE"};
+        QTest::newRow("plain, whole commands only") << false << false << whole << QStringList{};
+        QTest::newRow("plain, whole commands while opening") << false << true << whole << QStringList{"@ONE"};
+        QTest::newRow("TLS, whole commands while opening") << true << true << whole << QStringList{"@ONE"};
     }
-    void framesBeforeAFrameUnderWayAreNotHeldBack()
+    void framesHeldBackOnlyWhenNothingWaitsOnThem()
     {
         QFETCH(bool, tls);
+        QFETCH(bool, opening);
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, handledAtOnce);
         // Far longer than the test waits: whatever is handled was not held for the pump.
         auto t = session->CurrentTimings();
         t.pumpDelayMs = 60000;
         session->SetTimings(t);
-        FakeScript script;
-        script.SendRaw(bytes);
         if (tls)
-            connectTls(script);
+            connectTls(FakeScript{});
         else
-            connectPlain(script);
+            connectPlain(FakeScript{});
+        QVERIFY(session->Opening());
+        if (!opening) {
+            // The opening ends with the first visitors' list, answered with "@STARTEVENTS".
+            server->SendRaw(QByteArray("@CV:") + '\0');
+            QTRY_VERIFY(server->ConnectionAt(0).received.contains(QStringLiteral("@STARTEVENTS")));
+            QVERIFY(!session->Opening());
+            handler.frames.clear();
+        }
+        server->SendRaw(bytes);
         if (handledAtOnce.isEmpty()) {
             QTest::qWait(200);
             QVERIFY(handler.frames.isEmpty());
             return;
         }
         QTRY_COMPARE(handler.frames, handledAtOnce);
+        if (bytes.endsWith('\0'))
+            return;
         QVERIFY(session->ReceivePending());
         server->SendRaw(QByteArray(" and ended") + '\0');
         QTRY_COMPARE(handler.frames, handledAtOnce + QStringList{QStringLiteral("@TWO:begun and ended")});
