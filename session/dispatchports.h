@@ -33,7 +33,7 @@ public:
     // "@CONNECTED": socket errors count from here on.
     virtual void SessionEstablished() = 0;
     // "@STARTEVENTS" has gone out: the opening lists are in and the session runs.
-    virtual void OpeningDone() {}
+    virtual void OpeningDone() = 0;
     // The session's own window services; any of them may be null.
     virtual SessionWindow *Shell() const = 0;
     virtual MainChatsList *ChatsList() const = 0;

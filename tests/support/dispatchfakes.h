@@ -108,6 +108,7 @@ public:
         initialConnecting = false;
         calls.append(QStringLiteral("SessionEstablished()"));
     }
+    void OpeningDone() override {}
     SessionWindow *Shell() const override { return const_cast<RecordingNeighbours *>(this); }
     MainChatsList *ChatsList() const override { return const_cast<RecordingNeighbours *>(this); }
     ProtocolLog *Log() const override { return const_cast<RecordingNeighbours *>(this); }
