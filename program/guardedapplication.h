@@ -1,10 +1,18 @@
 #pragma once
+#include <malloc.h>
+
 #include <QEvent>
 #include <QObject>
 #include <QString>
 #include <exception>
 
 #include "program/app.h"
+
+// Set before main(), so before any thread starts: by default every thread that allocates may get a
+// heap arena of its own, each reserving 64 MB of address space. The web engine starts dozens of
+// threads, and under an address-space limit those reservations leave no room for their stacks (the
+// engine ends the program when it cannot start one) nor for a big list. Two arenas serve all threads.
+inline const bool kHeapArenasShared = mallopt(M_ARENA_MAX, 2) == 1;
 
 // The framework's application class with the unhandled-error boundary: whatever an event handler
 // throws is reported and dropped, so no exception crosses the event loop or ends the program.

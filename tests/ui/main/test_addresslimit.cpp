@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <pthread.h>
+#include <vector>
 
 #include "core/debugnotes.h"
 #include "model/clsglobals.h"
@@ -275,6 +277,55 @@ class TestAddressLimit : public QObject
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
+    // The web engine runs dozens of threads that allocate. Were each given a heap of its own, each
+    // would hold 64 MB of address space, and under a limit the engine could not start a thread. Here
+    // 16 threads, on stacks of 256 KB, each allocate and wait until all have, then the growth of the
+    // process's address space is read: the heap the threads share may be new, 16 of them may not.
+    void threadsShareTheHeap()
+    {
+        if (!kAllocationsMayFail)
+            QSKIP("the address sanitizer's allocator keeps heaps of its own");
+        constexpr int kThreads = 16;
+        struct Shared
+        {
+            pthread_barrier_t allocated, done;
+        } shared;
+        pthread_barrier_init(&shared.allocated, nullptr, kThreads + 1);
+        pthread_barrier_init(&shared.done, nullptr, kThreads + 1);
+        const qint64 before = ProcStatusBytes(QStringLiteral("self"), "VmSize");
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        std::vector<pthread_t> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            pthread_t thread;
+            const int failed = pthread_create(
+                &thread, &attr,
+                [](void *arg) -> void * {
+                    auto *barriers = static_cast<Shared *>(arg);
+                    void *block = malloc(4096);
+                    static_cast<volatile char *>(block)[0] = 1;
+                    pthread_barrier_wait(&barriers->allocated);
+                    pthread_barrier_wait(&barriers->done);
+                    free(block);
+                    return nullptr;
+                },
+                &shared);
+            QCOMPARE(failed, 0);
+            threads.push_back(thread);
+        }
+        pthread_attr_destroy(&attr);
+        pthread_barrier_wait(&shared.allocated);
+        const qint64 grown = ProcStatusBytes(QStringLiteral("self"), "VmSize") - before;
+        pthread_barrier_wait(&shared.done);
+        for (pthread_t thread : threads)
+            pthread_join(thread, nullptr);
+        pthread_barrier_destroy(&shared.allocated);
+        pthread_barrier_destroy(&shared.done);
+        QVERIFY2(before > 0 && grown < 3 * 64 * kMB,
+                 qPrintable(QStringLiteral("grew by %1 MB").arg(grown / kMB)));
+    }
+
     void cleanup()
     {
         if (client) {
@@ -340,7 +391,7 @@ private Q_SLOTS:
             << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); })
             << 40 * kMB;
         QTest::newRow("100,000 waiting chats")
-            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 100 * kMB;
+            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 10 * kMB;
     }
     void aFrameWhoseHandlingDoesNotFit()
     {
