@@ -15,7 +15,8 @@
 //
 // The client's tick hands the board the milliseconds since the page was made; the board writes
 // the waiting times of the boxes in view whose whole seconds have changed, in the client's words,
-// and of boxes scrolled into view at once. Boxes in view are worked out from those row figures and
+// and of boxes scrolled into view at once. The times in view all turn over at the same tick, so
+// that a second costs one frame, not one for each tick. Boxes in view are worked out from those row figures and
 // the scroll position: a tick reads no position, which after a write would lay the page out again.
 // A view with no height yet (never shown) writes all the boxes built.
 //
@@ -175,7 +176,12 @@ function tickWaiting(now) {
         if (!w) {
             continue;
         }
-        var secs = Math.floor((+w.getAttribute('data-waited') + now) / 1000);
+        // The wait made when the page was made, to the nearest whole second: the times of all the
+        // boxes in view then turn over together, at one tick a second, and the other tick writes
+        // nothing. Each write is a frame the engine draws and hands to the window (the whole view,
+        // where drawing is done without a graphics processor) and changes to tell the
+        // accessibility bridge; a time shown is still within a second of the exact one.
+        var secs = Math.round(+w.getAttribute('data-waited') / 1000) + Math.floor(now / 1000);
         if (secs < 0) {
             secs = 0;
         }

@@ -514,6 +514,30 @@ private Q_SLOTS:
         QCOMPARE(engine.evaluate(QStringLiteral("readsAfterWrite")).toInt(), 0);
     }
 
+    // The client ticks twice a second. Boxes whose waits began at different moments of a second
+    // still turn over together, at one tick a second, so the page changes (and the engine draws a
+    // frame) once a second, not at every tick; each shows its wait to the nearest second.
+    void theBoxesInViewTurnOverTogether()
+    {
+        QJSEngine engine;
+        const QJSValue loaded = loadBoard(engine, 1000, {0, 0, 0, 0, 0});
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        engine.evaluate(QStringLiteral("waitedMs=[0,300,700,1200,1900];"));
+        QStringList writes;
+        for (qint64 at = 0; at <= 3500; at += 500) {
+            const QJSValue ticked =
+                engine.evaluate(QStringLiteral("written=false;tickWaiting(%1);written").arg(at));
+            QVERIFY2(!ticked.isError(), qPrintable(ticked.toString()));
+            if (ticked.toBool())
+                writes << QString::number(at);
+        }
+        QCOMPARE(writes, (QStringList{"0", "1000", "2000", "3000"}));
+        QStringList shown;
+        for (int i = 0; i < 5; ++i)
+            shown << engine.evaluate(QStringLiteral("shownIn(%1)").arg(i)).toString();
+        QCOMPARE(shown, (QStringList{"3 Seconds", "3 Seconds", "4 Seconds", "4 Seconds", "5 Seconds"}));
+    }
+
     // The page holds only the boxes near the view. A waiting time and colour written for a box,
     // whether the box was in the page then or not, show when the box is built again.
     void aBoxBuiltAgainShowsItsLastWrite()
