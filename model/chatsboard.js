@@ -16,9 +16,9 @@
 // The client's tick hands the board the milliseconds since the page was made; the board writes
 // the waiting times of the boxes in view whose whole seconds have changed, in the client's words,
 // and of boxes scrolled into view at once. The times in view all turn over at the same tick, so
-// that a second costs one frame, not one for each tick. Boxes in view are worked out from those row figures and
-// the scroll position: a tick reads no position, which after a write would lay the page out again.
-// A view with no height yet (never shown) writes all the boxes built.
+// that a second costs one frame, not one for each tick. Boxes in view are worked out from those
+// row figures and the scroll position: a tick reads no position, which after a write would lay
+// the page out again. A view with no height yet (never shown) writes all the boxes built.
 //
 // A change of a few chats does not make the page again: the client hands their boxes to setBoxes,
 // which puts each in its place, builds it there when its row is in the page, and adds the boxes of
@@ -178,9 +178,8 @@ function tickWaiting(now) {
         }
         // The wait made when the page was made, to the nearest whole second: the times of all the
         // boxes in view then turn over together, at one tick a second, and the other tick writes
-        // nothing. Each write is a frame the engine draws and hands to the window (the whole view,
-        // where drawing is done without a graphics processor) and changes to tell the
-        // accessibility bridge; a time shown is still within a second of the exact one.
+        // nothing. Each write is a frame the engine draws and hands to the window, and changes to
+        // tell the accessibility bridge; a time shown is still within a second of the exact one.
         var secs = Math.round(+w.getAttribute('data-waited') / 1000) + Math.floor(now / 1000);
         if (secs < 0) {
             secs = 0;
