@@ -58,6 +58,7 @@
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/lists/sitespanel.h"
 #include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
@@ -572,7 +573,8 @@ class ListsProbe : public QObject, public ViewProbe
 {
 public:
     explicit ListsProbe(MainWindow &window)
-        : m_chats(*window.ListChats())
+        : m_window(window)
+        , m_chats(*window.ListChats())
         , m_grid(*window.VisitorGrid().List())
     {
         for (ListBox *list : {&m_chats, &m_grid}) {
@@ -597,7 +599,10 @@ public:
     {
         if (!SpinUntil([this] { return m_chats.isVisible() && m_chats.model()->rowCount() > 0; }, kAnswerMs))
             qFatal("the chats list did not show the chats in %d ms", kAnswerMs);
+        // The grid shows the selected site's visitors: the first site, as an operator would pick it.
         if (!modGlobals::Globals->CurrentSite)
+            m_window.Sites().SelectSiteRow(0);
+        if (!SpinUntil([] { return modGlobals::Globals->CurrentSite != nullptr; }, kAnswerMs))
             qFatal("no site is selected: the visitor grid shows nothing");
     }
     void Arm() override
@@ -654,6 +659,7 @@ private:
         return drawn.at;
     }
 
+    MainWindow &m_window;
     ListBox &m_chats;
     ListBox &m_grid;
     QHash<QObject *, Drawn *> m_viewports;
@@ -675,6 +681,9 @@ ViewClient &viewClient(bool board)
             c->probe = std::make_unique<BoardProbe>(*window.HTMLChatsList()->View());
         else
             c->probe = std::make_unique<ListsProbe>(window);
+        // Until its first "@STARTEVENTS" the session takes every frame at once: out of the opening,
+        // small frames wait for the pump's delay as they do in a running session.
+        c->client.Answer({oneVisitor()}, false, c->client.server.startEvents, c->client.server.startEventsAt);
     }
     return *c;
 }
