@@ -748,28 +748,14 @@ void BM_VisitorsView(benchmark::State &state)
 }
 
 // Both cases at each count, the counts growing: the chats sent stay held.
-BENCHMARK(BM_Board)
-    ->Args({kCEV, 1})
-    ->Args({kCV, 1})
-    ->Args({kCEV, 10000})
-    ->Args({kCV, 10000})
-    ->Args({kCEV, 100000})
-    ->Args({kCV, 100000})
-    ->ArgNames({"case", "held"})
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VisitorsView)
-    ->Args({kCEV, 1})
-    ->Args({kCV, 1})
-    ->Args({kCEV, 10000})
-    ->Args({kCV, 10000})
-    ->Args({kCEV, 100000})
-    ->Args({kCV, 100000})
-    ->ArgNames({"case", "held"})
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
+void HeldChatsCounts(benchmark::internal::Benchmark *b)
+{
+    for (const int held : {1, 10000, 100000})
+        b->Args({kCEV, held})->Args({kCV, held});
+    b->ArgNames({"case", "held"})->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Board)->Apply(HeldChatsCounts);
+BENCHMARK(BM_VisitorsView)->Apply(HeldChatsCounts);
 
 } // namespace
 
