@@ -21,9 +21,16 @@
 // the page showed it), for
 // - CEV: a "@CEV" that changes the department of the chat whose box is first on the board;
 // - CV: a one-visitor "@CV", which changes no chat: the page stays as it is.
-// Its table gives the medians and each count's ratio to the one-chat figure.
+// The visitors view (the window's lists) is timed the same way in a client of its own
+// (--benchmark_filter=VisitorsView), until the client has answered the frame and the list has
+// painted the change (its viewport's first paint after its model told of the change), for
+// - CEV: a "@CEV" that changes the department of the chat in the chats list's first row;
+// - CV: a one-visitor "@CV" on the selected site, another visitor each time: the visitor grid's row.
+// Each view's table gives the medians and each count's ratio to the one-chat figure.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
+#include <QHash>
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -42,6 +49,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
+#include "model/site.h"
 #include "model/skills.h"
 #include "model/visitors.h"
 #include "session/framing.h"
@@ -49,6 +57,9 @@
 #include "support/fakeserver.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/sitespanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/mainwindow.h"
 
 #include <QWebEnginePage>
@@ -446,19 +457,43 @@ BENCHMARK(BM_SmallFrames)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// ---------------------------------------------------------------- the board
+// ---------------------------------------------------------------- the views holding waiting chats
 
-// The board's client and the waiting chats it holds.
-struct BoardClient
+// How a view shows the held chats and draws a change, as the benchmark of either view waits for it.
+class ViewProbe
 {
-    Client client{true};
-    int held = 0;
+public:
+    virtual ~ViewProbe() = default;
+    // Waits until the view shows all the held chats.
+    virtual void Shown(int held) = 0;
+    // Just before the server writes: what the view drew before does not count.
+    virtual void Arm() = 0;
+    // A chat the view shows, whose change it must draw.
+    virtual int ChatShown() = 0;
+    // A one-visitor "@CV" whose change the view must draw (if it draws visitors at all).
+    virtual QString Visitor() = 0;
+    // When the view has drawn the chat's new department.
+    virtual Clock::time_point DepartmentDrawn(int chat, const QString &department) = 0;
+    // When the view has drawn what the "@CV" changed.
+    virtual Clock::time_point VisitorsDrawn(int held) = 0;
 };
 
-std::unique_ptr<BoardClient> &theBoardClient()
+// A client of its own, in one view, with the waiting chats it holds.
+struct ViewClient
 {
-    static std::unique_ptr<BoardClient> c;
-    return c;
+    Client client;
+    std::unique_ptr<ViewProbe> probe;
+    int held = 0;
+
+    explicit ViewClient(bool board)
+        : client(board)
+    {}
+};
+
+std::unique_ptr<ViewClient> &theViewClient(bool board)
+{
+    static std::unique_ptr<ViewClient> clients[2];
+    return clients[board ? 1 : 0];
 }
 
 // The time at which the board's page, once loaded, first answers that check holds and that two
@@ -494,65 +529,233 @@ void InBoard(HtmlView &view, const QString &script)
     SpinUntil([done] { return *done; }, kAnswerMs);
 }
 
-void BM_Board(benchmark::State &state)
+// The board: its page has drawn a change when the engine has run two animation frames since the
+// page showed it. A "@CV" changes no chat: the page stays as it is.
+class BoardProbe : public ViewProbe
+{
+public:
+    explicit BoardProbe(HtmlView &view)
+        : m_view(view)
+    {}
+
+    void Shown(int held) override
+    {
+        Arm();
+        BoardDrawn(m_view, AllShown(held));
+    }
+    void Arm() override { InBoard(m_view, QStringLiteral("window.benchDrawn=undefined;")); }
+    // The chat whose box is first on the board.
+    int ChatShown() override { return 0; }
+    QString Visitor() override { return oneVisitor(); }
+    Clock::time_point DepartmentDrawn(int chat, const QString &department) override
+    {
+        return BoardDrawn(m_view, QStringLiteral("(function(e){return !!e&&e.innerText.indexOf('%1')>=0;})"
+                                                 "(document.getElementById('chat%2'))")
+                                      .arg(department)
+                                      .arg(500000 + chat));
+    }
+    Clock::time_point VisitorsDrawn(int held) override { return BoardDrawn(m_view, AllShown(held)); }
+
+private:
+    static QString AllShown(int held)
+    {
+        return QStringLiteral("window.boxData&&boxData.length===%1&&document.getElementById("
+                              "'chat500000')&&document.readyState==='complete'")
+            .arg(held);
+    }
+
+    HtmlView &m_view;
+};
+
+// The visitors view: a list has drawn a change when its viewport has painted after its model last
+// told of one. The chats list draws a chat's change, the visitor grid a "@CV".
+class ListsProbe : public QObject, public ViewProbe
+{
+public:
+    explicit ListsProbe(MainWindow &window)
+        : m_window(window)
+        , m_chats(*window.ListChats())
+        , m_grid(*window.VisitorGrid().List())
+    {
+        for (ListBox *list : {&m_chats, &m_grid}) {
+            Drawn &drawn = list == &m_chats ? m_chatsDrawn : m_gridDrawn;
+            list->viewport()->installEventFilter(this);
+            m_viewports[list->viewport()] = &drawn;
+            QAbstractItemModel *model = list->model();
+            const auto changed = [&drawn] {
+                drawn.pending = true;
+                drawn.at = {};
+            };
+            connect(model, &QAbstractItemModel::dataChanged, this, changed);
+            connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+            connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+            connect(model, &QAbstractItemModel::modelReset, this, changed);
+            connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+        }
+    }
+
+    void Shown(int) override
+    {
+        if (!SpinUntil([this] { return m_chats.isVisible() && m_chats.model()->rowCount() > 0; }, kAnswerMs))
+            qFatal("the chats list did not show the chats in %d ms", kAnswerMs);
+        // The grid shows the selected site's visitors: the first site, as an operator would pick it.
+        if (!modGlobals::Globals->CurrentSite)
+            m_window.Sites().SelectSiteRow(0);
+        if (!SpinUntil([] { return modGlobals::Globals->CurrentSite != nullptr; }, kAnswerMs))
+            qFatal("no site is selected: the visitor grid shows nothing");
+    }
+    void Arm() override
+    {
+        m_chatsDrawn = {};
+        m_gridDrawn = {};
+    }
+    // The chat in the list's first row.
+    int ChatShown() override
+    {
+        for (QModelIndex row = m_chats.indexAt(QPoint(2, 2)); row.isValid(); row = m_chats.indexBelow(row)) {
+            const QString name = row.siblingAtColumn(0).data().toString();
+            if (name.startsWith(QLatin1String("Visitor ")))
+                return name.mid(8).toInt();
+        }
+        qFatal("the chats list shows no chat");
+    }
+    // One visitor on the selected site, another each time: the grid's row changes.
+    QString Visitor() override
+    {
+        const int site = modGlobals::Globals->CurrentSite->SiteKey.toInt();
+        int i = kHeld + 7 + (++m_round % 2) * kSites;
+        while (1 + i % kSites != site)
+            ++i;
+        return QStringLiteral("@CV:") + visitorRecord(i);
+    }
+    Clock::time_point DepartmentDrawn(int, const QString &) override { return WhenDrawn(m_chatsDrawn); }
+    Clock::time_point VisitorsDrawn(int) override { return WhenDrawn(m_gridDrawn); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            Drawn *drawn = m_viewports.value(watched);
+            if (drawn && drawn->pending) {
+                drawn->pending = false;
+                drawn->at = Clock::now();
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Drawn
+    {
+        bool pending = false;
+        Clock::time_point at{};
+    };
+
+    static Clock::time_point WhenDrawn(const Drawn &drawn)
+    {
+        if (!SpinUntil([&drawn] { return !drawn.pending && drawn.at != Clock::time_point{}; }, kAnswerMs))
+            qFatal("the list did not draw the change in %d ms", kAnswerMs);
+        return drawn.at;
+    }
+
+    MainWindow &m_window;
+    ListBox &m_chats;
+    ListBox &m_grid;
+    QHash<QObject *, Drawn *> m_viewports;
+    Drawn m_chatsDrawn;
+    Drawn m_gridDrawn;
+    int m_round = 0;
+};
+
+// The client of that view, the only one alive: each holds the application's lists.
+ViewClient &viewClient(bool board)
+{
+    theClient().reset();
+    theViewClient(!board).reset();
+    std::unique_ptr<ViewClient> &c = theViewClient(board);
+    if (!c) {
+        c = std::make_unique<ViewClient>(board);
+        MainWindow &window = *c->client.window;
+        if (board)
+            c->probe = std::make_unique<BoardProbe>(*window.HTMLChatsList()->View());
+        else
+            c->probe = std::make_unique<ListsProbe>(window);
+        // Until its first "@STARTEVENTS" the session takes every frame at once: out of the opening,
+        // small frames wait for the pump's delay as they do in a running session.
+        c->client.Answer({oneVisitor()}, false, c->client.server.startEvents, c->client.server.startEventsAt);
+    }
+    return *c;
+}
+
+const char *viewName(bool board)
+{
+    return board ? "board" : "visitors";
+}
+
+// From the server's first write until the client has answered the frame and the view has drawn
+// the change, with the view's client holding range(1) waiting chats.
+void HeldChatsView(benchmark::State &state, bool board)
 {
     const auto which = Case(state.range(0));
     const int held = int(state.range(1));
-    // The lists view's client goes first: one client at a time.
-    theClient().reset();
-    if (!theBoardClient())
-        theBoardClient() = std::make_unique<BoardClient>();
-    BoardClient &b = *theBoardClient();
-    Client &c = b.client;
-    HtmlView &view = *c.window->HTMLChatsList()->View();
-    const QString allShown = QStringLiteral("window.boxData&&boxData.length===%1&&document.getElementById("
-                                            "'chat500000')&&document.readyState==='complete'")
-                                 .arg(held);
-    if (b.held != held) {
+    ViewClient &v = viewClient(board);
+    Client &c = v.client;
+    if (v.held != held) {
         // More chats: the first ones again and the new ones after them.
         c.Answer({waitingChats(held), QStringLiteral("@SITES:")}, false, c.server.getSkills,
                  c.server.getSkillsAt);
         if (modGlobals::ChattingVisitors->ListCount() != held)
             qFatal("the chats are not held");
-        InBoard(view, QStringLiteral("window.benchDrawn=undefined;"));
-        BoardDrawn(view, allShown);
-        b.held = held;
+        v.probe->Shown(held);
+        v.held = held;
         SpinFor(1000);
     }
     static int round = 0;
     for (auto _ : state) {
-        InBoard(view, QStringLiteral("window.benchDrawn=undefined;"));
-        double ms = 0;
+        double answered = 0;
+        Clock::time_point drawn;
         if (which == kCEV) {
+            const int chat = v.probe->ChatShown();
             const QString department = QStringLiteral("Dept%1").arg(++round);
-            c.Answer({QStringLiteral("@CEV:") + chatRecord(0, department), QStringLiteral("@SITES:")}, false,
-                     c.server.getSkills, c.server.getSkillsAt);
-            const auto drawn =
-                BoardDrawn(view, QStringLiteral("(function(e){return !!e&&e.innerText.indexOf('%1')>=0;})"
-                                                "(document.getElementById('chat500000'))")
-                                     .arg(department));
-            ms = MsBetween(c.server.WrittenAt(), drawn);
+            v.probe->Arm();
+            answered =
+                c.Answer({QStringLiteral("@CEV:") + chatRecord(chat, department), QStringLiteral("@SITES:")},
+                         false, c.server.getSkills, c.server.getSkillsAt);
+            drawn = v.probe->DepartmentDrawn(chat, department);
         } else {
-            c.Answer({oneVisitor()}, false, c.server.startEvents, c.server.startEventsAt);
-            ms = MsBetween(c.server.WrittenAt(), BoardDrawn(view, allShown));
+            const QString visitor = v.probe->Visitor();
+            v.probe->Arm();
+            answered = c.Answer({visitor}, false, c.server.startEvents, c.server.startEventsAt);
+            drawn = v.probe->VisitorsDrawn(held);
         }
+        const double ms = std::max(answered, MsBetween(c.server.WrittenAt(), drawn));
         state.SetIterationTime(ms / 1000.0);
-        samples()[std::string("board/") + kCaseNames[which] + "/" + std::to_string(held)].push_back(ms);
+        samples()[std::string(viewName(board)) + "/" + kCaseNames[which] + "/" + std::to_string(held)]
+            .push_back(ms);
         SpinFor(200);
     }
 }
+
+void BM_Board(benchmark::State &state)
+{
+    HeldChatsView(state, true);
+}
+
+void BM_VisitorsView(benchmark::State &state)
+{
+    HeldChatsView(state, false);
+}
+
 // Both cases at each count, the counts growing: the chats sent stay held.
-BENCHMARK(BM_Board)
-    ->Args({kCEV, 1})
-    ->Args({kCV, 1})
-    ->Args({kCEV, 10000})
-    ->Args({kCV, 10000})
-    ->Args({kCEV, 100000})
-    ->Args({kCV, 100000})
-    ->ArgNames({"case", "held"})
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
+void HeldChatsCounts(benchmark::internal::Benchmark *b)
+{
+    for (const int held : {1, 10000, 100000})
+        b->Args({kCEV, held})->Args({kCV, held});
+    b->ArgNames({"case", "held"})->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Board)->Apply(HeldChatsCounts);
+BENCHMARK(BM_VisitorsView)->Apply(HeldChatsCounts);
 
 } // namespace
 
@@ -571,20 +774,27 @@ int main(int argc, char **argv)
             const double held = Median(samples()[std::string(kCaseNames[i]) + "/held"]);
             std::printf("%-44s %10.1f %10.1f %8.2f\n", labels[i], none, held, none > 0 ? held / none : -1);
         }
-        std::printf("\n%-44s %10s %10s %10s %8s %8s\n", "board (median, ms)", "1", "10,000", "100,000",
-                    "10k/1", "100k/1");
-        for (const Case which : {kCEV, kCV}) {
-            const auto median = [which](const char *held) {
-                return Median(samples()[std::string("board/") + kCaseNames[which] + "/" + held]);
+        for (const bool board : {true, false}) {
+            const std::string view = viewName(board);
+            const auto median = [&view](Case which, const char *held) {
+                return Median(samples()[view + "/" + kCaseNames[which] + "/" + held]);
             };
-            const double one = median("1"), ten = median("10000"), hundred = median("100000");
-            if (one < 0)
+            if (median(kCEV, "1") < 0 && median(kCV, "1") < 0)
                 continue;
-            std::printf("%-44s %10.1f %10.1f %10.1f %8.2f %8.2f\n",
-                        which == kCEV ? "one-chat @CEV -> drawn" : "one-visitor @CV -> drawn", one, ten,
-                        hundred, one > 0 ? ten / one : -1, one > 0 ? hundred / one : -1);
+            std::printf("\n%-44s %10s %10s %10s %8s %8s\n", (view + " view (median, ms)").c_str(), "1",
+                        "10,000", "100,000", "10k/1", "100k/1");
+            for (const Case which : {kCEV, kCV}) {
+                const double one = median(which, "1"), ten = median(which, "10000"),
+                             hundred = median(which, "100000");
+                if (one < 0)
+                    continue;
+                std::printf("%-44s %10.1f %10.1f %10.1f %8.2f %8.2f\n",
+                            which == kCEV ? "one-chat @CEV -> drawn" : "one-visitor @CV -> drawn", one, ten,
+                            hundred, one > 0 ? ten / one : -1, one > 0 ? hundred / one : -1);
+            }
         }
         theClient().reset();
-        theBoardClient().reset();
+        theViewClient(true).reset();
+        theViewClient(false).reset();
     });
 }
