@@ -176,10 +176,10 @@ private:
     // A window manager frames the window after it was shown, with a frame the window could only
     // guess, and may carry out a request to move it late or not at all. Until a while after its
     // frame is first reported, the window is fitted again by that frame whenever it is found past
-    // the screen's edges, as long as it stands where the frame found it or where the fit put it;
-    // from then on, or once it is moved anywhere else (the operator dragged it), it stays where it
-    // is put. The manager need not move the window to frame it, and then no event tells of the
-    // frame: the window is watched for it meanwhile.
+    // the screen's edges. Once it has stood whole on the screen for a moment, a move anywhere but
+    // where the frame found it or the fit put it is the operator's (he dragged it): it stays where
+    // it is put, as it does once that while is over. The manager need not move the window to frame
+    // it, and then no event tells of the frame: the window is watched for it meanwhile.
     void Settle()
     {
         if (!m_window->isVisible() || !m_shown.isValid())
@@ -194,7 +194,10 @@ private:
         if (!m_framed.isValid()) {
             m_framed.start();
             m_placed = {at};
-        } else if (!m_placed.contains(at)) {
+            m_fitted.invalidate();
+        } else if (m_fitted.isValid() && m_fitted.hasExpired(kOperatorMs) && !m_placed.contains(at)) {
+            // Moved after it stood whole on the screen for a moment: the operator's move, which
+            // stays. The manager's own steps while it places the window are not his.
             m_framed.invalidate();
         }
         if (!m_framed.isValid() || m_framed.hasExpired(kSettleMs)) {
@@ -203,8 +206,12 @@ private:
             return;
         }
         const QRect client = RefitTarget(m_window);
-        if (client.isNull())
+        if (client.isNull()) {
+            if (!m_fitted.isValid())
+                m_fitted.start();
             return;
+        }
+        m_fitted.invalidate();
         if (!m_placed.contains(client.topLeft()))
             m_placed << client.topLeft();
         Refit(m_window, client);
@@ -215,12 +222,16 @@ private:
     // still place it.
     static constexpr qint64 kFrameWaitMs = 10000;
     static constexpr qint64 kSettleMs = 1000;
+    static constexpr qint64 kOperatorMs = 250;
     QWidget *m_window;
     QTimer m_watch;
     QElapsedTimer m_shown;
     QElapsedTimer m_framed;
     // Where the window stood when its frame was first seen, and where fitting it asked it to go.
     QList<QPoint> m_placed;
+    // Since when it has stood whole on the screen with its frame; a move in the first moment of
+    // that is still the manager's placing it.
+    QElapsedTimer m_fitted;
 };
 
 QHeaderView *ColumnsOf(const QAbstractItemView *view)

@@ -86,7 +86,14 @@ public:
     }
 
     // Stops the program where it is, and lets it go on.
-    void Pause() { kill(m_pid, SIGSTOP); }
+    void Pause()
+    {
+        kill(m_pid, SIGSTOP);
+        // The signal takes hold a moment later, and until then the program runs on (a window
+        // manager may still take a grab of the display): wait until it has stopped.
+        int status = 0;
+        waitpid(m_pid, &status, WUNTRACED);
+    }
     void Resume() { kill(m_pid, SIGCONT); }
 
     ~Beside()
@@ -273,26 +280,40 @@ void MoveAsTheOperator(const QWidget *window, const QPoint &topLeft)
 // Stops the manager at a moment it holds no grab of the display. Stopped inside one, it would keep
 // every other client of the display waiting, the test's own too: a second connection asks the
 // display for an answer, and the manager goes on and is stopped again until one comes.
+// Whether the display answers a question of the probe's within half a second.
+bool DisplayAnswers(xcb_connection_t *probe)
+{
+    const unsigned int sequence = xcb_get_input_focus(probe).sequence;
+    xcb_flush(probe);
+    QElapsedTimer waited;
+    waited.start();
+    while (!waited.hasExpired(500)) {
+        // Reads what has come, then looks for the answer among it.
+        std::free(xcb_poll_for_event(probe));
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        const bool answered = xcb_poll_for_reply(probe, sequence, &reply, &error) != 0;
+        std::free(reply);
+        std::free(error);
+        if (answered)
+            return true;
+        usleep(2000);
+    }
+    return false;
+}
+
 bool PauseManagerUngrabbed()
 {
     xcb_connection_t *probe = xcb_connect(nullptr, nullptr);
     bool answered = false;
     for (int attempt = 0; !answered && !xcb_connection_has_error(probe) && attempt < 40; ++attempt) {
         theManager->Pause();
-        const unsigned int sequence = xcb_get_input_focus(probe).sequence;
-        xcb_flush(probe);
-        QElapsedTimer waited;
-        waited.start();
-        while (!answered && !waited.hasExpired(500)) {
-            // Reads what has come, then looks for the answer among it.
-            std::free(xcb_poll_for_event(probe));
-            void *reply = nullptr;
-            xcb_generic_error_t *error = nullptr;
-            answered = xcb_poll_for_reply(probe, sequence, &reply, &error) != 0;
-            std::free(reply);
-            std::free(error);
-            if (!answered)
-                usleep(2000);
+        answered = DisplayAnswers(probe);
+        // What the manager wrote before it stopped (a grab among it) may still be read by the
+        // display after that first answer: a second one a moment later tells that none holds.
+        if (answered) {
+            usleep(100000);
+            answered = DisplayAnswers(probe);
         }
         if (!answered) {
             theManager->Resume();
@@ -399,6 +420,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(OnTheScreen(&window), qPrintable(Describe(&window)), kFitMs);
 
         const QPoint to(kScreen.right() - 150, 250);
+        // The operator's drag comes a moment after the window stands on the screen.
+        QTest::qWait(300);
         MoveAsTheOperator(&window, to);
         QTRY_COMPARE_WITH_TIMEOUT(FrameOf(&window).topLeft(), to, kStuckMs);
         // Longer than a window is fitted again after its frame appears.
