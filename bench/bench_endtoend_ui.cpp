@@ -1343,30 +1343,25 @@ int main(int argc, char **argv)
                    {-1, m("ColdCpu/20000/plain"), -1, m("ColdCpu/20000/tls")}, "ms");
         sideBySide("login line -> @STARTEVENTS",
                    {-1, m("LoginToEvents/20000/plain"), -1, m("LoginToEvents/20000/tls")}, "ms (target 300)");
-        std::printf("%-34s %10.1f %10s  ms\n", "server in its own process, cold",
-                    Median(samples()["FullListOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  floor: one write, loopback",
-                    Median(samples()["FloorOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  x floor (target 5; median of the runs' ratios)\n", "  ratio",
-                    Median(samples()["RatioOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  of which until received whole",
-                    Median(samples()["OutsideReceived/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  then handled", Median(samples()["OutsideHandled/20000"]),
-                    "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  client thread's processor time",
-                    Median(samples()["OutsideCpu/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "the same, written as an event loop",
-                    Median(samples()["FullListOutside/20000/event-loop"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  floor: one write, loopback",
-                    Median(samples()["FloorOutside/20000/event-loop"]), "");
-        std::printf("%-34s %10.1f %10s  x floor (median of the runs' ratios)\n", "  ratio",
-                    Median(samples()["RatioOutside/20000/event-loop"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  of which the server's two copies",
-                    Median(samples()["OutsideCopying/20000/event-loop"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  of which until received whole",
-                    Median(samples()["OutsideReceived/20000/event-loop"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  then handled",
-                    Median(samples()["OutsideHandled/20000/event-loop"]), "");
+        // The first list from the server's own process: in one write, then written as an event loop.
+        const auto outside = [](const char *what, const std::string &figure, const char *unit) {
+            std::printf("%-34s %10.1f %10s  %s\n", what, Median(samples()[figure]), "", unit);
+        };
+        for (const std::string written : {"", "/event-loop"}) {
+            const bool eventLoop = !written.empty();
+            outside(eventLoop ? "the same, written as an event loop" : "server in its own process, cold",
+                    "FullListOutside/20000" + written, "ms");
+            outside("  floor: one write, loopback", "FloorOutside/20000" + written, "ms");
+            outside("  ratio", "RatioOutside/20000" + written,
+                    eventLoop ? "x floor (median of the runs' ratios)"
+                              : "x floor (target 5; median of the runs' ratios)");
+            if (eventLoop)
+                outside("  of which the server's two copies", "OutsideCopying/20000" + written, "ms");
+            outside("  of which until received whole", "OutsideReceived/20000" + written, "ms");
+            outside("  then handled", "OutsideHandled/20000" + written, "ms");
+            if (!eventLoop)
+                outside("  client thread's processor time", "OutsideCpu/20000" + written, "ms");
+        }
         std::printf("\n");
         row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
