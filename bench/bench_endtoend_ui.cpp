@@ -21,7 +21,9 @@
 //   again as the server), which writes "@CV" of 20,000 in one blocking write right after the
 //   opening's "@SS" and times from just before that write until it reads "@STARTEVENTS"; a fresh
 //   client process for every run. Its floor, measured in turn with every run: the same bytes in one
-//   write from that process into a plain reader in this one, until the last has been read.
+//   write from that process into a plain reader in this one, until the last has been read. With
+//   event_loop=1 the server writes the list as one on an asyncio event loop does (what the socket
+//   takes at once, then the rest copied twice into fresh memory before it is written).
 // - EventBurst: 10,000 "@EV" in one write on a list of 20,000 until the last one is applied and the
 //   grid's paint after it has ended.
 // - EventTrickle: 50 "@EV" a second for two seconds on a list of 20,000: the client thread's
@@ -59,12 +61,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -1008,15 +1012,58 @@ std::int64_t writeWhole(QTcpSocket *socket, const QByteArray &bytes)
     return began;
 }
 
+// Writes the bytes the way a server on an asyncio event loop (Python's stream transport) does, once
+// the bytes Qt still holds for the socket have gone: one write that takes what the socket takes at
+// once, then the rest copied into fresh memory twice (cut off the frame, then appended to the
+// transport's buffer) before anything more is written, then that buffer written as the socket takes
+// it. Answers when the first write began; copying is set to the nanoseconds the two copies took.
+std::int64_t writeAsEventLoop(QTcpSocket *socket, const QByteArray &bytes, std::int64_t &copying)
+{
+    copying = 0;
+    socket->flush();
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) {
+    }
+    const int fd = int(socket->socketDescriptor());
+    const std::int64_t began = nowNs();
+    ssize_t first = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    first = std::max<ssize_t>(first, 0);
+    const size_t left = size_t(bytes.size()) - size_t(first);
+    if (left == 0)
+        return began;
+    // Fresh memory each time, as the interpreter's allocator gives for blocks this large.
+    const std::int64_t copyFrom = nowNs();
+    const std::unique_ptr<char[]> cut(new char[left]);
+    std::memcpy(cut.get(), bytes.constData() + first, left);
+    const std::unique_ptr<char[]> buffer(new char[left]);
+    std::memcpy(buffer.get(), cut.get(), left);
+    copying = nowNs() - copyFrom;
+    size_t at = 0;
+    while (at < left) {
+        pollfd ready{fd, POLLOUT, 0};
+        if (::poll(&ready, 1, 5000) <= 0)
+            break;
+        const ssize_t n = ::send(fd, buffer.get() + at, left - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            break;
+        at += size_t(n);
+    }
+    return began;
+}
+
 // This program started as the server of the first list: it prints its two ports ("ports <session>
 // <floor>"), plays the opening for every client and writes "@CV" of count visitors in one write
-// right after it, printing "list <ns>" when that write began and "startevents <ns>" when the
+// right after it (or as writeAsEventLoop does, given "event-loop" after the count, printing
+// "copying <ns>" as well), printing "list <ns>" when that write began and "startevents <ns>" when the
 // client's "@STARTEVENTS" came; whoever connects to the floor's port gets the same bytes in one
 // write ("floor <ns>"). Times are of the steady clock, which every process on the machine shares.
 int serveFirstList(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QByteArray list = Framing::EncodeCommand(fullList(std::atoi(argv[2])), true);
+    // "event-loop": the list is written as writeAsEventLoop does, not in one blocking write.
+    const bool eventLoop = argc > 3 && qstrcmp(argv[3], "event-loop") == 0;
     FakeServer server;
     server.SetScript(sessionScript());
     QTcpServer floor;
@@ -1033,7 +1080,12 @@ int serveFirstList(int argc, char **argv)
         // Queued: the script writes the opening first.
         if (command.startsWith(QStringLiteral("@GETSD:%1").arg(kSites)))
             QTimer::singleShot(0, &server, [&, c] {
-                say("list " + QByteArray::number(qint64(writeWhole(server.ConnectionAt(c).socket, list))));
+                QTcpSocket *socket = server.ConnectionAt(c).socket;
+                std::int64_t copying = 0;
+                say("list " + QByteArray::number(qint64(eventLoop ? writeAsEventLoop(socket, list, copying)
+                                                                  : writeWhole(socket, list))));
+                if (eventLoop)
+                    say("copying " + QByteArray::number(qint64(copying)));
             });
     });
     QObject::connect(&floor, &QTcpServer::newConnection, &floor, [&] {
@@ -1050,10 +1102,13 @@ int serveFirstList(int argc, char **argv)
 void BM_FullListOutside(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const bool eventLoop = state.range(1) != 0;
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--serve-first-list"), QString::number(count)});
+    QStringList serverArguments{QStringLiteral("--serve-first-list"), QString::number(count)};
+    if (eventLoop)
+        serverArguments << QStringLiteral("event-loop");
+    server.start(QCoreApplication::applicationFilePath(), serverArguments);
     QList<QByteArray> lines;
     if (!server.waitForReadyRead(60000) || !server.canReadLine())
         qFatal("the server process did not start");
@@ -1093,8 +1148,11 @@ void BM_FullListOutside(benchmark::State &state)
         if (listWrite < 0 || reply < 0)
             qFatal("the fresh client did not answer its first list");
         const double ms = double(reply - listWrite) / 1e6;
-        const std::string n = std::to_string(count);
+        const std::string n = std::to_string(count) + (eventLoop ? "/event-loop" : "");
         recordFirstListSplit(child, listWrite, "Outside", n);
+        if (eventLoop)
+            samples()["OutsideCopying/" + n].push_back(double(serverSays(server, lines, "copying", 10000)) /
+                                                       1e6);
         child.kill();
         child.waitForFinished();
         state.SetIterationTime(ms / 1000.0);
@@ -1108,8 +1166,9 @@ void BM_FullListOutside(benchmark::State &state)
     server.waitForFinished();
 }
 BENCHMARK(BM_FullListOutside)
-    ->ArgNames({"visitors"})
-    ->Arg(20000)
+    ->ArgNames({"visitors", "event_loop"})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -1284,18 +1343,25 @@ int main(int argc, char **argv)
                    {-1, m("ColdCpu/20000/plain"), -1, m("ColdCpu/20000/tls")}, "ms");
         sideBySide("login line -> @STARTEVENTS",
                    {-1, m("LoginToEvents/20000/plain"), -1, m("LoginToEvents/20000/tls")}, "ms (target 300)");
-        std::printf("%-34s %10.1f %10s  ms\n", "server in its own process, cold",
-                    Median(samples()["FullListOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  floor: one write, loopback",
-                    Median(samples()["FloorOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  x floor (target 5; median of the runs' ratios)\n", "  ratio",
-                    Median(samples()["RatioOutside/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  of which until received whole",
-                    Median(samples()["OutsideReceived/20000"]), "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  then handled", Median(samples()["OutsideHandled/20000"]),
-                    "");
-        std::printf("%-34s %10.1f %10s  ms\n", "  client thread's processor time",
-                    Median(samples()["OutsideCpu/20000"]), "");
+        // The first list from the server's own process: in one write, then written as an event loop.
+        const auto outside = [](const char *what, const std::string &figure, const char *unit) {
+            std::printf("%-34s %10.1f %10s  %s\n", what, Median(samples()[figure]), "", unit);
+        };
+        for (const std::string written : {"", "/event-loop"}) {
+            const bool eventLoop = !written.empty();
+            outside(eventLoop ? "the same, written as an event loop" : "server in its own process, cold",
+                    "FullListOutside/20000" + written, "ms");
+            outside("  floor: one write, loopback", "FloorOutside/20000" + written, "ms");
+            outside("  ratio", "RatioOutside/20000" + written,
+                    eventLoop ? "x floor (median of the runs' ratios)"
+                              : "x floor (target 5; median of the runs' ratios)");
+            if (eventLoop)
+                outside("  of which the server's two copies", "OutsideCopying/20000" + written, "ms");
+            outside("  of which until received whole", "OutsideReceived/20000" + written, "ms");
+            outside("  then handled", "OutsideHandled/20000" + written, "ms");
+            if (!eventLoop)
+                outside("  client thread's processor time", "OutsideCpu/20000" + written, "ms");
+        }
         std::printf("\n");
         row("@CV 20,000 -> grid drawn", "FullListDrawn/20000/plain", "FullListDrawn/20000/tls", "ms");
         row("10,000 @EV at 20,000 -> drawn", "EventBurst/10000/plain", "EventBurst/10000/tls",
