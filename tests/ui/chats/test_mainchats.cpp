@@ -753,14 +753,14 @@ private Q_SLOTS:
         w->ChangeView();
         feed(cev(Chat{}));
         feed(cev(Chat{"UID-18", 18, "Carol"}));
+        // The ticks come from the test only: the timer would tick while the page loads.
+        w->WaitingTimer().stop();
         HtmlView &view = *w->HTMLChatsList()->View();
         QVERIFY(WaitPageUp(view));
         auto &panel = *w->findChild<ChatsListPanel *>();
         QDateTime made = now;
         QList<int> got;
         for (int k = 0; k < ticks.size(); ++k) {
-            // The ticks come from the test only.
-            w->WaitingTimer().stop();
             now = made.addMSecs(ticks[k]);
             panel.UpdateChatsWaiting();
             got << RunScript(view, QStringLiteral("shownAt"), QWebEngineScript::MainWorld).toInt();
@@ -768,6 +768,7 @@ private Q_SLOTS:
                 RunScript(view, QStringLiteral("window.oldPage=true"), QWebEngineScript::MainWorld);
                 modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
                 panel.UpdateChatsList();
+                w->WaitingTimer().stop();
                 made = now;
                 QVERIFY(WaitPageUp(view));
                 QCOMPARE(RunScript(view, QStringLiteral("typeof oldPage"), QWebEngineScript::MainWorld),
