@@ -13,9 +13,9 @@
 // spacer. A box built again shows the last waiting time and colour written for it (updateWaiting
 // keeps them in `latest`).
 //
-// The client's tick hands the board the milliseconds since the page was made; the board writes
-// the waiting times of the boxes in view whose whole seconds have changed, in the client's words,
-// and of boxes scrolled into view at once. The times in view all turn over at the same tick, so
+// The client's tick hands the board the milliseconds since the page was made, once each whole
+// second of them; the board writes the waiting times of the boxes in view whose whole seconds have
+// changed, in the client's words, and of boxes scrolled or resized into view at once. The times in view all turn over at the same tick, so
 // that a second costs one frame, not one for each tick. Boxes in view are worked out from those
 // row figures and the scroll position: a tick reads no position, which after a write would lay
 // the page out again. A view with no height yet (never shown) writes all the boxes built.
@@ -251,5 +251,10 @@ window.addEventListener('resize', function() {
     if (b > 0 && pitch) {
         window.scrollTo(0, firstTop + Math.floor(b / perRow) * pitch);
         placeBoxes();
+    }
+    // Boxes that came into view are written at once: the client hands over a tick only when a
+    // second turns over.
+    if (shownAt) {
+        tickWaiting(shownAt);
     }
 });

@@ -145,7 +145,8 @@ QJSValue loadBoard(QJSEngine &engine, int height, const QList<qint64> &waited)
     return engine.evaluate(
         kStandInElements +
         QStringLiteral("var elements={},list=[],scrolled=0,readsAfterWrite=0,waitedMs=[%1];"
-                       "var window={innerHeight:%2,addEventListener:function(){}};"
+                       "var handlers={},window={innerHeight:%2,"
+                       " addEventListener:function(name,f){handlers[name]=f;}};"
                        "Object.defineProperty(window,'scrollY',{get:function(){return scrolled;}});"
                        "var document={getElementById:function(id){return "
                        "elements.hasOwnProperty(id)?elements[id]:null;},"
@@ -560,6 +561,40 @@ private Q_SLOTS:
                  "1 Minute 5 Seconds|waitedlong|chat waitingchat60");
         QCOMPARE(run("scrolled=0;placeBoxes();[0,7].map(inPage).join()"), "true,false");
         QCOMPARE(run("shownIn(0)+'|'+elements['chat0'].className"), "3 Minutes|chat waitingchat60");
+    }
+
+    // The client hands the board the time only when a second turns over, so boxes that a new size
+    // of the view brings into view are written by the resize itself, not up to a second later.
+    void boxesBroughtIntoViewByAResizeAreWrittenAtOnce_data()
+    {
+        QTest::addColumn<qint64>("ticked");     // ms since the page was made at the last tick; 0: none yet
+        QTest::addColumn<int>("height");        // of the view after the resize; the boxes are 130 px apart
+        QTest::addColumn<QStringList>("texts"); // of the six boxes, that waited 0 to 5 s
+        QTest::newRow("taller") << qint64(5000) << 400
+                                << QStringList{"5 Seconds", "6 Seconds", "7 Seconds", "-", "-", "-"};
+        QTest::newRow("no tick yet") << qint64(0) << 400 << QStringList{"-", "-", "-", "-", "-", "-"};
+        QTest::newRow("same height") << qint64(5000) << 100
+                                     << QStringList{"5 Seconds", "-", "-", "-", "-", "-"};
+    }
+    void boxesBroughtIntoViewByAResizeAreWrittenAtOnce()
+    {
+        QFETCH(qint64, ticked);
+        QFETCH(int, height);
+        QJSEngine engine;
+        const QJSValue loaded = loadBoard(engine, 100, {0, 1, 2, 3, 4, 5});
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        const auto run = [&engine](const QString &script) {
+            const QJSValue v = engine.evaluate(script);
+            return v.isError() ? QStringLiteral("error: ") + v.toString() : v.toString();
+        };
+        QCOMPARE(run(ticked ? QStringLiteral("tickWaiting(%1);'ok'").arg(ticked)
+                            : QStringLiteral("placeBoxes();'ok'")),
+                 "ok");
+        QCOMPARE(run(QStringLiteral("window.innerHeight=%1;handlers.resize();'ok'").arg(height)), "ok");
+        QStringList shown;
+        for (int i = 0; i < 6; ++i)
+            shown << run(QStringLiteral("shownIn(%1)").arg(i));
+        QTEST(shown, "texts");
     }
 
     // The board's words for a wait are the client's.

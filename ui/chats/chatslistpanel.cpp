@@ -551,6 +551,7 @@ void ChatsListPanel::RebuildBoard()
     }
     const auto &chats = *modGlobals::ChattingVisitors;
     m_boardMadeMs = Clock::Now().toMSecsSinceEpoch();
+    m_boardSecond = kNoSecond;
     *m_shownAtMs = m_boardMadeMs;
     m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
     // Each box as the page holds it, and the operators the boxes name, as they name them: a later
@@ -826,10 +827,16 @@ void ChatsListPanel::UpdateChatsWaiting()
 
     if (board) {
         // The board writes the boxes in view from the clock's reading: the script is the same
-        // few bytes however many chats wait.
-        if (aChatWaits)
-            m_n.board->ExecuteJavaScript(QStringLiteral("tickWaiting(") +
-                                         QString::number(nowMs - m_boardMadeMs) + QStringLiteral(");"));
+        // few bytes however many chats wait. Its times turn over with the whole seconds since the
+        // page was made, so a tick within the second last handed over would write nothing, and
+        // is not sent: each script is a round trip to the engine's renderer.
+        const qint64 since = nowMs - m_boardMadeMs;
+        const qint64 second = since >= 0 ? since / 1000 : -((999 - since) / 1000);
+        if (aChatWaits && second != m_boardSecond) {
+            m_boardSecond = second;
+            m_n.board->ExecuteJavaScript(QStringLiteral("tickWaiting(") + QString::number(since) +
+                                         QStringLiteral(");"));
+        }
     } else if (m_n.list->isVisible()) {
         RepaintChangedCells();
     } else {

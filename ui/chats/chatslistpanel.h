@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -187,8 +188,11 @@ private:
         QString name;
     };
     QHash<qint64, ShownOperator> m_shownOperators;
-    // The clock's reading at which the board's page was made.
+    // The clock's reading at which the board's page was made, and the whole second since then
+    // that the last tick handed to the page fell in (kNoSecond: none since the page was made).
+    static constexpr qint64 kNoSecond = std::numeric_limits<qint64>::min();
     qint64 m_boardMadeMs = 0;
+    qint64 m_boardSecond = kNoSecond;
     // The operators the board's boxes name, as they name them.
     QHash<qint64, QString> m_boardOperators;
     // Whether the board's page still holds a box for each chat it shows as the last change left it:

@@ -722,6 +722,62 @@ private Q_SLOTS:
         QVERIFY(!w->WaitingTimer().isActive());
     }
 
+    // The board counts its waiting times on by itself, and they turn over with the whole seconds
+    // since its page was made: the tick, twice a second, hands the page the time only when such a
+    // second has begun (each hand-over is a round trip to the engine's renderer), and a page made
+    // again gets the first tick whatever second the old one was at. "handed" is the time the page
+    // holds after each tick (ms since it was made).
+    void theBoardIsHandedTheTimeOncePerSecond_data()
+    {
+        QTest::addColumn<QList<int>>("ticks");   // ms after the page in view was made
+        QTest::addColumn<int>("madeAgainAfter"); // the tick after which the page is made again; -1 none
+        QTest::addColumn<QList<int>>("handed");
+        QTest::newRow("twice a second")
+            << QList<int>{0, 500, 1000, 1500, 2000, 2500} << -1 << QList<int>{0, 0, 1000, 1000, 2000, 2000};
+        QTest::newRow("uneven ticks") << QList<int>{300, 999, 1000, 1999, 2600, 2601} << -1
+                                      << QList<int>{300, 300, 1000, 1000, 2600, 2600};
+        QTest::newRow("a late tick") << QList<int>{400, 2900, 3100} << -1 << QList<int>{400, 2900, 3100};
+        QTest::newRow("the clock set back")
+            << QList<int>{1500, 200, 700, -300, -900} << -1 << QList<int>{1500, 200, 200, -300, -300};
+        QTest::newRow("the page made again")
+            << QList<int>{1200, 1300, 1700} << 0 << QList<int>{1200, 1300, 1300};
+    }
+    void theBoardIsHandedTheTimeOncePerSecond()
+    {
+        QFETCH(QList<int>, ticks);
+        QFETCH(int, madeAgainAfter);
+        QFETCH(QList<int>, handed);
+        QDateTime now = chatfixtures::T0;
+        const ScopedClock clock([&now] { return now; });
+        g().FocusOnChats = true;
+        w->ChangeView();
+        feed(cev(Chat{}));
+        feed(cev(Chat{"UID-18", 18, "Carol"}));
+        // The ticks come from the test only: the timer would tick while the page loads.
+        w->WaitingTimer().stop();
+        HtmlView &view = *w->HTMLChatsList()->View();
+        QVERIFY(WaitPageUp(view));
+        auto &panel = *w->findChild<ChatsListPanel *>();
+        QDateTime made = now;
+        QList<int> got;
+        for (int k = 0; k < ticks.size(); ++k) {
+            now = made.addMSecs(ticks[k]);
+            panel.UpdateChatsWaiting();
+            got << RunScript(view, QStringLiteral("shownAt"), QWebEngineScript::MainWorld).toInt();
+            if (k == madeAgainAfter) {
+                RunScript(view, QStringLiteral("window.oldPage=true"), QWebEngineScript::MainWorld);
+                modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
+                panel.UpdateChatsList();
+                w->WaitingTimer().stop();
+                made = now;
+                QVERIFY(WaitPageUp(view));
+                QCOMPARE(RunScript(view, QStringLiteral("typeof oldPage"), QWebEngineScript::MainWorld),
+                         QVariant(QStringLiteral("undefined")));
+            }
+        }
+        QCOMPARE(got, handed);
+    }
+
     void theBadge()
     {
         BadgeSpy spy(bench.NextConnection(QStringLiteral("spy")));
