@@ -376,8 +376,11 @@ void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
     const qint64 nodes = said.value(QStringLiteral("nodes")).toLongLong();
     qCDebug(lcHtmlView) << m_pageId << "probe" << said << "expecting" << m_expected << m_engineStarted
                         << EngineMoved();
-    const bool grown = nodes > m_nodesSeen;
-    m_nodesSeen = std::max(m_nodesSeen, nodes);
+    // Only our page's own answers count: the page it replaces answers until ours is begun, and its
+    // size says nothing of how far ours has got.
+    const bool grown = ours && nodes > m_nodesSeen;
+    if (ours)
+        m_nodesSeen = std::max(m_nodesSeen, nodes);
     const bool readOnce = ours && !reading && !std::exchange(m_readSeen, ours && !reading);
     // Not begun yet but started by the engine: the engine is still bringing it to the renderer.
     // Read but not reported ready: the report may be on its way, once.

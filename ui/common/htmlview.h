@@ -125,7 +125,7 @@ private:
     QTimer m_watchdog;
     quint64 m_probe = 0;         // the newest question asked of the page
     bool m_probing = false;      // the watchdog waits for its answer
-    qint64 m_nodesSeen = -1;     // how many elements the page had when it last answered
+    qint64 m_nodesSeen = -1;     // how many elements our page had when it last answered
     bool m_readSeen = false;     // the last answer found the page read but not reported ready
     quint64 m_progressTicks = 0; // the engine's progress reports so far
     quint64 m_progressSeen = 0;  // ... when the watchdog last looked

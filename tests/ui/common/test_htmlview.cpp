@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <csignal>
 #include <functional>
 
@@ -75,6 +78,37 @@ void ClickElement(HtmlView &view, const QString &id)
             return false;
     return true;
 }
+
+// Serves the views' pages as the page store does, each a while after the engine asked for it, and
+// holds a script that pages may ask for (at "held/part") before it serves it empty: a
+// page on its way to the renderer, then a page whose reading waits for a part of it.
+class HoldingStore : public QWebEngineUrlSchemeHandler
+{
+public:
+    static constexpr char kPart[] = "held/part";
+    int pageHeldMs = 0;
+    int partHeldMs = 0;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QPointer<QWebEngineUrlRequestJob> held(job);
+        const bool part = job->requestUrl().path().endsWith(QLatin1Char('/') + QLatin1String(kPart));
+        QTimer::singleShot(part ? partHeldMs : pageHeldMs, this, [this, held, part] {
+            if (!held)
+                return;
+            if (!part) {
+                m_store.requestStarted(held);
+                return;
+            }
+            auto *buffer = new QBuffer(held);
+            buffer->open(QIODevice::ReadOnly);
+            held->reply("text/javascript", buffer);
+        });
+    }
+
+private:
+    PageStore m_store;
+};
 
 } // namespace
 
@@ -407,6 +441,58 @@ private Q_SLOTS:
             QCOMPARE(m_view->PageAddress(), first);
             QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         }
+    }
+
+    // A page of ours that is read slowly (waiting for a part of it while its own script adds to it)
+    // is waited for, however many elements the page it replaces had: that page answers the view's
+    // checks while ours is on its way, and its size says nothing of how far ours has got.
+    void pageReadSlowlyIsWaitedForWhateverCameBefore_data()
+    {
+        QTest::addColumn<int>("previousElements");
+        QTest::newRow("after a small page") << 1;
+        QTest::newRow("after a page of many elements") << 20000;
+    }
+    void pageReadSlowlyIsWaitedForWhateverCameBefore()
+    {
+        QFETCH(int, previousElements);
+        QWebEngineProfile profile;
+        auto *store = new HoldingStore;
+        store->setParent(&profile);
+        profile.installUrlSchemeHandler(PageStore::kScheme, store);
+        HtmlView view(nullptr, &profile);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The engine done with the page before, so that it reports the start of the next.
+        QSignalSpy engineDone(view.page(), &QWebEnginePage::loadFinished);
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>") +
+                                      QStringLiteral("<i></i>").repeated(previousElements) +
+                                      QStringLiteral("</body></html>")));
+        QTRY_VERIFY_WITH_TIMEOUT(!engineDone.isEmpty(), kStuckMs);
+
+        DebugNotes::Clear();
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        // The view checks on the page several times while it is on its way and while it is read.
+        constexpr int kCheckEveryMs = 300;
+        store->pageHeldMs = 4 * kCheckEveryMs;
+        store->partHeldMs = 10 * kCheckEveryMs;
+        view.SetReadyTimeouts(kCheckEveryMs, HtmlView::kLongestLoadMs);
+        view.LoadPage(
+            QStringLiteral("<html><head><script>setInterval(function(){"
+                           "document.documentElement.appendChild(document.createElement('b'));},50);"
+                           "</script><script src='%1'></script></head><body><p id='p'>page</p>"
+                           "</body></html>")
+                .arg(QLatin1String(HoldingStore::kPart)));
+        view.ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='script ran'"));
+        const QUrl first = view.PageAddress();
+        QVERIFY(loaded.wait(store->pageHeldMs + store->partHeldMs + kStuckMs));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
+        QCOMPARE(view.PageAddress(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("script ran"), 5000);
     }
 
     void privateProfileShowsPagesAndReportsLinks()
