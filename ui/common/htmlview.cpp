@@ -299,7 +299,7 @@ void HtmlView::ServePage(const QByteArray &html)
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
     ++m_attempts;
     m_engineStarted = false;
-    m_servedFor.start();
+    m_stillFor.start();
     m_probing = false;
     m_nodesSeen = -1;
     m_readSeen = false;
@@ -329,14 +329,16 @@ void HtmlView::OnWatchdog()
         LoadAgain(QStringLiteral("its renderer ended"));
         return;
     }
-    GettingOn();
+    GettingOn(EngineMoved());
 }
 
-void HtmlView::GettingOn()
+void HtmlView::GettingOn(bool progressed)
 {
     m_progressSeen = m_progressTicks;
-    if (m_servedFor.elapsed() >= m_longestLoadMs) {
-        LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_longestLoadMs));
+    if (progressed)
+        m_stillFor.start();
+    if (m_stillFor.elapsed() >= m_longestLoadMs) {
+        LoadAgain(QStringLiteral("it showed no progress for %1 ms").arg(m_longestLoadMs));
         return;
     }
     m_watchdog.start(m_checkEveryMs);
@@ -386,7 +388,7 @@ void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
     // Read but not reported ready: the report may be on its way, once.
     if ((ours && reading && (grown || EngineMoved())) || (!ours && (m_engineStarted || EngineMoved())) ||
         readOnce) {
-        GettingOn();
+        GettingOn((ours && reading && grown) || EngineMoved());
         return;
     }
     LoadAgain(!ours     ? QStringLiteral("its renderer had not begun it")

@@ -444,17 +444,23 @@ private Q_SLOTS:
     }
 
     // A page of ours that is read slowly (waiting for a part of it while its own script adds to it)
-    // is waited for, however many elements the page it replaces had: that page answers the view's
-    // checks while ours is on its way, and its size says nothing of how far ours has got.
+    // is waited for as long as it grows, however many elements the page it replaces had: that page
+    // answers the view's checks while ours is on its way, and its size says nothing of how far ours
+    // has got.
     void pageReadSlowlyIsWaitedForWhateverCameBefore_data()
     {
         QTest::addColumn<int>("previousElements");
-        QTest::newRow("after a small page") << 1;
-        QTest::newRow("after a page of many elements") << 20000;
+        QTest::addColumn<int>("onItsWayChecks"); // the page is held this many checks on its way
+        QTest::addColumn<int>("longestChecks");  // the view's longest wait without progress; 0: its own
+        QTest::newRow("after a small page") << 1 << 4 << 0;
+        QTest::newRow("after a page of many elements") << 20000 << 4 << 0;
+        QTest::newRow("read for longer than the view waits without progress") << 1 << 0 << 8;
     }
     void pageReadSlowlyIsWaitedForWhateverCameBefore()
     {
         QFETCH(int, previousElements);
+        QFETCH(int, onItsWayChecks);
+        QFETCH(int, longestChecks);
         QWebEngineProfile profile;
         auto *store = new HoldingStore;
         store->setParent(&profile);
@@ -474,9 +480,10 @@ private Q_SLOTS:
         QSignalSpy loaded(&view, &HtmlView::PageLoaded);
         // The view checks on the page several times while it is on its way and while it is read.
         constexpr int kCheckEveryMs = 300;
-        store->pageHeldMs = 4 * kCheckEveryMs;
-        store->partHeldMs = 10 * kCheckEveryMs;
-        view.SetReadyTimeouts(kCheckEveryMs, HtmlView::kLongestLoadMs);
+        const int longestMs = longestChecks > 0 ? longestChecks * kCheckEveryMs : HtmlView::kLongestLoadMs;
+        store->pageHeldMs = onItsWayChecks * kCheckEveryMs;
+        store->partHeldMs = std::max(10 * kCheckEveryMs, 2 * longestChecks * kCheckEveryMs);
+        view.SetReadyTimeouts(kCheckEveryMs, longestMs);
         view.LoadPage(
             QStringLiteral("<html><head><script>setInterval(function(){"
                            "document.documentElement.appendChild(document.createElement('b'));},50);"
