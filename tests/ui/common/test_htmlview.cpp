@@ -36,8 +36,8 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 {
     QSignalSpy loaded(&view, &HtmlView::PageLoaded);
     view.LoadPage(html);
-    // Generous: a page of megabytes takes long on a machine busy with other builds.
-    return loaded.wait(60000) && loaded.first().first().toBool();
+    // A new view's first page starts a renderer for it.
+    return loaded.wait(kStuckMs) && loaded.first().first().toBool();
 }
 
 // Tests that print do so at this resolution.
@@ -244,7 +244,13 @@ private Q_SLOTS:
         while (html.size() < 3 * 1024 * 1024)
             html += row;
         html += QStringLiteral("<p id='end'>end \U0001F600</p></body></html>");
-        QVERIFY(LoadAndWait(*m_view, html));
+        // Parsing 3 MB takes seconds of a core, and minutes of a machine busy with other work. The
+        // verdict is the view's: it gives a page up only once it has shown no progress for its longest
+        // wait, twice; the test waits for that verdict, not less.
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        m_view->LoadPage(html);
+        QVERIFY(loaded.wait(2 * (HtmlView::kLongestLoadMs + HtmlView::kCheckEveryMs)));
+        QCOMPARE(loaded.first().first().toBool(), true);
         QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
                  QStringLiteral("end \U0001F600"));
         QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
