@@ -173,7 +173,8 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     // success of exactly that page; a web address when the engine reports its end.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         qCDebug(lcHtmlView) << m_pageId << "engine" << info.status() << info.url() << "expecting"
-                            << m_expected << m_loading;
+                            << m_expected << m_loading << info.errorCode() << "renderer"
+                            << this->page()->renderProcessPid();
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             if (m_loading && info.url() == m_expected)
                 m_engineStarted = true;
@@ -189,6 +190,10 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             OnLoadFinished(true);
+        // A renderer that ends while it reads the page may come to the view only as the load's end
+        // (the engine does not always report the end of a renderer it started for the page).
+        else if (m_rendererGone || this->page()->renderProcessPid() == 0)
+            LoadAgain(QStringLiteral("its renderer ended while it was loading"));
         else
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });

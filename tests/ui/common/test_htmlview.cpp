@@ -419,7 +419,8 @@ private Q_SLOTS:
         // before the view's question, and the new page cannot begin before it ends.
         if (heldBefore)
             m_view->page()->runJavaScript(hold, QWebEngineScript::ApplicationWorld);
-        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p><script>%1</script><p>rest</p>"
+        m_view->LoadPage(QStringLiteral("<html><head><title>held</title></head><body><p id='p'>page</p>"
+                                        "<script>%1</script><p>rest</p>"
                                         "</body></html>")
                              .arg(hold));
         m_view->ExecuteJavaScript(
@@ -427,7 +428,10 @@ private Q_SLOTS:
         const QUrl first = m_view->PageAddress();
 
         if (killed) {
-            QTRY_VERIFY_WITH_TIMEOUT(started, kStuckMs);
+            // The renderer that holds the page: the engine may begin a page in a new renderer, so
+            // the one that showed the page before is not it. The page's title reaches the view
+            // before its script holds the renderer.
+            QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("held"), kStuckMs);
             const qint64 renderer = m_view->page()->renderProcessPid();
             QVERIFY(renderer > 0);
             QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
