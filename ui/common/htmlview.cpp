@@ -173,7 +173,8 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     // success of exactly that page; a web address when the engine reports its end.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         qCDebug(lcHtmlView) << m_pageId << "engine" << info.status() << info.url() << "expecting"
-                            << m_expected << m_loading;
+                            << m_expected << m_loading << info.errorCode() << "renderer"
+                            << this->page()->renderProcessPid();
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
             if (m_loading && info.url() == m_expected)
                 m_engineStarted = true;
@@ -189,6 +190,10 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             OnLoadFinished(true);
+        // A renderer that ends while it reads the page may come to the view only as the load's end
+        // (the engine does not always report the end of a renderer it started for the page).
+        else if (m_rendererGone || this->page()->renderProcessPid() == 0)
+            LoadAgain(QStringLiteral("its renderer ended while it was loading"));
         else
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });
@@ -299,7 +304,7 @@ void HtmlView::ServePage(const QByteArray &html)
     m_expected = QUrl(QLatin1String(kPageScheme) + QLatin1Char(':') + path);
     ++m_attempts;
     m_engineStarted = false;
-    m_servedFor.start();
+    m_stillFor.start();
     m_probing = false;
     m_nodesSeen = -1;
     m_readSeen = false;
@@ -329,14 +334,16 @@ void HtmlView::OnWatchdog()
         LoadAgain(QStringLiteral("its renderer ended"));
         return;
     }
-    GettingOn();
+    GettingOn(EngineMoved());
 }
 
-void HtmlView::GettingOn()
+void HtmlView::GettingOn(bool progressed)
 {
     m_progressSeen = m_progressTicks;
-    if (m_servedFor.elapsed() >= m_longestLoadMs) {
-        LoadAgain(QStringLiteral("it was not ready within %1 ms").arg(m_longestLoadMs));
+    if (progressed)
+        m_stillFor.start();
+    if (m_stillFor.elapsed() >= m_longestLoadMs) {
+        LoadAgain(QStringLiteral("it showed no progress for %1 ms").arg(m_longestLoadMs));
         return;
     }
     m_watchdog.start(m_checkEveryMs);
@@ -376,14 +383,17 @@ void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
     const qint64 nodes = said.value(QStringLiteral("nodes")).toLongLong();
     qCDebug(lcHtmlView) << m_pageId << "probe" << said << "expecting" << m_expected << m_engineStarted
                         << EngineMoved();
-    const bool grown = nodes > m_nodesSeen;
-    m_nodesSeen = std::max(m_nodesSeen, nodes);
+    // Only our page's own answers count: the page it replaces answers until ours is begun, and its
+    // size says nothing of how far ours has got.
+    const bool grown = ours && nodes > m_nodesSeen;
+    if (ours)
+        m_nodesSeen = std::max(m_nodesSeen, nodes);
     const bool readOnce = ours && !reading && !std::exchange(m_readSeen, ours && !reading);
     // Not begun yet but started by the engine: the engine is still bringing it to the renderer.
     // Read but not reported ready: the report may be on its way, once.
     if ((ours && reading && (grown || EngineMoved())) || (!ours && (m_engineStarted || EngineMoved())) ||
         readOnce) {
-        GettingOn();
+        GettingOn((ours && reading && grown) || EngineMoved());
         return;
     }
     LoadAgain(!ours     ? QStringLiteral("its renderer had not begun it")

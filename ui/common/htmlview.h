@@ -73,11 +73,12 @@ public:
     // kAnswerWithinMs) that it is reading the page and the page has grown, the engine reporting
     // progress or working on the load it started, or a renderer that lives but is too busy to
     // answer (parsing a page of megabytes, running a long script, on a machine busy with other
-    // work). Such a page is never loaded again before kLongestLoadMs. A page whose renderer ended
-    // is served again at once; one whose renderer answers but shows no progress (it never began
-    // the page, the page stopped growing, or it was read but not reported ready at two checks in
-    // a row) is served again at the check. A page served again that still does not come within
-    // the same bounds is given up, so that nothing waits for the view for ever.
+    // work). A page that grows, or whose load the engine moves on, is never loaded again, however
+    // long it takes; one that shows neither for kLongestLoadMs is. A page whose renderer ended is
+    // served again at once; one whose renderer answers but shows no progress (it never began the
+    // page, the page stopped growing, or it was read but not reported ready at two checks in a
+    // row) is served again at the check. A page served again that still does not come within the
+    // same bounds is given up, so that nothing waits for the view for ever.
     static constexpr int kCheckEveryMs = 5000;
     static constexpr int kAnswerWithinMs = 3000;
     static constexpr int kLongestLoadMs = 120000;
@@ -102,9 +103,10 @@ private:
     void ServePage(const QByteArray &html);
     void LoadAgain(const QString &why);
     void OnWatchdog();
-    // The page gave a sign that it is getting on: watched again at the next check, or served
-    // again once it has had its longest time.
-    void GettingOn();
+    // The page gave a sign that it is getting on (progressed: it grew, or the engine moved its
+    // load on): watched again at the next check, or served again once it has gone its longest
+    // time without progress.
+    void GettingOn(bool progressed);
     // Whether the engine has shown progress on the load since the watchdog last looked.
     bool EngineMoved();
     // Asks the page how far it has got; the answer comes to ProbeAnswered.
@@ -121,11 +123,11 @@ private:
     bool m_loading = false;
     int m_attempts = 0;
     bool m_engineStarted = false; // the engine has reported the start of the newest load
-    QElapsedTimer m_servedFor;    // since the newest load was served
+    QElapsedTimer m_stillFor;     // since the newest load was served or last showed progress
     QTimer m_watchdog;
     quint64 m_probe = 0;         // the newest question asked of the page
     bool m_probing = false;      // the watchdog waits for its answer
-    qint64 m_nodesSeen = -1;     // how many elements the page had when it last answered
+    qint64 m_nodesSeen = -1;     // how many elements our page had when it last answered
     bool m_readSeen = false;     // the last answer found the page read but not reported ready
     quint64 m_progressTicks = 0; // the engine's progress reports so far
     quint64 m_progressSeen = 0;  // ... when the watchdog last looked

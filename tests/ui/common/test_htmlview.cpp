@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <csignal>
 #include <functional>
 
@@ -33,8 +36,8 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 {
     QSignalSpy loaded(&view, &HtmlView::PageLoaded);
     view.LoadPage(html);
-    // Generous: a page of megabytes takes long on a machine busy with other builds.
-    return loaded.wait(60000) && loaded.first().first().toBool();
+    // A new view's first page starts a renderer for it.
+    return loaded.wait(kStuckMs) && loaded.first().first().toBool();
 }
 
 // Tests that print do so at this resolution.
@@ -75,6 +78,37 @@ void ClickElement(HtmlView &view, const QString &id)
             return false;
     return true;
 }
+
+// Serves the views' pages as the page store does, each a while after the engine asked for it, and
+// holds a script that pages may ask for (at "held/part") before it serves it empty: a
+// page on its way to the renderer, then a page whose reading waits for a part of it.
+class HoldingStore : public QWebEngineUrlSchemeHandler
+{
+public:
+    static constexpr char kPart[] = "held/part";
+    int pageHeldMs = 0;
+    int partHeldMs = 0;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QPointer<QWebEngineUrlRequestJob> held(job);
+        const bool part = job->requestUrl().path().endsWith(QLatin1Char('/') + QLatin1String(kPart));
+        QTimer::singleShot(part ? partHeldMs : pageHeldMs, this, [this, held, part] {
+            if (!held)
+                return;
+            if (!part) {
+                m_store.requestStarted(held);
+                return;
+            }
+            auto *buffer = new QBuffer(held);
+            buffer->open(QIODevice::ReadOnly);
+            held->reply("text/javascript", buffer);
+        });
+    }
+
+private:
+    PageStore m_store;
+};
 
 } // namespace
 
@@ -210,7 +244,13 @@ private Q_SLOTS:
         while (html.size() < 3 * 1024 * 1024)
             html += row;
         html += QStringLiteral("<p id='end'>end \U0001F600</p></body></html>");
-        QVERIFY(LoadAndWait(*m_view, html));
+        // Parsing 3 MB takes seconds of a core, and minutes of a machine busy with other work. The
+        // verdict is the view's: it gives a page up only once it has shown no progress for its longest
+        // wait, twice; the test waits for that verdict, not less.
+        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
+        m_view->LoadPage(html);
+        QVERIFY(loaded.wait(2 * (HtmlView::kLongestLoadMs + HtmlView::kCheckEveryMs)));
+        QCOMPARE(loaded.first().first().toBool(), true);
         QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
                  QStringLiteral("end \U0001F600"));
         QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
@@ -379,7 +419,8 @@ private Q_SLOTS:
         // before the view's question, and the new page cannot begin before it ends.
         if (heldBefore)
             m_view->page()->runJavaScript(hold, QWebEngineScript::ApplicationWorld);
-        m_view->LoadPage(QStringLiteral("<html><body><p id='p'>page</p><script>%1</script><p>rest</p>"
+        m_view->LoadPage(QStringLiteral("<html><head><title>held</title></head><body><p id='p'>page</p>"
+                                        "<script>%1</script><p>rest</p>"
                                         "</body></html>")
                              .arg(hold));
         m_view->ExecuteJavaScript(
@@ -387,7 +428,10 @@ private Q_SLOTS:
         const QUrl first = m_view->PageAddress();
 
         if (killed) {
-            QTRY_VERIFY_WITH_TIMEOUT(started, kStuckMs);
+            // The renderer that holds the page: the engine may begin a page in a new renderer, so
+            // the one that showed the page before is not it. The page's title reaches the view
+            // before its script holds the renderer.
+            QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("held"), kStuckMs);
             const qint64 renderer = m_view->page()->renderProcessPid();
             QVERIFY(renderer > 0);
             QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
@@ -407,6 +451,65 @@ private Q_SLOTS:
             QCOMPARE(m_view->PageAddress(), first);
             QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         }
+    }
+
+    // A page of ours that is read slowly (waiting for a part of it while its own script adds to it)
+    // is waited for as long as it grows, however many elements the page it replaces had: that page
+    // answers the view's checks while ours is on its way, and its size says nothing of how far ours
+    // has got.
+    void pageReadSlowlyIsWaitedForWhateverCameBefore_data()
+    {
+        QTest::addColumn<int>("previousElements");
+        QTest::addColumn<int>("onItsWayChecks"); // the page is held this many checks on its way
+        QTest::addColumn<int>("longestChecks");  // the view's longest wait without progress; 0: its own
+        QTest::newRow("after a small page") << 1 << 4 << 0;
+        QTest::newRow("after a page of many elements") << 20000 << 4 << 0;
+        QTest::newRow("read for longer than the view waits without progress") << 1 << 0 << 8;
+    }
+    void pageReadSlowlyIsWaitedForWhateverCameBefore()
+    {
+        QFETCH(int, previousElements);
+        QFETCH(int, onItsWayChecks);
+        QFETCH(int, longestChecks);
+        QWebEngineProfile profile;
+        auto *store = new HoldingStore;
+        store->setParent(&profile);
+        profile.installUrlSchemeHandler(PageStore::kScheme, store);
+        HtmlView view(nullptr, &profile);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The engine done with the page before, so that it reports the start of the next.
+        QSignalSpy engineDone(view.page(), &QWebEnginePage::loadFinished);
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>") +
+                                      QStringLiteral("<i></i>").repeated(previousElements) +
+                                      QStringLiteral("</body></html>")));
+        QTRY_VERIFY_WITH_TIMEOUT(!engineDone.isEmpty(), kStuckMs);
+
+        DebugNotes::Clear();
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        // The view checks on the page several times while it is on its way and while it is read.
+        constexpr int kCheckEveryMs = 300;
+        const int longestMs = longestChecks > 0 ? longestChecks * kCheckEveryMs : HtmlView::kLongestLoadMs;
+        store->pageHeldMs = onItsWayChecks * kCheckEveryMs;
+        store->partHeldMs = std::max(10 * kCheckEveryMs, 2 * longestChecks * kCheckEveryMs);
+        view.SetReadyTimeouts(kCheckEveryMs, longestMs);
+        view.LoadPage(
+            QStringLiteral("<html><head><script>setInterval(function(){"
+                           "document.documentElement.appendChild(document.createElement('b'));},50);"
+                           "</script><script src='%1'></script></head><body><p id='p'>page</p>"
+                           "</body></html>")
+                .arg(QLatin1String(HoldingStore::kPart)));
+        view.ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='script ran'"));
+        const QUrl first = view.PageAddress();
+        QVERIFY(loaded.wait(store->pageHeldMs + store->partHeldMs + kStuckMs));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
+        QCOMPARE(view.PageAddress(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("script ran"), 5000);
     }
 
     void privateProfileShowsPagesAndReportsLinks()
