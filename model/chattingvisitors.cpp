@@ -47,23 +47,30 @@ bool sameText(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-template<typename Key>
-void addTo(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets, const Key &key,
-           const std::shared_ptr<clsChattingVisitor> &entry)
+template<typename Buckets, typename Key>
+void addTo(Buckets &buckets, const Key &key, const std::shared_ptr<clsChattingVisitor> &entry)
 {
     buckets[key].append(entry);
 }
 
-template<typename Key>
-void removeFrom(QHash<Key, QList<std::shared_ptr<clsChattingVisitor>>> &buckets, const Key &key,
-                const clsChattingVisitor *entry)
+template<typename Buckets, typename Key>
+void removeFrom(Buckets &buckets, const Key &key, const clsChattingVisitor *entry)
 {
     auto it = buckets.find(key);
     if (it == buckets.end())
         return;
-    it->removeIf([entry](const auto &e) { return e.get() == entry; });
-    if (it->isEmpty())
+    it->second.removeIf([entry](const auto &e) { return e.get() == entry; });
+    if (it->second.isEmpty())
         buckets.erase(it);
+}
+
+// The entries under key, none when there are none.
+template<typename Buckets, typename Key>
+const QList<std::shared_ptr<clsChattingVisitor>> &bucketAt(const Buckets &buckets, const Key &key)
+{
+    static const QList<std::shared_ptr<clsChattingVisitor>> none;
+    const auto it = buckets.find(key);
+    return it == buckets.end() ? none : it->second;
 }
 
 } // namespace
@@ -211,14 +218,14 @@ int clsChattingVisitors::IndexFromChatUID(const QString &chatUID) const
 std::shared_ptr<clsChattingVisitor>
 clsChattingVisitors::ChattingVisitorFromChatUID(const QString &chatUID) const
 {
-    return firstIn(m_byChatUID.value(folded(chatUID)),
+    return firstIn(bucketAt(m_byChatUID, folded(chatUID)),
                    [&](const clsChattingVisitor &e) { return sameText(e.ChatSession.ChatUID, chatUID); });
 }
 
 std::shared_ptr<clsChattingVisitor>
 clsChattingVisitors::ChattingVisitorFromConnection(qint64 connection) const
 {
-    const Bucket &bucket = m_byConnection.value(connection);
+    const Bucket &bucket = bucketAt(m_byConnection, connection);
     const auto live = [&](const clsChattingVisitor &e, bool closing) {
         return !e.IsOperatorToOperator() && !e.IsFinished() && e.ChatSession.IsClosing == closing &&
                e.Connection == connection;
@@ -233,7 +240,7 @@ clsChattingVisitors::ChattingVisitorFromConnection(qint64 connection) const
 std::shared_ptr<clsChattingVisitor>
 clsChattingVisitors::ChattingOperatorFromConnection(qint64 connection) const
 {
-    return firstIn(m_byConnection.value(connection), [&](const clsChattingVisitor &e) {
+    return firstIn(bucketAt(m_byConnection, connection), [&](const clsChattingVisitor &e) {
         return e.Connection == connection && e.IsOperatorToOperator();
     });
 }
@@ -242,7 +249,7 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
                                                                                const QString &ipAddress,
                                                                                const QString &userName) const
 {
-    return firstIn(m_byIPAddress.value(folded(ipAddress)), [&](const clsChattingVisitor &e) {
+    return firstIn(bucketAt(m_byIPAddress, folded(ipAddress)), [&](const clsChattingVisitor &e) {
         const std::shared_ptr<clsSite> site = e.Site();
         return site && sameText(site->SiteKey, siteKey) && sameText(e.IPAddress, ipAddress) &&
                (sameText(e.VisitorUserName, userName) || e.VisitorUserName.isEmpty() || userName.isEmpty());
@@ -269,13 +276,13 @@ int clsChattingVisitors::MyTotalPendingChats() const
 {
     for (clsChattingVisitor *chat : m_recount) {
         chat->m_heldBy.recount = false;
-        const auto it = m_indexed.constFind(chat);
-        if (it == m_indexed.cend())
+        const auto it = m_indexed.find(chat);
+        if (it == m_indexed.end())
             continue;
         const bool pending = isPending(*chat);
-        if (pending != it->pending) {
+        if (pending != it->second.pending) {
             m_pending += pending ? 1 : -1;
-            it->pending = pending;
+            it->second.pending = pending;
         }
     }
     m_recount.clear();
@@ -295,7 +302,7 @@ void clsChattingVisitors::index(const Entry &entry)
     keys.pending = isPending(*entry);
     if (keys.pending)
         ++m_pending;
-    m_indexed.insert(entry.get(), keys);
+    m_indexed.insert_or_assign(entry.get(), keys);
     entry->m_heldBy.list = this;
     addTo(m_byChatUID, keys.chatUID, entry);
     addTo(m_byConnection, keys.connection, entry);
@@ -308,33 +315,33 @@ void clsChattingVisitors::reindex(const Entry &entry)
     if (it == m_indexed.end())
         return;
     const QString chatUID = folded(entry->ChatSession.ChatUID);
-    if (it->chatUID != chatUID) {
-        removeFrom(m_byChatUID, it->chatUID, entry.get());
-        it->chatUID = chatUID;
+    if (it->second.chatUID != chatUID) {
+        removeFrom(m_byChatUID, it->second.chatUID, entry.get());
+        it->second.chatUID = chatUID;
         addTo(m_byChatUID, chatUID, entry);
     }
-    if (it->connection != entry->Connection) {
-        removeFrom(m_byConnection, it->connection, entry.get());
-        it->connection = entry->Connection;
-        addTo(m_byConnection, it->connection, entry);
+    if (it->second.connection != entry->Connection) {
+        removeFrom(m_byConnection, it->second.connection, entry.get());
+        it->second.connection = entry->Connection;
+        addTo(m_byConnection, it->second.connection, entry);
     }
     const QString ipAddress = folded(entry->IPAddress);
-    if (it->ipAddress != ipAddress) {
-        removeFrom(m_byIPAddress, it->ipAddress, entry.get());
-        it->ipAddress = ipAddress;
+    if (it->second.ipAddress != ipAddress) {
+        removeFrom(m_byIPAddress, it->second.ipAddress, entry.get());
+        it->second.ipAddress = ipAddress;
         addTo(m_byIPAddress, ipAddress, entry);
     }
 }
 
 void clsChattingVisitors::unindex(const Entry &entry)
 {
-    const auto it = m_indexed.constFind(entry.get());
-    if (it == m_indexed.cend())
+    const auto it = m_indexed.find(entry.get());
+    if (it == m_indexed.end())
         return;
-    removeFrom(m_byChatUID, it->chatUID, entry.get());
-    removeFrom(m_byConnection, it->connection, entry.get());
-    removeFrom(m_byIPAddress, it->ipAddress, entry.get());
-    if (it->pending)
+    removeFrom(m_byChatUID, it->second.chatUID, entry.get());
+    removeFrom(m_byConnection, it->second.connection, entry.get());
+    removeFrom(m_byIPAddress, it->second.ipAddress, entry.get());
+    if (it->second.pending)
         --m_pending;
     m_indexed.erase(it);
     if (entry->m_heldBy.changed)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/chattingvisitor.h"
@@ -109,10 +110,17 @@ private:
     template<typename Match> Entry firstIn(const Bucket &bucket, Match match) const;
 
     QList<std::shared_ptr<clsChattingVisitor>> m_list;
-    QHash<const clsChattingVisitor *, Indexed> m_indexed;
-    QHash<QString, Bucket> m_byChatUID;
-    QHash<qint64, Bucket> m_byConnection;
-    QHash<QString, Bucket> m_byIPAddress;
+    struct TextHash
+    {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    // The indexes grow with the server's lists. The framework's hash cannot fail to grow without
+    // ending the program (its insertion is noexcept and allocates); a standard map's growth throws,
+    // so a list that does not fit ends only its session.
+    std::unordered_map<const clsChattingVisitor *, Indexed> m_indexed;
+    std::unordered_map<QString, Bucket, TextHash> m_byChatUID;
+    std::unordered_map<qint64, Bucket> m_byConnection;
+    std::unordered_map<QString, Bucket, TextHash> m_byIPAddress;
     quint64 m_nextSequence = 0;
     // The chats that told of a change not yet handed on (clsChattingVisitor::Changed).
     std::vector<clsChattingVisitor *> m_changed;
@@ -131,7 +139,8 @@ clsChattingVisitors::Entry clsChattingVisitors::firstIn(const Bucket &bucket, Ma
     Entry best;
     quint64 bestSequence = 0;
     for (const Entry &e : bucket) {
-        const quint64 sequence = m_indexed.value(e.get()).sequence;
+        const auto indexed = m_indexed.find(e.get());
+        const quint64 sequence = indexed == m_indexed.end() ? 0 : indexed->second.sequence;
         if ((!best || sequence < bestSequence) && match(*e)) {
             best = e;
             bestSequence = sequence;
