@@ -480,7 +480,8 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
     QString page;
     page.reserve(head.size() + 700 * m_list.size() + 32);
     page += head;
-    QHash<qint64, int> boxes;
+    // A standard map: a list too long for memory throws here, ending the session, not the program.
+    std::unordered_map<qint64, int> boxes;
     int n = 0;
     for (const Entry &chat : m_list) {
         if (chat->ChatSession.IsOtherOperator)
@@ -504,14 +505,14 @@ QString clsChattingVisitors::HTML(qint64 nowMs) const
     return page;
 }
 
-QHash<const clsChattingVisitor *, QString> clsChattingVisitors::BoardIds() const
+std::unordered_map<const clsChattingVisitor *, QString> clsChattingVisitors::BoardIds() const
 {
-    QHash<const clsChattingVisitor *, QString> ids;
-    QHash<qint64, int> boxes;
+    std::unordered_map<const clsChattingVisitor *, QString> ids;
+    std::unordered_map<qint64, int> boxes;
     for (const Entry &e : m_list) {
         if (e->ChatSession.IsOtherOperator)
             continue;
-        ids.insert(e.get(), BoardBoxId(e->Connection, ++boxes[e->Connection]));
+        ids.insert_or_assign(e.get(), BoardBoxId(e->Connection, ++boxes[e->Connection]));
     }
     return ids;
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/standardmaps.h"
 #include "model/chattingvisitor.h"
 
 // Every chat the client knows of, in order of arrival. Lookups by chat UID, connection number and
@@ -81,8 +82,9 @@ public:
     // for a later box of the same connection (a visitor who left and came back), so that every box
     // has an id of its own. Empty for a chat the board does not show.
     QString BoardId(const clsChattingVisitor &chat) const;
-    // BoardId of every chat the board shows, found in one walk of the list.
-    QHash<const clsChattingVisitor *, QString> BoardIds() const;
+    // BoardId of every chat the board shows, found in one walk of the list. A standard map, as the
+    // indexes below: a list too long for memory throws, ending the session, not the program.
+    std::unordered_map<const clsChattingVisitor *, QString> BoardIds() const;
     // The id of the box-th box (from 1) of a connection on the board, as BoardId gives it.
     static QString BoardBoxId(qint64 connection, int box);
     // Appends the chat's box as the board's script holds it: ["id","HTML"], the HTML made at nowMs
@@ -110,10 +112,6 @@ private:
     template<typename Match> Entry firstIn(const Bucket &bucket, Match match) const;
 
     QList<std::shared_ptr<clsChattingVisitor>> m_list;
-    struct TextHash
-    {
-        size_t operator()(const QString &text) const noexcept { return qHash(text); }
-    };
     // The indexes grow with the server's lists. The framework's hash cannot fail to grow without
     // ending the program (its insertion is noexcept and allocates); a standard map's growth throws,
     // so a list that does not fit ends only its session.

@@ -193,7 +193,7 @@ std::unique_ptr<VisitorGrid::Row> VisitorGrid::newGroupRow(const QString &header
     row->Header = header;
     row->Cells.header = header;
     row->Bold = true;
-    m_groups.insert(fold(header), row.get());
+    m_groups.insert_or_assign(fold(header), row.get());
     return row;
 }
 
@@ -485,7 +485,7 @@ int VisitorGrid::Update(const std::shared_ptr<const clsVisitor> &held)
     }
 
     const QString folded = fold(header);
-    Row *group = m_groups.value(folded);
+    Row *group = ValueOr(m_groups, folded, nullptr);
     if (!group) {
         // A new group starts at the bottom of the grid.
         std::vector<std::unique_ptr<Row>> rows;
@@ -561,7 +561,7 @@ void VisitorGrid::Sweep()
                 // other groups keeps its row until the next refill.
                 if (--row.group->members == 0) {
                     doomed[size_t(indexOf(row.group))] = 1;
-                    m_groups.remove(fold(row.group->Header));
+                    m_groups.erase(fold(row.group->Header));
                 }
             }
             ++i;

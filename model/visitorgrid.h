@@ -11,8 +11,10 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "core/standardmaps.h"
 #include "model/foldedkeyindex.h"
 #include "model/releaseinslices.h"
 #include "model/visitorarena.h"
@@ -180,8 +182,9 @@ private:
     };
     // Visitor key (letter case ignored) to its live row.
     FoldedKeyIndex<Row *, KeyOfRow> m_byKey;
-    // Case-folded header to its group row: a group row is made only when none has its text.
-    QHash<QString, Row *> m_groups;
+    // Case-folded header to its group row: a group row is made only when none has its text. A
+    // standard map: a growth that cannot get memory throws, ending the session, not the program.
+    std::unordered_map<QString, Row *, TextHash> m_groups;
     int m_departing = 0;
     // Blocks from here on may have a stale start.
     mutable size_t m_startsValid = 0;

@@ -174,7 +174,7 @@ void clsVisitors::UpDate(const QString &data)
     // The dropped visitors leave their sites' counts, so that a repeated full list (the server
     // sends one whenever events are restarted) does not count everyone twice; the list knows how
     // many each site counts, so no dropped visitor is looked at.
-    for (const Counted &counted : std::as_const(m_counted)) {
+    for (const auto &[site, counted] : m_counted) {
         qint64 &current = counted.site->CurrentVisitors;
         if (current > 0)
             current -= std::min(current, counted.visitors);
@@ -239,13 +239,13 @@ void clsVisitors::AddListPart(QStringView records)
 void clsVisitors::TakeOver(clsVisitors &replaced)
 {
     Q_ASSERT(m_apart);
-    for (const Counted &counted : std::as_const(replaced.m_counted)) {
+    for (const auto &[site, counted] : replaced.m_counted) {
         qint64 &current = counted.site->CurrentVisitors;
         if (current > 0)
             current -= std::min(current, counted.visitors);
     }
     replaced.m_counted.clear();
-    for (const Counted &counted : std::as_const(m_counted))
+    for (const auto &[site, counted] : m_counted)
         counted.site->CurrentVisitors += counted.visitors;
     for (const std::shared_ptr<clsVisitor> &visitor : m_apart->alerted)
         visitor->SetAlert(visitor->Site->Alert(visitor->AlertNumber));
@@ -474,17 +474,18 @@ void clsVisitors::RemoveVisitor(const QString &key)
 
     if (!isRegular(*visitor)) {
         const QString place = placeKey(visitor->SiteKey, visitor->IPAddress);
-        QList<Entry> &there = m_irregular[place];
-        there.removeIf([&](const Entry &e) { return e.seq == entry.seq; });
-        if (there.isEmpty())
-            m_irregular.remove(place);
+        if (const auto there = m_irregular.find(place); there != m_irregular.end()) {
+            there->second.removeIf([&](const Entry &e) { return e.seq == entry.seq; });
+            if (there->second.isEmpty())
+                m_irregular.erase(there);
+        }
     }
 
     const std::shared_ptr<clsSite> &site = visitor->Site;
     if (site && site->CurrentVisitors >= 1)
         --site->CurrentVisitors;
     if (const auto counted = m_counted.find(site.get());
-        counted != m_counted.end() && --counted->visitors <= 0)
+        counted != m_counted.end() && --counted->second.visitors <= 0)
         m_counted.erase(counted);
 }
 
@@ -511,8 +512,8 @@ std::shared_ptr<clsVisitor> clsVisitors::VisitorForVisitDetail(const QString &si
         firstSeq = regular.seq;
         first = m_list[size_t(positionOf(regular.seq) - 1)];
     }
-    if (const auto irregular = m_irregular.constFind(place); irregular != m_irregular.cend()) {
-        for (const Entry &e : *irregular) {
+    if (const auto irregular = m_irregular.find(place); irregular != m_irregular.end()) {
+        for (const Entry &e : irregular->second) {
             if (first && firstSeq < e.seq)
                 break;
             if (matches(*e.visitor))

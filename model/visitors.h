@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/standardmaps.h"
 #include "model/foldedkeyindex.h"
 #include "model/releaseinslices.h"
 #include "model/visitdetail.h"
@@ -17,6 +18,7 @@
 #include "model/visitortextpool.h"
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class clsSite;
@@ -116,8 +118,10 @@ private:
     FoldedKeyIndex<IndexEntry, KeyOfEntry, quint32> m_byKey{KeyOfEntry{this}};
     // A key is nearly always exactly site key ":" IP address, so m_byKey finds the visitor of a
     // site and address too. The few whose key carries more are also filed here, by site key and
-    // address (case-folded), in order of arrival.
-    QHash<QString, QList<Entry>> m_irregular;
+    // address (case-folded), in order of arrival. A standard map, as m_counted: it grows with the
+    // list (also on the list builder's thread), and a growth that cannot get memory must throw so
+    // that the session ends, not the program.
+    std::unordered_map<QString, QList<Entry>, TextHash> m_irregular;
     // A full list is being built: its new visitors come from VisitorArena (model/visitorarena.h).
     bool m_buildingList = false;
     // A list built apart touches nothing outside itself: it reads its own sites, leaves their
@@ -138,7 +142,7 @@ private:
         std::shared_ptr<clsSite> site;
         qint64 visitors = 0;
     };
-    QHash<const clsSite *, Counted> m_counted;
+    std::unordered_map<const clsSite *, Counted> m_counted;
     // The texts that only the replaced visitors held go with the last of them.
     ReleaseInSlices<std::shared_ptr<clsVisitor>> m_leaving{[this] { m_shared.prune(); }};
 };

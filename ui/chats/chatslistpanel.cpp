@@ -355,20 +355,20 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
         return false;
     if (!m_rowOfValid) {
         m_rowOf.clear();
-        m_rowOf.reserve(qsizetype(m_rows.size()));
+        m_rowOf.reserve(m_rows.size());
         for (size_t row = 0; row < m_rows.size(); ++row)
-            m_rowOf.insert(m_rows[row].raw, int(row));
+            m_rowOf.insert_or_assign(m_rows[row].raw, int(row));
         m_rowOfValid = true;
     }
-    QSet<const clsChattingVisitor *> added;
+    std::unordered_set<const clsChattingVisitor *> added;
     for (qsizetype k = m_seenChats; k < chats.size(); ++k)
         added.insert(chats[k].get());
     // The rows to look at again: those of the chats that changed, and those whose shown wait counts
     // on with the clock. A chat that came into view or left it has the rows walked.
     std::vector<int> rows;
-    rows.reserve(changed.size() + size_t(m_countingRows.size()));
+    rows.reserve(changed.size() + m_countingRows.size());
     for (const clsChattingVisitor *chat : changed) {
-        const int row = m_rowOf.value(chat, -1);
+        const int row = ValueOr(m_rowOf, chat, -1);
         const bool shown = !chat->ChatSession.IsOtherOperator;
         if (row >= 0 ? !shown : shown && !added.contains(chat))
             return false;
@@ -376,7 +376,7 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
             rows.push_back(row);
     }
     for (const clsChattingVisitor *chat : std::as_const(m_countingRows))
-        rows.push_back(m_rowOf.value(chat, -1));
+        rows.push_back(ValueOr(m_rowOf, chat, -1));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::shared_ptr<clsChattingVisitor>> rowChats;
@@ -393,7 +393,7 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
     for (qsizetype k = m_seenChats; k < chats.size(); ++k) {
         if (chats[k]->ChatSession.IsOtherOperator)
             continue;
-        m_rowOf.insert(chats[k].get(), model->rowCount());
+        m_rowOf.insert_or_assign(chats[k].get(), model->rowCount());
         MakeRow(model->rowCount(), chats[k], nowMs);
         written.push_back(chats[k]);
     }
@@ -447,7 +447,7 @@ void ChatsListPanel::NoteCounting(const ChatsListRow &image, const clsChattingVi
     if (image.talkingTo != 0 && chat.WaitCountsUp())
         m_countingRows.insert(image.raw);
     else
-        m_countingRows.remove(image.raw);
+        m_countingRows.erase(image.raw);
 }
 
 void ChatsListPanel::WriteAllRows(qint64 nowMs)
@@ -478,7 +478,7 @@ void ChatsListPanel::WriteAllRows(qint64 nowMs)
         return r.raw == chats[i].get() && !r.chat.expired();
     };
     bool parted = false;
-    QSet<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
+    std::unordered_set<const clsChattingVisitor *> unmatchedChats, unmatchedRows;
     int row = 0;
     qsizetype i = 0;
     while (true) {
@@ -490,8 +490,8 @@ void ChatsListPanel::WriteAllRows(qint64 nowMs)
         if (row < rows && i < count && same(row, i)) {
             WriteRow(row, *chats[i], nowMs);
             if (parted) {
-                unmatchedChats.remove(chats[i].get());
-                unmatchedRows.remove(chats[i].get());
+                unmatchedChats.erase(chats[i].get());
+                unmatchedRows.erase(chats[i].get());
             }
             ++row;
             ++i;
@@ -528,14 +528,14 @@ void ChatsListPanel::WriteAllRows(qint64 nowMs)
         // of the list (removed and added again), so the rows in between go.
         if (rowGone || (r && (i >= count || unmatchedRows.contains(chats[i].get())))) {
             if (!r->chat.expired())
-                unmatchedRows.remove(r->raw);
+                unmatchedRows.erase(r->raw);
             model->removeRow(row);
             ForgetRow(r->talkingTo);
             m_rows.erase(m_rows.begin() + row);
             continue;
         }
         MakeRow(row, chats[i], nowMs);
-        unmatchedChats.remove(chats[i].get());
+        unmatchedChats.erase(chats[i].get());
         ++row;
         ++i;
     }
@@ -586,7 +586,7 @@ void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
         box.index = int(m_boardBoxes.size()) - 1;
     box.id = id;
     if (chat.TalkingToConnection > 0 && !m_boardOperators.contains(chat.TalkingToConnection))
-        m_boardOperators.insert(chat.TalkingToConnection, chat.TalkingToOperatorName());
+        m_boardOperators.emplace(chat.TalkingToConnection, chat.TalkingToOperatorName());
     if (chat.GeoIP().isEmpty()) {
         m_unplaced[chat.IPAddress.toLower()].append(&chat);
         ++m_unplacedCount;
@@ -613,12 +613,12 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
         connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
                 [this] { m_boardFollows = false; });
     }
-    QSet<const clsChattingVisitor *> added;
+    std::unordered_set<const clsChattingVisitor *> added;
     for (qsizetype k = m_boardSeen; k < chats.size(); ++k)
         added.insert(chats[k].get());
     // The boxes to hand over, in the order they are found, each once.
     std::vector<const clsChattingVisitor *> boxes;
-    QSet<const clsChattingVisitor *> handed;
+    std::unordered_set<const clsChattingVisitor *> handed;
     for (const clsChattingVisitor *chat : changed) {
         const bool shown = !chat->ChatSession.IsOtherOperator;
         const bool held = m_boardBoxes.contains(chat);
@@ -657,14 +657,14 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
                 const auto it = m_unplaced.find(visitor->IPAddress.toLower());
                 if (it == m_unplaced.end())
                     continue;
-                it->removeIf(placed);
-                if (it->isEmpty())
+                it->second.removeIf(placed);
+                if (it->second.isEmpty())
                     m_unplaced.erase(it);
             }
         } else {
             for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
-                it->removeIf(placed);
-                it = it->isEmpty() ? m_unplaced.erase(it) : std::next(it);
+                it->second.removeIf(placed);
+                it = it->second.isEmpty() ? m_unplaced.erase(it) : std::next(it);
             }
         }
     }
@@ -922,7 +922,7 @@ void ChatsListPanel::ForgetRow(qint64 connection)
         return;
     }
     const auto it = m_shownOperators.find(connection);
-    if (it != m_shownOperators.end() && --it->rows <= 0)
+    if (it != m_shownOperators.end() && --it->second.rows <= 0)
         m_shownOperators.erase(it);
 }
 
@@ -931,8 +931,8 @@ void ChatsListPanel::UpdateOperatorNames()
     if (modGlobals::Globals->FocusOnChats) {
         // The board is made whole, as on every change of its chats, when a box names an operator
         // otherwise than the operators list now does.
-        for (auto it = m_boardOperators.cbegin(); it != m_boardOperators.cend(); ++it) {
-            if (it.value() != OperatorName(it.key())) {
+        for (const auto &[connection, name] : m_boardOperators) {
+            if (name != OperatorName(connection)) {
                 RebuildBoard();
                 break;
             }
@@ -942,26 +942,26 @@ void ChatsListPanel::UpdateOperatorNames()
     // rows as they stand. Every row of an operator so always shows the name he had at the last
     // operators list. The operators whose rows show another name than the list now gives them;
     // usually none, so the rows are not walked at all.
-    QHash<qint64, QString> renamed;
-    for (auto it = m_shownOperators.begin(); it != m_shownOperators.end(); ++it) {
-        const QString name = OperatorName(it.key());
-        if (it->name != name) {
-            renamed.insert(it.key(), name);
-            it->name = name;
+    std::unordered_map<qint64, QString> renamed;
+    for (auto &[connection, shown] : m_shownOperators) {
+        const QString name = OperatorName(connection);
+        if (shown.name != name) {
+            renamed.insert_or_assign(connection, name);
+            shown.name = name;
         }
     }
-    if (renamed.isEmpty())
+    if (renamed.empty())
         return;
     auto *model = qobject_cast<QStandardItemModel *>(m_n.list->model());
     if (model->rowCount() != qsizetype(m_rows.size()))
         return; // emptied elsewhere: the next rebuild makes every row again
     for (int row = 0; row < model->rowCount(); ++row) {
         ChatsListRow &image = m_rows[size_t(row)];
-        const auto name = renamed.constFind(image.talkingTo);
-        if (name == renamed.cend() || model->item(row, 0) != image.first || image.operatorName == *name)
+        const auto name = renamed.find(image.talkingTo);
+        if (name == renamed.end() || model->item(row, 0) != image.first || image.operatorName == name->second)
             continue;
-        image.operatorName = *name;
-        model->item(row, 3)->setText(cut(*name));
+        image.operatorName = name->second;
+        model->item(row, 3)->setText(cut(name->second));
     }
 }
 

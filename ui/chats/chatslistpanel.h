@@ -3,16 +3,17 @@
 // rebuilds from the chats model, the waiting times counted up between them, the rows' commands and
 // the board's links. The chat events refresh it as the list they keep current.
 #include <QColor>
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <queue>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "core/standardmaps.h"
 #include "session/sessionports.h"
 
 class ChatAlertsPanel;
@@ -187,14 +188,16 @@ private:
         int rows = 0;
         QString name;
     };
-    QHash<qint64, ShownOperator> m_shownOperators;
+    // Standard containers here and below, as they grow with the chats list: a growth that cannot
+    // get memory throws, ending the session, not the program (core/standardmaps.h).
+    std::unordered_map<qint64, ShownOperator> m_shownOperators;
     // The clock's reading at which the board's page was made, and the whole second since then
     // that the last tick handed to the page fell in (kNoSecond: none since the page was made).
     static constexpr qint64 kNoSecond = std::numeric_limits<qint64>::min();
     qint64 m_boardMadeMs = 0;
     qint64 m_boardSecond = kNoSecond;
     // The operators the board's boxes name, as they name them.
-    QHash<qint64, QString> m_boardOperators;
+    std::unordered_map<qint64, QString> m_boardOperators;
     // Whether the board's page still holds a box for each chat it shows as the last change left it:
     // the page loaded, the chats list kept its shape and had m_boardSeen chats then, and the boxes
     // were made in the language they name as "mine".
@@ -209,11 +212,12 @@ private:
         int index = -1;
         QString id;
     };
-    QHash<const clsChattingVisitor *, BoardBox> m_boardBoxes;
-    QHash<qint64, int> m_boardBoxesOf;
+    // Standard maps: a board too large for memory throws, ending the session, not the program.
+    std::unordered_map<const clsChattingVisitor *, BoardBox> m_boardBoxes;
+    std::unordered_map<qint64, int> m_boardBoxesOf;
     // The boxes that name no place for their visitor (not in the visitors list when the box was
     // made), by the visitor's address in lower case: written again once the visitor is listed.
-    QHash<QString, QList<const clsChattingVisitor *>> m_unplaced;
+    std::unordered_map<QString, QList<const clsChattingVisitor *>, TextHash> m_unplaced;
     qsizetype m_unplacedCount = 0;
     QObject *m_boardWatched = nullptr;
     qint64 m_boxesWritten = 0;
@@ -230,10 +234,11 @@ private:
     bool m_rowsFollow = false;
     quint64 m_seenShape = 0;
     qsizetype m_seenChats = 0;
-    // The row of each chat, made again after a walk when first needed.
-    QHash<const clsChattingVisitor *, int> m_rowOf;
+    // The row of each chat, made again after a walk when first needed. Standard containers, here
+    // and below: a list too long for memory throws, ending the session, not the program.
+    std::unordered_map<const clsChattingVisitor *, int> m_rowOf;
     bool m_rowOfValid = false;
     // The chats not waiting whose rows show a wait that counts on with the clock (a chat taken
     // here and not yet started): written again at every rebuild, as a walk would.
-    QSet<const clsChattingVisitor *> m_countingRows;
+    std::unordered_set<const clsChattingVisitor *> m_countingRows;
 };

@@ -325,8 +325,10 @@ private Q_SLOTS:
         // The page shows every chat as it is now, in its order, each under its own id.
         const auto ids = modGlobals::ChattingVisitors->BoardIds();
         QStringList expected;
-        for (const auto &chat : modGlobals::ChattingVisitors->List())
-            expected << ids.value(chat.get());
+        for (const auto &chat : modGlobals::ChattingVisitors->List()) {
+            const auto id = ids.find(chat.get());
+            expected << (id == ids.end() ? QString() : id->second);
+        }
         QStringList shown;
         QString box17, box18, boxLast;
         QTRY_COMPARE_WITH_TIMEOUT(pageBoxes().size(), expected.size(), 10000);
