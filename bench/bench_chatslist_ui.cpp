@@ -168,9 +168,10 @@ BENCHMARK(BM_IdleWithWaitingChats)
 // windows of ten seconds; the medians are reported. "accessible" is 1 when Qt's accessibility
 // bridge is at work (scripts/desktop runs the benchmark so). Targets, client and engine added: at
 // most 0.5 % of a core with no chat, 1 % at 10,000 chats and 2 % at 100,000.
-// BM_IdleForTenMinutes holds 10,000 waiting chats for ten minutes and reports the first minute's
-// and the last minute's share ("first_percent", "last_percent", "last_to_first"; target at most
-// 1.2), with the resident memory then.
+// BM_IdleForTenMinutes holds 10,000 or 100,000 waiting chats for ten minutes and reports the first
+// minute's and the last minute's share ("first_percent", "last_percent", "last_to_first"; target
+// at most 1.2), with the resident memory then, and prints each minute's: the first minute also holds
+// the engine's work that follows reading the page and the trickle's notices.
 const QChar ESC(27);
 
 // User and system time of the process pid and of every process below it, in clock ticks, by process.
@@ -371,7 +372,7 @@ void BM_IdleForTenMinutes(benchmark::State &state)
 }
 BENCHMARK(BM_IdleForTenMinutes)
     ->ArgNames({"chats", "board"})
-    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
