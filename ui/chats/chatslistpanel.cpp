@@ -176,6 +176,17 @@ ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
     m_n.list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_n.list, &QWidget::customContextMenuRequested, this, &ChatsListPanel::OpenListMenu);
     connect(m_n.list, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
+    // A page the view gave up on, or whose renderer went, holds none of the boxes handed on. Heard
+    // from the view's making on: its first page may be given up, or its renderer end, before the
+    // board takes its first change.
+    m_n.board->WhenMade([this](HtmlView &view) {
+        connect(&view, &HtmlView::PageLoaded, this, [this](bool ok) {
+            if (!ok)
+                m_boardFollows = false;
+        });
+        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this] { m_boardFollows = false; });
+    });
 }
 
 ChatsListPanel::~ChatsListPanel() = default;
@@ -602,17 +613,6 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     if (!m_boardFollows || chatsModel.Shape() != m_boardShape || chats.size() < m_boardSeen ||
         modGlobals::Globals->MyLanguage != m_boardLanguage)
         return false;
-    if (!m_boardWatched && m_n.board->Made()) {
-        // A page the view gave up on, or whose renderer went, holds none of the boxes handed on.
-        HtmlView *view = m_n.board->View();
-        m_boardWatched = view;
-        connect(view, &HtmlView::PageLoaded, this, [this](bool ok) {
-            if (!ok)
-                m_boardFollows = false;
-        });
-        connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
-                [this] { m_boardFollows = false; });
-    }
     std::unordered_set<const clsChattingVisitor *> added;
     for (qsizetype k = m_boardSeen; k < chats.size(); ++k)
         added.insert(chats[k].get());

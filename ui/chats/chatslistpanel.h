@@ -219,7 +219,6 @@ private:
     // made), by the visitor's address in lower case: written again once the visitor is listed.
     std::unordered_map<QString, QList<const clsChattingVisitor *>, TextHash> m_unplaced;
     qsizetype m_unplacedCount = 0;
-    QObject *m_boardWatched = nullptr;
     qint64 m_boxesWritten = 0;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
