@@ -207,6 +207,23 @@ void ChatsListPanel::UpdateChatsList()
         RebuildBoard();
 }
 
+void ChatsListPanel::VisitorsListed(const clsVisitor *visitor)
+{
+    // Only the board shows where a visitor is, and only boxes made before their visitor was listed
+    // lack it: a visitor of none of them costs one lookup.
+    if (!modGlobals::Globals->FocusOnChats || m_unplacedCount == 0)
+        return;
+    if (visitor) {
+        QString address = visitor->IPAddress.toLower();
+        if (!m_unplaced.contains(address))
+            return;
+        m_addressesListed.push_back(std::move(address));
+    } else {
+        m_wholeListListed = true;
+    }
+    UpdateChatsList();
+}
+
 bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made, qint64 nowMs)
 {
     // A chat that does not wait shows the waiting time and the operator of this rebuild.
@@ -572,6 +589,8 @@ void ChatsListPanel::RebuildBoard()
     m_boardBoxesOf.clear();
     m_unplaced.clear();
     m_unplacedCount = 0;
+    m_wholeListListed = false;
+    m_addressesListed.clear();
     for (const auto &chat : chats.List()) {
         if (chat->ChatSession.IsOtherOperator)
             continue;
@@ -598,7 +617,7 @@ void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
     box.id = id;
     if (chat.TalkingToConnection > 0 && !m_boardOperators.contains(chat.TalkingToConnection))
         m_boardOperators.emplace(chat.TalkingToConnection, chat.TalkingToOperatorName());
-    if (chat.GeoIP().isEmpty()) {
+    if (!chat.CountryKnown()) {
         m_unplaced[chat.IPAddress.toLower()].append(&chat);
         ++m_unplacedCount;
     }
@@ -639,10 +658,13 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     }
     m_boardSeen = chats.size();
     // A box whose visitor was not listed names no place; it is written again once the visitor is
-    // (looked up from whichever of the two is the shorter: the visitors or those boxes).
-    if (m_unplacedCount > 0 && modGlobals::Visitors) {
+    // listed with a country. Only the boxes of the visitors listed since are looked at: those at
+    // their addresses, or after a whole list, the boxes found from whichever of the two is the
+    // shorter, the visitors or those boxes.
+    if (m_unplacedCount > 0 && modGlobals::Visitors && (m_wholeListListed || !m_addressesListed.empty())) {
         const auto placed = [&](const clsChattingVisitor *chat) {
-            if (chat->GeoIP().isEmpty())
+            ++m_placesLookedAt;
+            if (!chat->CountryKnown())
                 return false;
             if (!handed.contains(chat)) {
                 handed.insert(chat);
@@ -651,16 +673,21 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
             --m_unplacedCount;
             return true;
         };
+        const auto lookAgain = [&](const QString &address) {
+            const auto it = m_unplaced.find(address);
+            if (it == m_unplaced.end())
+                return;
+            it->second.removeIf(placed);
+            if (it->second.isEmpty())
+                m_unplaced.erase(it);
+        };
         const auto &visitors = modGlobals::Visitors->List();
-        if (qsizetype(visitors.size()) < m_unplacedCount) {
-            for (const auto &visitor : visitors) {
-                const auto it = m_unplaced.find(visitor->IPAddress.toLower());
-                if (it == m_unplaced.end())
-                    continue;
-                it->second.removeIf(placed);
-                if (it->second.isEmpty())
-                    m_unplaced.erase(it);
-            }
+        if (!m_wholeListListed) {
+            for (const QString &address : m_addressesListed)
+                lookAgain(address);
+        } else if (qsizetype(visitors.size()) < m_unplacedCount) {
+            for (const auto &visitor : visitors)
+                lookAgain(visitor->IPAddress.toLower());
         } else {
             for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
                 it->second.removeIf(placed);
@@ -668,6 +695,8 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
             }
         }
     }
+    m_wholeListListed = false;
+    m_addressesListed.clear();
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
     if (!boxes.empty()) {
