@@ -21,6 +21,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/htmlescape.h"
+
 namespace {
 
 modGlobals::FrameReader &Reader()
@@ -323,6 +325,86 @@ private:
     bool m_headings = false;
 };
 
+// A widget's helper that acts again on some of its events; the widget has one of each name.
+class WidgetWatcher : public QObject
+{
+public:
+    template<class Watcher> static Watcher *Of(const QWidget *widget, const char *name)
+    {
+        return widget->findChild<Watcher *>(QLatin1StringView(name), Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    WidgetWatcher(QWidget *widget, const char *name, std::initializer_list<QEvent::Type> events)
+        : QObject(widget)
+        , m_events(events)
+    {
+        setObjectName(QLatin1StringView(name));
+        widget->installEventFilter(this);
+    }
+
+    virtual void Act() = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_events.contains(event->type()))
+            Act();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QEvent::Type> m_events;
+};
+
+// The whole text of a label that shows it shortened where the label is too narrow for it. It shortens
+// it again as the label's width or font changes.
+class ElidedText : public WidgetWatcher
+{
+public:
+    static constexpr const char *kName = "ElidedText";
+
+    // The label's own; made on first use when make is set, else nullptr where it has none.
+    static ElidedText *Of(const QLabel *label, bool make)
+    {
+        auto *own = WidgetWatcher::Of<ElidedText>(label, kName);
+        return own || !make ? own : new ElidedText(const_cast<QLabel *>(label));
+    }
+
+    void Set(const QString &text)
+    {
+        m_text = text;
+        Show();
+    }
+
+    const QString &Text() const { return m_text; }
+
+protected:
+    void Act() override { Show(); }
+
+private:
+    explicit ElidedText(QLabel *label)
+        : WidgetWatcher(label, kName, {QEvent::Resize, QEvent::FontChange})
+        , m_label(label)
+    {
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    void Show()
+    {
+        const int room = m_label->contentsRect().width() - 2 * m_label->margin();
+        const QString shown = m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(0, room));
+        if (m_label->text() != shown)
+            m_label->setText(shown);
+        // Rich text that shows the text as written, whatever marks it holds.
+        const QString tip = shown == m_text ? QString() : QStringLiteral("<qt>") + HtmlEscape::Text(m_text);
+        if (m_label->toolTip() != tip)
+            m_label->setToolTip(tip);
+    }
+
+    QLabel *m_label;
+    QString m_text;
+};
+
 } // namespace
 
 namespace modGlobals {
@@ -432,6 +514,17 @@ void RoomForHeadings(QAbstractItemView *view)
 {
     if (ColumnRoom *room = ColumnRoom::Of(view))
         room->Headings();
+}
+
+void SetElidedText(QLabel *label, const QString &text)
+{
+    ElidedText::Of(label, true)->Set(text);
+}
+
+QString WholeText(const QLabel *label)
+{
+    const ElidedText *elided = ElidedText::Of(label, false);
+    return elided ? elided->Text() : label->text();
 }
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,

@@ -66,6 +66,14 @@ void RoomForText(QAbstractItemView *view, int column, const QString &widest, boo
 // whole, now and after every change of the list's font.
 void RoomForHeadings(QAbstractItemView *view);
 
+// Shows text in label: whole where the label is wide enough, else its start and "…" with the whole
+// text as the label's tooltip. Shortened again whenever the label's width or font changes. The label
+// shows plain text; the tooltip shows the text as written too.
+void SetElidedText(QLabel *label, const QString &text);
+
+// The whole text SetElidedText was last given for label; the label's own text where it never was.
+QString WholeText(const QLabel *label);
+
 // A caption of the main window named name, in colour, vertically centred. Server and operator
 // texts are shown as they stand, never as markup.
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,
