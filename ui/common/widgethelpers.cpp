@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
@@ -325,6 +326,35 @@ private:
     bool m_headings = false;
 };
 
+// A caption on one line, and broken onto two at the space nearest its middle (one word stays one
+// line).
+QString OneLine(QString caption)
+{
+    return caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString TwoLines(const QString &caption)
+{
+    QString lines = OneLine(caption);
+    qsizetype best = -1;
+    for (qsizetype at = lines.indexOf(QLatin1Char(' ')); at >= 0;
+         at = lines.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(lines.size() - 2 * at) < std::abs(lines.size() - 2 * best))
+            best = at;
+    }
+    if (best > 0)
+        lines[best] = QLatin1Char('\n');
+    return lines;
+}
+
+// The width a caption takes under a button's icon, measured as the button measures it: a space's
+// width more on either side.
+int CaptionWidth(const QFontMetrics &metrics, const QString &caption)
+{
+    return metrics.size(Qt::TextShowMnemonic, caption).width() +
+           2 * metrics.horizontalAdvance(QLatin1Char(' '));
+}
+
 // A widget's helper that acts again on some of its events; the widget has one of each name.
 class WidgetWatcher : public QObject
 {
@@ -354,6 +384,61 @@ protected:
 
 private:
     QList<QEvent::Type> m_events;
+};
+
+// The captions of a toolbar's buttons, on one line or on two as the toolbar's width allows. A
+// new width, a button added or changed, or a new font asks for the toolbar's layout again once the
+// buttons have taken it.
+class ToolbarCaptions : public WidgetWatcher
+{
+public:
+    static constexpr const char *kName = "ToolbarCaptions";
+
+    explicit ToolbarCaptions(QToolBar *toolbar)
+        : WidgetWatcher(toolbar, kName, {QEvent::Resize, QEvent::LayoutRequest})
+        , m_toolbar(toolbar)
+    {}
+
+protected:
+    void Act() override { Fit(); }
+
+private:
+    QList<std::pair<QAction *, const QToolButton *>> Buttons() const
+    {
+        QList<std::pair<QAction *, const QToolButton *>> buttons;
+        const QList<QAction *> items = m_toolbar->actions();
+        for (QAction *item : items) {
+            const auto *button = qobject_cast<const QToolButton *>(m_toolbar->widgetForAction(item));
+            if (button && item->isVisible() && !item->iconText().isEmpty() &&
+                button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                buttons.append({item, button});
+        }
+        return buttons;
+    }
+
+    void Fit()
+    {
+        if (!m_toolbar->isVisible() || m_toolbar->orientation() != Qt::Horizontal)
+            return;
+        const auto buttons = Buttons();
+        // How much wider the toolbar needs to be with every caption on one line than as it stands:
+        // a caption under an icon widens its button where it is wider than the icon.
+        int oneLineMore = 0;
+        for (const auto &[item, button] : buttons) {
+            const QFontMetrics metrics = button->fontMetrics();
+            const int icon = button->iconSize().width();
+            oneLineMore += std::max(icon, CaptionWidth(metrics, OneLine(item->iconText()))) -
+                           std::max(icon, CaptionWidth(metrics, item->iconText()));
+        }
+        const bool twoLines = m_toolbar->sizeHint().width() + oneLineMore > m_toolbar->width();
+        for (const auto &[item, button] : buttons) {
+            const QString caption = twoLines ? TwoLines(item->iconText()) : OneLine(item->iconText());
+            if (caption != item->iconText())
+                item->setIconText(caption);
+        }
+    }
+
+    QToolBar *m_toolbar;
 };
 
 // The whole text of a label that shows it shortened where the label is too narrow for it. It shortens
@@ -514,6 +599,12 @@ void RoomForHeadings(QAbstractItemView *view)
 {
     if (ColumnRoom *room = ColumnRoom::Of(view))
         room->Headings();
+}
+
+void FitToolbarCaptions(QToolBar *toolbar)
+{
+    if (!WidgetWatcher::Of<ToolbarCaptions>(toolbar, ToolbarCaptions::kName))
+        new ToolbarCaptions(toolbar);
 }
 
 void SetElidedText(QLabel *label, const QString &text)

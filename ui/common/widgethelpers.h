@@ -66,6 +66,12 @@ void RoomForText(QAbstractItemView *view, int column, const QString &widest, boo
 // whole, now and after every change of the list's font.
 void RoomForHeadings(QAbstractItemView *view);
 
+// Keeps every button of a toolbar whose captions stand under the icons within reach: where the
+// toolbar is too narrow for all of them with their captions on one line, every caption of two words
+// or more goes on two lines, and back on one where the toolbar has the room again. Only the
+// buttons' shown captions change; the items keep their texts and their order.
+void FitToolbarCaptions(QToolBar *toolbar);
+
 // Shows text in label: whole where the label is wide enough, else its start and "…" with the whole
 // text as the label's tooltip. Shortened again whenever the label's width or font changes. The label
 // shows plain text; the tooltip shows the text as written too.
