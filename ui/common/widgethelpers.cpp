@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -75,11 +76,20 @@ QScreen *ScreenOf(const QWidget *window, const QRect &frame)
     return QGuiApplication::primaryScreen();
 }
 
-// Sizes the window down to the available area; moves it inside unless move is false.
-void Fit(QWidget *window, bool move)
+// A window's frame, and that frame made wider by wider pixels and fitted inside the available area
+// of the window's screen.
+struct FrameFitting
+{
+    QMargins margins;
+    QRect frame;
+    QRect fitted;
+};
+
+// Nothing for a window that is maximised, full screen or minimised, or on no screen.
+std::optional<FrameFitting> FitFrame(const QWidget *window, int wider = 0)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
+        return std::nullopt;
     // The frame is worked out from the client area and the margins, known or assumed: before the
     // window manager framed the window, the platform's own frame is the client area, and a window
     // placed by it at the top of the screen had its title bar above the screen.
@@ -87,8 +97,18 @@ void Fit(QWidget *window, bool move)
     const QRect frame = window->geometry().marginsAdded(margins);
     const QScreen *screen = ScreenOf(window, frame);
     if (!screen)
+        return std::nullopt;
+    return FrameFitting{margins, frame,
+                        modGlobals::FitInside(frame.adjusted(0, 0, wider, 0), screen->availableGeometry())};
+}
+
+// Sizes the window down to the available area; moves it inside unless move is false.
+void Fit(QWidget *window, bool move)
+{
+    const std::optional<FrameFitting> fitting = FitFrame(window);
+    if (!fitting)
         return;
-    const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
+    const auto &[margins, frame, fitted] = *fitting;
     const QSize inner = fitted.size().shrunkBy(margins);
     if (inner != window->size())
         // A layout's minimum bigger than the screen would keep the far buttons out of reach.
@@ -513,6 +533,23 @@ void KeepOnScreen(QWidget *window)
     window->installEventFilter(new ScreenKeeper(window));
     if (window->isVisible())
         Fit(window, true);
+}
+
+void WidenOnScreen(QWidget *window, int more)
+{
+    // Sized down to the area and moved inside it as a window is kept on its screen.
+    const std::optional<FrameFitting> fitting = more > 0 ? FitFrame(window, more) : std::nullopt;
+    if (!fitting)
+        return;
+    const auto &[margins, frame, widened] = *fitting;
+    window->setGeometry(
+        QRect(widened.topLeft() + QPoint(margins.left(), margins.top()), widened.size().shrunkBy(margins)));
+}
+
+int ColumnsLacking(const QAbstractItemView *list)
+{
+    const QHeaderView *header = ColumnsOf(list);
+    return header ? std::max(0, header->length() - list->viewport()->width()) : 0;
 }
 
 void SetFrameReader(FrameReader reader)

@@ -36,6 +36,15 @@ using FrameReader = std::function<QMargins(const QWidget *window)>;
 // Tests stand in for a window manager with it.
 void SetFrameReader(FrameReader reader);
 
+// Widens a shown window by more pixels as far as the available area of its screen has room for its
+// frame, moving it left where its right edge would pass the area's; never narrows it. A maximised
+// or full-screen window stays as it is.
+void WidenOnScreen(QWidget *window, int more);
+
+// How many pixels a list lacks to show all its columns without scrolling sideways; 0 where it shows
+// them all.
+int ColumnsLacking(const QAbstractItemView *list);
+
 // The rectangle of a window's frame moved inside the available area, and cut to its size where
 // it is larger: the left and top edges stay reachable.
 QRect FitInside(const QRect &frame, const QRect &available);

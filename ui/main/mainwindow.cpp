@@ -175,7 +175,11 @@ void MainWindow::Wire()
         if (!m_visitDetail->Page().Made() || !m_htmlChatsList->Made())
             m_htmlViewsLatest.start();
     };
-    ports.eventsStarted = [this] { MakeHtmlViewsSoon(); };
+    ports.eventsStarted = [this] {
+        MakeHtmlViewsSoon();
+        // The session's opening lists are in: the window takes the width they need.
+        RoomForLists();
+    };
     m_client.Attach(std::move(ports));
     m_grid->SetInvitation(n.invitation);
     m_operators->SetChatStarter(n.chatStarter);
@@ -803,6 +807,20 @@ void MainWindow::SizeWindow()
         Place(pane, S + 1, 31, W - S - 1, gridHeight);
     else
         Place(pane, pane.Geometry().x(), 31, pane.Geometry().width(), gridHeight);
+}
+
+void MainWindow::RoomForLists()
+{
+    const auto &globals = *modGlobals::Globals;
+    if (globals.FocusOnChats || !isVisible())
+        return;
+    // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
+    int lacking = 0;
+    if (!globals.VisitDetailVisible)
+        lacking = modGlobals::ColumnsLacking(m_grid->List());
+    if (globals.ChatListVisible)
+        lacking = std::max(lacking, modGlobals::ColumnsLacking(m_listChats));
+    modGlobals::WidenOnScreen(this, lacking);
 }
 
 void MainWindow::ShowHideVisitDetail()
