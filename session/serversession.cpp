@@ -586,7 +586,7 @@ void ServerSession::ServerGetData()
         }
     } catch (const std::bad_alloc &) {
         // Not even the read went through: the session cannot go on.
-        FrameRefused(true);
+        FrameRefused(Refusal::NoMemoryToRead);
         return;
     }
     if (!readAny && frames.isEmpty())
@@ -603,7 +603,8 @@ void ServerSession::ServerGetData()
     if (refusedAt >= 0)
         frames.resize(refusedAt);
     if (refusedAt >= 0 || receiver.PendingBeyondLimit() || receiver.PendingOutOfMemory()) {
-        FrameRefused(refusedAt < 0 && receiver.PendingOutOfMemory());
+        FrameRefused(refusedAt < 0 && receiver.PendingOutOfMemory() ? Refusal::NoMemoryToRead
+                                                                    : Refusal::BeyondLimit);
         return;
     }
     DrainFrames();
@@ -642,14 +643,17 @@ qint64 ServerSession::SystemHolds(QSslSocket *socket) const
     return std::max(waiting, 0);
 }
 
-void ServerSession::FrameRefused(bool noMemory)
+void ServerSession::FrameRefused(Refusal why)
 {
     // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
     receiver.Clear();
     DrainFrames();
-    if (noMemory)
-        DebugNotes::Record(QStringLiteral("The memory for a command from the server could not be had; the "
-                                          "session ends."));
+    if (why == Refusal::NoMemoryToRead)
+        DebugNotes::Record(QStringLiteral("The memory to read a command from the server could not be had; "
+                                          "the session ends."));
+    else if (why == Refusal::NoMemoryToHandle)
+        DebugNotes::Record(QStringLiteral("The memory to handle a command from the server could not be had; "
+                                          "the session ends."));
     else
         DebugNotes::Record(
             QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
@@ -683,7 +687,7 @@ void ServerSession::DrainFrames()
             if (noMemory || receiver.BeyondLimit(frame)) {
                 frames.clear();
                 dispatching = false;
-                FrameRefused(noMemory);
+                FrameRefused(noMemory ? Refusal::NoMemoryToRead : Refusal::BeyondLimit);
                 return;
             }
         }
@@ -699,10 +703,11 @@ void ServerSession::DrainFrames()
         } catch (const std::bad_alloc &) {
             // Memory the command needed, in its handler or in a list built apart for it, could not
             // be had: what it left half done cannot be trusted, and the frames behind it belong to
-            // the same session. The session ends as for a frame whose own memory could not be had.
+            // the same session. The session ends as for a frame whose own memory could not be had;
+            // its note says it was the handling.
             frames.clear();
             dispatching = false;
-            FrameRefused(true);
+            FrameRefused(Refusal::NoMemoryToHandle);
             return;
         } catch (const std::exception &e) {
             errorReporter(QStringLiteral("A server command failed: ") + QString::fromLocal8Bit(e.what()));

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <netinet/tcp.h>
 #include <stdexcept>
 
 #include "core/debugnotes.h"
@@ -30,6 +31,7 @@
 #include "support/privatenetwork.h"
 #include "support/sessionfakes.h"
 #include "support/slowstart.h"
+#include "support/socketoptions.h"
 #include "support/testmain.h"
 
 namespace {
@@ -805,6 +807,39 @@ private slots:
         QVERIFY(g().AutoLogin);
         QCOMPARE(g().ServerConnectedAttempts, 0);
         QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    // The times the client runs with, on the live connection, plain and TLS: a server gone without a
+    // word (a dead network, a machine switched off) is noticed in about a minute. With nothing to
+    // send, probes follow 30 s of silence every 10 s, and the third unanswered one ends it at 60 s;
+    // the system's user timeout of 60 s ends the probing there too, and bounds a command left
+    // unacknowledged, where no probe goes out. Read back from the connection's own descriptor.
+    void sessionSocketNoticesASilentServerInAMinute_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
+    void sessionSocketNoticesASilentServerInAMinute()
+    {
+        QFETCH(bool, tls);
+        // The fixture shortens only the waits around connecting: the keep-alive times are the
+        // client's own defaults.
+        if (tls)
+            connectTls(FakeScript::Opening());
+        else
+            connectPlain(FakeScript::Opening());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->TCPInitialConnecting, kStuckMs);
+
+        const QList<int> connections = ConnectionsTo(server->Port());
+        QCOMPARE(connections.size(), 1);
+        const int fd = connections.first();
+        QCOMPARE(SocketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
     }
 
     // A server that falls silent without closing (the network gone under the connection: no FIN, no
