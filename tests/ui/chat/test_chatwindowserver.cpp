@@ -440,9 +440,7 @@ private Q_SLOTS:
         if (sent || before.isEmpty()) {
             QCOMPARE(chat.GetCurrentChat(), bert);
             QCOMPARE(input->toPlainText(), bertsGreeting);
-            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent               ? QString()
-                                                            : before.isEmpty() ? kGreeting
-                                                                               : before);
+            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent ? QString() : kGreeting);
             QCOMPARE(chat.ListChats()->ListIndex(), row);
             return;
         }
