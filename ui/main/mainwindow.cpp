@@ -430,6 +430,9 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
                                    "when the server's administrator has confirmed this fingerprint."));
                 box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
             }
+            // The fingerprint trusted until now is read from the settings file: shown as written.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                label->setTextFormat(Qt::PlainText);
             // Return and Escape both leave the certificate untrusted.
             QPushButton *cancel = box->addButton(QMessageBox::Cancel);
             box->setDefaultButton(cancel);

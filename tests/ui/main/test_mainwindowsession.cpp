@@ -213,6 +213,9 @@ private slots:
             QStringLiteral("The certificate of this server has changed since it was trusted.");
         QVERIFY2(box->text().startsWith(changedLead), qPrintable(box->text()));
         QCOMPARE(box->textFormat(), Qt::PlainText);
+        const auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(informative);
+        QCOMPARE(informative->textFormat(), Qt::PlainText); // a fingerprint read from the settings file
         const QString shown = box->informativeText();
         QVERIFY2(shown.contains(fingerprintA) && shown.contains(fingerprintB), qPrintable(shown));
         QVERIFY(shown.indexOf(fingerprintA) < shown.indexOf(fingerprintB)); // the one trusted until now first
