@@ -244,6 +244,7 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
     attempt = Attempt{};
     attempt.socket = socket;
     attempt.server = g.ServerName;
+    attempt.port = port;
     attempt.addressText = tls ? g.AppName + QStringLiteral(" On ") + g.ServerName + QLatin1Char(':') +
                                     QString::number(port) + eol2
                               : g.ServerName + QLatin1Char(':') + QString::number(port) + eol2;
@@ -303,7 +304,7 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
-    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server);
+    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server, attempt.port);
     bool outOfDate = false;
     for (const QSslError &e : errors)
         if (e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid)
@@ -316,6 +317,7 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     }
     attempt.certificateFingerprint = fingerprint;
+    attempt.certificateTrustedBefore = pinned;
     attempt.certificateOutOfDate = outOfDate;
     for (const QSslError &e : errors)
         attempt.certificateErrors.append(e.errorString());
@@ -344,31 +346,43 @@ void ServerSession::AttemptFailed(const QString &message)
 void ServerSession::AttemptFailedCertificate(const QString &message)
 {
     const QString server = attempt.server;
+    const int port = attempt.port;
     const QString fingerprint = attempt.certificateFingerprint;
-    QString text = QStringLiteral("Unable to connect to ") + attempt.addressText +
-                   attempt.certificateErrors.join(modGlobals::EOL);
-    if (attempt.certificateErrors.isEmpty())
-        text = message;
+    const QString trustedBefore = attempt.certificateTrustedBefore;
+    const QString reasons = attempt.certificateErrors.join(modGlobals::EOL);
+    const QString unable = QStringLiteral("Unable to connect to ") + attempt.addressText;
+    const QString refusal = reasons.isEmpty() ? message : unable + reasons;
+    QString question = refusal;
+    if (!trustedBefore.isEmpty()) {
+        // Not a server met for the first time: one the operator trusted shows another certificate.
+        question = unable + QStringLiteral("The certificate of this server has changed since it was trusted. "
+                                           "This could mean that someone is intercepting the connection.");
+        if (!reasons.isEmpty())
+            question += modGlobals::EOL + modGlobals::EOL + reasons;
+    }
     const bool outOfDate = attempt.certificateOutOfDate;
     AbortAttempt();
     if (outOfDate) {
         // Trusting would not make it valid: the operator is told why and nothing is offered.
-        ShowMessage(text, kFailedToConnect, [this] { FinishAttempt(false); });
+        ShowMessage(refusal, kFailedToConnect, [this] { FinishAttempt(false); });
         return;
     }
     if (!m_ports.shell) {
         FinishAttempt(false);
         return;
     }
-    m_ports.shell->AskTrustCertificate(text, fingerprint, [this, server, fingerprint](bool trust) {
-        if (trust) {
-            clsGlobals &g = G();
-            g.TrustedCertificates = CertificatePins::WithPin(g.TrustedCertificates, server, fingerprint);
-            g.SaveSettings();
-        }
-        // Trusting is not connecting: the next attempt goes through the login dialog as always.
-        FinishAttempt(false);
-    });
+    m_ports.shell->AskTrustCertificate(
+        question, fingerprint, trustedBefore, [this, server, port, fingerprint](bool trust) {
+            if (trust) {
+                clsGlobals &g = G();
+                // Only this server's pin: the host's other servers keep theirs.
+                g.TrustedCertificates =
+                    CertificatePins::WithPin(g.TrustedCertificates, server, port, fingerprint);
+                g.SaveSettings();
+            }
+            // Trusting is not connecting: the next attempt goes through the login dialog as always.
+            FinishAttempt(false);
+        });
 }
 
 void ServerSession::AbortAttempt()

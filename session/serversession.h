@@ -166,10 +166,14 @@ private:
         QSslSocket *socket = nullptr;
         QString addressText;
         QString server;
+        int port = 0;
         std::function<void(bool)> done;
         // A certificate that failed verification in this attempt, with why.
         QString certificateFingerprint;
         QStringList certificateErrors;
+        // The fingerprint this server was trusted by until this attempt presented another
+        // certificate; empty when it was never trusted.
+        QString certificateTrustedBefore;
         // The certificate is expired or not yet valid: nothing to offer trust for, pinned or not.
         bool certificateOutOfDate = false;
     } attempt;
