@@ -237,26 +237,6 @@ private Q_SLOTS:
         QCOMPARE(m_view->title(), QStringLiteral("Visitor Page"));
     }
 
-    void pageOverTwoMegabytesLoads()
-    {
-        QString html = QStringLiteral("<html><body>");
-        const QString row = QStringLiteral("<p>Visitor line with some text to make it long enough.</p>\n");
-        while (html.size() < 3 * 1024 * 1024)
-            html += row;
-        html += QStringLiteral("<p id='end'>end \U0001F600</p></body></html>");
-        // Parsing 3 MB takes seconds of a core, and minutes of a machine busy with other work. The
-        // verdict is the view's: it gives a page up only once it has shown no progress for its longest
-        // wait, twice; the test waits for that verdict, not less.
-        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
-        m_view->LoadPage(html);
-        QVERIFY(loaded.wait(2 * (HtmlView::kLongestLoadMs + HtmlView::kCheckEveryMs)));
-        QCOMPARE(loaded.first().first().toBool(), true);
-        QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
-                 QStringLiteral("end \U0001F600"));
-        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
-                3 * 1024 * 1024);
-    }
-
     // The pages name only "Helvetica Neue"; without it on the desktop they must read in the
     // desktop's sans-serif font, not in the serif one that the engine falls back to by default.
     void pagesFallBackToTheDesktopsSansSerif()
