@@ -349,11 +349,16 @@ private Q_SLOTS:
         m_view->LoadPage(page(QStringLiteral("second")));
         m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-two','stale')"));
         m_view->LoadPage(page(QStringLiteral("third")));
+        const QUrl third = m_view->PageAddress();
         if (storeDropped)
-            PageStore::Remove(m_view->PageAddress().path());
+            PageStore::Remove(third.path());
         m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-three','set')"));
         m_view->ExecuteJavaScript(QStringLiteral("document.getElementById('runs').textContent+='+'"));
 
+        // The engine fails a page that is not there with an error page, which takes a renderer of its
+        // own, slow to start on a loaded machine; the page is shown in its own time once served again.
+        if (storeDropped)
+            QTRY_VERIFY_WITH_TIMEOUT(m_view->PageAddress() != third, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->IsLoading(), 10000);
         const auto read = [this](const QString &script) { return RunScript(*m_view, script).toString(); };
         QTRY_COMPARE_WITH_TIMEOUT(read(QStringLiteral("document.getElementById('runs').textContent")),
@@ -424,9 +429,12 @@ private Q_SLOTS:
         constexpr int kCheckEveryMs = 400;
         constexpr int kHeldMs = 6000;
         m_view->SetReadyTimeouts(kCheckEveryMs, HtmlView::kLongestLoadMs);
-        // Held until a moment on the clock, so that a page served again is not held longer.
+        // Held until a moment on the clock, so that a page served again is not held longer. The page
+        // whose renderer is killed is held from when its script starts (a renderer started for it
+        // takes seconds of a loaded machine), so that it still holds when the test finds it.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
-        const QString hold = QStringLiteral("while(Date.now()<%1){}").arg(until);
+        const QString hold = killed ? QStringLiteral("var t=Date.now();while(Date.now()-t<%1){}").arg(kHeldMs)
+                                    : QStringLiteral("while(Date.now()<%1){}").arg(until);
         // Asked in the same world as the view asks the page how far it has got, this script is run
         // before the view's question, and the new page cannot begin before it ends.
         if (heldBefore)
@@ -500,8 +508,10 @@ private Q_SLOTS:
         constexpr int kCheckEveryMs = 300;
         const int longestMs = longestChecks > 0 ? longestChecks * kCheckEveryMs : HtmlView::kLongestLoadMs;
         store->pageHeldMs = onItsWayChecks * kCheckEveryMs;
-        store->partHeldMs = std::max(10 * kCheckEveryMs, 2 * longestChecks * kCheckEveryMs);
-        view.SetReadyTimeouts(kCheckEveryMs, longestMs);
+        store->partHeldMs = std::max(10 * kCheckEveryMs, 3 * longestChecks * kCheckEveryMs);
+        // The page's way to its renderer (one started for it, slow on a loaded machine) is waited for
+        // up to the stuck bound; the row's longest wait without progress holds once the page is read.
+        view.SetReadyTimeouts(kCheckEveryMs, std::max(longestMs, kStuckMs));
         view.LoadPage(
             QStringLiteral("<html><head><script>setInterval(function(){"
                            "document.documentElement.appendChild(document.createElement('b'));},50);"
@@ -510,6 +520,12 @@ private Q_SLOTS:
                 .arg(QLatin1String(HoldingStore::kPart)));
         view.ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='script ran'"));
         const QUrl first = view.PageAddress();
+        if (longestMs < kStuckMs) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QUrl(RunScript(view, QStringLiteral("location.href")).toString()).path(), first.path(),
+                kStuckMs);
+            view.SetReadyTimeouts(kCheckEveryMs, longestMs);
+        }
         QVERIFY(loaded.wait(store->pageHeldMs + store->partHeldMs + kStuckMs));
         QCOMPARE(loaded.first().first().toBool(), true);
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
