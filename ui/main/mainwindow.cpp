@@ -405,20 +405,42 @@ void MainWindow::CloseMainWindow()
 }
 
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
-                                     std::function<void(bool)> answered)
+                                     const QString &trustedBefore, std::function<void(bool)> answered)
 {
     modGlobals::OpenBoxInFront(
         this,
-        [message, fingerprint](QWidget *parent) {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"),
+        [message, fingerprint, trustedBefore](QWidget *parent) {
+            const bool changed = !trustedBefore.isEmpty();
+            auto *box = new QMessageBox(changed ? QMessageBox::Critical : QMessageBox::Warning,
+                                        changed ? QStringLiteral("Certificate Changed")
+                                                : QStringLiteral("Certificate Not Trusted"),
                                         message, QMessageBox::NoButton, parent);
             box->setTextFormat(Qt::PlainText);
-            box->setInformativeText(
-                QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
-                QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
-                               "when the server's administrator has confirmed this fingerprint."));
-            box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
-            box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+            if (changed) {
+                box->setInformativeText(
+                    QStringLiteral("SHA-256 fingerprint of the certificate trusted until now:\n") +
+                    trustedBefore +
+                    QStringLiteral("\n\nSHA-256 fingerprint of the certificate the server presents now:\n") +
+                    fingerprint +
+                    QStringLiteral(
+                        "\n\nTrust the new certificate for this server instead? Do so only when the "
+                        "server's administrator has confirmed that its certificate was replaced, "
+                        "and this new fingerprint."));
+                box->addButton(QStringLiteral("Trust New Certificate"), QMessageBox::AcceptRole);
+            } else {
+                box->setInformativeText(
+                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+                    QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                                   "when the server's administrator has confirmed this fingerprint."));
+                box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
+            }
+            // The fingerprint trusted until now is read from the settings file: shown as written.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                label->setTextFormat(Qt::PlainText);
+            // Return and Escape both leave the certificate untrusted.
+            QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+            box->setDefaultButton(cancel);
+            box->setEscapeButton(cancel);
             return box;
         },
         [self = QPointer<MainWindow>(this), answered = std::move(answered)](QMessageBox *box) {

@@ -140,7 +140,7 @@ public:
     void CloseMainWindow() override;
     void DisplayServerMessage(const QString &message, const QString &explanation,
                               std::function<void()> dismissed) override;
-    void AskTrustCertificate(const QString &message, const QString &fingerprint,
+    void AskTrustCertificate(const QString &message, const QString &fingerprint, const QString &trustedBefore,
                              std::function<void(bool)> answered) override;
     void ClearSessionLists() override;
     void SetOperatorsCaption(const QString &text) override;
