@@ -535,7 +535,8 @@ struct Client
         g.ServerPassword = QStringLiteral("secret");
         g.AutoLogin = true;
         if (tls)
-            g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, server.Fingerprint());
+            g.TrustedCertificates =
+                CertificatePins::WithPin({}, g.ServerName, server.port, server.Fingerprint());
 
         window = std::make_unique<MainWindow>();
         received.next = &window->TheClient().Dispatcher();
@@ -1248,7 +1249,7 @@ int startClient(int argc, char **argv)
     g.ServerPassword = QStringLiteral("secret");
     g.AutoLogin = true;
     if (!fingerprint.isEmpty())
-        g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, fingerprint);
+        g.TrustedCertificates = CertificatePins::WithPin({}, g.ServerName, port, fingerprint);
     g.SaveSettings();
 
     AppShell shell;

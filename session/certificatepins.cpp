@@ -7,9 +7,26 @@ namespace {
 const QChar kEntrySep = QLatin1Char(';');
 const QChar kPairSep = QLatin1Char('=');
 
-QString serverKey(const QString &server)
+// The host as older settings files name it.
+QString hostKey(const QString &host)
 {
-    return server.trimmed().toLower();
+    return host.trimmed().toLower();
+}
+
+QString entryKey(const QString &entry)
+{
+    const qsizetype eq = entry.indexOf(kPairSep);
+    return eq > 0 ? hostKey(entry.left(eq)) : QString();
+}
+
+// The fingerprint of the entry stored under key; empty when there is none.
+QString pinUnder(const QString &pins, const QString &key)
+{
+    for (const QString &entry : pins.split(kEntrySep, Qt::SkipEmptyParts)) {
+        if (entryKey(entry) == key)
+            return entry.mid(entry.indexOf(kPairSep) + 1).trimmed();
+    }
+    return {};
 }
 } // namespace
 
@@ -21,26 +38,28 @@ QString Fingerprint(const QSslCertificate &certificate)
     return QString::fromLatin1(digest.toHex(':').toUpper());
 }
 
-QString PinFor(const QString &pins, const QString &server)
+QString ServerKey(const QString &host, int port)
 {
-    const QString key = serverKey(server);
-    for (const QString &entry : pins.split(kEntrySep, Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf(kPairSep);
-        if (eq > 0 && serverKey(entry.left(eq)) == key)
-            return entry.mid(eq + 1).trimmed();
-    }
-    return {};
+    QString key = hostKey(host);
+    // An IPv6 address holds colons of its own: bracketed, its port cannot be read as part of it.
+    if (key.contains(QLatin1Char(':')) && !key.startsWith(QLatin1Char('[')))
+        key = QLatin1Char('[') + key + QLatin1Char(']');
+    return key + QLatin1Char(':') + QString::number(port);
 }
 
-QString WithPin(const QString &pins, const QString &server, const QString &fingerprint)
+QString PinFor(const QString &pins, const QString &host, int port)
 {
-    const QString key = serverKey(server);
+    const QString own = pinUnder(pins, ServerKey(host, port));
+    return own.isEmpty() ? pinUnder(pins, hostKey(host)) : own;
+}
+
+QString WithPin(const QString &pins, const QString &host, int port, const QString &fingerprint)
+{
+    const QString key = ServerKey(host, port);
     QStringList kept;
     for (const QString &entry : pins.split(kEntrySep, Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf(kPairSep);
-        if (eq > 0 && serverKey(entry.left(eq)) == key)
-            continue;
-        kept.append(entry);
+        if (entryKey(entry) != key)
+            kept.append(entry);
     }
     kept.append(key + kPairSep + fingerprint);
     return kept.join(kEntrySep);

@@ -54,8 +54,8 @@ public:
     virtual std::shared_ptr<clsChattingVisitor> CurrentChat() const = 0;
     // True while the suggested responses follow the window's chat.
     virtual bool CannedResponsesActive() const = 0;
-    // Makes chat the window's current chat and shows it; while the operator is typing in another
-    // chat, lists it marked instead and leaves the chat typed in as it is.
+    // Makes chat the window's current chat and shows it; while the operator's unsent text waits
+    // in another chat, holds it aside (listed, marked) and leaves the chat written in as it is.
     virtual void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
     // Shows the current chat's newest line.
     virtual void AddNewLine() = 0;

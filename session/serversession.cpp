@@ -244,6 +244,7 @@ void ServerSession::ServerConnect(std::function<void(bool)> done)
     attempt = Attempt{};
     attempt.socket = socket;
     attempt.server = g.ServerName;
+    attempt.port = port;
     attempt.addressText = tls ? g.AppName + QStringLiteral(" On ") + g.ServerName + QLatin1Char(':') +
                                     QString::number(port) + eol2
                               : g.ServerName + QLatin1Char(':') + QString::number(port) + eol2;
@@ -303,7 +304,7 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
-    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server);
+    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server, attempt.port);
     bool outOfDate = false;
     for (const QSslError &e : errors)
         if (e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid)
@@ -316,6 +317,7 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     }
     attempt.certificateFingerprint = fingerprint;
+    attempt.certificateTrustedBefore = pinned;
     attempt.certificateOutOfDate = outOfDate;
     for (const QSslError &e : errors)
         attempt.certificateErrors.append(e.errorString());
@@ -344,31 +346,43 @@ void ServerSession::AttemptFailed(const QString &message)
 void ServerSession::AttemptFailedCertificate(const QString &message)
 {
     const QString server = attempt.server;
+    const int port = attempt.port;
     const QString fingerprint = attempt.certificateFingerprint;
-    QString text = QStringLiteral("Unable to connect to ") + attempt.addressText +
-                   attempt.certificateErrors.join(modGlobals::EOL);
-    if (attempt.certificateErrors.isEmpty())
-        text = message;
+    const QString trustedBefore = attempt.certificateTrustedBefore;
+    const QString reasons = attempt.certificateErrors.join(modGlobals::EOL);
+    const QString unable = QStringLiteral("Unable to connect to ") + attempt.addressText;
+    const QString refusal = reasons.isEmpty() ? message : unable + reasons;
+    QString question = refusal;
+    if (!trustedBefore.isEmpty()) {
+        // Not a server met for the first time: one the operator trusted shows another certificate.
+        question = unable + QStringLiteral("The certificate of this server has changed since it was trusted. "
+                                           "This could mean that someone is intercepting the connection.");
+        if (!reasons.isEmpty())
+            question += modGlobals::EOL + modGlobals::EOL + reasons;
+    }
     const bool outOfDate = attempt.certificateOutOfDate;
     AbortAttempt();
     if (outOfDate) {
         // Trusting would not make it valid: the operator is told why and nothing is offered.
-        ShowMessage(text, kFailedToConnect, [this] { FinishAttempt(false); });
+        ShowMessage(refusal, kFailedToConnect, [this] { FinishAttempt(false); });
         return;
     }
     if (!m_ports.shell) {
         FinishAttempt(false);
         return;
     }
-    m_ports.shell->AskTrustCertificate(text, fingerprint, [this, server, fingerprint](bool trust) {
-        if (trust) {
-            clsGlobals &g = G();
-            g.TrustedCertificates = CertificatePins::WithPin(g.TrustedCertificates, server, fingerprint);
-            g.SaveSettings();
-        }
-        // Trusting is not connecting: the next attempt goes through the login dialog as always.
-        FinishAttempt(false);
-    });
+    m_ports.shell->AskTrustCertificate(
+        question, fingerprint, trustedBefore, [this, server, port, fingerprint](bool trust) {
+            if (trust) {
+                clsGlobals &g = G();
+                // Only this server's pin: the host's other servers keep theirs.
+                g.TrustedCertificates =
+                    CertificatePins::WithPin(g.TrustedCertificates, server, port, fingerprint);
+                g.SaveSettings();
+            }
+            // Trusting is not connecting: the next attempt goes through the login dialog as always.
+            FinishAttempt(false);
+        });
 }
 
 void ServerSession::AbortAttempt()
@@ -586,7 +600,7 @@ void ServerSession::ServerGetData()
         }
     } catch (const std::bad_alloc &) {
         // Not even the read went through: the session cannot go on.
-        FrameRefused(true);
+        FrameRefused(Refusal::NoMemoryToRead);
         return;
     }
     if (!readAny && frames.isEmpty())
@@ -603,7 +617,8 @@ void ServerSession::ServerGetData()
     if (refusedAt >= 0)
         frames.resize(refusedAt);
     if (refusedAt >= 0 || receiver.PendingBeyondLimit() || receiver.PendingOutOfMemory()) {
-        FrameRefused(refusedAt < 0 && receiver.PendingOutOfMemory());
+        FrameRefused(refusedAt < 0 && receiver.PendingOutOfMemory() ? Refusal::NoMemoryToRead
+                                                                    : Refusal::BeyondLimit);
         return;
     }
     DrainFrames();
@@ -642,14 +657,17 @@ qint64 ServerSession::SystemHolds(QSslSocket *socket) const
     return std::max(waiting, 0);
 }
 
-void ServerSession::FrameRefused(bool noMemory)
+void ServerSession::FrameRefused(Refusal why)
 {
     // The frames before it are handled as usual: nothing the server sent ahead of it is lost.
     receiver.Clear();
     DrainFrames();
-    if (noMemory)
-        DebugNotes::Record(QStringLiteral("The memory for a command from the server could not be had; the "
-                                          "session ends."));
+    if (why == Refusal::NoMemoryToRead)
+        DebugNotes::Record(QStringLiteral("The memory to read a command from the server could not be had; "
+                                          "the session ends."));
+    else if (why == Refusal::NoMemoryToHandle)
+        DebugNotes::Record(QStringLiteral("The memory to handle a command from the server could not be had; "
+                                          "the session ends."));
     else
         DebugNotes::Record(
             QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
@@ -683,7 +701,7 @@ void ServerSession::DrainFrames()
             if (noMemory || receiver.BeyondLimit(frame)) {
                 frames.clear();
                 dispatching = false;
-                FrameRefused(noMemory);
+                FrameRefused(noMemory ? Refusal::NoMemoryToRead : Refusal::BeyondLimit);
                 return;
             }
         }
@@ -699,10 +717,11 @@ void ServerSession::DrainFrames()
         } catch (const std::bad_alloc &) {
             // Memory the command needed, in its handler or in a list built apart for it, could not
             // be had: what it left half done cannot be trusted, and the frames behind it belong to
-            // the same session. The session ends as for a frame whose own memory could not be had.
+            // the same session. The session ends as for a frame whose own memory could not be had;
+            // its note says it was the handling.
             frames.clear();
             dispatching = false;
-            FrameRefused(true);
+            FrameRefused(Refusal::NoMemoryToHandle);
             return;
         } catch (const std::exception &e) {
             errorReporter(QStringLiteral("A server command failed: ") + QString::fromLocal8Bit(e.what()));

@@ -127,9 +127,12 @@ private:
     qint64 SystemHolds(QSslSocket *socket) const;
     static bool EndsInsideAFrame(QSslSocket *socket);
     void DrainFrames();
-    // Ends the session for a frame beyond the limit, or one whose memory could not be had, once the
-    // frames before it have been handled.
-    void FrameRefused(bool noMemory);
+    // Why a frame ends its session: beyond the limit; memory to read it (its text) could not be had;
+    // memory its handling needed could not be had.
+    enum class Refusal { BeyondLimit, NoMemoryToRead, NoMemoryToHandle };
+    // Ends the session for a frame that cannot be taken, once the frames before it have been
+    // handled; the debug note says why.
+    void FrameRefused(Refusal why);
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
     void ConnectionLost(const QString &reason);
     void ConfigureSessionSocket(QSslSocket *socket);
@@ -163,10 +166,14 @@ private:
         QSslSocket *socket = nullptr;
         QString addressText;
         QString server;
+        int port = 0;
         std::function<void(bool)> done;
         // A certificate that failed verification in this attempt, with why.
         QString certificateFingerprint;
         QStringList certificateErrors;
+        // The fingerprint this server was trusted by until this attempt presented another
+        // certificate; empty when it was never trusted.
+        QString certificateTrustedBefore;
         // The certificate is expired or not yet valid: nothing to offer trust for, pinned or not.
         bool certificateOutOfDate = false;
     } attempt;

@@ -24,8 +24,11 @@ public:
     virtual void DisplayServerMessage(const QString &message, const QString &explanation,
                                       std::function<void()> dismissed) = 0;
     // The server's certificate did not verify: show why, with its fingerprint, and ask whether to
-    // trust this certificate for this server from now on.
+    // trust this certificate for this server from now on. trustedBefore is the fingerprint the
+    // server was trusted by until now, empty when it never was: not empty, the server's certificate
+    // changed since it was trusted, and both fingerprints are shown. Not trusting is the default.
     virtual void AskTrustCertificate(const QString &message, const QString &fingerprint,
+                                     const QString &trustedBefore,
                                      std::function<void(bool trust)> answered) = 0;
     // Deletes every row of the visitor grid and of the sites, chats and operators lists.
     virtual void ClearSessionLists() = 0;

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <netinet/tcp.h>
 #include <stdexcept>
 
 #include "core/debugnotes.h"
@@ -30,6 +31,7 @@
 #include "support/privatenetwork.h"
 #include "support/sessionfakes.h"
 #include "support/slowstart.h"
+#include "support/socketoptions.h"
 #include "support/testmain.h"
 
 namespace {
@@ -73,8 +75,9 @@ private:
     {
         server->SetScript(script);
         QVERIFY(server->ListenTls(certA, keyA));
-        g().TrustedCertificates = CertificatePins::WithPin(
-            {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
+        g().TrustedCertificates =
+            CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"), server->Port(),
+                                     CertificatePins::Fingerprint(certificateIn(certA)));
         g().ServerUseSSL = true;
         g().ServerPortSSL = server->Port();
         session->EnableStartTimer(0);
@@ -683,17 +686,19 @@ private slots:
         QTRY_VERIFY(!session->TCPInitialConnecting);
         QCOMPARE(shell.trustQuestions.size(), 1);
         QCOMPARE(login.shown, 1); // trusting is not connecting: the login dialog came first
-        QCOMPARE(CertificatePins::PinFor(g().TrustedCertificates, QStringLiteral("127.0.0.1")),
-                 CertificatePins::Fingerprint(certificateIn(certA)));
+        // The pin is this server's own: the host with the port.
+        QCOMPARE(g().TrustedCertificates, QStringLiteral("127.0.0.1:%1=").arg(server->Port()) +
+                                              CertificatePins::Fingerprint(certificateIn(certA)));
         QCOMPARE(server->ConnectionCount(), 1);
         QVERIFY(log.Texts().contains(QStringLiteral("--- SSL Connected")));
     }
 
     void tlsOtherCertificateUnderThePinIsRefused()
     {
-        g().TrustedCertificates = CertificatePins::WithPin(
-            {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
         QVERIFY(server->ListenTls(certB, keyB));
+        g().TrustedCertificates =
+            CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"), server->Port(),
+                                     CertificatePins::Fingerprint(certificateIn(certA)));
         server->SetScript(FakeScript::Opening());
         g().ServerUseSSL = true;
         g().ServerPortSSL = server->Port();
@@ -704,7 +709,90 @@ private slots:
         QCOMPARE(shell.trustQuestions.size(), 1);
         QCOMPARE(shell.trustQuestions.first().fingerprint,
                  CertificatePins::Fingerprint(certificateIn(certB)));
+        QCOMPARE(shell.trustQuestions.first().trustedBefore,
+                 CertificatePins::Fingerprint(certificateIn(certA)));
         QCOMPARE(server->ConnectionCount(), 0);
+    }
+
+    // Which pin serves the server (its own, else the host's from an older settings file, never
+    // another port's), what the operator is asked when none matches the certificate presented, and
+    // which pin an answer writes. The server presents certificate A; in the pins {A} and {B} stand
+    // for the fingerprints of A and B, {port} for the server's port and {other} for another port of
+    // the same host.
+    void tlsPinOfThisServer_data()
+    {
+        QTest::addColumn<QString>("pins");
+        QTest::addColumn<bool>("trust");
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<QString>("trustedBefore");
+        QTest::addColumn<QString>("pinsAfter");
+        const QString own = QStringLiteral("127.0.0.1:{port}=");
+        const QString other = QStringLiteral("127.0.0.1:{other}=");
+        const QString host = QStringLiteral("127.0.0.1=");
+        QTest::newRow("own pin") << own + "{A}" << false << true << "" << own + "{A}";
+        QTest::newRow("host's pin from an older file") << host + "{A}" << false << true << "" << host + "{A}";
+        QTest::newRow("own pin before the host's")
+            << host + "{B};" + own + "{A}" << false << true << "" << host + "{B};" + own + "{A}";
+        QTest::newRow("own pin changed, though the host's matches")
+            << host + "{A};" + own + "{B}" << false << false << "{B}" << host + "{A};" + own + "{B}";
+        QTest::newRow("another port's pin is no trust here")
+            << other + "{A}" << false << false << "" << other + "{A}";
+        QTest::newRow("first trust") << other + "{B}" << true << false << "" << other + "{B};" + own + "{A}";
+        QTest::newRow("own pin changed, not trusted")
+            << own + "{B};" + other + "{B}" << false << false << "{B}" << own + "{B};" + other + "{B}";
+        QTest::newRow("own pin changed, trusted")
+            << own + "{B};" + other + "{B}" << true << false << "{B}" << other + "{B};" + own + "{A}";
+        QTest::newRow("host's pin changed, trusted")
+            << host + "{B}" << true << false << "{B}" << host + "{B};" + own + "{A}";
+    }
+    void tlsPinOfThisServer()
+    {
+        QFETCH(QString, pins);
+        QFETCH(bool, trust);
+        QFETCH(bool, connects);
+        QFETCH(QString, trustedBefore);
+        QFETCH(QString, pinsAfter);
+        QVERIFY(server->ListenTls(certA, keyA));
+        const QString port = QString::number(server->Port());
+        const auto fill = [&](QString text) {
+            return text.replace(QLatin1String("{A}"), CertificatePins::Fingerprint(certificateIn(certA)))
+                .replace(QLatin1String("{B}"), CertificatePins::Fingerprint(certificateIn(certB)))
+                .replace(QLatin1String("{port}"), port)
+                .replace(QLatin1String("{other}"), QString::number(server->Port() == 9011 ? 9012 : 9011));
+        };
+        g().TrustedCertificates = fill(pins);
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        shell.trustAnswers = {trust};
+        login.answers = {false};
+        session->EnableStartTimer(0);
+
+        // Connected, or the operator was asked and gave up at the login dialog: whichever comes.
+        QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected() || shell.closed == 1, kStuckMs);
+        if (connects) {
+            QVERIFY(shell.trustQuestions.isEmpty());
+            QVERIFY(session->IsConnected());
+            QTRY_COMPARE(server->ConnectionCount(), 1);
+        } else {
+            QVERIFY(!session->IsConnected());
+            QCOMPARE(shell.trustQuestions.size(), 1);
+            const RecordingShell::TrustQuestion &asked = shell.trustQuestions.first();
+            QCOMPARE(asked.fingerprint, fill(QStringLiteral("{A}")));
+            QCOMPARE(asked.trustedBefore, fill(trustedBefore));
+            const QString unable = QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:") + port + EOL2;
+            const QString self = QSslError(QSslError::SelfSignedCertificate).errorString();
+            const QString expected =
+                trustedBefore.isEmpty()
+                    ? unable + self
+                    : unable +
+                          QStringLiteral("The certificate of this server has changed since it was trusted. "
+                                         "This could mean that someone is intercepting the connection.") +
+                          EOL2 + self;
+            QVERIFY2(asked.message.startsWith(expected), qPrintable(asked.message));
+            QCOMPARE(server->ConnectionCount(), 0);
+        }
+        QCOMPARE(g().TrustedCertificates, fill(pinsAfter));
     }
 
     // A certificate outside its dates is refused with the reason, pinned or not, and no trust is
@@ -728,8 +816,9 @@ private slots:
         const QString cert = expired ? certExpired : certEarly;
         QVERIFY(server->ListenTls(cert, expired ? keyExpired : keyEarly));
         if (pinned)
-            g().TrustedCertificates = CertificatePins::WithPin(
-                {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(cert)));
+            g().TrustedCertificates =
+                CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"), server->Port(),
+                                         CertificatePins::Fingerprint(certificateIn(cert)));
         const QString pins = g().TrustedCertificates;
         server->SetScript(FakeScript::Opening());
         g().ServerUseSSL = true;
@@ -788,8 +877,9 @@ private slots:
         server->SetScripts({first, FakeScript::Opening()});
         if (tls) {
             QVERIFY(server->ListenTls(certA, keyA));
-            g().TrustedCertificates = CertificatePins::WithPin(
-                {}, QStringLiteral("127.0.0.1"), CertificatePins::Fingerprint(certificateIn(certA)));
+            g().TrustedCertificates =
+                CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"), server->Port(),
+                                         CertificatePins::Fingerprint(certificateIn(certA)));
             g().ServerUseSSL = true;
             g().ServerPortSSL = server->Port();
         } else {
@@ -805,6 +895,39 @@ private slots:
         QVERIFY(g().AutoLogin);
         QCOMPARE(g().ServerConnectedAttempts, 0);
         QCOMPARE(handler.sessionsEnded, 1);
+    }
+
+    // The times the client runs with, on the live connection, plain and TLS: a server gone without a
+    // word (a dead network, a machine switched off) is noticed in about a minute. With nothing to
+    // send, probes follow 30 s of silence every 10 s, and the third unanswered one ends it at 60 s;
+    // the system's user timeout of 60 s ends the probing there too, and bounds a command left
+    // unacknowledged, where no probe goes out. Read back from the connection's own descriptor.
+    void sessionSocketNoticesASilentServerInAMinute_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
+    void sessionSocketNoticesASilentServerInAMinute()
+    {
+        QFETCH(bool, tls);
+        // The fixture shortens only the waits around connecting: the keep-alive times are the
+        // client's own defaults.
+        if (tls)
+            connectTls(FakeScript::Opening());
+        else
+            connectPlain(FakeScript::Opening());
+        QTRY_VERIFY_WITH_TIMEOUT(!session->TCPInitialConnecting, kStuckMs);
+
+        const QList<int> connections = ConnectionsTo(server->Port());
+        QCOMPARE(connections.size(), 1);
+        const int fd = connections.first();
+        QCOMPARE(SocketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
     }
 
     // A server that falls silent without closing (the network gone under the connection: no FIN, no

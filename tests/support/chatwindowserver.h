@@ -17,6 +17,7 @@
 #include "support/mainwindowstart.h"
 #include "support/pagescript.h"
 #include "support/slowstart.h"
+#include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
@@ -113,7 +114,8 @@ public:
 
     // Takes chat UID-<connection> from the main window, as the operator's Take does (from the
     // list, or a click on the chats board when it has the focus), and waits for the chat window
-    // on it.
+    // on it. A chat held aside because the operator's own text waits in the chat shown is then
+    // chosen from the chat window's list, as he would.
     WindowChats &Take(qint64 connection = 17)
     {
         const QString uid = QStringLiteral("UID-%1").arg(connection);
@@ -124,8 +126,7 @@ public:
                 kStuckMs))
             qFatal("the chat request did not arrive; the server received: %s", qPrintable(Received()));
         MainWindow &w = *window;
-        // The operator's click there brings the main window to the front: the keyboard leaves an
-        // open chat window's input, and the chat taken opens at once however recently he typed.
+        // The operator's click there brings the main window to the front.
         w.activateWindow();
         if (!QTest::qWaitFor([&w] { return w.isActiveWindow(); }, 10000))
             qFatal("the main window did not come to the front");
@@ -153,8 +154,13 @@ public:
         }
         const bool open = QTest::qWaitFor(
             [uid] {
-                const WindowChats *chat = WindowChats::Instance();
-                return chat && chat->GetCurrentChat() && chat->GetCurrentChat()->ChatSession.ChatUID == uid;
+                WindowChats *chat = WindowChats::Instance();
+                if (!chat || !chat->GetCurrentChat())
+                    return false;
+                const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+                if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
+                    chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
+                return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
             },
             10000);
         if (!open)

@@ -124,7 +124,8 @@ public:
         record(QStringLiteral("DisplayServerMessage"), {message, explanation});
         openDialog(std::move(dismissed));
     }
-    void AskTrustCertificate(const QString &, const QString &, std::function<void(bool)> answered) override
+    void AskTrustCertificate(const QString &, const QString &, const QString &,
+                             std::function<void(bool)> answered) override
     {
         answered(false);
     }

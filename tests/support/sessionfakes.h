@@ -22,6 +22,7 @@ public:
     {
         QString message;
         QString fingerprint;
+        QString trustedBefore;
     };
 
     void ShowMainWindow() override { ++shown; }
@@ -34,10 +35,10 @@ public:
         events.append(QStringLiteral("message"));
         QTimer::singleShot(0, std::move(dismissed));
     }
-    void AskTrustCertificate(const QString &message, const QString &fingerprint,
+    void AskTrustCertificate(const QString &message, const QString &fingerprint, const QString &trustedBefore,
                              std::function<void(bool)> answered) override
     {
-        trustQuestions.append({message, fingerprint});
+        trustQuestions.append({message, fingerprint, trustedBefore});
         events.append(QStringLiteral("trust"));
         const bool answer = trustAnswers.isEmpty() ? false : trustAnswers.takeFirst();
         QTimer::singleShot(0, [answered = std::move(answered), answer] { answered(answer); });

@@ -8,11 +8,14 @@
 
 #include <QCoreApplication>
 
+#include "model/site.h"
+#include "model/visitors.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/chat/windowchats.h"
 #include "ui/dialogs/windowentertext.h"
+#include "ui/dialogs/windowinvite.h"
 #include "ui/dialogs/windowselectskill.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
@@ -80,6 +83,25 @@ inline std::vector<WindowOpening> CommonWindowOpenings()
              change->open();
              return change;
          }},
+        {"send invite",
+         [](QWidget *anchor) {
+             // A visitor whose host name and page are longer than the dialog's fields.
+             auto site = std::make_shared<clsSite>();
+             site->SiteKey = QStringLiteral("1");
+             site->SiteName = QStringLiteral("Shop <One> & Garden Supplies");
+             site->Domain = QStringLiteral("shop.example");
+             auto visitor = std::make_shared<clsVisitor>();
+             visitor->Site = site;
+             visitor->IPAddress = QStringLiteral("203.0.113.7");
+             visitor->DNS =
+                 QStringLiteral("cpc123456-brig22-2-0-cust789.residential.broadband.example-isp.example");
+             visitor->SetFriendlyName(QStringLiteral("Guest7"));
+             visitor->VisitNumber = 12;
+             visitor->LastPage =
+                 QStringLiteral("/garden/tools/pruning/secateurs-and-loppers?colour=green&size=large");
+             visitor->CountryName = QStringLiteral("United Kingdom");
+             return WindowInvite::ShowFor(anchor, visitor, [](const QString &) { return true; });
+         }},
         {"new ticket",
          [](QWidget *anchor) {
              WindowAddTicket *ticket = WindowAddTicket::Get([](const QString &) { return true; }, anchor);
@@ -98,5 +120,6 @@ inline void DeleteSingleWindows()
     delete WindowDebug::Existing();
     delete WindowTodaySummary::Existing();
     delete WindowAddTicket::Instance();
+    delete WindowInvite::Existing();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

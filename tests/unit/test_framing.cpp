@@ -955,15 +955,19 @@ private slots:
 
     void pins()
     {
-        QString pins = CertificatePins::WithPin({}, QStringLiteral("Chat.Example"), QStringLiteral("AA:BB"));
-        pins = CertificatePins::WithPin(pins, QStringLiteral("other.example"), QStringLiteral("CC:DD"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example")), QStringLiteral("AA:BB"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("OTHER.example")), QStringLiteral("CC:DD"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("third.example")), QString());
+        QString pins =
+            CertificatePins::WithPin({}, QStringLiteral("Chat.Example"), 9011, QStringLiteral("AA:BB"));
+        pins = CertificatePins::WithPin(pins, QStringLiteral("other.example"), 9011, QStringLiteral("CC:DD"));
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011),
+                 QStringLiteral("AA:BB"));
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("OTHER.example"), 9011),
+                 QStringLiteral("CC:DD"));
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("third.example"), 9011), QString());
 
         // A new certificate trusted for a server replaces its old pin.
-        pins = CertificatePins::WithPin(pins, QStringLiteral("chat.example"), QStringLiteral("EE:FF"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example")), QStringLiteral("EE:FF"));
+        pins = CertificatePins::WithPin(pins, QStringLiteral("chat.example"), 9011, QStringLiteral("EE:FF"));
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011),
+                 QStringLiteral("EE:FF"));
         QCOMPARE(pins.count(QStringLiteral("chat.example")), 1);
     }
 };

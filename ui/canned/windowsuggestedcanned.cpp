@@ -116,6 +116,7 @@ WindowSuggestedCanned::WindowSuggestedCanned(QWidget *chatWindow, QPlainTextEdit
     m_toolbarCanned->setMovable(false);
     m_toolbarCanned->setFloatable(false);
     m_toolbarCanned->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    modGlobals::FitToolbarCaptions(m_toolbarCanned);
     m_toolbarCanned->toggleViewAction()->setEnabled(false);
     m_miAdd =
         m_toolbarCanned->addAction(QIcon(QStringLiteral(":/canned/note_textadd")), QStringLiteral("Add New"));

@@ -35,6 +35,7 @@ public:
         const int row = index.row();
         const int column = index.column();
         const QRect r = option.rect;
+        const ChatsList::TextLook text = m_list->Look(row);
         painter->save();
         if (row == m_list->ListIndex()) {
             painter->fillRect(r, kSelected);
@@ -44,7 +45,7 @@ public:
             if (column == 0)
                 painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
         } else {
-            painter->fillRect(r, kBackground);
+            painter->fillRect(r, text.background.isValid() ? text.background : kBackground);
         }
         if (column == 1 && row < m_list->ListCount()) {
             const QColor strip = ChatsList::StripColour(m_list->CellTag(row));
@@ -56,7 +57,6 @@ public:
         QStyleOptionViewItem look = option;
         look.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         look.backgroundBrush = Qt::NoBrush;
-        const ChatsList::TextLook text = m_list->Look(row);
         look.palette.setColor(QPalette::Text, text.colour);
         look.font.setBold(text.bold);
         QStyledItemDelegate::paint(painter, look, index);
@@ -187,7 +187,7 @@ ChatsList::TextLook ChatsList::Look(int row) const
 {
     if (m_look && row >= 0 && row < ListCount())
         return m_look(row);
-    return TextLook{QColor(0x33, 0x33, 0x33), false};
+    return TextLook{QColor(0x33, 0x33, 0x33), false, QColor()};
 }
 
 QColor ChatsList::StripColour(const QString &flag)

@@ -10,11 +10,13 @@ class ChatsList : public QTreeWidget
 {
     Q_OBJECT
 public:
-    // How the text of a row is drawn.
+    // How a row is drawn: its text's colour and weight, and the background of a row that is not
+    // selected (an invalid colour: the list's own).
     struct TextLook
     {
         QColor colour;
         bool bold = false;
+        QColor background;
     };
     using TextLookFn = std::function<TextLook(int row)>;
 
@@ -23,7 +25,7 @@ public:
     // Two columns, the second 30 wide and right-aligned; rows 55 high.
     void SetupColumns();
     void SetTextLook(TextLookFn look) { m_look = std::move(look); }
-    // The colour and weight the row's text is drawn with.
+    // The colour and weight the row's text is drawn with, and its background when not selected.
     TextLook Look(int row) const;
 
     int ListCount() const { return topLevelItemCount(); }

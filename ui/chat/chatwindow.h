@@ -18,7 +18,8 @@ public:
     // The chat the window shows; null when none.
     virtual std::shared_ptr<clsChattingVisitor> GetCurrentChat() const = 0;
     // Makes chat the one the window shows next (StartChat or FillCurrentChat show it). While the
-    // operator is typing in the current chat, that one stays and StartChat only lists chat, marked.
+    // current chat's input holds the operator's unsent text, that one stays and StartChat holds
+    // chat aside: listed, marked, shown once that text is sent or emptied.
     virtual void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
     // True while the suggested-responses window is switched on for the chat window.
     virtual bool GetCannedResponsesActive() const = 0;

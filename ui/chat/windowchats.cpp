@@ -17,7 +17,6 @@
 #include <QWebEngineProfile>
 #include <vector>
 
-#include "core/clock.h"
 #include "core/htmlescape.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -48,9 +47,8 @@ WindowChats *theWindow = nullptr;
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
-// How long after his last key the operator still counts as typing: a pause to think in the middle
-// of a sentence, not a chat left alone.
-constexpr qint64 kTypingPauseMs = 5000;
+// The background of a row held aside: apart from the selected row and the others.
+const QColor kHeldAside(0xD4, 0xE4, 0xF7);
 
 clsGlobals &G()
 {
@@ -234,14 +232,8 @@ void WindowChats::CreateControls()
     m_txtChat = new ChatInput(m_content);
     m_txtChat->setObjectName(QStringLiteral("txtChat"));
     connect(m_txtChat, &QPlainTextEdit::textChanged, this, &WindowChats::txtChat_TextChange);
-    connect(m_txtChat, &ChatInput::SendRequested, this, [this] {
-        m_lastKey = Clock::Now();
-        m_sending->SendText();
-    });
-    connect(m_txtChat, &ChatInput::Typed, this, [this] {
-        m_lastKey = Clock::Now();
-        m_sending->Typed();
-    });
+    connect(m_txtChat, &ChatInput::SendRequested, this, [this] { m_sending->SendText(); });
+    connect(m_txtChat, &ChatInput::Typed, this, [this] { m_sending->Typed(); });
 
     // Outside pages in the visit pane keep nothing on disk and name the client to the web server.
     QWebEngineProfile *visitProfile = HtmlView::PrivateProfile();
@@ -273,7 +265,7 @@ void WindowChats::CreateControls()
     m_listChats = new ChatsList(m_fillChats);
     m_listChats->setObjectName(QStringLiteral("ListChats"));
     m_listChats->SetTextLook([this](int row) {
-        ChatsList::TextLook look{QColor(0x33, 0x33, 0x33), false};
+        ChatsList::TextLook look{QColor(0x33, 0x33, 0x33), false, QColor()};
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
         if (!chat)
             return look;
@@ -282,6 +274,8 @@ void WindowChats::CreateControls()
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = QColor(0x33, 0x66, 0x99);
         look.bold = row == m_listChats->ListIndex() || IsUnseen(*chat);
+        if (IsUnseen(*chat))
+            look.background = kHeldAside;
         return look;
     });
     connect(m_listChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
@@ -444,10 +438,11 @@ QPlainTextEdit *WindowChats::SuggestionsInput()
 
 void WindowChats::StartChat()
 {
-    // A chat that came while the operator was typing: prepared like any other, then only listed.
+    // A chat that came while the operator's text waited: prepared like any other, then only listed.
+    // Opened again while held, it keeps its first place: showing it takes every mark of it away.
     const auto aside = std::exchange(m_openAside, nullptr);
     if (aside)
-        m_unseen.insert(aside->ChatSession.ChatUID.toLower());
+        m_heldAside.append(aside->ChatSession.ChatUID.toLower());
     UpdateChatsList();
     const auto chat = aside ? aside : m_currentChat;
     if (!chat)
@@ -530,7 +525,7 @@ void WindowChats::FillCurrentChat()
     const auto chat = m_currentChat;
     if (!chat)
         return;
-    if (m_unseen.remove(chat->ChatSession.ChatUID.toLower())) {
+    if (m_heldAside.removeAll(chat->ChatSession.ChatUID.toLower()) > 0) {
         const int row = ListChatIndex(chat->ChatSession.ChatUID);
         if (row != -1)
             m_listChats->SetRowPicture(row, RowPictureFor(*chat));
@@ -549,15 +544,19 @@ void WindowChats::FillCurrentChat()
         WindowSuggestedCanned::Refresh(*this);
     m_lblStatus->setText(chat->ListFullName());
     EnableMenus();
+    // The draft put back is no change of the operator's: an empty one brings no held chat forward.
+    // m_currentChat is already this chat: the change handler stores the same text back.
+    m_showingDraft = true;
     if (chat->ChatSession.IsFinishedByVisitor) {
         m_txtChat->setPlainText(QString());
+        m_showingDraft = false;
         m_txtChat->setEnabled(false);
         return;
     }
     m_txtChat->setEnabled(true);
-    // m_currentChat is already this chat: the change handler stores the same text back.
     const QString draft = chat->ChatSession.OperatorTextToSend;
     m_txtChat->setPlainText(draft);
+    m_showingDraft = false;
     QTextCursor cursor = m_txtChat->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_txtChat->setTextCursor(cursor);
@@ -598,9 +597,10 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
     m_openAside.reset();
     if (chat == m_currentChat)
         return;
-    // What the operator types belongs to the chat he types it in: switching now would carry the
-    // rest of his sentence into the other chat's input.
-    if (chat && OperatorTyping()) {
+    // What the operator has written belongs to the chat he wrote it in, however long ago his last
+    // key and wherever the keyboard is now: switching would carry the rest of his sentence into the
+    // other chat's input, and his Return to the other visitor.
+    if (chat && OperatorTextWaits()) {
         m_openAside = chat;
         return;
     }
@@ -608,20 +608,51 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
     m_currentChat = chat;
 }
 
-bool WindowChats::OperatorTyping() const
+bool WindowChats::OperatorTextWaits() const
 {
-    if (!m_currentChat || !m_lastKey.isValid() || !m_txtChat->isEnabled() || !m_txtChat->hasFocus())
+    // A chat the visitor has left shows an empty input.
+    if (!m_currentChat || m_txtChat->document()->isEmpty())
         return false;
-    // A line just sent leaves the input empty: nothing of it can be carried into another chat.
-    if (m_txtChat->document()->isEmpty())
-        return false;
-    // A clock set back counts as a key just now.
-    return m_lastKey.msecsTo(Clock::Now()) <= kTypingPauseMs;
+    // A draft given back after a switch or a lost connection is his own text as well.
+    return !m_currentChat->ChatSession.OperatorTextIsGreeting;
 }
 
 bool WindowChats::IsUnseen(const clsChattingVisitor &chat) const
 {
-    return m_unseen.contains(chat.ChatSession.ChatUID.toLower());
+    // A chat the visitor has ended, or that is no longer this operator's, waits for nobody here.
+    return Listed(chat) && !chat.ChatSession.IsFinishedByVisitor &&
+           m_heldAside.contains(chat.ChatSession.ChatUID.toLower());
+}
+
+void WindowChats::HeldChatMayComeForward()
+{
+    if (m_heldAside.isEmpty())
+        return;
+    // Once the send or the key that emptied the input has finished with the chat it began in. A
+    // chat the operator chose meanwhile stays.
+    QTimer::singleShot(0, this, [this, shown = std::weak_ptr<clsChattingVisitor>(m_currentChat)] {
+        if (m_currentChat && m_currentChat == shown.lock())
+            BringHeldChatForward();
+    });
+}
+
+void WindowChats::BringHeldChatForward()
+{
+    // Keys that came meanwhile wrote to the chat shown again.
+    if (OperatorTextWaits())
+        return;
+    while (!m_heldAside.isEmpty()) {
+        const auto chat = ChatFromUID(m_heldAside.first());
+        // Ended or taken away meanwhile: passed over.
+        if (!chat || !IsUnseen(*chat)) {
+            m_heldAside.removeFirst();
+            continue;
+        }
+        m_sending->StopTyping();
+        // Showing it takes its mark away.
+        ShowChat(chat);
+        return;
+    }
 }
 
 QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
@@ -658,6 +689,10 @@ void WindowChats::txtChat_TextChange()
             session.OperatorTextIsGreeting = false;
         session.OperatorTextToSend = std::move(text);
     }
+    // The operator's line went out (a send empties the input only once the line is written), or
+    // he emptied the input himself.
+    if (!m_showingDraft && m_txtChat->document()->isEmpty())
+        HeldChatMayComeForward();
 }
 
 // ---- The chats list
@@ -666,7 +701,7 @@ void WindowChats::UpdateChatsList()
 {
     m_listChats->DeleteAllRows();
     // A mark goes with its chat.
-    m_unseen.removeIf([](const QString &uid) { return !ChatFromUID(uid); });
+    m_heldAside.removeIf([](const QString &uid) { return !ChatFromUID(uid); });
     const auto chats = modGlobals::ChattingVisitors;
     if (chats) {
         // A copy: selecting a row runs the change handler, which may touch the collection.
@@ -690,7 +725,16 @@ void WindowChats::UpdateChatsList()
         }
     }
     if (m_listChats->ListCount() > 0 && !m_currentChat) {
-        m_listChats->SetListIndex(0);
+        // The chat shown was left: a chat held aside is the one waiting to be shown.
+        int row = 0;
+        for (const QString &uid : std::as_const(m_heldAside)) {
+            const auto held = ChatFromUID(uid);
+            if (held && IsUnseen(*held) && ListChatIndex(uid) != -1) {
+                row = ListChatIndex(uid);
+                break;
+            }
+        }
+        m_listChats->SetListIndex(row);
         m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
     }
 }

@@ -9,9 +9,8 @@
 // of its menus and toolbar (ChatCommands), sending and typing (ChatSending), leaving and closing
 // chats (ChatLeaving), the links of its views (ChatLinks), the run-time menus (ChatMenus) and the
 // files sent to visitors (ChatFiles).
-#include <QDateTime>
 #include <QMainWindow>
-#include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -55,8 +54,8 @@ public:
     // ---- Opening and showing a chat (ChatWindow)
     // Opens the current chat, which the caller has set: selects its row, puts the greeting into an
     // empty draft, asks the server for what it has not yet answered, shows the chat. A chat set
-    // while the operator was typing in another is prepared the same way but only listed, marked
-    // as not yet seen; the chat typed in stays shown with its input as it is.
+    // while the operator's own text waits in the chat shown is prepared the same way but held
+    // aside: listed, marked, and shown in its turn once that text is sent or emptied.
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
@@ -73,8 +72,8 @@ public:
     // so that "the same chat" is the same pointer.
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return m_currentChat; }
     // The chat left hears that the operator stopped typing there before the other is shown. While
-    // the operator is typing in the current chat it stays current, and the next StartChat opens
-    // chat beside it.
+    // the current chat's input holds text of the operator's that has not gone out, it stays
+    // current, and the next StartChat holds chat aside.
     void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     bool GetCannedResponsesActive() const override { return m_cannedResponsesActive; }
     void Show() override;
@@ -93,7 +92,8 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
-    // Opened beside the chat the operator was typing in and not shown since: its row stands out.
+    // Held aside while the operator's text waited in the chat shown, and not shown since: its row
+    // stands out.
     bool IsUnseen(const clsChattingVisitor &chat) const;
 
     // ---- What the parts ask of the window
@@ -167,9 +167,14 @@ private:
     // The sheet saying a chat marked translated goes untranslated: no service is set up.
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();
-    // A key reached the input a moment ago and the input still has the keyboard focus: the next
-    // keys go into the current chat's input.
-    bool OperatorTyping() const;
+    // The current chat's input holds text the operator put there and has not sent: not empty and
+    // not the greeting as the window put it in.
+    bool OperatorTextWaits() const;
+    // The operator's line has gone out or he has emptied the input: the earliest chat held aside
+    // comes forward as its opening would have shown it, the others wait for the next time. Looked
+    // at once the change has run to its end.
+    void HeldChatMayComeForward();
+    void BringHeldChatForward();
     // The state picture of a row; a chat not yet seen shows the picture of a chat asking for the
     // operator.
     QIcon RowPictureFor(const clsChattingVisitor &chat) const;
@@ -180,12 +185,12 @@ private:
     std::shared_ptr<clsChattingVisitor> m_currentChat;
     bool m_cobrowseActive = false;
     bool m_cannedResponsesActive = false;
-    // The last key the input took (Return too); invalid before the first.
-    QDateTime m_lastKey;
-    // Set by SetCurrentChat while the operator types; the next StartChat opens it beside.
+    // Set by SetCurrentChat while the operator's text waits; the next StartChat holds it aside.
     std::shared_ptr<clsChattingVisitor> m_openAside;
-    // Chat UIDs (lower case) opened beside and not shown since.
-    QSet<QString> m_unseen;
+    // Chat UIDs (lower case) held aside and not shown since, earliest first.
+    QStringList m_heldAside;
+    // The input is being given a chat's draft: not a change of the operator's.
+    bool m_showingDraft = false;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;

@@ -188,13 +188,20 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
         }
         if (info.url() != m_expected)
             return;
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-            OnLoadFinished(true);
         // A renderer that ends while it reads the page may come to the view only as the load's end
-        // (the engine does not always report the end of a renderer it started for the page).
-        else if (m_rendererGone || this->page()->renderProcessPid() == 0)
+        // (the engine does not always report the end of a renderer it started for the page), and
+        // the engine may report that end as a success: a page without a renderer is not shown.
+        const bool rendererGone = m_rendererGone || this->page()->renderProcessPid() == 0;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !rendererGone)
+            OnLoadFinished(true);
+        else if (rendererGone)
             LoadAgain(QStringLiteral("its renderer ended while it was loading"));
-        else
+        // The engine reports no start while a load runs, and may report the end of a run with the
+        // newest address: a failure of a load it cut off (its error page still loading when the
+        // newest began) comes with this page's address. Without the start of this very load the
+        // failure is this page's only when the page is gone from the store; otherwise the watchdog
+        // looks at the page.
+        else if (m_engineStarted || !PageStore::Holds(m_expected.path()))
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });
     connect(page, &QWebEnginePage::loadProgress, this, [this] { ++m_progressTicks; });

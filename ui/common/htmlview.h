@@ -82,10 +82,12 @@ public:
     static constexpr int kCheckEveryMs = 5000;
     static constexpr int kAnswerWithinMs = 3000;
     static constexpr int kLongestLoadMs = 120000;
+    // Other bounds, from the next check on; a page loading now has its longest wait from now.
     void SetReadyTimeouts(int checkEveryMs, int longestMs)
     {
         m_checkEveryMs = checkEveryMs;
         m_longestLoadMs = longestMs;
+        m_stillFor.start();
     }
 
 signals:

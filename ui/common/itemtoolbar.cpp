@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QSizePolicy>
 
+#include "ui/common/widgethelpers.h"
+
 // The pictures live in the static UI library, whose resource initialiser no linker keeps unless
 // something calls it.
 static void InitToolbarPictures()
@@ -18,6 +20,7 @@ ItemToolbar::ItemToolbar(const QString &name, QWidget *parent)
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    modGlobals::FitToolbarCaptions(this);
     setIconSize(QSize(32, 32));
     connect(this, &QToolBar::actionTriggered, this, [this](QAction *item) {
         // A drop-down button reports its menu's entries here too; those are not the toolbar's.

@@ -110,22 +110,40 @@ void ListBox::SetColumnWidths(const QString &widths, bool fitTexts)
     FitFillColumn();
 }
 
-void ListBox::FitFillColumn()
+int ListBox::OtherColumnsWidth() const
 {
-    QHeaderView *h = header();
-    if (m_fitting || m_fillColumn < 0 || m_fillColumn >= h->count())
-        return;
+    const QHeaderView *h = header();
     int others = 0;
     for (int column = 0; column < h->count(); ++column) {
         if (column != m_fillColumn && !h->isSectionHidden(column))
             others += h->sectionSize(column);
     }
-    int width = viewport()->width() - others;
+    return others;
+}
+
+int ListBox::FillColumnLeast() const
+{
+    const QHeaderView *h = header();
+    int width = h->minimumSectionSize();
     if (!isHeaderHidden())
         width = std::max(width, modGlobals::HeadingWidth(h, m_fillColumn));
     if (m_fillFitsTexts)
         width = std::max(width, sizeHintForColumn(m_fillColumn));
-    width = std::max(width, h->minimumSectionSize());
+    return width;
+}
+
+int ListBox::ColumnsWidth() const
+{
+    const bool fill = m_fillColumn >= 0 && m_fillColumn < header()->count();
+    return OtherColumnsWidth() + (fill ? FillColumnLeast() : 0) + width() - viewport()->width();
+}
+
+void ListBox::FitFillColumn()
+{
+    QHeaderView *h = header();
+    if (m_fitting || m_fillColumn < 0 || m_fillColumn >= h->count())
+        return;
+    const int width = std::max(viewport()->width() - OtherColumnsWidth(), FillColumnLeast());
     if (h->sectionSize(m_fillColumn) == width)
         return;
     m_fitting = true;

@@ -25,6 +25,9 @@ public:
     // column is never narrower than its heading (and, with fitTexts, than its widest text on the
     // rows): where the columns need more than the list's width, the list scrolls sideways.
     void SetColumnWidths(const QString &widths, bool fitTexts = false);
+    // The width the list needs to show every column without scrolling sideways: the columns, the
+    // "*" column at its least, and the frame and scroll bar beside them.
+    int ColumnsWidth() const;
     // The selected row, or -1 (the list's ListIndex).
     int ListIndex() const;
     QString Cell(int row, int column) const;
@@ -45,6 +48,9 @@ protected:
 private:
     // Gives the "*" column the room the other columns leave, or what it needs where that is more.
     void FitFillColumn();
+    // The widths of the columns but the "*" column, and the least the "*" column takes.
+    int OtherColumnsWidth() const;
+    int FillColumnLeast() const;
 
     QStandardItemModel *m_model;
     int m_fillColumn = -1;

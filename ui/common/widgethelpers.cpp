@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -17,9 +18,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+
+#include "core/htmlescape.h"
 
 namespace {
 
@@ -72,11 +76,20 @@ QScreen *ScreenOf(const QWidget *window, const QRect &frame)
     return QGuiApplication::primaryScreen();
 }
 
-// Sizes the window down to the available area; moves it inside unless move is false.
-void Fit(QWidget *window, bool move)
+// A window's frame, and that frame made wider by wider pixels and fitted inside the available area
+// of the window's screen.
+struct FrameFitting
+{
+    QMargins margins;
+    QRect frame;
+    QRect fitted;
+};
+
+// Nothing for a window that is maximised, full screen or minimised, or on no screen.
+std::optional<FrameFitting> FitFrame(const QWidget *window, int wider = 0)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
+        return std::nullopt;
     // The frame is worked out from the client area and the margins, known or assumed: before the
     // window manager framed the window, the platform's own frame is the client area, and a window
     // placed by it at the top of the screen had its title bar above the screen.
@@ -84,8 +97,18 @@ void Fit(QWidget *window, bool move)
     const QRect frame = window->geometry().marginsAdded(margins);
     const QScreen *screen = ScreenOf(window, frame);
     if (!screen)
+        return std::nullopt;
+    return FrameFitting{margins, frame,
+                        modGlobals::FitInside(frame.adjusted(0, 0, wider, 0), screen->availableGeometry())};
+}
+
+// Sizes the window down to the available area; moves it inside unless move is false.
+void Fit(QWidget *window, bool move)
+{
+    const std::optional<FrameFitting> fitting = FitFrame(window);
+    if (!fitting)
         return;
-    const QRect fitted = modGlobals::FitInside(frame, screen->availableGeometry());
+    const auto &[margins, frame, fitted] = *fitting;
     const QSize inner = fitted.size().shrunkBy(margins);
     if (inner != window->size())
         // A layout's minimum bigger than the screen would keep the far buttons out of reach.
@@ -323,6 +346,170 @@ private:
     bool m_headings = false;
 };
 
+// A caption on one line, and broken onto two at the space nearest its middle (one word stays one
+// line).
+QString OneLine(QString caption)
+{
+    return caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString TwoLines(const QString &caption)
+{
+    QString lines = OneLine(caption);
+    qsizetype best = -1;
+    for (qsizetype at = lines.indexOf(QLatin1Char(' ')); at >= 0;
+         at = lines.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(lines.size() - 2 * at) < std::abs(lines.size() - 2 * best))
+            best = at;
+    }
+    if (best > 0)
+        lines[best] = QLatin1Char('\n');
+    return lines;
+}
+
+// The width a caption takes under a button's icon, measured as the button measures it: a space's
+// width more on either side.
+int CaptionWidth(const QFontMetrics &metrics, const QString &caption)
+{
+    return metrics.size(Qt::TextShowMnemonic, caption).width() +
+           2 * metrics.horizontalAdvance(QLatin1Char(' '));
+}
+
+// A widget's helper that acts again on some of its events; the widget has one of each name.
+class WidgetWatcher : public QObject
+{
+public:
+    template<class Watcher> static Watcher *Of(const QWidget *widget, const char *name)
+    {
+        return widget->findChild<Watcher *>(QLatin1StringView(name), Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    WidgetWatcher(QWidget *widget, const char *name, std::initializer_list<QEvent::Type> events)
+        : QObject(widget)
+        , m_events(events)
+    {
+        setObjectName(QLatin1StringView(name));
+        widget->installEventFilter(this);
+    }
+
+    virtual void Act() = 0;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_events.contains(event->type()))
+            Act();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QEvent::Type> m_events;
+};
+
+// The captions of a toolbar's buttons, on one line or on two as the toolbar's width allows. A
+// new width, a button added or changed, or a new font asks for the toolbar's layout again once the
+// buttons have taken it.
+class ToolbarCaptions : public WidgetWatcher
+{
+public:
+    static constexpr const char *kName = "ToolbarCaptions";
+
+    explicit ToolbarCaptions(QToolBar *toolbar)
+        : WidgetWatcher(toolbar, kName, {QEvent::Resize, QEvent::LayoutRequest})
+        , m_toolbar(toolbar)
+    {}
+
+protected:
+    void Act() override { Fit(); }
+
+private:
+    QList<std::pair<QAction *, const QToolButton *>> Buttons() const
+    {
+        QList<std::pair<QAction *, const QToolButton *>> buttons;
+        const QList<QAction *> items = m_toolbar->actions();
+        for (QAction *item : items) {
+            const auto *button = qobject_cast<const QToolButton *>(m_toolbar->widgetForAction(item));
+            if (button && item->isVisible() && !item->iconText().isEmpty() &&
+                button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                buttons.append({item, button});
+        }
+        return buttons;
+    }
+
+    void Fit()
+    {
+        if (!m_toolbar->isVisible() || m_toolbar->orientation() != Qt::Horizontal)
+            return;
+        const auto buttons = Buttons();
+        // How much wider the toolbar needs to be with every caption on one line than as it stands:
+        // a caption under an icon widens its button where it is wider than the icon.
+        int oneLineMore = 0;
+        for (const auto &[item, button] : buttons) {
+            const QFontMetrics metrics = button->fontMetrics();
+            const int icon = button->iconSize().width();
+            oneLineMore += std::max(icon, CaptionWidth(metrics, OneLine(item->iconText()))) -
+                           std::max(icon, CaptionWidth(metrics, item->iconText()));
+        }
+        const bool twoLines = m_toolbar->sizeHint().width() + oneLineMore > m_toolbar->width();
+        for (const auto &[item, button] : buttons) {
+            const QString caption = twoLines ? TwoLines(item->iconText()) : OneLine(item->iconText());
+            if (caption != item->iconText())
+                item->setIconText(caption);
+        }
+    }
+
+    QToolBar *m_toolbar;
+};
+
+// The whole text of a label that shows it shortened where the label is too narrow for it. It shortens
+// it again as the label's width or font changes.
+class ElidedText : public WidgetWatcher
+{
+public:
+    static constexpr const char *kName = "ElidedText";
+
+    // The label's own; made on first use when make is set, else nullptr where it has none.
+    static ElidedText *Of(const QLabel *label, bool make)
+    {
+        auto *own = WidgetWatcher::Of<ElidedText>(label, kName);
+        return own || !make ? own : new ElidedText(const_cast<QLabel *>(label));
+    }
+
+    void Set(const QString &text)
+    {
+        m_text = text;
+        Show();
+    }
+
+    const QString &Text() const { return m_text; }
+
+protected:
+    void Act() override { Show(); }
+
+private:
+    explicit ElidedText(QLabel *label)
+        : WidgetWatcher(label, kName, {QEvent::Resize, QEvent::FontChange})
+        , m_label(label)
+    {
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    void Show()
+    {
+        const int room = m_label->contentsRect().width() - 2 * m_label->margin();
+        const QString shown = m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(0, room));
+        if (m_label->text() != shown)
+            m_label->setText(shown);
+        // Rich text that shows the text as written, whatever marks it holds.
+        const QString tip = shown == m_text ? QString() : QStringLiteral("<qt>") + HtmlEscape::Text(m_text);
+        if (m_label->toolTip() != tip)
+            m_label->setToolTip(tip);
+    }
+
+    QLabel *m_label;
+    QString m_text;
+};
+
 } // namespace
 
 namespace modGlobals {
@@ -346,6 +533,23 @@ void KeepOnScreen(QWidget *window)
     window->installEventFilter(new ScreenKeeper(window));
     if (window->isVisible())
         Fit(window, true);
+}
+
+void WidenOnScreen(QWidget *window, int more)
+{
+    // Sized down to the area and moved inside it as a window is kept on its screen.
+    const std::optional<FrameFitting> fitting = more > 0 ? FitFrame(window, more) : std::nullopt;
+    if (!fitting)
+        return;
+    const auto &[margins, frame, widened] = *fitting;
+    window->setGeometry(
+        QRect(widened.topLeft() + QPoint(margins.left(), margins.top()), widened.size().shrunkBy(margins)));
+}
+
+int ColumnsLacking(const QAbstractItemView *list)
+{
+    const QHeaderView *header = ColumnsOf(list);
+    return header ? std::max(0, header->length() - list->viewport()->width()) : 0;
 }
 
 void SetFrameReader(FrameReader reader)
@@ -432,6 +636,23 @@ void RoomForHeadings(QAbstractItemView *view)
 {
     if (ColumnRoom *room = ColumnRoom::Of(view))
         room->Headings();
+}
+
+void FitToolbarCaptions(QToolBar *toolbar)
+{
+    if (!WidgetWatcher::Of<ToolbarCaptions>(toolbar, ToolbarCaptions::kName))
+        new ToolbarCaptions(toolbar);
+}
+
+void SetElidedText(QLabel *label, const QString &text)
+{
+    ElidedText::Of(label, true)->Set(text);
+}
+
+QString WholeText(const QLabel *label)
+{
+    const ElidedText *elided = ElidedText::Of(label, false);
+    return elided ? elided->Text() : label->text();
 }
 
 QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour,

@@ -36,6 +36,15 @@ using FrameReader = std::function<QMargins(const QWidget *window)>;
 // Tests stand in for a window manager with it.
 void SetFrameReader(FrameReader reader);
 
+// Widens a shown window by more pixels as far as the available area of its screen has room for its
+// frame, moving it left where its right edge would pass the area's; never narrows it. A maximised
+// or full-screen window stays as it is.
+void WidenOnScreen(QWidget *window, int more);
+
+// How many pixels a list lacks to show all its columns without scrolling sideways; 0 where it shows
+// them all.
+int ColumnsLacking(const QAbstractItemView *list);
+
 // The rectangle of a window's frame moved inside the available area, and cut to its size where
 // it is larger: the left and top edges stay reachable.
 QRect FitInside(const QRect &frame, const QRect &available);
@@ -65,6 +74,20 @@ void RoomForText(QAbstractItemView *view, int column, const QString &widest, boo
 // Widens every column of a list whose heading is wider than the column, so that each heading shows
 // whole, now and after every change of the list's font.
 void RoomForHeadings(QAbstractItemView *view);
+
+// Keeps every button of a toolbar whose captions stand under the icons within reach: where the
+// toolbar is too narrow for all of them with their captions on one line, every caption of two words
+// or more goes on two lines, and back on one where the toolbar has the room again. Only the
+// buttons' shown captions change; the items keep their texts and their order.
+void FitToolbarCaptions(QToolBar *toolbar);
+
+// Shows text in label: whole where the label is wide enough, else its start and "…" with the whole
+// text as the label's tooltip. Shortened again whenever the label's width or font changes. The label
+// shows plain text; the tooltip shows the text as written too.
+void SetElidedText(QLabel *label, const QString &text);
+
+// The whole text SetElidedText was last given for label; the label's own text where it never was.
+QString WholeText(const QLabel *label);
 
 // A caption of the main window named name, in colour, vertically centred. Server and operator
 // texts are shown as they stand, never as markup.

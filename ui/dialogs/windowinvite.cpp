@@ -132,15 +132,17 @@ void WindowInvite::Fill()
 {
     const clsVisitor &v = *m_visitor;
     const clsSite &site = *v.Site;
-    m_lblSite->setText(site.SiteName);
+    // The fields keep their width: a longer text shows its start and "…", the whole in the tooltip.
+    modGlobals::SetElidedText(m_lblSite, site.SiteName);
     // The page as the visitor grid shows it: the server's field carries the page's title after it.
-    m_lblPage->setText(DisplayText::Cut(v.PageAddress(), DisplayText::kCellCharacters));
-    m_lblGeoIP->setText(v.CountryName);
+    modGlobals::SetElidedText(m_lblPage, DisplayText::Cut(v.PageAddress(), DisplayText::kCellCharacters));
+    modGlobals::SetElidedText(m_lblGeoIP, v.CountryName);
     QString line = v.FriendlyName().isEmpty()
                        ? v.DNS
                        : QLatin1Char('(') + v.FriendlyName() + QStringLiteral(") ") + v.DNS;
-    m_lblDNS->setText(line + QStringLiteral(" Visit ") + ExtensionMethods::ToString(v.VisitNumber));
     setBold(m_lblDNS, !v.FriendlyName().isEmpty());
+    modGlobals::SetElidedText(m_lblDNS,
+                              line + QStringLiteral(" Visit ") + ExtensionMethods::ToString(v.VisitNumber));
 
     m_cmboInvite->clear();
     m_cmboInvite->addItem(QStringLiteral("Default"));

@@ -19,6 +19,7 @@ toolMain::toolMain(QWidget *parent)
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    modGlobals::FitToolbarCaptions(this);
     setIconSize(QSize(32, 32));
 
     Add(MainCommands::Designed, false);

@@ -175,7 +175,11 @@ void MainWindow::Wire()
         if (!m_visitDetail->Page().Made() || !m_htmlChatsList->Made())
             m_htmlViewsLatest.start();
     };
-    ports.eventsStarted = [this] { MakeHtmlViewsSoon(); };
+    ports.eventsStarted = [this] {
+        MakeHtmlViewsSoon();
+        // The session's opening lists are in: the window takes the width they need.
+        RoomForLists();
+    };
     m_client.Attach(std::move(ports));
     m_grid->SetInvitation(n.invitation);
     m_operators->SetChatStarter(n.chatStarter);
@@ -401,20 +405,42 @@ void MainWindow::CloseMainWindow()
 }
 
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
-                                     std::function<void(bool)> answered)
+                                     const QString &trustedBefore, std::function<void(bool)> answered)
 {
     modGlobals::OpenBoxInFront(
         this,
-        [message, fingerprint](QWidget *parent) {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Certificate Not Trusted"),
+        [message, fingerprint, trustedBefore](QWidget *parent) {
+            const bool changed = !trustedBefore.isEmpty();
+            auto *box = new QMessageBox(changed ? QMessageBox::Critical : QMessageBox::Warning,
+                                        changed ? QStringLiteral("Certificate Changed")
+                                                : QStringLiteral("Certificate Not Trusted"),
                                         message, QMessageBox::NoButton, parent);
             box->setTextFormat(Qt::PlainText);
-            box->setInformativeText(
-                QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
-                QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
-                               "when the server's administrator has confirmed this fingerprint."));
-            box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
-            box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+            if (changed) {
+                box->setInformativeText(
+                    QStringLiteral("SHA-256 fingerprint of the certificate trusted until now:\n") +
+                    trustedBefore +
+                    QStringLiteral("\n\nSHA-256 fingerprint of the certificate the server presents now:\n") +
+                    fingerprint +
+                    QStringLiteral(
+                        "\n\nTrust the new certificate for this server instead? Do so only when the "
+                        "server's administrator has confirmed that its certificate was replaced, "
+                        "and this new fingerprint."));
+                box->addButton(QStringLiteral("Trust New Certificate"), QMessageBox::AcceptRole);
+            } else {
+                box->setInformativeText(
+                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+                    QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
+                                   "when the server's administrator has confirmed this fingerprint."));
+                box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
+            }
+            // The fingerprint trusted until now is read from the settings file: shown as written.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                label->setTextFormat(Qt::PlainText);
+            // Return and Escape both leave the certificate untrusted.
+            QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+            box->setDefaultButton(cancel);
+            box->setEscapeButton(cancel);
             return box;
         },
         [self = QPointer<MainWindow>(this), answered = std::move(answered)](QMessageBox *box) {
@@ -428,6 +454,7 @@ void MainWindow::ClearSessionLists()
 {
     for (ListBox *list : {m_grid->List(), m_sites->List(), m_listChats, m_operators->List()})
         list->DeleteAllRows();
+    SizeWindow();
     MakeHtmlViewsSoon();
 }
 
@@ -438,7 +465,9 @@ void MainWindow::SetOperatorsCaption(const QString &text)
 
 void MainWindow::SetConnectionStatus(const QString &text)
 {
-    m_lblStatus->setText(text);
+    modGlobals::SetElidedText(m_lblStatus, text);
+    // The label is as wide as its text needs, where the top bar has the room.
+    SizeWindow();
 }
 
 // ---------------------------------------------------------------- LoginPrompt
@@ -493,16 +522,59 @@ constexpr int B = 139;
 
 // Right edge of the left column: 230, or wider where the desktop's font needs it for the column's
 // widest caption, the operators' counts in bold (two digits each), which starts 7 in and keeps 11
-// to the column's edge as at the usual font. The lists below the captions widen with it.
-int LeftColumn(const QWidget *content)
+// to the column's edge as at the usual font. The lists below the captions widen with it, and with
+// the sites' names: the column is as wide as the sites list needs to show them whole, up to a third
+// of the window (beyond, the list scrolls sideways).
+int LeftColumn(const QWidget *content, const ListBox *sites)
 {
     QFont bold = content->font();
     bold.setBold(true);
     const int caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Operators 00 Available 00"));
-    return std::max(230, 7 + caption + 11);
+    const int least = std::max(230, 7 + caption + 11);
+    return std::max(least, std::min(7 + sites->ColumnsWidth(), content->width() / 3));
 }
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
+
+// The connection status keeps 281 pixels, or is as wide as its text needs where the desktop's font
+// or the server's build make the text longer, up to a little before the message line's box; a text
+// wider still is shortened with "…" (SetElidedText), whole in its tooltip.
+int StatusWidth(const QLabel *status, const QWidget *content)
+{
+    constexpr int kLeft = 7;
+    constexpr int kDesign = 281;
+    constexpr int kBeforeMessage = 8;
+    QFont font = content->font();
+    font.setBold(status->font().bold());
+    const int needed = QFontMetrics(font).horizontalAdvance(modGlobals::WholeText(status)) + 1;
+    const int room = content->width() - 369 - kLeft - kBeforeMessage;
+    return std::max(kDesign, std::min(needed, room));
+}
+
+// The height a list needs to show all its rows.
+int RowsHeight(const QTreeView *list)
+{
+    const int rows = list->model() ? list->model()->rowCount() : 0;
+    return rows > 0 ? rows * list->sizeHintForRow(0) : 0;
+}
+
+// The height of the sites list. The two lists of the left column share the height from the sites
+// list's top to 32 pixels above the window's bottom, less the operators caption's 28: the sites
+// list keeps 282 pixels and the operators list has the rest, unless the operators list has more rows
+// than that shows. Then the sites list gives up the height its own rows leave unused, as far as the
+// operators list needs it; where both lists have more rows than they can show, the operators list
+// gets half the height (or its 282-pixel share, where that is more).
+int SitesListHeight(const QTreeView *sites, const QTreeView *operators, int H)
+{
+    constexpr int kDesign = 282;
+    const int shared = H - 32 - 51 - 28;
+    const int operatorsShare = shared - kDesign;
+    const int operatorsNeed = RowsHeight(operators);
+    if (operatorsNeed <= operatorsShare)
+        return kDesign;
+    const int operatorsGet = std::min(operatorsNeed, std::max(shared - RowsHeight(sites), shared / 2));
+    return std::max(0, shared - std::max(operatorsShare, operatorsGet));
+}
 
 // Every frame goes through here: a narrow window or a stored splitter position left of the grid
 // gives widths of zero or less, which are drawn as nothing.
@@ -641,6 +713,18 @@ void MainWindow::CreatePanes()
     m_lblStatus = modGlobals::Caption(m_content, "lblStatus", QStringLiteral("Connection"), false,
                                       QColor(0x66, 0x66, 0x66), Qt::AlignLeft);
     m_lblStatus->setGeometry(7, 4, 281, 20);
+    modGlobals::SetElidedText(m_lblStatus, m_lblStatus->text());
+    // The left column makes room for the operators as they and the sites come and go.
+    connect(m_operators, &OperatorsPanel::OperatorsListed, this, &MainWindow::SizeWindow);
+    QAbstractItemModel *sites = m_sites->List()->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(sites, signal, this, &MainWindow::SizeWindow);
+    // A site renamed may need another width of the column; the counts beside the names change with
+    // every visitor and never do.
+    connect(sites, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
+        if (from.column() == 0)
+            SizeWindow();
+    });
 
     // The commands on a chat follow the selection (the grid's own panel enables those on a visitor).
     connect(m_listChats->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -682,6 +766,8 @@ void MainWindow::SetupWindow()
                               QStringLiteral("Translating"), QStringLiteral("Department"),
                               QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    // Waits of up to 999 minutes show whole.
+    modGlobals::RoomForText(m_listChats, 2, QStringLiteral("000 Minutes 00 Seconds"));
     // Each heading shows whole at any desktop font; the list scrolls sideways to the last ones.
     modGlobals::RoomForHeadings(m_listChats);
     m_listChats->SetDefaultRowHeight(18);
@@ -705,7 +791,7 @@ void MainWindow::SizeWindow()
     const auto &globals = *modGlobals::Globals;
     const int W = m_content->width();
     const int H = m_content->height();
-    const int L = LeftColumn(m_content);
+    const int L = LeftColumn(m_content, m_sites->List());
 
     // Controls that only follow the window's edges.
     Place(m_fillTop, 0, 0, W, 30);
@@ -714,11 +800,14 @@ void MainWindow::SizeWindow()
     Place(m_separatorTop, L, 30, W - L + 2, 1);
     Place(m_separatortree, L, 31, 1, H - 31);
     Place(m_separatorChats, L + 1, m_separatorChats->y(), W - L + 2, 1);
+    Place(m_lblStatus, 7, 4, StatusWidth(m_lblStatus, m_content), 20);
     Place(m_sites->Caption(), 7, 28, L - 27, 20);
-    Place(m_operators->Caption(), 7, 337, L - 18, 20);
-    Place(m_operators->List(), 7, 361, L - 7, H - 393);
+    const int sitesHeight = SitesListHeight(m_sites->List(), m_operators->List(), H);
+    const int operatorsTop = 51 + sitesHeight + 28;
+    Place(m_operators->Caption(), 7, operatorsTop - 24, L - 18, 20);
+    Place(m_operators->List(), 7, operatorsTop, L - 7, H - 32 - operatorsTop);
 
-    Place(m_sites->List(), 7, 51, L - 7, 282);
+    Place(m_sites->List(), 7, 51, L - 7, sitesHeight);
     // The board keeps its distances to all four edges in both views.
     Place(*m_htmlChatsList, L + 1, 31, W - L, H - 32);
     if (globals.FocusOnChats)
@@ -740,6 +829,20 @@ void MainWindow::SizeWindow()
         Place(pane, S + 1, 31, W - S - 1, gridHeight);
     else
         Place(pane, pane.Geometry().x(), 31, pane.Geometry().width(), gridHeight);
+}
+
+void MainWindow::RoomForLists()
+{
+    const auto &globals = *modGlobals::Globals;
+    if (globals.FocusOnChats || !isVisible())
+        return;
+    // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
+    int lacking = 0;
+    if (!globals.VisitDetailVisible)
+        lacking = modGlobals::ColumnsLacking(m_grid->List());
+    if (globals.ChatListVisible)
+        lacking = std::max(lacking, modGlobals::ColumnsLacking(m_listChats));
+    modGlobals::WidenOnScreen(this, lacking);
 }
 
 void MainWindow::ShowHideVisitDetail()
@@ -773,7 +876,7 @@ void MainWindow::Window_MouseDrag(int x, int)
         return;
     const int W = m_content->width();
     // Positions outside the range leave the splitter where it was last accepted.
-    if (LeftColumn(m_content) + 100 < x && x < W - 200) {
+    if (LeftColumn(m_content, m_sites->List()) + 100 < x && x < W - 200) {
         modGlobals::Globals->VisitDetailWidth = x;
         m_visitDetail->Splitter()->move(x, m_visitDetail->Splitter()->y());
         SizeWindow();

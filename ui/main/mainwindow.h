@@ -102,6 +102,10 @@ public:
     void ResizeContent(const QSize &size);
     void SetupWindow();
     void ShowHideVisitDetail();
+    // Widens the window, as far as its screen has room, until the visitor grid (beside no pane) and
+    // the docked chats list show all their columns without scrolling sideways; never narrows it.
+    // Once the session's opening lists are in.
+    void RoomForLists();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
     // The chats list window on the selected site and today; nothing without a selected site.
@@ -136,7 +140,7 @@ public:
     void CloseMainWindow() override;
     void DisplayServerMessage(const QString &message, const QString &explanation,
                               std::function<void()> dismissed) override;
-    void AskTrustCertificate(const QString &message, const QString &fingerprint,
+    void AskTrustCertificate(const QString &message, const QString &fingerprint, const QString &trustedBefore,
                              std::function<void(bool)> answered) override;
     void ClearSessionLists() override;
     void SetOperatorsCaption(const QString &text) override;

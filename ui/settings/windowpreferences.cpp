@@ -82,6 +82,7 @@ WindowPreferences::WindowPreferences(QWidget *parent, Neighbours neighbours)
     m_toolbarPrefs = new QToolBar(this);
     m_toolbarPrefs->setObjectName(QStringLiteral("ToolbarPrefs"));
     m_toolbarPrefs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    modGlobals::FitToolbarCaptions(m_toolbarPrefs);
     m_toolbarPrefs->setMovable(false);
     auto *group = new QActionGroup(m_toolbarPrefs);
     group->setExclusive(true);

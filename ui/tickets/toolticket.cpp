@@ -5,6 +5,8 @@
 #include <QSizePolicy>
 #include <QWidget>
 
+#include "ui/common/widgethelpers.h"
+
 static void InitTicketPictures()
 {
     Q_INIT_RESOURCE(toolbar);
@@ -27,6 +29,7 @@ toolTicket::toolTicket(QWidget *parent)
     setObjectName(QStringLiteral("ToolBarTicket"));
     setMovable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    modGlobals::FitToolbarCaptions(this);
 
     m_miSend = addAction(picture("save.png"), QStringLiteral("Submit Ticket"));
     m_miSend->setObjectName(QStringLiteral("miSend"));

@@ -1,6 +1,8 @@
 // The chat window in the running client: the real main window logged in to the fake server takes a
 // chat, and what the operator does in the chat window reaches the server's wire byte for byte.
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -87,6 +89,26 @@ QStringList ReceivedAfter(const FakeServer &server, const QString &from)
             return all.mid(i + 1);
     }
     return {};
+}
+
+// Of those, the ones for a visitor's connection: a line, a link, a typing notice.
+QStringList CommandsFor(const FakeServer &server, const QString &from, qint64 connection)
+{
+    QStringList commands;
+    for (const QString &command : ReceivedAfter(server, from)) {
+        if (command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0) ==
+            QString::number(connection))
+            commands << command;
+    }
+    return commands;
+}
+
+// The colour a row of the chats list is painted with, beside its text.
+QColor RowColour(ChatsList &list, int row)
+{
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect rect = list.visualItemRect(list.topLevelItem(row));
+    return image.pixelColor(list.header()->sectionPosition(1) - 3, rect.top() + 5);
 }
 
 } // namespace
@@ -307,44 +329,62 @@ private Q_SLOTS:
         QCOMPARE(RunScript(view, "document.querySelectorAll('#chatbox script').length").toInt(), 0);
     }
 
-    // The operator is typing to Alice when the server accepts Bert, whom he took a moment before
+    // The operator is writing to Alice when the server accepts Bert, whom he took a moment before
     // from a notification (which leaves the keyboard where it was). Keys typed before the
     // acceptance, pressed while the client handles it, or typed after it all stay in Alice's
     // input and go out to Alice alone; Bert is listed, marked, with his greeting waiting for him.
-    // After a pause in the typing the acceptance opens Bert as it always did.
+    // So too after a pause of any length, and with the keyboard on the chats list or in the main
+    // window while Bert came: he comes forward once Alice's line has gone out.
     void anAcceptanceWhileTypingLeavesTheChatTypedIn_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("pauseSeconds");
+        QTest::addColumn<QString>("focus");
         QTest::addColumn<bool>("sent");
+        const QString input = QStringLiteral("input");
         QTest::newRow("keys before") << "Hello Alice, one moment"
                                      << ""
-                                     << "" << false << false;
+                                     << "" << 0 << input << false;
         QTest::newRow("keys at") << "Hello Alice, "
                                  << "one moment"
-                                 << "" << false << false;
+                                 << "" << 0 << input << false;
         QTest::newRow("keys after") << "Hello Alice, "
                                     << ""
-                                    << "one moment" << false << false;
+                                    << "one moment" << 0 << input << false;
         QTest::newRow("keys throughout") << "Hello "
                                          << "Alice, "
-                                         << "one moment" << false << false;
+                                         << "one moment" << 0 << input << false;
         QTest::newRow("typing paused") << "Hello Alice"
                                        << ""
-                                       << "" << true << false;
+                                       << "" << 6 << input << false;
         // Return empties the input: nothing is left to carry over.
         QTest::newRow("line just sent") << "Hello Alice"
                                         << ""
-                                        << "" << false << true;
+                                        << "" << 0 << input << true;
+        // Nothing of the operator's in the input: the greeting waits in Alice's draft.
+        QTest::newRow("greeting as it was put in") << ""
+                                                   << ""
+                                                   << "" << 0 << input << false;
+        // Half a sentence, a pause to look something up, the rest of it.
+        for (const int pause : {0, 5, 7, 30}) {
+            for (const QString &focus :
+                 {input, QStringLiteral("chats list"), QStringLiteral("main window")}) {
+                QTest::addRow("keys after a pause of %d s, focus in the %s", pause, qPrintable(focus))
+                    << "I will look that"
+                    << ""
+                    << " up, it takes a minute" << pause << focus << false;
+            }
+        }
     }
     void anAcceptanceWhileTypingLeavesTheChatTypedIn()
     {
         QFETCH(QString, before);
         QFETCH(QString, at);
         QFETCH(QString, after);
-        QFETCH(bool, paused);
+        QFETCH(int, pauseSeconds);
+        QFETCH(QString, focus);
         QFETCH(bool, sent);
         const auto shift = std::make_shared<qint64>(0);
         ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
@@ -365,12 +405,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 10000);
         ChatInput *input = chat.txtChat();
 
-        input->clear();
+        if (!before.isEmpty())
+            input->clear();
         QTest::keyClicks(input, before);
         if (sent)
             QTest::keyClick(input, Qt::Key_Return);
-        if (paused)
-            *shift = 6000;
+        *shift = pauseSeconds * 1000;
+        // Meanwhile the operator reads the list, or works in the main window.
+        if (focus == u"chats list") {
+            chat.ListChats()->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(chat.ListChats()->hasFocus(), 10000);
+        } else if (focus == u"main window") {
+            m_window->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 10000);
+        }
         // Keys pressed while the client reads the acceptance reach the input right after it.
         const auto once = std::make_shared<bool>(false);
         const QPointer<ChatInput> to(input);
@@ -389,12 +437,20 @@ private Q_SLOTS:
         disconnect(hook);
         const QString bertsGreeting = QStringLiteral("Hello Bert. My name is Eve how can I help you?");
         const int row = chat.ListChatIndex(QStringLiteral("UID-18"));
-        if (paused || sent) {
+        if (sent || before.isEmpty()) {
             QCOMPARE(chat.GetCurrentChat(), bert);
             QCOMPARE(input->toPlainText(), bertsGreeting);
-            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent ? QString() : before);
+            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent ? QString() : kGreeting);
             QCOMPARE(chat.ListChats()->ListIndex(), row);
             return;
+        }
+        QCOMPARE(chat.GetCurrentChat(), alice);
+        QCOMPARE(input->toPlainText(), before + at);
+        if (focus != u"input") {
+            // Back to Alice's input for the rest of the sentence.
+            chat.activateWindow();
+            input->setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
         }
         QTest::keyClicks(input, after);
 
@@ -415,12 +471,171 @@ private Q_SLOTS:
                 command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0);
             QVERIFY2(connection != QLatin1String("18"), qPrintable(command));
         }
+        QCOMPARE(alice->ChatSession.OperatorTextToSend, QString());
+
+        // Alice's line gone, Bert comes forward as his acceptance would have shown him: selected,
+        // his greeting in the input with the keyboard, his mark gone; still nothing sent for him.
+        QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), bert, 5000);
+        QCOMPARE(chat.ListChats()->ListIndex(), row);
+        QCOMPARE(input->toPlainText(), bertsGreeting);
+        QCOMPARE(input->textCursor().position(), bertsGreeting.size());
+        QCOMPARE(chat.focusWidget(), input);
+        QVERIFY(!chat.IsUnseen(*bert));
+        QVERIFY(chat.lblStatus()->text().startsWith(QStringLiteral("Chatting With Bert")));
+        QTest::qWait(200);
+        QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
 
         // Chosen from the list, Bert shows with his greeting, no longer marked.
         chat.ListChats()->SetListIndex(row);
         QCOMPARE(chat.GetCurrentChat(), bert);
         QCOMPARE(input->toPlainText(), bertsGreeting);
         QVERIFY(!chat.IsUnseen(*bert));
+    }
+
+    // Two chats held aside while the operator's reply to Alice waits: Cleo taken first, then Bert
+    // (listed in the order they asked). Each stands apart from the chat shown; once Alice's line has
+    // gone, her input was emptied or her chat left, the earliest comes forward as its acceptance
+    // would have shown it, and the next only at the next such turn. A held chat that ends or goes
+    // to another operator meanwhile is passed over.
+    void chatsHeldAsideComeForwardInTurn_data()
+    {
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("line sent") << "sent"
+                                   << "";
+        QTest::newRow("input emptied") << "emptied"
+                                       << "";
+        QTest::newRow("chat shown left") << "left"
+                                         << "";
+        QTest::newRow("first held chat ended") << "sent"
+                                               << "ended";
+        QTest::newRow("first held chat taken over") << "sent"
+                                                    << "another";
+    }
+    void chatsHeldAsideComeForwardInTurn()
+    {
+        QFETCH(QString, turn);
+        QFETCH(QString, meanwhile);
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@GETCHATVISIT:"))
+            .Send(chatevents::inState(QStringLiteral("waiting"), 18, QStringLiteral("Bert")))
+            .Send(QStringLiteral("@CHAT:18:shop.example:Bert:"))
+            .Send(chatevents::inState(QStringLiteral("waiting"), 19, QStringLiteral("Cleo")))
+            .Send(QStringLiteral("@CHAT:19:shop.example:Cleo:"))
+            .Expect(QStringLiteral("@CHAT:19"))
+            .Send(QStringLiteral("@CHATACCEPTED:UID-19"))
+            .Expect(QStringLiteral("@CHAT:18"))
+            .Send(QStringLiteral("@CHATACCEPTED:UID-18"));
+        if (meanwhile == u"ended")
+            script.Expect(QStringLiteral("@MARK")).Send(QStringLiteral("@CEND:UID-19"));
+        else if (meanwhile == u"another")
+            script.Expect(QStringLiteral("@MARK"))
+                .Send(chatevents::inState(QStringLiteral("another"), 19, QStringLiteral("Cleo")));
+        script.Expect(QStringLiteral("@NEVER"));
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        ChatsList &list = *chat.ListChats();
+        ChatInput *input = chat.txtChat();
+        const auto alice = chat.GetCurrentChat();
+        const auto chatFor = [](const char *uid) {
+            return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QLatin1String(uid));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(chatFor("UID-18") && chatFor("UID-19"), 10000);
+        const auto bert = chatFor("UID-18");
+        const auto cleo = chatFor("UID-19");
+        QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
+        input->clear();
+        QTest::keyClicks(input, QStringLiteral("Let me check that"));
+
+        ChatTakingPanel *taking = m_window->findChild<ChatTakingPanel *>();
+        for (const auto &held : {cleo, bert}) {
+            taking->NotificationActivated(QStringLiteral("take"),
+                                          QStringLiteral("@CHAT:%1").arg(held->Connection));
+            QTRY_VERIFY_WITH_TIMEOUT(held->ChatSession.HasStartedChatting &&
+                                         chat.ListChatIndex(held->ChatSession.ChatUID) >= 0,
+                                     10000);
+        }
+        const auto rowOf = [&chat](const std::shared_ptr<clsChattingVisitor> &c) {
+            return chat.ListChatIndex(c->ChatSession.ChatUID);
+        };
+        QCOMPARE(chat.GetCurrentChat(), alice);
+        QCOMPARE(input->toPlainText(), QStringLiteral("Let me check that"));
+        QCOMPARE(list.ListIndex(), rowOf(alice));
+        QVERIFY(rowOf(bert) < rowOf(cleo));
+        // Each held row stands apart from the current one, drawn and told alike.
+        for (const auto &held : {bert, cleo}) {
+            QVERIFY(chat.IsUnseen(*held));
+            QVERIFY(list.Look(rowOf(held)).background.isValid());
+            QVERIFY(RowColour(list, rowOf(held)) != RowColour(list, rowOf(alice)));
+        }
+        QVERIFY(!list.Look(rowOf(alice)).background.isValid());
+
+        if (!meanwhile.isEmpty()) {
+            QVERIFY(m_window->TCPSend(QStringLiteral("@MARK")));
+            if (meanwhile == u"ended")
+                QTRY_VERIFY_WITH_TIMEOUT(cleo->ChatSession.IsFinishedByVisitor, 10000);
+            else
+                QTRY_COMPARE_WITH_TIMEOUT(cleo->TalkingToConnection, qint64(9), 10000);
+            QVERIFY(!chat.IsUnseen(*cleo));
+            QVERIFY(rowOf(cleo) == -1 || !list.Look(rowOf(cleo)).background.isValid());
+            QCOMPARE(chat.GetCurrentChat(), alice);
+        }
+
+        // The operator's turn in the chat shown: his line goes out, he empties the input, or he
+        // leaves the chat.
+        const auto takeTurn = [&](const std::shared_ptr<clsChattingVisitor> &shown) {
+            const QString from = QStringLiteral("@SENDTO:%1").arg(shown->Connection);
+            if (turn == u"sent") {
+                const QString line = input->toPlainText();
+                QTest::keyClick(input, Qt::Key_Return);
+                QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(from + QLatin1Char('\t') + line),
+                                         5000);
+            } else if (turn == u"emptied") {
+                QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(input, Qt::Key_Backspace);
+            } else {
+                chat.LeaveChat(false);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    m_server->AllReceived().contains(QStringLiteral("@LEAVE:%1").arg(shown->Connection)),
+                    5000);
+            }
+        };
+        // The chat comes forward as its acceptance would have shown it.
+        const auto forward = [&](const std::shared_ptr<clsChattingVisitor> &next) {
+            QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), next, 5000);
+            QCOMPARE(list.ListIndex(), rowOf(next));
+            const QString greeting =
+                QStringLiteral("Hello %1. My name is Eve how can I help you?").arg(next->Name);
+            QCOMPARE(input->toPlainText(), greeting);
+            QCOMPARE(input->textCursor().position(), greeting.size());
+            QCOMPARE(chat.focusWidget(), input);
+            QVERIFY(!chat.IsUnseen(*next));
+            QVERIFY(!list.Look(rowOf(next)).background.isValid());
+        };
+
+        takeTurn(alice);
+        if (!meanwhile.isEmpty()) {
+            // Cleo is passed over: Bert is the one held.
+            forward(bert);
+            QTest::qWait(200);
+            QCOMPARE(chat.GetCurrentChat(), bert);
+            QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 19), QStringList());
+            return;
+        }
+        forward(cleo);
+        // One at a time: Bert stays held, apart from the chat shown and from Alice's row.
+        QTest::qWait(200);
+        QCOMPARE(chat.GetCurrentChat(), cleo);
+        QVERIFY(chat.IsUnseen(*bert));
+        QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(cleo)));
+        if (rowOf(alice) != -1)
+            QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(alice)));
+        QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
+
+        takeTurn(cleo);
+        forward(bert);
+        QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
     }
 
 private:

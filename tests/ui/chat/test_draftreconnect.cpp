@@ -152,7 +152,7 @@ class TestDraftReconnect : public QObject
         QFile certificate(m_certificate);
         QVERIFY(certificate.open(QIODevice::ReadOnly));
         g.TrustedCertificates = CertificatePins::WithPin(
-            {}, g.ServerName,
+            {}, g.ServerName, m_port,
             CertificatePins::Fingerprint(QSslCertificate(certificate.readAll(), QSsl::Pem)));
         m_chat.window = std::make_unique<MainWindow>();
         StartSessionPromptly(*m_chat.window);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -482,6 +483,71 @@ private Q_SLOTS:
                           QPoint(5, w.ListChats()->viewport()->height() - 3));
         QCOMPARE(w.ListChats()->ListIndex(), 0);
         QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("for Ann"));
+    }
+
+    // A chat held aside waits while the chat shown still has the operator: keys that follow his
+    // emptying of the input at once, a chat he chooses at once, the visitor ending the chat shown
+    // bring nothing forward. His next line, or leaving the ended chat, then does.
+    void aHeldChatWaitsForTheOperator_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("typed again at once") << "typed again";
+        QTest::newRow("another chat chosen at once") << "chosen";
+        QTest::newRow("chat shown ended by the visitor") << "ended";
+    }
+    void aHeldChatWaitsForTheOperator()
+    {
+        QFETCH(QString, meanwhile);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        auto c = addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
+        WindowChats &w = bench.OpenOn(a);
+        ChatInput *input = w.txtChat();
+        input->setPlainText(QStringLiteral("Let me see"));
+        w.SetCurrentChat(b);
+        w.StartChat();
+        QCOMPARE(w.GetCurrentChat(), a);
+        QVERIFY(w.IsUnseen(*b));
+        const auto post = [input](Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
+            QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+            QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+        };
+        std::shared_ptr<clsChattingVisitor> shown = a;
+        if (meanwhile == u"typed again") {
+            post(Qt::Key_A, Qt::ControlModifier, QString());
+            post(Qt::Key_Backspace, Qt::NoModifier, QString());
+            post(Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+            post(Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(input->toPlainText(), QStringLiteral("ok"));
+        } else if (meanwhile == u"chosen") {
+            post(Qt::Key_A, Qt::ControlModifier, QString());
+            post(Qt::Key_Backspace, Qt::NoModifier, QString());
+            QCoreApplication::sendPostedEvents(input);
+            QCOMPARE(input->toPlainText(), QString());
+            Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U3")));
+            shown = c;
+        } else {
+            w.EndChat(a);
+            QVERIFY(!input->isEnabled());
+        }
+        QTest::qWait(100);
+        QCOMPARE(w.GetCurrentChat(), shown);
+        QVERIFY(w.IsUnseen(*b));
+        QVERIFY(!w.IsUnseen(*c));
+
+        if (meanwhile == u"ended") {
+            w.LeaveChat(false);
+        } else {
+            if (shown == c)
+                QTest::keyClicks(input, QStringLiteral("Hi"));
+            QTest::keyClick(input, Qt::Key_Return);
+            QCOMPARE(bench.sent.filter(QStringLiteral("@SENDTO:")).size(), 1);
+        }
+        QTRY_COMPARE(w.GetCurrentChat(), b);
+        QCOMPARE(w.ListChats()->ListIndex(), w.ListChatIndex(QStringLiteral("U2")));
+        QCOMPARE(input->toPlainText(), QStringLiteral("Hello Bo. My name is Eve how can I help you?"));
+        QVERIFY(!w.IsUnseen(*b));
     }
 
     void endChatDisablesOnlyTheCurrentInput()

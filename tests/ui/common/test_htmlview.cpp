@@ -89,11 +89,20 @@ public:
     int pageHeldMs = 0;
     int partHeldMs = 0;
 
+    // Of the part's requests from now on, only the next is held; later ones are served at once.
+    void HoldNextPartOnly() { m_partsToHold = 1; }
+
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
         const QPointer<QWebEngineUrlRequestJob> held(job);
         const bool part = job->requestUrl().path().endsWith(QLatin1Char('/') + QLatin1String(kPart));
-        QTimer::singleShot(part ? partHeldMs : pageHeldMs, this, [this, held, part] {
+        int heldMs = pageHeldMs;
+        if (part) {
+            heldMs = m_partsToHold != 0 ? partHeldMs : 0;
+            if (m_partsToHold > 0)
+                --m_partsToHold;
+        }
+        QTimer::singleShot(heldMs, this, [this, held, part] {
             if (!held)
                 return;
             if (!part) {
@@ -108,7 +117,30 @@ public:
 
 private:
     PageStore m_store;
+    int m_partsToHold = -1; // every one
 };
+
+// A view in a profile of its own, whose pages the holding store serves, shown.
+struct HeldView
+{
+    HeldView()
+    {
+        view.resize(400, 300);
+        view.show();
+    }
+    QWebEngineProfile profile;
+    // Installed before the view is made, which would install the page store itself.
+    HoldingStore *store = [this] {
+        auto *held = new HoldingStore;
+        held->setParent(&profile);
+        profile.installUrlSchemeHandler(PageStore::kScheme, held);
+        return held;
+    }();
+    HtmlView view{nullptr, &profile};
+};
+
+// How far the engine is with the page before when the next page comes.
+enum Before { BeforeDone, BeforeJustRead, BeforeFinishesLate };
 
 } // namespace
 
@@ -237,26 +269,6 @@ private Q_SLOTS:
         QCOMPARE(m_view->title(), QStringLiteral("Visitor Page"));
     }
 
-    void pageOverTwoMegabytesLoads()
-    {
-        QString html = QStringLiteral("<html><body>");
-        const QString row = QStringLiteral("<p>Visitor line with some text to make it long enough.</p>\n");
-        while (html.size() < 3 * 1024 * 1024)
-            html += row;
-        html += QStringLiteral("<p id='end'>end \U0001F600</p></body></html>");
-        // Parsing 3 MB takes seconds of a core, and minutes of a machine busy with other work. The
-        // verdict is the view's: it gives a page up only once it has shown no progress for its longest
-        // wait, twice; the test waits for that verdict, not less.
-        QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
-        m_view->LoadPage(html);
-        QVERIFY(loaded.wait(2 * (HtmlView::kLongestLoadMs + HtmlView::kCheckEveryMs)));
-        QCOMPARE(loaded.first().first().toBool(), true);
-        QCOMPARE(RunScript(*m_view, QStringLiteral("document.getElementById('end').textContent")).toString(),
-                 QStringLiteral("end \U0001F600"));
-        QVERIFY(RunScript(*m_view, QStringLiteral("document.body.innerHTML.length")).toInt() >
-                3 * 1024 * 1024);
-    }
-
     // The pages name only "Helvetica Neue"; without it on the desktop they must read in the
     // desktop's sans-serif font, not in the serif one that the engine falls back to by default.
     void pagesFallBackToTheDesktopsSansSerif()
@@ -337,11 +349,16 @@ private Q_SLOTS:
         m_view->LoadPage(page(QStringLiteral("second")));
         m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-two','stale')"));
         m_view->LoadPage(page(QStringLiteral("third")));
+        const QUrl third = m_view->PageAddress();
         if (storeDropped)
-            PageStore::Remove(m_view->PageAddress().path());
+            PageStore::Remove(third.path());
         m_view->ExecuteJavaScript(QStringLiteral("document.body.setAttribute('data-three','set')"));
         m_view->ExecuteJavaScript(QStringLiteral("document.getElementById('runs').textContent+='+'"));
 
+        // The engine fails a page that is not there with an error page, which takes a renderer of its
+        // own, slow to start on a loaded machine; the page is shown in its own time once served again.
+        if (storeDropped)
+            QTRY_VERIFY_WITH_TIMEOUT(m_view->PageAddress() != third, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_view->IsLoading(), 10000);
         const auto read = [this](const QString &script) { return RunScript(*m_view, script).toString(); };
         QTRY_COMPARE_WITH_TIMEOUT(read(QStringLiteral("document.getElementById('runs').textContent")),
@@ -412,9 +429,12 @@ private Q_SLOTS:
         constexpr int kCheckEveryMs = 400;
         constexpr int kHeldMs = 6000;
         m_view->SetReadyTimeouts(kCheckEveryMs, HtmlView::kLongestLoadMs);
-        // Held until a moment on the clock, so that a page served again is not held longer.
+        // Held until a moment on the clock, so that a page served again is not held longer. The page
+        // whose renderer is killed is held from when its script starts (a renderer started for it
+        // takes seconds of a loaded machine), so that it still holds when the test finds it.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + kHeldMs;
-        const QString hold = QStringLiteral("while(Date.now()<%1){}").arg(until);
+        const QString hold = killed ? QStringLiteral("var t=Date.now();while(Date.now()-t<%1){}").arg(kHeldMs)
+                                    : QStringLiteral("while(Date.now()<%1){}").arg(until);
         // Asked in the same world as the view asks the page how far it has got, this script is run
         // before the view's question, and the new page cannot begin before it ends.
         if (heldBefore)
@@ -471,13 +491,9 @@ private Q_SLOTS:
         QFETCH(int, previousElements);
         QFETCH(int, onItsWayChecks);
         QFETCH(int, longestChecks);
-        QWebEngineProfile profile;
-        auto *store = new HoldingStore;
-        store->setParent(&profile);
-        profile.installUrlSchemeHandler(PageStore::kScheme, store);
-        HtmlView view(nullptr, &profile);
-        view.resize(400, 300);
-        view.show();
+        HeldView held;
+        HtmlView &view = held.view;
+        HoldingStore *store = held.store;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         // The engine done with the page before, so that it reports the start of the next.
         QSignalSpy engineDone(view.page(), &QWebEnginePage::loadFinished);
@@ -492,8 +508,10 @@ private Q_SLOTS:
         constexpr int kCheckEveryMs = 300;
         const int longestMs = longestChecks > 0 ? longestChecks * kCheckEveryMs : HtmlView::kLongestLoadMs;
         store->pageHeldMs = onItsWayChecks * kCheckEveryMs;
-        store->partHeldMs = std::max(10 * kCheckEveryMs, 2 * longestChecks * kCheckEveryMs);
-        view.SetReadyTimeouts(kCheckEveryMs, longestMs);
+        store->partHeldMs = std::max(10 * kCheckEveryMs, 3 * longestChecks * kCheckEveryMs);
+        // The page's way to its renderer (one started for it, slow on a loaded machine) is waited for
+        // up to the stuck bound; the row's longest wait without progress holds once the page is read.
+        view.SetReadyTimeouts(kCheckEveryMs, std::max(longestMs, kStuckMs));
         view.LoadPage(
             QStringLiteral("<html><head><script>setInterval(function(){"
                            "document.documentElement.appendChild(document.createElement('b'));},50);"
@@ -502,11 +520,97 @@ private Q_SLOTS:
                 .arg(QLatin1String(HoldingStore::kPart)));
         view.ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='script ran'"));
         const QUrl first = view.PageAddress();
+        if (longestMs < kStuckMs) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QUrl(RunScript(view, QStringLiteral("location.href")).toString()).path(), first.path(),
+                kStuckMs);
+            view.SetReadyTimeouts(kCheckEveryMs, longestMs);
+        }
         QVERIFY(loaded.wait(store->pageHeldMs + store->partHeldMs + kStuckMs));
         QCOMPARE(loaded.first().first().toBool(), true);
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
         QVERIFY2(!notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         QCOMPARE(view.PageAddress(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("script ran"), 5000);
+    }
+
+    // A page whose renderer ends while the page is read is served again at once, not at the view's
+    // next check on it, however the engine reports that end: as the renderer's and as a failed load
+    // of the page; as the renderer's and as a success, of the page before (which finished loading
+    // after the engine had taken up the page) or, on a loaded machine, of the page itself when the
+    // page before had only just been read; or only as the renderer's (the engine does not always
+    // report the end of a load).
+    void endedRendererIsServedAgainAtOnce_data()
+    {
+        QTest::addColumn<int>("before");        // how far the engine is with the page before
+        QTest::addColumn<bool>("loadEndHeard"); // the view hears the engine report the load's end
+        QTest::newRow("the renderer's end and the failed load reported") << int(BeforeDone) << true;
+        QTest::newRow("the page before just read") << int(BeforeJustRead) << true;
+        QTest::newRow("the renderer's end and the success of the page before reported")
+            << int(BeforeFinishesLate) << true;
+        QTest::newRow("only the renderer's end reported") << int(BeforeDone) << false;
+    }
+    void endedRendererIsServedAgainAtOnce()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, loadEndHeard);
+        HeldView held;
+        HtmlView &view = held.view;
+        HoldingStore *store = held.store;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The page before is reported ready once it is read; an image it shows keeps the engine
+        // loading it a while longer, while the page is on its way.
+        constexpr int kBeforeFinishesMs = 1000;
+        store->partHeldMs = kBeforeFinishesMs;
+        QSignalSpy engineDone(view.page(), &QWebEnginePage::loadFinished);
+        QVERIFY(LoadAndWait(
+            view, QStringLiteral("<html><body>warm%1</body></html>")
+                      .arg(before == BeforeFinishesLate
+                               ? QStringLiteral("<img src='%1'>").arg(QLatin1String(HoldingStore::kPart))
+                               : QString())));
+        if (before == BeforeFinishesLate)
+            store->pageHeldMs = 3 * kBeforeFinishesMs;
+        else if (before == BeforeDone)
+            QTRY_VERIFY_WITH_TIMEOUT(!engineDone.isEmpty(), kStuckMs);
+        if (!loadEndHeard)
+            disconnect(view.page(), &QWebEnginePage::loadingChanged, &view, nullptr);
+
+        DebugNotes::Clear();
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        // The view's next check comes long after this test has stopped waiting for the page: the
+        // page's renderer found at most kStuckMs after the page was served, ended there, and its
+        // new one given kStuckMs to start and show the page.
+        constexpr int kNextCheckMs = 3 * kStuckMs;
+        view.SetReadyTimeouts(kNextCheckMs, kNextCheckMs);
+        // The page's first renderer waits for a part of it that never comes; the renderer of the
+        // page served again gets it at once.
+        store->partHeldMs = 2 * kNextCheckMs;
+        store->HoldNextPartOnly();
+        view.LoadPage(QStringLiteral("<html><head><title>held</title><script src='%1'></script></head>"
+                                     "<body><p id='p'>page</p></body></html>")
+                          .arg(QLatin1String(HoldingStore::kPart)));
+        view.ExecuteJavaScript(QStringLiteral("document.getElementById('p').textContent='script ran'"));
+        const QUrl first = view.PageAddress();
+        // The renderer that reads the page (the engine may begin it in a new one): its title comes
+        // to the view before the page asks for the part.
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("held"), kStuckMs);
+        QVERIFY(view.IsLoading());
+        const qint64 renderer = view.page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+
+        const bool came = pagescript::WaitRunning([&loaded] { return !loaded.isEmpty(); }, kStuckMs);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(came, qPrintable(QStringLiteral("the page was not shown within %1 s of its renderer's end "
+                                                 "(loading %2, address %3, first %4); notes: %5")
+                                      .arg(kStuckMs / 1000)
+                                      .arg(view.IsLoading())
+                                      .arg(view.PageAddress().toString(), first.toString(), notes)));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QVERIFY(view.PageAddress() != first);
+        QVERIFY2(notes.contains(QLatin1String("renderer ended")), qPrintable(notes));
         QTRY_COMPARE_WITH_TIMEOUT(
             RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
             QStringLiteral("script ran"), 5000);

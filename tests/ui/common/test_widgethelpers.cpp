@@ -1,9 +1,34 @@
+#include "support/desktopfont.h"
 #include "support/testmain.h"
+#include "ui/chat/chattoolbar.h"
 #include "ui/common/widgethelpers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The shown captions of the toolbar's buttons, and whether its overflow button is shown.
+QStringList Captions(const QToolBar &toolbar)
+{
+    QStringList captions;
+    for (const QAction *item : toolbar.actions()) {
+        if (!item->iconText().isEmpty() && !item->isSeparator())
+            captions << item->iconText();
+    }
+    return captions;
+}
+
+bool Overflows(const QToolBar &toolbar)
+{
+    const auto *more = toolbar.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    return more && more->isVisible();
+}
+
+} // namespace
 
 class TestWidgetHelpers : public QObject
 {
@@ -24,6 +49,62 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::ButtonName(&toolbar, QStringLiteral("tbClose")), close);
         QCOMPARE(modGlobals::ButtonName(&toolbar, QStringLiteral("tbMissing")), nullptr);
         QCOMPARE(modGlobals::ButtonName(nullptr, QStringLiteral("tbTake")), nullptr);
+    }
+
+    // A toolbar with its captions under the icons keeps every button in reach: as wide as its
+    // captions need on one line, it shows them so; a pixel narrower, the captions of two words go
+    // on two lines; made wider again, or a larger font, lays them out again.
+    void toolbarCaptionsFitTheirRoom_data()
+    {
+        QTest::addColumn<int>("narrower"); // than the one-line captions need, as the window opens
+        QTest::addColumn<int>("widened");  // after it opened
+        QTest::addColumn<int>("points");   // the desktop's font set after it opened; 0: none
+        QTest::addColumn<bool>("added");   // a button added after it opened
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("as wide as one line needs") << 0 << 0 << 0 << false << false;
+        QTest::newRow("a pixel narrower") << 1 << 0 << 0 << false << true;
+        QTest::newRow("narrower, then widened to one line's need") << 200 << 200 << 0 << false << false;
+        QTest::newRow("narrower, then widened a pixel short") << 200 << 199 << 0 << false << true;
+        QTest::newRow("as wide as one line needs, then 12 pt") << 0 << 0 << 12 << false << true;
+        QTest::newRow("as wide as one line needs, then a button more") << 0 << 0 << 0 << true << true;
+    }
+
+    void toolbarCaptionsFitTheirRoom()
+    {
+        QFETCH(int, narrower);
+        QFETCH(int, widened);
+        QFETCH(int, points);
+        QFETCH(bool, added);
+        QFETCH(bool, twoLines);
+        DesktopFont font;
+        QMainWindow window;
+        auto *toolbar = new toolChat(&window);
+        window.addToolBar(toolbar);
+        window.resize(3000, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList oneLine = Captions(*toolbar);
+        QVERIFY(!oneLine.join(QString()).contains(QLatin1Char('\n')));
+        // The window's width at which the toolbar is as wide as its captions need on one line.
+        const int need = toolbar->sizeHint().width() + window.width() - toolbar->width();
+        window.resize(need - narrower, 400);
+        QTRY_COMPARE(toolbar->width(), need - narrower - (window.width() - toolbar->width()));
+        if (widened)
+            window.resize(need - narrower + widened, 400);
+        if (points)
+            font.Set(points);
+        if (added)
+            toolbar->addAction(ItemToolbar::Picture(QStringLiteral("print.png")),
+                               QStringLiteral("Print Again"));
+        QApplication::processEvents();
+        QTRY_VERIFY(!Overflows(*toolbar));
+        QStringList shown = Captions(*toolbar);
+        QCOMPARE(shown.size(), oneLine.size() + (added ? 1 : 0));
+        QCOMPARE(shown.join(QString()).contains(QLatin1Char('\n')), twoLines);
+        // Only the line break differs; single words stay as they are.
+        QCOMPARE(shown.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" ")).mid(0, oneLine.size()),
+                 oneLine);
+        QVERIFY(Captions(*toolbar).contains(QStringLiteral("Transfer")));
     }
 };
 

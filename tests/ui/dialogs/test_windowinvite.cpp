@@ -1,12 +1,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
+
+#include <optional>
 
 #include "core/debugnotes.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
 #include "model/visitors.h"
+#include "support/desktopfont.h"
 #include "support/testmain.h"
 #include "ui/dialogs/windowinvite.h"
 
@@ -224,6 +228,69 @@ private Q_SLOTS:
         QCOMPARE(w->Visitor(), other);
         QCOMPARE(Rows(w->cmboInvite()), QStringList{"Default"});
         QCOMPARE(w->lblDNS()->text(), QString("dsl-1.isp.example Visit 3"));
+    }
+
+    // The fields keep their width: a value too long for its field shows its start and "…", the whole
+    // value as written in the field's tooltip; the next visitor's value that fits shows whole again,
+    // with no tooltip. A font set while the dialog is open shortens what no longer fits.
+    void longValuesEndInEllipsis_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("points"); // set while open; 0: none
+        const QString host =
+            QStringLiteral("cpc123456-brig22-2-0-cust789.residential.broadband.<b>isp</b>.example");
+        QTest::newRow("visitor host") << "lblDNS" << host << 0;
+        QTest::newRow("site name")
+            << "lblSite"
+            << "Shop <One> & Garden Supplies, Outdoor Furniture and Barbecue Equipment Ltd" << 0;
+        QTest::newRow("page") << "lblPage"
+                              << "/garden/tools/pruning/secateurs-and-loppers?colour=green&size=large" << 0;
+        QTest::newRow("location")
+            << "lblGeoIP"
+            << "South Georgia and the South Sandwich Islands, British Overseas Territory" << 0;
+        // Whole at the usual font, not at 12 points.
+        QTest::newRow("visitor host, 12 pt set while open")
+            << "lblDNS"
+            << "cable-203-0-113-7.dynamic.residential.isp.example" << 12;
+    }
+    void longValuesEndInEllipsis()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(int, points);
+        auto v = visitor(site({}), "");
+        auto siteOf = std::make_shared<clsSite>(*v->Site);
+        v->Site = siteOf;
+        if (field == "lblDNS")
+            v->DNS = value;
+        else if (field == "lblSite")
+            siteOf->SiteName = value;
+        else if (field == "lblPage")
+            v->LastPage = value;
+        else
+            v->CountryName = value;
+        QPointer<WindowInvite> w = Open(v);
+        QLabel *label = w->findChild<QLabel *>(field);
+        QVERIFY(label);
+        const QString whole = field == "lblDNS" ? value + " Visit 3" : value;
+        std::optional<DesktopFont> font;
+        if (points) {
+            QCOMPARE(label->text(), whole);
+            font.emplace(points);
+        }
+        QCOMPARE(label->width(), 415);
+        QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(whole.startsWith(label->text().chopped(1)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QCOMPARE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText(), whole);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+
+        auto other = visitor(site({}), "");
+        other->CountryName = "Ireland";
+        QCOMPARE(Open(other), w);
+        QVERIFY2(!label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->toolTip().isEmpty());
     }
 
     void visitorWithoutSiteOpensNothing()

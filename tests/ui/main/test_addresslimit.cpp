@@ -268,7 +268,8 @@ class TestAddressLimit : public QObject
                                  kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(lines.contains(QStringLiteral("VISITORS 1")), 10000);
         QCOMPARE(containing(QStringLiteral("the session ends")).size(), 1);
-        QCOMPARE(containing(note).size(), 1);
+        QVERIFY2(containing(note).size() == 1,
+                 qPrintable(containing(QStringLiteral("the session ends")).join(QLatin1Char('\n'))));
         QCOMPARE(containing(QStringLiteral("REPORT ")), QStringList());
         QCOMPARE(containing(QStringLiteral("BOX ")), QStringList());
         QCOMPARE(client->state(), QProcess::Running);
@@ -382,21 +383,26 @@ private Q_SLOTS:
     // A frame that fits whose handling needs more memory than there is: the session ends the same
     // way, whether the memory ran out on the thread that builds a full list apart or in the
     // command's handler. The 100,000 visitors take about 100 MB once built, the 100,000 chats
-    // more than twice that; their frame, taken as it arrives or whole, far less.
+    // between 300 and 500 MB; their frame, taken as it arrives or whole, far less: the chats' text
+    // is 15 MB, read in about 20. Their headroom leaves the read five times what it takes and the
+    // chats a third at most, so that the memory runs out in the handler, as the note says.
     void aFrameWhoseHandlingDoesNotFit_data()
     {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<qint64>("headroom");
+        QTest::addColumn<QString>("note");
         QTest::newRow("a full list of 100,000")
-            << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); })
-            << 40 * kMB;
+            << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); }) << 40 * kMB
+            << "could not be had";
         QTest::newRow("100,000 waiting chats")
-            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 10 * kMB;
+            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 100 * kMB
+            << "The memory to handle a command from the server could not be had; the session ends.";
     }
     void aFrameWhoseHandlingDoesNotFit()
     {
         QFETCH(QByteArray, frame);
         QFETCH(qint64, headroom);
+        QFETCH(QString, note);
         startClient(headroom);
         if (QTest::currentTestFailed())
             return;
@@ -413,7 +419,7 @@ private Q_SLOTS:
                 pace->stop();
         });
         pace->start(10);
-        endedOnceAndLoggedInAgain(QStringLiteral("could not be had"));
+        endedOnceAndLoggedInAgain(note);
     }
 };
 

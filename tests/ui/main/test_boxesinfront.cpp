@@ -1,8 +1,10 @@
 // Boxes the operator must see, in the running client: after a lost connection the reconnect brings
 // the main window up and says why it failed; whatever the operator had open over the main window
 // (a dialog, the answer it has just given) stays over it, and the message opens over the window in
-// use. A message over a window the program closes or deletes stays until the operator answers it.
+// use. A message over a window the program closes or deletes stays until the operator answers it,
+// and what waits for a notice made again that way waits for the new one.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 
 #include "model/chattingvisitor.h"
 #include "model/modglobals.h"
+#include "platform/credentialstore.h"
+#include "program/app.h"
 #include "session/serversession.h"
 #include "support/chatwindowserver.h"
 #include "support/fakeserver.h"
@@ -17,7 +21,9 @@
 #include "support/testmain.h"
 #include "support/windowstack.h"
 #include "ui/chat/chatwindowport.h"
+#include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
+#include "ui/settings/windowconnect.h"
 #include "ui/settings/windowpreferences.h"
 #include "ui/tickets/chatfollowup.h"
 #include "ui/tickets/windowemailchat.h"
@@ -30,6 +36,15 @@ QMessageBox *OpenBox(const QString &title)
         if (auto *box = qobject_cast<QMessageBox *>(w);
             box && box->isVisible() && box->windowTitle() == title)
             return box;
+    }
+    return nullptr;
+}
+
+WindowConnect *OpenLogin()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *login = qobject_cast<WindowConnect *>(w); login && login->isVisible())
+            return login;
     }
     return nullptr;
 }
@@ -212,6 +227,54 @@ private Q_SLOTS:
         message->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!OpenBox(QStringLiteral("Message From Server")));
         client.Stop();
+    }
+
+    // The login dialog waits for the notices open when it is asked for. A notice over a window the
+    // program deletes is made again over the window in use, and the dialog waits for that one: it
+    // opens once the operator has answered it. Here the window deleted is the login dialog itself:
+    // its OK saves a password that no store can keep, and the notice that says so opens over it;
+    // with no server named the login is asked for again at once, before the dialog that was
+    // answered is deleted with its notice.
+    void loginWaitsForANoticeMadeAgain()
+    {
+        QDir(App::SettingsFolderPath()).removeRecursively();
+        auto store = std::make_shared<MemoryCredentialStore>();
+        store->SetAvailable(false);
+        AppShell shell;
+        App app(&shell, store);
+        app.Event_Open();
+        MainWindow *main = shell.Window();
+        WindowConnect *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = OpenLogin()) != nullptr, kStuckMs);
+        QTRY_COMPARE(QApplication::activeWindow(), login);
+
+        login->findChild<QLineEdit *>(QStringLiteral("txtServerName"))->clear();
+        login->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(QStringLiteral("op"));
+        login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("typed"));
+        const QPointer<WindowConnect> answered = login;
+        login->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        const QString title = QStringLiteral("Passwords Not Remembered");
+        QMessageBox *notice = OpenBox(title);
+        QVERIFY(notice);
+        QCOMPARE(notice->parentWidget(), answered.data());
+        QVERIFY(!OpenLogin());
+
+        // The dialog goes with the notice over it, unanswered: the notice comes back over the main
+        // window, and the login still waits for it.
+        QTRY_VERIFY(!answered);
+        QTRY_VERIFY((notice = OpenBox(title)) != nullptr);
+        QCOMPARE(notice->parentWidget(), main);
+        QTest::qWait(200);
+        QVERIFY(!OpenLogin());
+        QCOMPARE(OpenBox(title), notice);
+
+        notice->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY_WITH_TIMEOUT((login = OpenLogin()) != nullptr, 5000);
+        QVERIFY(!OpenBox(title));
+        login->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::Globals->PublicKeyCreated, kStuckMs);
+        main->close();
+        app.Event_Close();
     }
 };
 

@@ -350,7 +350,8 @@ private Q_SLOTS:
         QVERIFY(cert.open(QIODevice::ReadOnly));
         clsGlobals &g = *modGlobals::Globals;
         g.TrustedCertificates = CertificatePins::WithPin(
-            {}, "127.0.0.1", CertificatePins::Fingerprint(QSslCertificate(cert.readAll(), QSsl::Pem)));
+            {}, "127.0.0.1", tls.Port(),
+            CertificatePins::Fingerprint(QSslCertificate(cert.readAll(), QSsl::Pem)));
         g.ServerUseSSL = true;
         g.ServerPortSSL = tls.Port();
 

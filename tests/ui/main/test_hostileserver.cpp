@@ -21,6 +21,7 @@
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
 #include "support/slowstart.h"
+#include "support/socketoptions.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
 #include "ui/lists/operatorspanel.h"
@@ -82,14 +83,6 @@ bool loginDialogOpen()
         if (qobject_cast<WindowConnect *>(widget) && widget->isVisible())
             return true;
     return false;
-}
-
-int socketOption(int fd, int level, int name)
-{
-    int value = -1;
-    socklen_t size = sizeof value;
-    ::getsockopt(fd, level, name, &value, &size);
-    return value;
 }
 
 } // namespace
@@ -271,12 +264,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w->VisitorGrid().List()->model()->rowCount(), 2, 10000);
         const int fd = int(w->TheClient().Session().TCP.socketDescriptor());
         QVERIFY(fd >= 0);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
-        QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
-        QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_NODELAY), 1);
+        QCOMPARE(SocketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        QCOMPARE(SocketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
     }
 
     // A frame beyond the limit, ended or not, is not buffered without limit: what came before it is

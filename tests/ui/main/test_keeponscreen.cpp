@@ -144,6 +144,51 @@ private slots:
         QCOMPARE(modGlobals::FitInside(frame, available), fitted);
     }
 
+    // A window widened for its lists grows by what they lack as far as its screen has room for its
+    // frame, moving left where its right edge would pass the screen's, and never narrows.
+    void widenedWithinTheScreen_data()
+    {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<int>("more");
+        QTest::addColumn<QRect>("widened");
+        const QRect client(kLarge.left() + 100, 100, 600, 400);
+        // The room between the frame's right edge and the screen's.
+        const int room = kLarge.right() - client.marginsAdded(kFrame).right();
+        QTest::newRow("room beside it") << client << 200 << client.adjusted(0, 0, 200, 0);
+        QTest::newRow("to the screen's edge") << client << room << client.adjusted(0, 0, room, 0);
+        QTest::newRow("a pixel past it") << client << room + 1 << client.adjusted(-1, 0, room, 0);
+        QTest::newRow("wider than the screen")
+            << client << 5000
+            << QRect(kLarge.left() + kFrame.left(), client.top(),
+                     kLarge.width() - kFrame.left() - kFrame.right(), client.height());
+        QTest::newRow("nothing lacking") << client << 0 << client;
+        QTest::newRow("maximised") << QRect() << 200 << QRect();
+        QTest::newRow("already as wide as the screen")
+            << QRect(kLarge.left() + kFrame.left(), 100, kLarge.width() - kFrame.left() - kFrame.right(), 400)
+            << 100
+            << QRect(kLarge.left() + kFrame.left(), 100, kLarge.width() - kFrame.left() - kFrame.right(),
+                     400);
+    }
+
+    void widenedWithinTheScreen()
+    {
+        QFETCH(QRect, client);
+        QFETCH(int, more);
+        QFETCH(QRect, widened);
+        anchor = std::make_unique<QWidget>();
+        // A null rectangle: maximised on the large screen, where it stays as it is.
+        anchor->setGeometry(client.isNull() ? QRect(kLarge.left() + 100, 100, 600, 400) : client);
+        if (client.isNull())
+            anchor->showMaximized();
+        else
+            anchor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(anchor.get()));
+        const QRect before = anchor->geometry();
+        QVERIFY(client.isNull() || before == client);
+        modGlobals::WidenOnScreen(anchor.get(), more);
+        QTRY_COMPARE(anchor->geometry(), widened.isNull() ? before : widened);
+    }
+
     // Each window opens within a window in the far corner of a screen, or at its top, where placing
     // it by its own rules alone would leave part of it, or its title bar, past the edges.
     void windowsOpenInsideTheScreen_data()

@@ -1,17 +1,22 @@
 // The main window's real dialogs driving the session: the login dialog leads to a TLS connection,
-// a failed connect shows its message box and then the login dialog again, and cancel quits.
+// a failed connect shows its message box and then the login dialog again, and cancel quits; a
+// server whose certificate changed since it was trusted asks as a change, not as a first trust.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/textchars.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/serversession.h"
 #include "support/fakeserver.h"
+#include "support/loginsettings.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
 #include "ui/main/mainwindow.h"
@@ -35,6 +40,24 @@ class TestMainWindowSession : public QObject
 
     QTemporaryDir certDir;
     QString certFile, keyFile;
+    // A second certificate for the same name: the one a server presents after its change.
+    QString changedCertFile, changedKeyFile;
+
+    static QString fingerprintOf(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly)
+                   ? CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem))
+                   : QString();
+    }
+
+    static QAbstractButton *trustButton(QMessageBox *box)
+    {
+        for (QAbstractButton *b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::AcceptRole)
+                return b;
+        return nullptr;
+    }
 
     static void shorten(MainWindow &w)
     {
@@ -52,6 +75,11 @@ private slots:
         QVERIFY2(FakeServer::GenerateCertificate(certDir.path(), QStringLiteral("localhost"), &certFile,
                                                  &keyFile, &error),
                  qPrintable(error));
+        QVERIFY(QDir(certDir.path()).mkpath(QStringLiteral("changed")));
+        QVERIFY2(FakeServer::GenerateCertificate(certDir.filePath(QStringLiteral("changed")),
+                                                 QStringLiteral("localhost"), &changedCertFile,
+                                                 &changedKeyFile, &error),
+                 qPrintable(error));
     }
 
     void init()
@@ -68,7 +96,7 @@ private slots:
         QFile f(certFile);
         QVERIFY(f.open(QIODevice::ReadOnly));
         modGlobals::Globals->TrustedCertificates =
-            CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"),
+            CertificatePins::WithPin({}, QStringLiteral("127.0.0.1"), server.Port(),
                                      CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
 
         MainWindow w;
@@ -121,6 +149,106 @@ private slots:
         box->button(QMessageBox::Ok)->click();
 
         WindowConnect *login = nullptr;
+        QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
+        login->findChild<QPushButton *>("btnCancel")->click();
+        QTRY_VERIFY(!w.isVisible());
+    }
+
+    // The operator trusts certificate A for a server; then the server presents certificate B. The
+    // box says the certificate changed, shows both fingerprints and answers Return and Escape with
+    // not trusting; trusting B pins it for this server only: another server on the same host keeps
+    // its own pin and is reached without a question.
+    void changedCertificateIsAskedAsAChange_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("trusted") << "trust";
+    }
+    void changedCertificateIsAskedAsAChange()
+    {
+        QFETCH(QString, answer);
+        const QString fingerprintA = fingerprintOf(certFile);
+        const QString fingerprintB = fingerprintOf(changedCertFile);
+        QVERIFY(!fingerprintA.isEmpty() && !fingerprintB.isEmpty() && fingerprintA != fingerprintB);
+        FakeServer server;
+        QVERIFY(server.ListenTls(certFile, keyFile));
+        server.SetScript(FakeScript::Opening());
+        FakeServer neighbour; // another port of the same host, trusted by its own pin
+        QVERIFY(neighbour.ListenTls(certFile, keyFile));
+        neighbour.SetScript(FakeScript::Opening());
+        LogInToFakeServer(server);
+        clsGlobals &g = *modGlobals::Globals;
+        g.ServerUseSSL = true;
+        g.ServerPortSSL = server.Port();
+        const QString neighbourPin = QStringLiteral("127.0.0.1:%1=").arg(neighbour.Port()) + fingerprintA;
+        const QString ownPin = QStringLiteral("127.0.0.1:%1=").arg(server.Port());
+        g.TrustedCertificates = neighbourPin;
+
+        MainWindow w;
+        shorten(w);
+        w.show();
+
+        // A first trust: the box of a certificate never trusted.
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, kStuckMs);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Certificate Not Trusted"));
+        QVERIFY(box->informativeText().contains(fingerprintA));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+        QVERIFY(trustButton(box));
+        trustButton(box)->click();
+        QCOMPARE(g.TrustedCertificates, neighbourPin + ';' + ownPin + fingerprintA);
+
+        // The server now presents certificate B.
+        WindowConnect *login = nullptr;
+        QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
+        QVERIFY(server.ListenTls(changedCertFile, changedKeyFile, quint16(g.ServerPortSSL)));
+        login->findChild<QPushButton *>("btnOK")->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, 5000);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Certificate Changed"));
+        const QString changedLead =
+            QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:%1").arg(server.Port()) +
+            modGlobals::EOL + modGlobals::EOL +
+            QStringLiteral("The certificate of this server has changed since it was trusted.");
+        QVERIFY2(box->text().startsWith(changedLead), qPrintable(box->text()));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        const auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(informative);
+        QCOMPARE(informative->textFormat(), Qt::PlainText); // a fingerprint read from the settings file
+        const QString shown = box->informativeText();
+        QVERIFY2(shown.contains(fingerprintA) && shown.contains(fingerprintB), qPrintable(shown));
+        QVERIFY(shown.indexOf(fingerprintA) < shown.indexOf(fingerprintB)); // the one trusted until now first
+        QAbstractButton *trustNew = trustButton(box);
+        QVERIFY(trustNew);
+        QCOMPARE(trustNew->text(), QStringLiteral("Trust New Certificate"));
+        QCOMPARE(box->buttons().size(), 2);
+        QVERIFY(box->defaultButton() && box->defaultButton() != trustNew);
+        QCOMPARE(box->escapeButton(), box->defaultButton());
+
+        if (answer == QLatin1String("trust")) {
+            trustNew->click();
+            QCOMPARE(g.TrustedCertificates, neighbourPin + ';' + ownPin + fingerprintB);
+            // The neighbour, still presenting A, is reached under its own pin.
+            QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
+            login->findChild<QLineEdit *>("txtServerName")
+                ->setText(QStringLiteral("127.0.0.1:%1").arg(neighbour.Port()));
+            login->findChild<QPushButton *>("btnOK")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(w.TheClient().Session().IsConnected() &&
+                                         !w.TheClient().Session().TCPInitialConnecting,
+                                     kStuckMs);
+            QCOMPARE(neighbour.ConnectionCount(), 1);
+            QVERIFY(!visibleTopLevel<QMessageBox>());
+            QCOMPARE(g.TrustedCertificates, neighbourPin + ';' + ownPin + fingerprintB);
+            w.close();
+            return;
+        }
+        // The key goes where the operator's would: to the button that has the focus.
+        QWidget *focused = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focused, answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!visibleTopLevel<QMessageBox>());
+        QCOMPARE(g.TrustedCertificates, neighbourPin + ';' + ownPin + fingerprintA);
+        QCOMPARE(server.ConnectionCount(), 0);
         QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
         login->findChild<QPushButton *>("btnCancel")->click();
         QTRY_VERIFY(!w.isVisible());

@@ -3,9 +3,11 @@
 // room their control gives them, inside the window and clear of the control beside them, and no
 // toolbar hides buttons behind its overflow button. A list shows its rows' texts whole in their
 // columns and reaches its last column, scrolling sideways where the columns are wider than the list.
+// A label whose room is fixed shows a text too long for it shortened with "…", whole in its tooltip.
 // A window is as large as its content needs where its screen has the room: nothing in it scrolls
-// that a larger window would show whole. The main window is also opened on the small and the large
-// screens an operator's desktop has.
+// that a larger window would show whole, neither an area nor a list or a text box sideways. The main
+// window and the chat window are also opened on the small and the large screens an operator's
+// desktop has.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -21,6 +23,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -30,13 +33,21 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "session/dispatcher.h"
+#include "session/handshake.h"
 #include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/desktopfont.h"
+#include "support/fakeserver.h"
+#include "support/loginsettings.h"
 #include "support/records.h"
+#include "support/scopedclock.h"
 #include "support/screens.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "support/windowopenings.h"
+#include "ui/common/listbox.h"
+#include "ui/lists/operatorspanel.h"
+#include "ui/lists/sitespanel.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 
@@ -144,31 +155,56 @@ QStringList CutInList(QAbstractItemView *view, QHeaderView *header)
     return cut;
 }
 
-// The areas of the window that scroll though the window could have been made larger on its screen.
+// The areas of the window that scroll though the window could have been made larger on its screen:
+// an area of controls either way; a list with rows, or a text box, sideways (how far down a list or
+// a text goes is its content's; a list without rows has nothing to scroll to but its headings). The
+// lists and text boxes go by the window's frame, which is what takes the room on the screen.
 QStringList ScrolledWithRoomLeft(QWidget *window)
 {
     QStringList scrolled;
     const QRect room = window->screen()->availableGeometry();
-    const QList<QScrollArea *> areas = window->findChildren<QScrollArea *>();
-    for (const QScrollArea *area : areas) {
+    const QList<QAbstractScrollArea *> areas = window->findChildren<QAbstractScrollArea *>();
+    for (const QAbstractScrollArea *area : areas) {
         if (!area->isVisibleTo(window))
             continue;
-        if (area->verticalScrollBar()->isVisibleTo(window) && window->height() < room.height())
-            scrolled << QStringLiteral("%1 scrolls up and down in a window %2 px high on a screen of %3")
+        if (qobject_cast<const QScrollArea *>(area)) {
+            if (area->verticalScrollBar()->isVisibleTo(window) && window->height() < room.height())
+                scrolled << QStringLiteral("%1 scrolls up and down in a window %2 px high on a screen of %3")
+                                .arg(NameOf(area))
+                                .arg(window->height())
+                                .arg(room.height());
+            if (area->horizontalScrollBar()->isVisibleTo(window) && window->width() < room.width())
+                scrolled << QStringLiteral("%1 scrolls sideways in a window %2 px wide on a screen of %3")
+                                .arg(NameOf(area))
+                                .arg(window->width())
+                                .arg(room.width());
+            continue;
+        }
+        const auto *list = qobject_cast<const QAbstractItemView *>(area);
+        if (list && (!list->model() || list->model()->rowCount() == 0))
+            continue;
+        const QScrollBar *sideways = area->horizontalScrollBar();
+        const int frame = window->frameGeometry().width();
+        if (sideways->isVisibleTo(window) && sideways->maximum() > sideways->minimum() &&
+            frame < room.width())
+            scrolled << QStringLiteral(
+                            "%1 scrolls sideways by %2 px in a window %3 px wide on a screen of %4")
                             .arg(NameOf(area))
-                            .arg(window->height())
-                            .arg(room.height());
-        if (area->horizontalScrollBar()->isVisibleTo(window) && window->width() < room.width())
-            scrolled << QStringLiteral("%1 scrolls sideways in a window %2 px wide on a screen of %3")
-                            .arg(NameOf(area))
-                            .arg(window->width())
+                            .arg(sideways->maximum() - sideways->minimum())
+                            .arg(frame)
                             .arg(room.width());
     }
     return scrolled;
 }
 
+// A tooltip's text as it shows.
+QString ShownTip(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
 // Every text of the window that is cut: wider than its control, past the window's edge, or running
-// into the control beside it.
+// into the control beside it; or shortened with "…" where the whole text is nowhere to be read.
 QStringList CutTexts(QWidget *window)
 {
     QStringList cut;
@@ -200,6 +236,11 @@ QStringList CutTexts(QWidget *window)
                 QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
             const QRect span = TextSpan(room, TextWidth(label->font(), text), label->alignment());
             check(text, span, room);
+            const QString whole = ShownTip(label->toolTip());
+            if (text.endsWith(QChar(0x2026)) &&
+                (whole.size() < text.size() || !whole.startsWith(text.chopped(1))))
+                cut << QStringLiteral("%1 \"%2\": shortened, and its tooltip \"%3\" does not hold the whole")
+                           .arg(where, text, whole);
             // A caption that ends where its field begins reads as one word with it.
             const QRect inParent = span.translated(label->pos());
             for (const QWidget *next :
@@ -263,46 +304,152 @@ QStringList CutTexts(QWidget *window)
     return cut;
 }
 
+// Every fault of a window as it stands: its frame past its screen's edges (a window widened for its
+// lists stays inside), and on every page of a window that shows one page at a time, the texts cut
+// and what scrolls with room left.
+QStringList Faults(QWidget *window)
+{
+    QStringList cut;
+    const QRect frame = window->frameGeometry();
+    if (!window->screen()->availableGeometry().contains(frame))
+        cut << QStringLiteral("frame %1,%2 %3x%4 past the screen's edges")
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height());
+    const QList<QStackedWidget *> stacks = window->findChildren<QStackedWidget *>();
+    for (QStackedWidget *pages : stacks) {
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            cut << CutTexts(window) << ScrolledWithRoomLeft(window);
+        }
+    }
+    if (stacks.isEmpty())
+        cut << CutTexts(window) << ScrolledWithRoomLeft(window);
+    cut.removeDuplicates();
+    return cut;
+}
+
+// The operator records of count operators, the first available of them available, the rest away.
+QString OperatorsList(int count, int available)
+{
+    QString operators = QStringLiteral("@CLIENTS:");
+    for (int i = 0; i < count; ++i) {
+        using namespace records::op;
+        operators += (i ? QString(QChar(27)) : QString()) +
+                     records::Record(Size, {{Connection, QString::number(10 + i)},
+                                            {Name, QStringLiteral("Op%1").arg(i)},
+                                            {Status, i < available ? "0" : "3"}});
+    }
+    return operators;
+}
+
+// The site record of a site of that key and name.
+QString SiteRecord(const QString &key, const QString &name)
+{
+    using namespace records::site;
+    return QStringLiteral("@SD:") +
+           records::Record(Size, {{Key, key}, {Name, name}, {Domain, "shop.example"}});
+}
+
+// A visitor of site 1 as the full list "@CV" sends it. Its browser and system are short: the grid's
+// column of them keeps its fixed width, where longer ones end in "…".
+QString VisitorRecord(int i, const QString &host, const QString &page)
+{
+    using namespace records::visitor;
+    return records::Record(Size, {{Connection, QStringLiteral("1:10.0.0.%1").arg(i)},
+                                  {Number, QString::number(i)},
+                                  {VisitNumber, QStringLiteral("2")},
+                                  {Pages, QStringLiteral("3")},
+                                  {Host, host},
+                                  {Page, page},
+                                  {PageTime, QStringLiteral("2026-12-14 09:58:12")},
+                                  {Browser, QStringLiteral("Edge")},
+                                  {System, QStringLiteral("iOS")},
+                                  {Flags, QString(15, QLatin1Char('n'))},
+                                  {Country, QStringLiteral("Ireland")},
+                                  {SessionStarted, QStringLiteral("2026-12-14 09:41:03")}});
+}
+
+// The full visitor list of site 1: two visitors.
+QString VisitorList()
+{
+    return QStringLiteral("@CV:") +
+           QStringList{VisitorRecord(11, QStringLiteral("cable-11.isp.example"), QStringLiteral("/roses")),
+                       VisitorRecord(12, QStringLiteral("dsl-12.net.example"), QStringLiteral("/checkout"))}
+               .join(QChar(27));
+}
+
+// A chat one of the operators holds, Op1 monitoring it, and one that has waited 18 minutes 31
+// seconds.
+QStringList ChatFrames()
+{
+    chatevents::Chat held;
+    held.talkingTo = 10;
+    held.monitoredBy = QStringLiteral("Op1");
+    chatevents::Chat waiting;
+    waiting.uid = QStringLiteral("UID-18");
+    waiting.connection = 18;
+    waiting.name = QStringLiteral("Bob");
+    waiting.seconds = 18 * 60 + 31;
+    return {chatevents::cev(held), chatevents::cev(waiting)};
+}
+
+// The main window with its left column's captions at their widest (a dozen operators, ten of them
+// available), sites whose names are long as shops' names go, the visitors of the first, the chats
+// list with a chat one of the operators holds and one that has waited 18 minutes 31 seconds, and
+// the status line of a session connected over TLS to a server of that build; the session's opening
+// lists are in.
+WindowOpening MainWindowOpening(const char *name, const QString &build)
+{
+    return {name, [build](QWidget *main) {
+                auto &client = static_cast<MainWindow *>(main)->TheClient();
+                auto &dispatcher = client.Dispatcher();
+                dispatcher.ProcessServerData(OperatorsList(12, 10).toUtf8());
+                dispatcher.ProcessServerData(SiteRecord("1", "Shop <One> & Garden Supplies").toUtf8());
+                dispatcher.ProcessServerData(SiteRecord("2", "Brelvo Outdoor Equipment Store").toUtf8());
+                dispatcher.ProcessServerData(VisitorList().toUtf8());
+                for (const QString &chat : ChatFrames())
+                    dispatcher.ProcessServerData(chat.toUtf8());
+                modGlobals::Globals->ServerUseSSL = true;
+                for (const QString &line : {QStringLiteral("@TLSHELLO"), QStringLiteral("@HELLO:0\t") + build,
+                                            QStringLiteral("@CONNECTED")})
+                    dispatcher.ProcessServerData(line.toUtf8());
+                // Nothing more of the session: no server answers.
+                client.SessionHandshake().StartupTimer.stop();
+                client.SessionHandshake().TLSHelloTimer.stop();
+                return main;
+            }};
+}
+
 const std::vector<WindowOpening> &Openings()
 {
     static const std::vector<WindowOpening> openings = [] {
         std::vector<WindowOpening> all = CommonWindowOpenings();
-        // The main window with its left column's captions at their widest: a dozen operators, ten
-        // of them available.
-        all.insert(all.begin(),
-                   {"main window", [](QWidget *main) {
-                        QString operators = QStringLiteral("@CLIENTS:");
-                        for (int i = 0; i < 12; ++i) {
-                            using namespace records::op;
-                            operators += (i ? QString(QChar(27)) : QString()) +
-                                         records::Record(Size, {{Connection, QString::number(10 + i)},
-                                                                {Name, QStringLiteral("Op%1").arg(i)},
-                                                                {Status, i < 10 ? "0" : "3"}});
-                        }
-                        auto &dispatcher = static_cast<MainWindow *>(main)->TheClient().Dispatcher();
-                        dispatcher.ProcessServerData(operators.toUtf8());
-                        // Sites whose names are long as shops' names go, and a chat one of the
-                        // operators holds, which brings up the chats list.
-                        for (const auto &[key, name] : {std::pair{"1", "Shop <One> & Garden Supplies"},
-                                                        {"2", "Brelvo Outdoor Equipment Store"}}) {
-                            using namespace records::site;
-                            dispatcher.ProcessServerData(
-                                (QStringLiteral("@SD:") +
-                                 records::Record(Size, {{Key, key}, {Name, name}, {Domain, "shop.example"}}))
-                                    .toUtf8());
-                        }
-                        chatevents::Chat chat;
-                        chat.talkingTo = 10;
-                        chat.monitoredBy = QStringLiteral("Op1");
-                        dispatcher.ProcessServerData(chatevents::cev(chat).toUtf8());
-                        return main;
-                    }});
-        all.insert(all.begin() + 2, {"suggested responses", [](QWidget *anchor) {
+        all.insert(all.begin(), MainWindowOpening("main window", QStringLiteral("18.0.5")));
+        all.insert(all.begin() + 1,
+                   MainWindowOpening("main window, server of a long build",
+                                     QStringLiteral("18.0.5 (build 2026.12.14.1530-release-candidate-7 for "
+                                                    "hosted installations with the extended archive, "
+                                                    "translation, ticketing and reporting modules, "
+                                                    "licensed to Brelvo Outdoor Equipment Store)")));
+        all.insert(all.begin() + 3, {"suggested responses", [](QWidget *anchor) {
                                          return &WindowSuggestedCanned::Open(anchor, nullptr);
                                      }});
         return all;
     }();
     return openings;
+}
+
+// The opening of that name.
+int OpeningIndex(const char *name)
+{
+    for (size_t i = 0; i < Openings().size(); ++i) {
+        if (qstrcmp(Openings()[i].name, name) == 0)
+            return int(i);
+    }
+    return -1;
 }
 
 } // namespace
@@ -312,7 +459,32 @@ class TestTextsFit : public QObject
     Q_OBJECT
 
     std::optional<DesktopFont> m_font;
+    std::optional<ScopedClock> m_clock;
     std::unique_ptr<AppShell> m_shell;
+
+    // The main window as the client first opens it on the screen, at the desktop's font of that
+    // size; nullptr where it did not open. With a server, it logs in to it on its own; without,
+    // it starts no session.
+    MainWindow *OpenMainWindow(int points, const QRect &screen, const FakeServer *server = nullptr)
+    {
+        // The desktop's font is set before the client makes any window.
+        m_font.emplace(points);
+        m_clock.emplace(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        modGlobals::CreateObjects();
+        if (server)
+            LogInToFakeServer(*server);
+        // Where the first start puts the main window, on that screen.
+        modGlobals::Globals->WindowLeft = screen.left() + 200;
+        modGlobals::Globals->WindowTop = screen.top() + 200;
+        m_shell = std::make_unique<AppShell>();
+        m_shell->OpenMainWindow();
+        MainWindow *main = m_shell->Window();
+        if (!main || server)
+            return main;
+        main->TheClient().Session().StartTimer.stop();
+        main->TheClient().SetCommandSink([](const QString &) {});
+        return main;
+    }
 
 private slots:
     void initTestCase()
@@ -334,6 +506,7 @@ private slots:
         if (m_shell && m_shell->Window())
             m_shell->Window()->close();
         m_shell.reset();
+        m_clock.reset();
         m_font.reset();
     }
 
@@ -347,9 +520,17 @@ private slots:
             for (int i = 0; i < int(Openings().size()); ++i)
                 QTest::addRow("%s, %s", Openings()[size_t(i)].name, font.constData())
                     << i << points << kUsualScreen;
-            // The main window as it first opens on either screen: the small one sizes it down.
-            QTest::addRow("main window, small screen, %s", font.constData()) << 0 << points << kSmallScreen;
-            QTest::addRow("main window, large screen, %s", font.constData()) << 0 << points << kLargeScreen;
+            // The main window as it first opens on either screen: the small one sizes it down; and
+            // the chat window opened on the small one.
+            for (const char *name : {"main window", "chat window"}) {
+                for (const auto &[screenName, screen] :
+                     {std::pair{"small", kSmallScreen}, {"large", kLargeScreen}}) {
+                    if (qstrcmp(name, "chat window") == 0 && screen == kLargeScreen)
+                        continue;
+                    QTest::addRow("%s, %s screen, %s", name, screenName, font.constData())
+                        << OpeningIndex(name) << points << screen;
+                }
+            }
         }
     }
 
@@ -358,36 +539,155 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, points);
         QFETCH(QRect, screen);
-        // The desktop's font is set before the client makes any window.
-        m_font.emplace(points);
-        modGlobals::CreateObjects();
-        // Where the first start puts the main window, on that screen.
-        modGlobals::Globals->WindowLeft = screen.left() + 200;
-        modGlobals::Globals->WindowTop = screen.top() + 200;
-        m_shell = std::make_unique<AppShell>();
-        m_shell->OpenMainWindow();
-        MainWindow *main = m_shell->Window();
+        MainWindow *main = OpenMainWindow(points, screen);
         QVERIFY(main);
-        main->TheClient().Session().StartTimer.stop();
-        main->TheClient().SetCommandSink([](const QString &) {});
         QPointer<QWidget> window = Openings()[size_t(index)].open(main);
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
+        if (window != main && screen != kUsualScreen) {
+            // Opened on that screen, where it is kept as it opens.
+            window->hide();
+            window->move(screen.topLeft() + QPoint(20, 20));
+            window->show();
+            QTRY_VERIFY(window->isVisible());
+        }
         QApplication::processEvents();
-        QStringList cut;
-        // Every page of a window that shows one page at a time.
-        const QList<QStackedWidget *> stacks = window->findChildren<QStackedWidget *>();
-        for (QStackedWidget *pages : stacks) {
-            for (int page = 0; page < pages->count(); ++page) {
-                pages->setCurrentIndex(page);
-                QApplication::processEvents();
-                cut << CutTexts(window) << ScrolledWithRoomLeft(window);
+        QCOMPARE(window->screen()->geometry(), screen);
+        const QStringList cut = Faults(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // The main window logged in to a server that runs the opening as servers do: the sites and
+    // their visitors, then, once the events have started, the operators and the chats. Its texts
+    // fit as above, and the window has made room for its lists where its screen has it.
+    void loggedInWindowFits_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<int>("points");
+        for (const auto &[name, screen] : {std::pair{"small", kSmallScreen}, {"large", kLargeScreen}}) {
+            for (int points : {0, 12})
+                QTest::addRow("%s screen, %d pt", name, points) << screen << points;
+        }
+    }
+
+    void loggedInWindowFits()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(int, points);
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        // A build long enough that the status needs more than its 281 pixels at 12 points.
+        FakeScript script = FakeScript::FullLogin({QStringLiteral("1"), QStringLiteral("2")},
+                                                  QStringLiteral("18.0.5 (build 2026.12.14.1530)"));
+        script.Expect(QStringLiteral("@GETSD:2"))
+            .Send({SiteRecord("1", "Shop <One> & Garden Supplies"),
+                   SiteRecord("2", "Brelvo Outdoor Equipment Store"), VisitorList()})
+            .Expect(QStringLiteral("@STARTEVENTS"))
+            .Send(QStringList{OperatorsList(12, 10)} << ChatFrames());
+        server.SetScript(script);
+        MainWindow *main = OpenMainWindow(points, screen, &server);
+        QVERIFY(main);
+        QTRY_COMPARE_WITH_TIMEOUT(main->ListChats()->model()->rowCount(), 2, kStuckMs);
+        QTRY_COMPARE(main->Operators().List()->model()->rowCount(), 12);
+        QApplication::processEvents();
+        QCOMPARE(main->screen()->geometry(), screen);
+        const QStringList cut = Faults(main);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // The connection status shows whole where the top bar has the room for it before the message
+    // line, at 12 points on the small screen too; a server's build too long for that ends in "…",
+    // the whole status in the tooltip.
+    void connectionStatusShowsWhole_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<bool>("whole");
+        const QString longBuild =
+            QStringLiteral("18.0.5 (build 2026.12.14.1530-release-candidate-7 for hosted "
+                           "installations with the extended archive, ticketing and reporting modules)");
+        for (const auto &[name, screen] : {std::pair{"small", kSmallScreen}, {"large", kLargeScreen}}) {
+            for (int points : {0, 12}) {
+                QTest::addRow("%s screen, %d pt", name, points) << screen << points << "18.0.5" << true;
+                QTest::addRow("%s screen, %d pt, long build", name, points)
+                    << screen << points << longBuild << false;
             }
         }
-        if (stacks.isEmpty())
-            cut << CutTexts(window) << ScrolledWithRoomLeft(window);
-        cut.removeDuplicates();
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    void connectionStatusShowsWhole()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(int, points);
+        QFETCH(QString, build);
+        QFETCH(bool, whole);
+        MainWindow *main = OpenMainWindow(points, screen);
+        QVERIFY(main);
+        auto &dispatcher = main->TheClient().Dispatcher();
+        modGlobals::Globals->ServerUseSSL = true;
+        for (const QString &line : {QStringLiteral("@TLSHELLO"), QStringLiteral("@HELLO:0\t") + build,
+                                    QStringLiteral("@CONNECTED")})
+            dispatcher.ProcessServerData(line.toUtf8());
+        main->TheClient().SessionHandshake().StartupTimer.stop();
+        main->TheClient().SessionHandshake().TLSHelloTimer.stop();
+        QApplication::processEvents();
+        const QString status = QStringLiteral("Connected To Brelvo ") + build + QStringLiteral(" (Secure)");
+        const QLabel *label = main->lblStatus();
+        if (whole) {
+            QCOMPARE(label->text(), status);
+            QVERIFY(label->toolTip().isEmpty());
+        } else {
+            QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+            QCOMPARE(ShownTip(label->toolTip()), status);
+        }
+        QVERIFY(CutTexts(main).filter(QStringLiteral("lblStatus")).isEmpty());
+    }
+
+    // The left column of the main window on the small screen at 12 points: where the operators
+    // list has more operators than its share of the column shows, the sites list gives it the
+    // height its own rows leave unused, and half the column where both lists are full.
+    void operatorsListHasItsShare_data()
+    {
+        QTest::addColumn<int>("operators");
+        QTest::addColumn<int>("sites");
+        QTest::addColumn<int>("operatorRows"); // at least shown
+        QTest::addColumn<int>("siteRows");     // at least shown
+        // Four rows are the operators list's own share on that screen.
+        QTest::newRow("four operators, a dozen sites") << 4 << 12 << 4 << 10;
+        QTest::newRow("five operators, a dozen sites") << 5 << 12 << 5 << 10;
+        QTest::newRow("a dozen operators, two sites") << 12 << 2 << 12 << 2;
+        QTest::newRow("a dozen operators, no sites") << 12 << 0 << 12 << 0;
+        QTest::newRow("a dozen operators, a dozen sites") << 12 << 12 << 7 << 7;
+        QTest::newRow("two operators, a dozen sites") << 2 << 12 << 2 << 10;
+    }
+
+    void operatorsListHasItsShare()
+    {
+        QFETCH(int, operators);
+        QFETCH(int, sites);
+        QFETCH(int, operatorRows);
+        QFETCH(int, siteRows);
+        MainWindow *main = OpenMainWindow(12, kSmallScreen);
+        QVERIFY(main);
+        auto &dispatcher = main->TheClient().Dispatcher();
+        dispatcher.ProcessServerData(OperatorsList(operators, operators).toUtf8());
+        for (int i = 1; i <= sites; ++i)
+            dispatcher.ProcessServerData(
+                SiteRecord(QString::number(i), QStringLiteral("Site %1").arg(i)).toUtf8());
+        QApplication::processEvents();
+        // The rows a list shows whole.
+        const auto shown = [](const QTreeView *list) {
+            const int rows = list->model()->rowCount();
+            return rows ? std::min(rows, list->viewport()->height() / list->sizeHintForRow(0)) : 0;
+        };
+        const int operatorsShown = shown(main->Operators().List());
+        const int sitesShown = shown(main->Sites().List());
+        QVERIFY2(operatorsShown >= operatorRows && sitesShown >= siteRows,
+                 qPrintable(QStringLiteral("%1 operators and %2 sites shown; content %3 high")
+                                .arg(operatorsShown)
+                                .arg(sitesShown)
+                                .arg(main->Content()->height())));
     }
 };
 

@@ -136,7 +136,7 @@ private Q_SLOTS:
             QFile f(certFile);
             QVERIFY(f.open(QIODevice::ReadOnly));
             g.TrustedCertificates = CertificatePins::WithPin(
-                {}, QStringLiteral("127.0.0.1"),
+                {}, QStringLiteral("127.0.0.1"), server.Port(),
                 CertificatePins::Fingerprint(QSslCertificate(f.readAll(), QSsl::Pem)));
         }
 

@@ -542,6 +542,39 @@ private Q_SLOTS:
         QVERIFY(!SettingsFile().contains("rpw"));
     }
 
+    // Pins of single servers (host and port) and pins of a whole host from older settings files are
+    // listed side by side, and removing one leaves the others as they were.
+    void pinsOfServersAndOfHosts_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a server's pin")
+            << 0 << "chat.example.org=BB;chat.example.org:9443=CC;[fe80::1]:9011=DD";
+        QTest::newRow("the host's pin")
+            << 1 << "chat.example.org:9011=AA;chat.example.org:9443=CC;[fe80::1]:9011=DD";
+        QTest::newRow("an IPv6 server's pin")
+            << 3 << "chat.example.org:9011=AA;chat.example.org=BB;chat.example.org:9443=CC";
+    }
+    void pinsOfServersAndOfHosts()
+    {
+        QFETCH(int, removed);
+        QFETCH(QString, kept);
+        auto &g = *modGlobals::Globals;
+        g.TrustedCertificates =
+            "chat.example.org:9011=AA;chat.example.org=BB;chat.example.org:9443=CC;[fe80::1]:9011=DD";
+        QPointer<WindowPreferences> w = Open();
+        auto *list = child<QTreeWidget>(w, "listPins");
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0) + ' ' + list->topLevelItem(i)->text(1);
+        QCOMPARE(shown, (QStringList{"chat.example.org:9011 AA", "chat.example.org BB",
+                                     "chat.example.org:9443 CC", "[fe80::1]:9011 DD"}));
+        list->setCurrentItem(list->topLevelItem(removed));
+        child<QPushButton>(w, "btnRemovePin")->click();
+        w->close();
+        QCOMPARE(g.TrustedCertificates, kept);
+    }
+
     void reportPortOutOfRangeKeepsTheStoredOne()
     {
         modGlobals::Globals->ErrorReportPort = 587;
