@@ -190,7 +190,7 @@ QString clsChattingVisitor::ListFullName() const
 
 // ---- The visitor's country as the chats board shows it.
 
-QString clsChattingVisitor::GeoIP() const
+const QString &clsChattingVisitor::Country() const
 {
     if (strGeoIP.isEmpty()) {
         const std::shared_ptr<clsSite> site = Site();
@@ -210,7 +210,18 @@ QString clsChattingVisitor::GeoIP() const
             strGeoIP = country;
         }
     }
-    return strGeoIP.isEmpty() ? QStringLiteral("&nbsp;") : HtmlEscape::Text(strGeoIP);
+    return strGeoIP;
+}
+
+QString clsChattingVisitor::GeoIP() const
+{
+    const QString &country = Country();
+    return country.isEmpty() ? QStringLiteral("&nbsp;") : HtmlEscape::Text(country);
+}
+
+bool clsChattingVisitor::CountryKnown() const
+{
+    return !Country().isEmpty();
 }
 
 // ---- The visitor's words by which suggested canned responses are ranked.

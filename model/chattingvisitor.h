@@ -77,6 +77,8 @@ public:
     QString ListFullName() const;
     // The visitor's country, escaped for HTML; "&nbsp;" while unknown. Kept once found.
     QString GeoIP() const;
+    // Whether the visitor's country is known, looked up (and kept once found) as GeoIP does.
+    bool CountryKnown() const;
 
     // This chat's box on the chats board, its box and waiting element ids
     // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
@@ -127,6 +129,8 @@ private:
     QString PreviousChatOperatorName;
     // The country text once found (GeoIP).
     mutable QString strGeoIP;
+    // strGeoIP, looked up first while it is empty.
+    const QString &Country() const;
 
     // A date's milliseconds since the epoch, worked out again only when the date changes: turning
     // a local date into them looks at the time zone, which the waits of many chats cannot afford on

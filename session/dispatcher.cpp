@@ -349,6 +349,12 @@ void ServerDispatcher::UpdateChatsList()
         list->UpdateChatsList();
 }
 
+void ServerDispatcher::VisitorsListed(const clsVisitor *visitor)
+{
+    if (MainChatsList *list = session ? session->ChatsList() : nullptr)
+        list->VisitorsListed(visitor);
+}
+
 void ServerDispatcher::ShowServerMessage(const QString &message, const QString &explanation,
                                          std::function<void()> then)
 {
@@ -390,6 +396,7 @@ void ServerDispatcher::OnEV(const Command &c)
         if (VisitorGridView *grid = VisitorGrid())
             grid->UpdateGridLine(visitor);
     }
+    VisitorsListed(visitor.get());
 }
 
 void ServerDispatcher::OnCV(const Command &c)
@@ -498,6 +505,7 @@ void ServerDispatcher::FullListInPlace()
     if (!G().FocusOnChats && grid)
         grid->FocusVisitorGrid();
     UpdateChatsList();
+    VisitorsListed(nullptr);
     Send(QStringLiteral("@STARTEVENTS"));
     if (session)
         session->OpeningDone();

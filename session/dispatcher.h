@@ -91,6 +91,7 @@ private:
     void Send(const QString &command);
     SessionWindow *Shell() const;
     void UpdateChatsList();
+    void VisitorsListed(const clsVisitor *visitor);
     void ShowServerMessage(const QString &message, const QString &explanation,
                            std::function<void()> then = {});
     void LogReceived(const QString &text);

@@ -9,6 +9,8 @@
 
 #include "session/framestream.h"
 
+class clsVisitor;
+
 // The main window as the session sees it: showing, sizing and closing it, its dialogs and labels.
 class SessionWindow
 {
@@ -54,6 +56,10 @@ public:
     // The operators list has changed: what names the operator of a chat is written again where
     // that name has changed.
     virtual void UpdateOperatorNames() = 0;
+    // A visitor has come into the visitors list or changed there ("@EV"), or a whole list has
+    // replaced it ("@CV", visitor null): what the chats list shows of the chats of visitors it
+    // did not know before is written again.
+    virtual void VisitorsListed(const clsVisitor *visitor) = 0;
 };
 
 // The main window's hold on the chats as a whole: their waiting-time clock. Ending them all is the

@@ -41,6 +41,7 @@ public:
     QStringList calls;
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
     void UpdateOperatorNames() override { calls << QStringLiteral("UpdateOperatorNames"); }
+    void VisitorsListed(const clsVisitor *) override {}
     void StopWaitingTimer() override {}
     void CloseAllChats(bool close) { calls << QStringLiteral("CloseAllChats(%1)").arg(close); }
 };

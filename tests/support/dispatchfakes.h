@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "model/chattingvisitor.h"
+#include "model/visitor.h"
 #include "session/dispatchports.h"
 #include "session/sessionports.h"
 
@@ -138,6 +139,11 @@ public:
     // ChatCoordination and MainChatsList
     void UpdateChatsList() override { calls.append(QStringLiteral("UpdateChatsList()")); }
     void UpdateOperatorNames() override { calls.append(QStringLiteral("UpdateOperatorNames()")); }
+    void VisitorsListed(const clsVisitor *visitor) override
+    {
+        calls.append(QStringLiteral("VisitorsListed(%1)")
+                         .arg(visitor ? visitor->IPAddress.toString() : QStringLiteral("all")));
+    }
     void StopWaitingTimer() override {}
 
     // ProtocolLog

@@ -84,6 +84,7 @@ class RecordingChats : public ChatCoordination, public MainChatsList, public Cha
 public:
     void UpdateChatsList() override { ++listUpdates; }
     void UpdateOperatorNames() override {}
+    void VisitorsListed(const clsVisitor *) override {}
     void StopWaitingTimer() override { ++waitingStopped; }
     bool IsChatWindowOpen() const override { return chatWindowOpen; }
     void CloseChatWindow() override

@@ -241,7 +241,10 @@ private Q_SLOTS:
         clsChattingVisitor chat;
         chat.Domain = domain;
         chat.IPAddress = "10.0.0.7";
+        // Asked first, the question looks the country up itself.
+        const bool known = chat.CountryKnown();
         QTEST(chat.GeoIP(), "location");
+        QCOMPARE(known, chat.GeoIP() != QLatin1String("&nbsp;"));
     }
 
     void geoIPKeptOnceFound()
@@ -251,12 +254,17 @@ private Q_SLOTS:
         chat.Domain = "shop.example";
         chat.IPAddress = "10.0.0.7";
         QCOMPARE(chat.GeoIP(), "&nbsp;"); // the visitor is not on the site yet
+        QVERIFY(!chat.CountryKnown());
         const auto visitor = addVisitor("10.0.0.7", "(FR)");
         QCOMPARE(chat.GeoIP(), "&nbsp;"); // nothing usable: searched again next time
+        QVERIFY(!chat.CountryKnown());
         visitor->CountryName = "France (FR)";
+        QVERIFY(chat.CountryKnown());
         QCOMPARE(chat.GeoIP(), "France ");
         visitor->CountryName = "Spain";
         QCOMPARE(chat.GeoIP(), "France ");
+        visitor->CountryName = "";
+        QVERIFY(chat.CountryKnown());
     }
 };
 

@@ -170,7 +170,7 @@ private slots:
         QTest::newRow("@ER") << "@ER:1:1.2.3.4" << L{"RemoveGridLine(1:1.2.3.4)", "UpdateSitesInList()"};
         QTest::newRow("@CV") << "@CV:r1" + ESC + "r2"
                              << L{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
-                                  "TCPSend(@STARTEVENTS)"};
+                                  "VisitorsListed(all)", "TCPSend(@STARTEVENTS)"};
         QTest::newRow("@FV") << "@FV:1:1.2.3.4:ann\tform" << L{"UpdateFormEvent(1:1.2.3.4:ann\tform)"};
         QTest::newRow("@SD") << "@SD:" + siteRecord("12", "Shop") << L{"UpdateSiteInList(site)"};
         QTest::newRow("@SD too short names no site") << "@SD:" << L{};
@@ -308,8 +308,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("visitor of the current site")
-            << "1:10.0.0.1" << QStringList{"UpdateSitesInList()", "UpdateGridLine(visitor)"};
-        QTest::newRow("visitor of another site") << "2:10.0.0.1" << QStringList{"UpdateSitesInList()"};
+            << "1:10.0.0.1"
+            << QStringList{"UpdateSitesInList()", "UpdateGridLine(visitor)", "VisitorsListed(10.0.0.1)"};
+        QTest::newRow("visitor of another site")
+            << "2:10.0.0.1" << QStringList{"UpdateSitesInList()", "VisitorsListed(10.0.0.1)"};
         QTest::newRow("unknown site: record ignored") << "9:10.0.0.1" << QStringList{};
     }
 
@@ -341,16 +343,16 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("no site current: first row selected")
             << false << 2 << false
-            << QStringList{"UpdateSitesInList()", "SelectSiteRow(0)", "FocusVisitorGrid()",
-                           "UpdateChatsList()", "TCPSend(@STARTEVENTS)"};
+            << QStringList{"UpdateSitesInList()", "SelectSiteRow(0)",    "FocusVisitorGrid()",
+                           "UpdateChatsList()",   "VisitorsListed(all)", "TCPSend(@STARTEVENTS)"};
         QTest::newRow("empty sites list: nothing selected, events still started")
             << false << 0 << false
             << QStringList{"UpdateSitesInList()", "FocusVisitorGrid()", "UpdateChatsList()",
-                           "TCPSend(@STARTEVENTS)"};
+                           "VisitorsListed(all)", "TCPSend(@STARTEVENTS)"};
         QTest::newRow("site current: grid refilled; chats view: no grid focus")
             << true << 2 << true
             << QStringList{"UpdateSitesInList()", "RefillVisitorGrid()", "UpdateChatsList()",
-                           "TCPSend(@STARTEVENTS)"};
+                           "VisitorsListed(all)", "TCPSend(@STARTEVENTS)"};
     }
 
     void visitorList()

@@ -176,6 +176,17 @@ ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
     m_n.list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_n.list, &QWidget::customContextMenuRequested, this, &ChatsListPanel::OpenListMenu);
     connect(m_n.list, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
+    // A page the view gave up on, or whose renderer went, holds none of the boxes handed on. Heard
+    // from the view's making on: its first page may be given up, or its renderer end, before the
+    // board takes its first change.
+    m_n.board->WhenMade([this](HtmlView &view) {
+        connect(&view, &HtmlView::PageLoaded, this, [this](bool ok) {
+            if (!ok)
+                m_boardFollows = false;
+        });
+        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this,
+                [this] { m_boardFollows = false; });
+    });
 }
 
 ChatsListPanel::~ChatsListPanel() = default;
@@ -194,6 +205,23 @@ void ChatsListPanel::UpdateChatsList()
     m_rowsFollow = false;
     if (!WriteChangedBoxes(modGlobals::ChattingVisitors->TakeChanged()))
         RebuildBoard();
+}
+
+void ChatsListPanel::VisitorsListed(const clsVisitor *visitor)
+{
+    // Only the board shows where a visitor is, and only boxes made before their visitor was listed
+    // lack it: a visitor of none of them costs one lookup.
+    if (!modGlobals::Globals->FocusOnChats || m_unplacedCount == 0)
+        return;
+    if (visitor) {
+        QString address = visitor->IPAddress.toLower();
+        if (!m_unplaced.contains(address))
+            return;
+        m_addressesListed.push_back(std::move(address));
+    } else {
+        m_wholeListListed = true;
+    }
+    UpdateChatsList();
 }
 
 bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c, bool made, qint64 nowMs)
@@ -561,6 +589,8 @@ void ChatsListPanel::RebuildBoard()
     m_boardBoxesOf.clear();
     m_unplaced.clear();
     m_unplacedCount = 0;
+    m_wholeListListed = false;
+    m_addressesListed.clear();
     for (const auto &chat : chats.List()) {
         if (chat->ChatSession.IsOtherOperator)
             continue;
@@ -587,7 +617,7 @@ void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
     box.id = id;
     if (chat.TalkingToConnection > 0 && !m_boardOperators.contains(chat.TalkingToConnection))
         m_boardOperators.emplace(chat.TalkingToConnection, chat.TalkingToOperatorName());
-    if (chat.GeoIP().isEmpty()) {
+    if (!chat.CountryKnown()) {
         m_unplaced[chat.IPAddress.toLower()].append(&chat);
         ++m_unplacedCount;
     }
@@ -602,17 +632,6 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     if (!m_boardFollows || chatsModel.Shape() != m_boardShape || chats.size() < m_boardSeen ||
         modGlobals::Globals->MyLanguage != m_boardLanguage)
         return false;
-    if (!m_boardWatched && m_n.board->Made()) {
-        // A page the view gave up on, or whose renderer went, holds none of the boxes handed on.
-        HtmlView *view = m_n.board->View();
-        m_boardWatched = view;
-        connect(view, &HtmlView::PageLoaded, this, [this](bool ok) {
-            if (!ok)
-                m_boardFollows = false;
-        });
-        connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
-                [this] { m_boardFollows = false; });
-    }
     std::unordered_set<const clsChattingVisitor *> added;
     for (qsizetype k = m_boardSeen; k < chats.size(); ++k)
         added.insert(chats[k].get());
@@ -639,10 +658,13 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     }
     m_boardSeen = chats.size();
     // A box whose visitor was not listed names no place; it is written again once the visitor is
-    // (looked up from whichever of the two is the shorter: the visitors or those boxes).
-    if (m_unplacedCount > 0 && modGlobals::Visitors) {
+    // listed with a country. Only the boxes of the visitors listed since are looked at: those at
+    // their addresses, or after a whole list, the boxes found from whichever of the two is the
+    // shorter, the visitors or those boxes.
+    if (m_unplacedCount > 0 && modGlobals::Visitors && (m_wholeListListed || !m_addressesListed.empty())) {
         const auto placed = [&](const clsChattingVisitor *chat) {
-            if (chat->GeoIP().isEmpty())
+            ++m_placesLookedAt;
+            if (!chat->CountryKnown())
                 return false;
             if (!handed.contains(chat)) {
                 handed.insert(chat);
@@ -651,16 +673,21 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
             --m_unplacedCount;
             return true;
         };
+        const auto lookAgain = [&](const QString &address) {
+            const auto it = m_unplaced.find(address);
+            if (it == m_unplaced.end())
+                return;
+            it->second.removeIf(placed);
+            if (it->second.isEmpty())
+                m_unplaced.erase(it);
+        };
         const auto &visitors = modGlobals::Visitors->List();
-        if (qsizetype(visitors.size()) < m_unplacedCount) {
-            for (const auto &visitor : visitors) {
-                const auto it = m_unplaced.find(visitor->IPAddress.toLower());
-                if (it == m_unplaced.end())
-                    continue;
-                it->second.removeIf(placed);
-                if (it->second.isEmpty())
-                    m_unplaced.erase(it);
-            }
+        if (!m_wholeListListed) {
+            for (const QString &address : m_addressesListed)
+                lookAgain(address);
+        } else if (qsizetype(visitors.size()) < m_unplacedCount) {
+            for (const auto &visitor : visitors)
+                lookAgain(visitor->IPAddress.toLower());
         } else {
             for (auto it = m_unplaced.begin(); it != m_unplaced.end();) {
                 it->second.removeIf(placed);
@@ -668,6 +695,8 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
             }
         }
     }
+    m_wholeListListed = false;
+    m_addressesListed.clear();
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
     if (!boxes.empty()) {

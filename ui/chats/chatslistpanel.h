@@ -59,6 +59,10 @@ public:
     // The operators list has changed: the rows whose operator now has another name are written
     // again (only those), and the board is made again when one of its boxes names one.
     void UpdateOperatorNames() override;
+    // On the board, the boxes that named no place for their visitor and whose visitor is now
+    // listed with a country are handed over again: those of that visitor's address, or after a
+    // whole list, all of them. Nothing else is written, and the page is not made again.
+    void VisitorsListed(const clsVisitor *visitor) override;
     // The tick of WaitingTimer: waiting times counted up in place, the 30-second notice.
     void WaitingTimer_Action();
     void UpdateChatsWaiting();
@@ -71,6 +75,9 @@ public:
     // The boxes the board has been handed so far, in whole pages or one by one: what a change of
     // the chats costs the board, which follows the chats that told of a change, not the chats held.
     qint64 BoxesWritten() const { return m_boxesWritten; }
+    // The boxes without a place that have been looked at again so far: what the visitors frames
+    // cost the board, which follows the visitors listed, not the boxes held.
+    qint64 PlacesLookedAt() const { return m_placesLookedAt; }
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
@@ -219,7 +226,11 @@ private:
     // made), by the visitor's address in lower case: written again once the visitor is listed.
     std::unordered_map<QString, QList<const clsChattingVisitor *>, TextHash> m_unplaced;
     qsizetype m_unplacedCount = 0;
-    QObject *m_boardWatched = nullptr;
+    // The visitors listed since the boxes were last handed over, for whom boxes are looked at
+    // again: a whole list, or those at these addresses (in lower case).
+    bool m_wholeListListed = false;
+    std::vector<QString> m_addressesListed;
+    qint64 m_placesLookedAt = 0;
     qint64 m_boxesWritten = 0;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.

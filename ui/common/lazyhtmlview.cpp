@@ -25,6 +25,9 @@ HtmlView *LazyHtmlView::View()
         view->lower();
     // A child made after its window is shown stays hidden until told otherwise.
     view->setVisible(!m_hidden);
+    // Before the page: whoever watches the view hears of its first load too.
+    for (const auto &made : std::exchange(m_whenMade, {}))
+        made(*view);
     if (m_page)
         view->LoadPage(*m_page);
     // Given after the page, they wait for it as they would have in a view made from the start.
@@ -37,6 +40,14 @@ HtmlView *LazyHtmlView::View()
     m_scripts.clear();
     m_focus = false;
     return view;
+}
+
+void LazyHtmlView::WhenMade(std::function<void(HtmlView &)> made)
+{
+    if (m_view)
+        made(*m_view);
+    else
+        m_whenMade.push_back(std::move(made));
 }
 
 void LazyHtmlView::SetGeometry(const QRect &rect)

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "ui/common/htmlview.h"
 
@@ -23,6 +25,9 @@ public:
     // The view itself, made now if it is not made yet.
     HtmlView *View();
     bool Made() const { return !m_view.isNull(); }
+    // Called with the view as it is made, before it is given the page kept for it; at once when
+    // it is made already.
+    void WhenMade(std::function<void(HtmlView &)> made);
 
     void SetGeometry(const QRect &rect);
     QRect Geometry() const;
@@ -47,6 +52,7 @@ private:
     bool m_hidden = false;
     bool m_focus = false;
     HtmlView::CancelLoadHook m_hook;
+    std::vector<std::function<void(HtmlView &)>> m_whenMade;
     std::optional<bool> m_pageScripts;
     std::optional<QString> m_page;
     QStringList m_scripts;

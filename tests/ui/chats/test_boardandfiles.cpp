@@ -1,9 +1,14 @@
 // Clicks on the chats board (with the monitoring question answered by the test, and once with a
-// real mouse on the real board), and files in chats: "@UPLOADED" and "@FILEUPLOAD".
+// real mouse on the real board), the board made again when its page is lost, and files in chats:
+// "@UPLOADED" and "@FILEUPLOAD".
 #include <QSignalSpy>
+#include <QWebEnginePage>
+#include <csignal>
+#include <optional>
 
 #include "model/site.h"
 #include "model/uploadedfiles.h"
+#include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -16,6 +21,8 @@
 #include "support/recordingopener.h"
 #include "support/testmain.h"
 #include "ui/common/lazyhtmlview.h"
+#include "ui/common/pagestore.h"
+#include "ui/main/maincommands.h"
 
 using chatevents::cev;
 using chatevents::Chat;
@@ -342,11 +349,30 @@ private Q_SLOTS:
     }
 };
 
-// The real board in the chats-only view, clicked with the mouse, on the fake server.
+// The real board in the chats-only view on the fake server: clicked with the mouse, and its page lost.
 class TestBoardLive : public QObject
 {
     Q_OBJECT
+    // Each test's own: the chats-only view's settings, with no main window yet, and the server.
+    std::optional<ChatsBench> bench;
+    std::optional<FakeServer> server;
+
 private Q_SLOTS:
+    void init()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(bench.emplace().Start());
+        bench->Open();
+        bench->w.reset();
+        modGlobals::Globals->FocusOnChats = true;
+        QVERIFY(server.emplace().ListenPlain());
+    }
+    void cleanup()
+    {
+        server.reset();
+        bench.reset();
+    }
+
     void clickingABoxTakesTheChat_data()
     {
         QTest::addColumn<bool>("rights");
@@ -357,14 +383,6 @@ private Q_SLOTS:
     void clickingABoxTakesTheChat()
     {
         QFETCH(bool, rights);
-        QApplication::setQuitOnLastWindowClosed(false);
-        ChatsBench bench;
-        QVERIFY(bench.Start());
-        bench.Open();
-        bench.w.reset();
-        modGlobals::Globals->FocusOnChats = true;
-        FakeServer server;
-        QVERIFY(server.ListenPlain());
         FakeScript script = FakeScript::FullLogin();
         script
             .Send(rights ? QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY")
@@ -372,7 +390,7 @@ private Q_SLOTS:
             .Pause(100)
             .Send(cev(Chat{}))
             .Expect(QStringLiteral("@NEVER"));
-        const auto window = ChatsBench::OnServer(server, script);
+        const auto window = ChatsBench::OnServer(*server, script);
         MainWindow &w = *window;
         const auto page = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 15000);
@@ -389,12 +407,88 @@ private Q_SLOTS:
         QTest::mouseClick(target, Qt::LeftButton, {},
                           QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())));
         if (rights)
-            QTRY_VERIFY_WITH_TIMEOUT(server.AllReceived().contains(QStringLiteral("@CHAT:17")), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(server->AllReceived().contains(QStringLiteral("@CHAT:17")), 5000);
         else
             QTest::qWait(500);
-        QCOMPARE(server.AllReceived().contains(QStringLiteral("@CHAT:17")), rights);
+        QCOMPARE(server->AllReceived().contains(QStringLiteral("@CHAT:17")), rights);
         // The board is still there.
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(w.HTMLChatsList()->View(), page, "id=\"chat17\""), 5000);
+        w.close();
+    }
+
+    // A board whose page is lost, its renderer ended or the page given up by the view, takes no
+    // boxes by script, which no page would show: the next change of the chats makes the page
+    // again, with every chat as it is then. Also when the page is lost before the board has taken
+    // any change since its view was made.
+    void aLostPageIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("givenUp");      // false: the renderer ends
+        QTest::addColumn<bool>("afterAChange"); // the board has taken a change since its view was made
+        QTest::newRow("renderer ended") << false << true;
+        QTest::newRow("page given up") << true << true;
+        QTest::newRow("renderer ended before the board's first change") << false << false;
+    }
+
+    void aLostPageIsMadeAgain()
+    {
+        QFETCH(bool, givenUp);
+        QFETCH(bool, afterAChange);
+        const Chat alice;
+        Chat bea;
+        bea.uid = QStringLiteral("UID-18");
+        bea.connection = 18;
+        bea.name = QStringLiteral("Bea");
+        Chat renamed = alice;
+        renamed.name = QStringLiteral("Alice Again");
+        FakeScript script = FakeScript::FullLogin();
+        script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"));
+        if (afterAChange)
+            script.Send(cev(alice))
+                .Expect(QStringLiteral("@BOARDSHOWN"))
+                .Send(cev(bea))
+                .Expect(QStringLiteral("@BOARDLOST"))
+                .Send(cev(renamed));
+        else
+            script.Expect(QStringLiteral("@BOARDLOST")).Send(cev(alice));
+        script.Expect(QStringLiteral("@NEVER"));
+        const auto window = ChatsBench::OnServer(*server, script);
+        MainWindow &w = *window;
+        // The window makes the board's view itself, once its opening lists are in.
+        QTRY_VERIFY_WITH_TIMEOUT(w.HTMLChatsList()->Made(), kStuckMs);
+        HtmlView &view = *w.HTMLChatsList()->View();
+        QVERIFY(WaitPageUp(view));
+        const auto page = std::make_shared<QString>();
+        if (afterAChange) {
+            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(&view, page, "id=\"chat17\""), 10000);
+            QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@BOARDSHOWN")));
+            QTRY_VERIFY_WITH_TIMEOUT(PageHolds(&view, page, "id=\"chat18\""), 10000);
+        }
+
+        if (givenUp) {
+            // The operator comes back to the board, whose page the view cannot get: every page it
+            // serves leaves the store before the engine asks for it, and it gives the page up.
+            QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+            QObject dropping;
+            const auto drop = [&view] { PageStore::Remove(view.PageAddress().path()); };
+            connect(view.page(), &QWebEnginePage::loadingChanged, &dropping, drop);
+            w.Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
+            w.Commands().RunCommand(QStringLiteral("miFocusOnChats"));
+            drop();
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 10000);
+            QCOMPARE(loaded.first().first().toBool(), false);
+        } else {
+            const qint64 renderer = view.page()->renderProcessPid();
+            QVERIFY(renderer > 0);
+            QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+        }
+
+        // One chat changes (or comes): the page is made again, in a renderer started for it.
+        QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@BOARDLOST")));
+        const QString name = afterAChange ? QStringLiteral("Alice Again") : QStringLiteral("Alice");
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(&view, page, "class=\"name\">" + name + "<"), kStuckMs);
+        QCOMPARE(page->contains("id=\"chat18\""), afterAChange);
         w.close();
     }
 };

@@ -50,9 +50,18 @@ private Q_SLOTS:
         QVERIFY(m_parent->findChildren<HtmlView *>().isEmpty());
         QCOMPARE(lazy.Geometry(), QRect(10, 20, 300, 200));
         QVERIFY(!lazy.IsHidden());
+        // Whoever waits for the view gets it once, as it is made, and hears of its first page.
+        auto made = std::make_shared<int>(0);
+        auto loads = std::make_shared<QList<bool>>();
+        lazy.WhenMade([made, loads](HtmlView &madeView) {
+            ++*made;
+            QObject::connect(&madeView, &HtmlView::PageLoaded, &madeView, [loads](bool ok) { *loads << ok; });
+        });
+        QCOMPARE(*made, 0);
 
         HtmlView *view = lazy.View();
         QVERIFY(lazy.Made());
+        QCOMPARE(*made, 1);
         QCOMPARE(lazy.View(), view);
         QCOMPARE(view->objectName(), QStringLiteral("board"));
         QCOMPARE(view->geometry(), QRect(10, 20, 300, 200));
@@ -65,10 +74,15 @@ private Q_SLOTS:
         QVERIFY(!view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
         // The last page, with its own script off.
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("second"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(*loads, QList<bool>{true}, 5000);
         view->LinkFromPage(QStringLiteral("chat://17"));
         QCOMPARE(heard, QStringList{QStringLiteral("chat://17")});
 
         // From now on straight to the view.
+        HtmlView *given = nullptr;
+        lazy.WhenMade([&given](HtmlView &madeView) { given = &madeView; });
+        QCOMPARE(given, view);
+        QCOMPARE(*made, 1);
         lazy.Hide();
         QVERIFY(view->isHidden());
         lazy.SetGeometry(QRect(0, 0, 100, 100));

@@ -36,7 +36,8 @@ constexpr int kHeld = 3000;
 QString siteRecord()
 {
     return records::Record(records::site::Size, {{records::site::Key, QStringLiteral("1")},
-                                                 {records::site::Name, QStringLiteral("Shop")}});
+                                                 {records::site::Name, QStringLiteral("Shop")},
+                                                 {records::site::Domain, QStringLiteral("shop.example")}});
 }
 
 QString visitorRecord(int i)
@@ -48,13 +49,30 @@ QString visitorRecord(int i)
                                   {Flags, QString(15, QLatin1Char('n'))}});
 }
 
+// The address of the i-th chat's visitor, whom the visitors list does not hold.
+QString chatAddress(int i)
+{
+    return QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
+}
+
+// The i-th chat's visitor, come into the visitors list after the chat.
+QString chatVisitorRecord(int i, const QString &country)
+{
+    using namespace records::visitor;
+    return records::Record(Size, {{Connection, QStringLiteral("1:") + chatAddress(i)},
+                                  {Number, QString::number(kHeld + i + 1)},
+                                  {Page, QStringLiteral("/a")},
+                                  {Flags, QString(15, QLatin1Char('n'))},
+                                  {Country, country}});
+}
+
 QString chatRecord(int i, const QString &department = QStringLiteral("Sales"), int talkingTo = 0)
 {
     using namespace records::chatevent;
     return records::Record(Size, {{Connection, QString::number(100 + i)},
-                                  {Address, QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250)},
+                                  {Address, chatAddress(i)},
                                   {Name, QStringLiteral("Visitor %1").arg(i)},
-                                  {Domain, QStringLiteral("1")},
+                                  {Domain, QStringLiteral("shop.example")},
                                   {Seconds, QString::number(i % 20)},
                                   {TalkingTo, QString::number(talkingTo)},
                                   {Department, department},
@@ -270,33 +288,48 @@ private Q_SLOTS:
 
     // The same on the board: a frame that changes no chat hands the board no box, and one that
     // changes or adds chats hands it their boxes only, which the page then shows in their places;
-    // a chat gone has the page made again.
+    // a chat gone has the page made again. None of the chats' visitors is listed, so no box names
+    // a place: a visitor who comes into the list with a country has the boxes of that visitor's
+    // chats handed over with it, without a frame of the chat's own, and a frame looks again only
+    // at the boxes of the visitors it lists.
     void boardFramesWriteOnlyTheBoxesTheyChange_data()
     {
         QTest::addColumn<QStringList>("frames");
         // Boxes handed to the board; -1: the page made again.
         QTest::addColumn<int>("boxes");
+        // Boxes without a place looked at again.
+        QTest::addColumn<int>("looked");
         const QString cev = QStringLiteral("@CEV:");
         QTest::newRow("one-visitor list")
-            << QStringList{QStringLiteral("@CV:") + visitorRecord(kHeld + 1)} << 0;
+            << QStringList{QStringLiteral("@CV:") + visitorRecord(kHeld + 1)} << 0 << 0;
         QTest::newRow("a chat changes department")
-            << QStringList{cev + chatRecord(17, QStringLiteral("Support"))} << 1;
+            << QStringList{cev + chatRecord(17, QStringLiteral("Support"))} << 1 << 0;
         QTest::newRow("another operator takes a chat")
-            << QStringList{cev + chatRecord(18, QStringLiteral("Sales"), 9)} << 1;
+            << QStringList{cev + chatRecord(18, QStringLiteral("Sales"), 9)} << 1 << 0;
         QTest::newRow("the chat first in view changes department")
-            << QStringList{cev + chatRecord(0, QStringLiteral("Support"))} << 1;
-        QTest::newRow("a chat arrives") << QStringList{cev + chatRecord(kHeld)} << 1;
+            << QStringList{cev + chatRecord(0, QStringLiteral("Support"))} << 1 << 0;
+        QTest::newRow("a chat arrives") << QStringList{cev + chatRecord(kHeld)} << 1 << 0;
         QTest::newRow("two chats change, one twice")
             << QStringList{cev + chatRecord(17, QStringLiteral("Support")),
                            cev + chatRecord(kHeld - 1, QStringLiteral("Support")),
                            cev + chatRecord(kHeld - 1, QStringLiteral("Billing"))}
-            << 3; // one box for each frame
-        QTest::newRow("a waiting chat ends") << QStringList{QStringLiteral("@CEND:chat-17")} << -1;
+            << 3 << 0; // one box for each frame
+        QTest::newRow("a waiting chat ends") << QStringList{QStringLiteral("@CEND:chat-17")} << -1 << 0;
+        const QString country = QStringLiteral("Norway (NO)");
+        QTest::newRow("a chat's visitor comes")
+            << QStringList{QStringLiteral("@EV:") + chatVisitorRecord(0, country)} << 1 << 1;
+        QTest::newRow("a chat's visitor comes in a one-visitor list")
+            << QStringList{QStringLiteral("@CV:") + chatVisitorRecord(0, country)} << 1 << 1;
+        QTest::newRow("a chat's visitor comes without a country")
+            << QStringList{QStringLiteral("@EV:") + chatVisitorRecord(0, QString())} << 0 << 1;
+        QTest::newRow("a visitor of no chat comes")
+            << QStringList{QStringLiteral("@EV:") + visitorRecord(kHeld + 1)} << 0 << 0;
     }
     void boardFramesWriteOnlyTheBoxesTheyChange()
     {
         QFETCH(QStringList, frames);
         QFETCH(int, boxes);
+        QFETCH(int, looked);
         modGlobals::Globals->FocusOnChats = true;
         QVERIFY(StartHoldingLists(frames, 0));
         QTRY_COMPARE_WITH_TIMEOUT(modGlobals::ChattingVisitors->ListCount(), kHeld, kStuckMs);
@@ -312,6 +345,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pageBoxes().size(), kHeld, kStuckMs);
         const ChatsListPanel &panel = *w->findChild<ChatsListPanel *>();
         const qint64 writtenBefore = panel.BoxesWritten();
+        const qint64 lookedBefore = panel.PlacesLookedAt();
         const auto answers = [this] { return server->AllReceived().count(QStringLiteral("@GETSKILLS")); };
         const int answersBefore = answers();
         QVERIFY(w->TheClient().Session().TCPSend(QStringLiteral("@HELDLISTSSHOWN")));
@@ -322,6 +356,7 @@ private Q_SLOTS:
             QCOMPARE(written, qint64(boxes));
         else
             QVERIFY2(written >= kHeld - 1, qPrintable(QStringLiteral("%1 boxes written").arg(written)));
+        QCOMPARE(panel.PlacesLookedAt() - lookedBefore, qint64(looked));
         // The page shows every chat as it is now, in its order, each under its own id.
         const auto ids = modGlobals::ChattingVisitors->BoardIds();
         QStringList expected;
@@ -358,6 +393,14 @@ private Q_SLOTS:
                       QWebEngineScript::MainWorld)
                 .toBool(),
             changed.contains(chatRecord(0, QStringLiteral("Support"))), 10000);
+        // The first box names its visitor's place once the visitor is listed with one.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(
+                view,
+                QStringLiteral("document.getElementById('chat100').querySelector('.loca').innerText.trim()"),
+                QWebEngineScript::MainWorld)
+                .toString(),
+            changed.contains(QStringLiteral("Norway")) ? QStringLiteral("Norway") : QString(), 10000);
         QCOMPARE(server->ConnectionCount(), 1);
     }
 

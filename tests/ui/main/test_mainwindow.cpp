@@ -38,6 +38,7 @@ public:
     QStringList calls;
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
     void UpdateOperatorNames() override { calls << QStringLiteral("UpdateOperatorNames"); }
+    void VisitorsListed(const clsVisitor *) override {}
     void FillVisitorGrid() override { calls << QStringLiteral("FillVisitorGrid"); }
     void ShowVisitDetail() override { calls << QStringLiteral("ShowVisitDetail"); }
     void SendInvite() override { calls << QStringLiteral("SendInvite"); }
