@@ -604,10 +604,17 @@ private:
                                                            QItemSelectionModel::Rows);
         }
         m_window->findChild<ChatTakingPanel *>()->StartChat();
+        // A chat held for the operator (the one shown waits for his first line) he chooses from
+        // the chat window's list.
         const bool shown = QTest::qWaitFor(
             [&uid] {
-                const WindowChats *chat = WindowChats::Instance();
-                return chat && chat->GetCurrentChat() && chat->GetCurrentChat()->ChatSession.ChatUID == uid;
+                WindowChats *chat = WindowChats::Instance();
+                if (!chat || !chat->GetCurrentChat())
+                    return false;
+                const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+                if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
+                    chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
+                return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
             },
             10000);
         if (!shown)
