@@ -14,6 +14,7 @@
 #include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "support/chatevents.h"
+#include "support/chatwindowfixtures.h"
 #include "support/chatwindowserver.h"
 #include "support/fakeserver.h"
 #include "support/pagescript.h"
@@ -105,20 +106,25 @@ class TestHeldChats : public QObject
         return WindowChats::Instance() ? WindowChats::Instance()->GetCurrentChat() : nullptr;
     }
 
+    // Where a key goes: the widget with the keyboard, else the active window.
+    static QWidget *KeyboardAt()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    }
     // Keys as a person types them: one at a time, a moment apart, each to whatever has the keyboard
     // when it is pressed.
     static void Type(const QString &text)
     {
         for (const QChar c : text) {
-            QWidget *to = QApplication::focusWidget();
-            QVERIFY2(to, "no widget has the keyboard");
+            QWidget *to = KeyboardAt();
+            QVERIFY2(to, "no window has the keyboard");
             QTest::keyClick(to, c.toLatin1(), Qt::NoModifier, 30);
         }
     }
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget *to = QApplication::focusWidget();
-        QVERIFY2(to, "no widget has the keyboard");
+        QWidget *to = KeyboardAt();
+        QVERIFY2(to, "no window has the keyboard");
         QTest::keyClick(to, key, modifiers, 30);
     }
 
@@ -378,6 +384,28 @@ private Q_SLOTS:
         Q_UNUSED(alice);
     }
 
+    // Bert comes forward at a quiet moment and ends his chat at once: Cleo still waits for a quiet
+    // moment of her own, so that the operator can read how Bert's chat ended.
+    void oneChatPerQuietMoment()
+    {
+        FakeScript script = AliceThenOthers({kBert, kCleo});
+        script.Expect(QStringLiteral("@MARK")).Send(QStringLiteral("@CEND:UID-18"));
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Done"));
+        TakeHeld(kBert);
+        TakeHeld(kCleo);
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(17), QStringList{"Done"}, 5000);
+        const auto bert = ChatOf(kBert.connection);
+        QuietUntil(bert);
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(bert->ChatSession.IsFinishedByVisitor, 10000);
+        QTest::qWait(1600);
+        QCOMPARE(Shown(), bert);
+        QuietUntil(ChatOf(kCleo.connection));
+        QCOMPARE(CommandsFor(kCleo.connection), QStringList());
+    }
+
     // What the operator opens himself shows at once, with his draft for Alice kept for her: a double
     // click in the main window's chats list or on the board, a click in the chat window's list, the
     // button above the conversation or its key.
@@ -446,12 +474,16 @@ private Q_SLOTS:
     void aChatNoLongerHisTakesNoLine_data()
     {
         QTest::addColumn<bool>("shown");
-        QTest::newRow("held") << false;
-        QTest::newRow("shown") << true;
+        QTest::addColumn<bool>("pushing");
+        QTest::newRow("held") << false << false;
+        QTest::newRow("shown") << true << false;
+        // The operator's line holds a link: the push question is open when the chat goes.
+        QTest::newRow("shown, its push question open") << true << true;
     }
     void aChatNoLongerHisTakesNoLine()
     {
         QFETCH(bool, shown);
+        QFETCH(bool, pushing);
         FakeScript script = AliceThenOthers({kBert});
         script.Expect(QStringLiteral("@MARK"))
             .Send(inState(QStringLiteral("another"), 18, QStringLiteral("Bert")));
@@ -466,8 +498,21 @@ private Q_SLOTS:
             QuietUntil(bert);
             Type(QStringLiteral(" One"));
         }
+        if (pushing) {
+            Type(QStringLiteral(" www.shop.example/sizes.html"));
+            Press(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 5000);
+        }
         QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
         QTRY_COMPARE_WITH_TIMEOUT(bert->TalkingToConnection, qint64(9), 10000);
+        if (pushing) {
+            QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("Push Page")));
+            QTest::qWait(300);
+            QCOMPARE(CommandsFor(kBert.connection), QStringList{"@1:18"});
+            // Back to the window, as a click on it brings him.
+            chat.activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(chat.isActiveWindow(), 5000);
+        }
         QVERIFY(!chat.IsUnseen(*bert));
         QVERIFY(!chat.HeldBar()->isVisible());
         QCOMPARE(chat.ListChatIndex(QStringLiteral("UID-18")), -1);
