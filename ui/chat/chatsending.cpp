@@ -241,7 +241,7 @@ bool ChatSending::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
 
 void ChatSending::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QString text)
 {
-    if (!WindowChats::TakesLines(chat)) {
+    if (!WindowChats::StillListed(chat)) {
         m_sending = false;
         return;
     }
