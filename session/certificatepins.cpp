@@ -64,6 +64,15 @@ bool IsFingerprint(QStringView text)
     return true;
 }
 
+QString InLines(const QString &fingerprint)
+{
+    if (!IsFingerprint(fingerprint))
+        return fingerprint;
+    const QString text = fingerprint.trimmed();
+    constexpr qsizetype kFirstLine = 16 * 3;
+    return text.left(kFirstLine) + QLatin1Char('\n') + text.mid(kFirstLine);
+}
+
 QString ServerKey(const QString &host, int port)
 {
     QString key = hostKey(host);

@@ -20,6 +20,11 @@ QString Fingerprint(const QSslCertificate &certificate);
 // letter case: 32 hex pairs joined by ":".
 bool IsFingerprint(QStringView text);
 
+// A fingerprint as the operator is shown it: two lines of 16 pairs, the first ending in the colon
+// after its last pair (a line break between the lines, the colons all kept). Any other text comes
+// back as it is.
+QString InLines(const QString &fingerprint);
+
 // The name the pin of the server at host and port is stored under.
 QString ServerKey(const QString &host, int port);
 

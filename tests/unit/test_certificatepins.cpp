@@ -131,6 +131,37 @@ private Q_SLOTS:
         QCOMPARE(CertificatePins::PinFor(written, "chat.example.org", 9011), NEW);
     }
 
+    // The fingerprint as the operator reads it: two lines of 16 pairs, every colon kept, so that the
+    // lines joined again are the fingerprint. Anything else is shown as it is.
+    void inLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QString pairs;
+        for (int i = 0; i < 32; ++i)
+            pairs += QString::asprintf("%02X", i * 7) + (i < 31 ? ":" : "");
+        QTest::newRow("fingerprint") << pairs << pairs.left(48) + "\n" + pairs.mid(48);
+        QTest::newRow("small letters")
+            << pairs.toLower() << pairs.toLower().left(48) + "\n" + pairs.toLower().mid(48);
+        QTest::newRow("blanks around it") << " " + pairs + " " << pairs.left(48) + "\n" + pairs.mid(48);
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("one pair short") << pairs.left(92) << pairs.left(92);
+        QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('A'))
+                                    << QString(1 << 20, QLatin1Char('A'));
+    }
+    void inLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QString lines = CertificatePins::InLines(text);
+        QVERIFY(lines == shown);
+        if (CertificatePins::IsFingerprint(text)) {
+            QCOMPARE(lines.split('\n').at(0).count(':'), 16);
+            QCOMPARE(QString(lines).remove('\n'), text.trimmed());
+        }
+    }
+
     void withPin_data()
     {
         QTest::addColumn<QString>("pins");
