@@ -476,7 +476,7 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
 }
 
-// The connection is gone (closed, reset, unanswered probes, or ended here for a frame too long):
+// The connection is gone (closed, reset, unanswered probes, or ended here for a frame it cannot take):
 // silent reconnects, and the operator is told only after the fourth loss in a row.
 void ServerSession::ConnectionLost(const QString &text)
 {
@@ -530,8 +530,13 @@ void ServerSession::ConfigureSessionSocket(QSslSocket *socket)
 void ServerSession::SessionEstablished()
 {
     TCPInitialConnecting = false;
+    clsGlobals &g = G();
+    // Kept until the session ends: should it end for a frame it cannot take, it was no successful
+    // connect after all (FrameRefused). A second "@CONNECTED" does not wipe what the first kept.
+    if (lossesBeforeSession < 0)
+        lossesBeforeSession = g.ServerConnectedAttempts;
     // Only a session that got this far counts as a successful connect.
-    G().ServerConnectedAttempts = 0;
+    g.ServerConnectedAttempts = 0;
 }
 
 // ---------------------------------------------------------------- sending
@@ -698,10 +703,20 @@ void ServerSession::FrameRefused(Refusal why)
             QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
                            "session ends.")
                 .arg(timings.maxFrameBytes));
-    if (sessionSocket == ChosenSocket())
-        ConnectionLost(SocketErrors::Describe(102, G().ServerName));
-    else
+    if (sessionSocket != ChosenSocket()) {
         receiver.Clear();
+        return;
+    }
+    // The next session will most likely meet the same frame (an opening list too large to take),
+    // and every login makes the server send its whole lists again: so this session counts as a
+    // failed connect, not as the successful one its "@CONNECTED" made it. The losses count on from
+    // before it, each reconnect waits longer, and the fourth in a row is told to the operator, whose
+    // login the next one then waits for.
+    if (lossesBeforeSession >= 0)
+        G().ServerConnectedAttempts = lossesBeforeSession;
+    ConnectionLost(why == Refusal::BeyondLimit
+                       ? QStringLiteral("The server sent a command larger than the client takes.")
+                       : QStringLiteral("The memory to take a command from the server could not be had."));
 }
 
 void ServerSession::DrainFrames()
@@ -771,6 +786,7 @@ void ServerSession::EndSession(Ending ending)
         phase = Phase::Idle;
     }
     sessionSocket = nullptr;
+    lossesBeforeSession = -1;
     for (QSslSocket *s : {&TCPSSL, &TCP}) {
         if (s->state() != QAbstractSocket::UnconnectedState) {
             s->flush();

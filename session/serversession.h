@@ -132,7 +132,7 @@ private:
     // memory its handling needed could not be had.
     enum class Refusal { BeyondLimit, NoMemoryToRead, NoMemoryToHandle };
     // Ends the session for a frame that cannot be taken, once the frames before it have been
-    // handled; the debug note says why.
+    // handled; the debug note says why. Such a session counts as a failed connect.
     void FrameRefused(Refusal why);
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
     void ConnectionLost(const QString &reason);
@@ -187,6 +187,8 @@ private:
     QSet<QString> notPinsNoted;
     // The socket that carries the current session, null when none.
     QSslSocket *sessionSocket = nullptr;
+    // The lost connections in a row before this session's first "@CONNECTED"; -1 until it came.
+    int lossesBeforeSession = -1;
 
     FrameReceiver receiver;
     QList<ReceivedFrame> frames;

@@ -34,6 +34,8 @@
 #include "support/socketoptions.h"
 #include "support/testmain.h"
 
+Q_DECLARE_METATYPE(FakeScript)
+
 namespace {
 const QString EOL2 = modGlobals::EOL + modGlobals::EOL;
 } // namespace
@@ -1103,6 +1105,89 @@ private slots:
         QVERIFY2(gaps[0] >= 40 && gaps[1] >= 80 && gaps[2] >= 160,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
         QVERIFY(gaps[2] > gaps[0]);
+    }
+
+    // A session that ends for a frame the client cannot take (beyond the limit, or without the
+    // memory to handle it) is no successful connect, "@CONNECTED" or not: the server would send the
+    // same again at every login. The losses count on from before it, the reconnects wait longer each
+    // time, and the fourth refusal in a row is told and leaves the next login to the operator. A
+    // session lost as usual between refusals still counts as connected.
+    void refusedSessionsAreFailedConnects_data()
+    {
+        QTest::addColumn<QList<FakeScript>>("scripts");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<QString>("told");
+        const QString big = QStringLiteral("@MSG:") + QString(2 * 1024 * 1024, QLatin1Char('x'));
+        FakeScript beyond = FakeScript::Opening();
+        beyond.Send(big).Pause(60000);
+        FakeScript noMemory = FakeScript::Opening();
+        noMemory.Send(QStringLiteral("@NOMEMORY")).Pause(60000);
+        FakeScript connectedTwice = FakeScript::Opening();
+        connectedTwice.Send(QStringLiteral("@CONNECTED")).Send(big).Pause(60000);
+        FakeScript lostAsUsual = FakeScript::Opening();
+        lostAsUsual.Pause(30).Close();
+        const QString lead = QStringLiteral("Lost Connection With Brelvo Server") + EOL2;
+        const QString tooLarge = lead + "The server sent a command larger than the client takes.";
+        QTest::newRow("a frame beyond the limit") << QList<FakeScript>{beyond} << 4 << tooLarge;
+        QTest::newRow("no memory to handle a frame")
+            << QList<FakeScript>{noMemory} << 4
+            << lead + "The memory to take a command from the server could not be had.";
+        QTest::newRow("\"@CONNECTED\" twice, then a frame beyond the limit")
+            << QList<FakeScript>{connectedTwice} << 4 << tooLarge;
+        QTest::newRow("three refused, one lost as usual, one refused, then connected")
+            << QList<FakeScript>{beyond, beyond, beyond, lostAsUsual, beyond, FakeScript::Opening()} << 6
+            << QString();
+    }
+
+    void refusedSessionsAreFailedConnects()
+    {
+        QFETCH(QList<FakeScript>, scripts);
+        QFETCH(int, connections);
+        QFETCH(QString, told);
+        auto t = session->CurrentTimings();
+        t.maxFrameBytes = 1024 * 1024;
+        session->SetTimings(t);
+        handler.react = [](const QString &frame) {
+            if (frame == QLatin1String("@NOMEMORY"))
+                throw std::bad_alloc();
+        };
+        // The operator logs in once by hand after the notice, then gives up.
+        login.answers = {true, false};
+        server->SetScripts(scripts);
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        if (told.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
+            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), connections, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected() && !session->TCPInitialConnecting, 10000);
+            QVERIFY(shell.messages.isEmpty());
+            QCOMPARE(login.shown, 0);
+            QVERIFY(g().AutoLogin);
+            QCOMPARE(g().ServerConnectedAttempts, 0);
+            return;
+        }
+        // Four connects, the notice; the operator's login meets the same and is told at once.
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.closed, 1, 10000);
+        QCOMPARE(server->ConnectionCount(), connections + 1);
+        QCOMPARE(shell.messages.size(), 2);
+        for (const RecordingShell::Message &shown : shell.messages) {
+            QCOMPARE(shown.message, told);
+            QCOMPARE(shown.explanation, QStringLiteral("Not Connected"));
+        }
+        QCOMPARE(login.shown, 2);
+        QVERIFY(!g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, connections + 1);
+        // Silent reconnects wait 40, 80 and 160 ms here; the start timer is coarse and may fire up
+        // to 5 % early.
+        for (const auto &[i, delay] : {std::pair{1, 40}, {2, 80}, {3, 160}}) {
+            const qint64 gap =
+                server->ConnectionAt(i).acceptedAtMs - server->ConnectionAt(i - 1).acceptedAtMs;
+            QVERIFY2(gap >= delay * 95 / 100,
+                     qPrintable(QStringLiteral("%1 ms before connection %2").arg(gap).arg(i)));
+        }
     }
 
     void errorOnAnOpenSession_data()
