@@ -16,6 +16,8 @@ public:
     // The list's own rows; unused once another model was set.
     QStandardItemModel *Model() const { return m_model; }
     void SetSelectionRequired(bool required) { m_selectionRequired = required; }
+    // Gives every row that height; the rows are still drawn by the delegate the list has (set
+    // before this).
     void SetDefaultRowHeight(int height);
     // Paints the rows on a background of the list's own, with a text colour that reads on it (a
     // dark desktop theme's light text would not), and the selected row in the highlight colours;
