@@ -423,12 +423,12 @@ protected:
     void Act() override { Fit(); }
 
 private:
-    QList<std::pair<QAction *, const QToolButton *>> Buttons() const
+    QList<std::pair<QAction *, QToolButton *>> Buttons() const
     {
-        QList<std::pair<QAction *, const QToolButton *>> buttons;
+        QList<std::pair<QAction *, QToolButton *>> buttons;
         const QList<QAction *> items = m_toolbar->actions();
         for (QAction *item : items) {
-            const auto *button = qobject_cast<const QToolButton *>(m_toolbar->widgetForAction(item));
+            auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(item));
             if (button && item->isVisible() && !item->iconText().isEmpty() &&
                 button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
                 buttons.append({item, button});
@@ -451,11 +451,21 @@ private:
                            std::max(icon, CaptionWidth(metrics, item->iconText()));
         }
         const bool twoLines = m_toolbar->sizeHint().width() + oneLineMore > m_toolbar->width();
+        int tallest = 0;
         for (const auto &[item, button] : buttons) {
             const QString caption = twoLines ? TwoLines(item->iconText()) : OneLine(item->iconText());
             if (caption != item->iconText())
                 item->setIconText(caption);
+            // Read out as one line: the break is only where the caption is drawn.
+            const QString name = caption.contains(QLatin1Char('\n')) ? OneLine(caption) : QString();
+            if (button->accessibleName() != name)
+                button->setAccessibleName(name);
+            tallest = std::max(tallest, button->sizeHint().height());
         }
+        // The toolbar centres a button lower than the row where its caption has fewer lines than
+        // another's; as tall as the tallest, every button has its icon at the same height.
+        for (const auto &[item, button] : buttons)
+            button->setMinimumHeight(tallest);
     }
 
     QToolBar *m_toolbar;
