@@ -150,8 +150,13 @@ int ListBox::FillColumnLeast() const
 
 int ListBox::ColumnsWidth() const
 {
+    return ColumnsOwnWidth() + width() - viewport()->width();
+}
+
+int ListBox::ColumnsOwnWidth() const
+{
     const bool fill = m_fillColumn >= 0 && m_fillColumn < header()->count();
-    return OtherColumnsWidth() + (fill ? FillColumnLeast() : 0) + width() - viewport()->width();
+    return OtherColumnsWidth() + (fill ? FillColumnLeast() : 0);
 }
 
 void ListBox::FitFillColumn()

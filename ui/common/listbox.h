@@ -30,6 +30,9 @@ public:
     // The width the list needs to show every column without scrolling sideways: the columns, the
     // "*" column at its least, and the frame and scroll bar beside them.
     int ColumnsWidth() const;
+    // The same without the frame and scroll bar: what a list that is not shown will need beside
+    // them.
+    int ColumnsOwnWidth() const;
     // The selected row, or -1 (the list's ListIndex).
     int ListIndex() const;
     QString Cell(int row, int column) const;

@@ -549,7 +549,9 @@ void WidenOnScreen(QWidget *window, int more)
 {
     // Sized down to the area and moved inside it as a window is kept on its screen.
     const std::optional<FrameFitting> fitting = more > 0 ? FitFrame(window, more) : std::nullopt;
-    if (!fitting)
+    // A frame already wider than the area (across two screens) is the operator's: fitting it would
+    // narrow it.
+    if (!fitting || fitting->fitted.width() <= fitting->frame.width())
         return;
     const auto &[margins, frame, widened] = *fitting;
     window->setGeometry(

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -177,7 +178,7 @@ void MainWindow::Wire()
     };
     ports.eventsStarted = [this] {
         MakeHtmlViewsSoon();
-        // The session's opening lists are in: the window takes the width they need.
+        // The first session's opening lists are in: the window takes the width they need.
         RoomForLists();
     };
     m_client.Attach(std::move(ports));
@@ -834,14 +835,19 @@ void MainWindow::SizeWindow()
 void MainWindow::RoomForLists()
 {
     const auto &globals = *modGlobals::Globals;
-    if (globals.FocusOnChats || !isVisible())
+    if (std::exchange(m_roomForListsTaken, true) || globals.FocusOnChats || !isVisible())
         return;
     // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
     int lacking = 0;
     if (!globals.VisitDetailVisible)
         lacking = modGlobals::ColumnsLacking(m_grid->List());
+    // The docked chats list shows with the first chat, mostly after the opening lists: it has its
+    // room from the start, right of the left column.
     if (globals.ChatListVisible)
         lacking = std::max(lacking, modGlobals::ColumnsLacking(m_listChats));
+    else
+        lacking = std::max(lacking, m_listChats->ColumnsOwnWidth() -
+                                        (m_content->width() - LeftColumn(m_content, m_sites->List())));
     modGlobals::WidenOnScreen(this, lacking);
 }
 
