@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -282,9 +283,9 @@ public:
         return room ? room : new ColumnRoom(view, header);
     }
 
-    void Text(int column, const QString &widest, bool bold)
+    void Text(int column, const QString &widest, bool bold, bool icon)
     {
-        m_texts.insert(column, {widest, bold});
+        m_texts.insert(column, {widest, bold, icon});
         Widen(column);
     }
 
@@ -310,6 +311,7 @@ private:
     {
         QString Text;
         bool Bold = false;
+        bool Icon = false;
     };
 
     ColumnRoom(QAbstractItemView *view, QHeaderView *header)
@@ -331,13 +333,33 @@ private:
         if (text != m_texts.cend()) {
             QFont font = m_view->font();
             font.setBold(text->Bold);
-            needed = modGlobals::ColumnWidthFor(m_view, font, text->Text);
+            needed = modGlobals::ColumnWidthFor(m_view, font, text->Text) + (text->Icon ? IconRoom() : 0);
         }
         if (m_headings && m_header->model() && !m_header->isHidden()) {
             needed = std::max(needed, modGlobals::HeadingWidth(m_header, column));
         }
         if (m_header->sectionSize(column) < needed)
             m_header->resizeSection(column, needed);
+    }
+
+    // The room a picture of the list's icon size takes before a cell's text, as the style lays
+    // the cell out.
+    int IconRoom() const
+    {
+        const QStyle *style = m_view->style();
+        QStyleOptionViewItem cell;
+        cell.initFrom(m_view);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        cell.text = QStringLiteral("x");
+        cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const int text = style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_view).width();
+        const int side = m_view->iconSize().isValid()
+                             ? m_view->iconSize().width()
+                             : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_view);
+        cell.features |= QStyleOptionViewItem::HasDecoration;
+        cell.decorationSize = QSize(side, side);
+        cell.decorationPosition = QStyleOptionViewItem::Left;
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_view).width() - text;
     }
 
     QAbstractItemView *m_view;
@@ -641,7 +663,13 @@ int HeadingWidth(const QHeaderView *header, int column)
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold)
 {
     if (ColumnRoom *room = ColumnRoom::Of(view))
-        room->Text(column, widest, bold);
+        room->Text(column, widest, bold, false);
+}
+
+void RoomForIconAndText(QAbstractItemView *view, int column, const QString &widest)
+{
+    if (ColumnRoom *room = ColumnRoom::Of(view))
+        room->Text(column, widest, false, true);
 }
 
 void RoomForHeadings(QAbstractItemView *view)

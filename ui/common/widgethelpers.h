@@ -71,6 +71,9 @@ int HeadingWidth(const QHeaderView *header, int column);
 // is shown, the column is measured again.
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold = false);
 
+// The same for a column whose cells show a picture of the list's icon size before their text.
+void RoomForIconAndText(QAbstractItemView *view, int column, const QString &widest);
+
 // Widens every column of a list whose heading is wider than the column, so that each heading shows
 // whole, now and after every change of the list's font.
 void RoomForHeadings(QAbstractItemView *view);

@@ -767,6 +767,10 @@ void MainWindow::SetupWindow()
                               QStringLiteral("Translating"), QStringLiteral("Department"),
                               QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    // A first name of usual length shows whole beside the chat's picture with both its marks, the
+    // visitor typing and the chat waiting (which tells it from a taken one); a longer name is
+    // shortened before its marks.
+    modGlobals::RoomForIconAndText(m_listChats, 0, QStringLiteral("Alexandra (Typing) (Waiting)"));
     // Waits of up to 999 minutes show whole.
     modGlobals::RoomForText(m_listChats, 2, QStringLiteral("000 Minutes 00 Seconds"));
     // Each heading shows whole at any desktop font; the list scrolls sideways to the last ones.
