@@ -542,6 +542,35 @@ private:
     QString m_text;
 };
 
+// Widens a window by more pixels when it is next exposed; then goes.
+class WidenWhenExposed : public QObject
+{
+public:
+    WidenWhenExposed(QWidget *window, int more)
+        : QObject(window)
+        , m_window(window)
+        , m_more(more)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            // Once: the filter goes before the window is widened.
+            watched->removeEventFilter(this);
+            deleteLater();
+            modGlobals::WidenOnScreen(m_window, m_more);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    int m_more;
+};
+
 } // namespace
 
 namespace modGlobals {
@@ -569,6 +598,13 @@ void KeepOnScreen(QWidget *window)
 
 void WidenOnScreen(QWidget *window, int more)
 {
+    // A window shown a moment ago is framed and sized by the window manager as it appears, which
+    // can undo a size asked for before: it is widened once it is on the screen.
+    QWindow *handle = window->windowHandle();
+    if (more > 0 && window->isVisible() && handle && !handle->isExposed()) {
+        new WidenWhenExposed(window, more);
+        return;
+    }
     // Sized down to the area and moved inside it as a window is kept on its screen.
     const std::optional<FrameFitting> fitting = more > 0 ? FitFrame(window, more) : std::nullopt;
     // A frame already wider than the area (across two screens) is the operator's: fitting it would
