@@ -65,9 +65,12 @@
 namespace {
 
 // The usual test screen, where windows without a parent open, and right of it the operator's two.
-const QRect kUsualScreen(0, 0, 1920, 1200);
-const QRect kLargeScreen(QPoint(kUsualScreen.right() + 1, 0), brelvo_test::kLargeScreen);
-const QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScreen);
+// Run on a desktop of its own (scripts/desktop), with a window manager's frames, the test takes the
+// display's one screen for the usual and the large one, and leaves out what needs the small one:
+// main() sets them so before the first test.
+QRect kUsualScreen(0, 0, 1920, 1200);
+QRect kLargeScreen(QPoint(kUsualScreen.right() + 1, 0), brelvo_test::kLargeScreen);
+QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScreen);
 
 // What is left between a caption's text and the control that follows it on its right.
 constexpr int kGap = 3;
@@ -629,7 +632,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         for (const QRect &screen : {kUsualScreen, kLargeScreen, kSmallScreen}) {
             const QScreen *at = QGuiApplication::screenAt(screen.center());
-            QVERIFY(at && at->geometry() == screen);
+            QVERIFY(screen.isNull() || (at && at->geometry() == screen));
         }
     }
 
@@ -676,6 +679,8 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, points);
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         MainWindow *main = OpenMainWindow(points, screen);
         QVERIFY(main);
         QPointer<QWidget> window = Openings()[size_t(index)].open(main);
@@ -690,8 +695,10 @@ private slots:
         }
         QApplication::processEvents();
         QCOMPARE(window->screen()->geometry(), screen);
-        const QStringList cut = Faults(window);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // A window manager frames the window after it shows: the window is fitted by that frame, and
+        // widened for its lists once it is on the screen.
+        QStringList cut;
+        QTRY_VERIFY2((cut = Faults(window)).isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // The main window logged in to a server that runs the opening as servers do: the sites and
@@ -710,6 +717,8 @@ private slots:
     void loggedInWindowFits()
     {
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         QFETCH(int, points);
         FakeServer server;
         QVERIFY(server.ListenPlain());
@@ -728,8 +737,8 @@ private slots:
         QTRY_COMPARE(main->Operators().List()->model()->rowCount(), 12);
         QApplication::processEvents();
         QCOMPARE(main->screen()->geometry(), screen);
-        const QStringList cut = Faults(main);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QStringList cut;
+        QTRY_VERIFY2((cut = Faults(main)).isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // The main chats list's Name column shows a first name of usual length whole with its marks,
@@ -826,9 +835,13 @@ private slots:
     void widenedOnceAStart()
     {
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         QFETCH(int, points);
         QFETCH(int, stored);
         QFETCH(int, narrowTo);
+        if (stored + 100 > screen.width())
+            QSKIP("The screen is too narrow for the stored width");
         FakeServer server;
         QVERIFY(server.ListenPlain());
         FakeScript script = FakeScript::FullLogin({QStringLiteral("1")});
@@ -856,9 +869,10 @@ private slots:
         QCOMPARE(grid->currentIndex().row(), 0);
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
         QCOMPARE(grid->currentIndex().row(), 1);
-        if (narrowTo)
+        if (narrowTo) {
             main->resize(narrowTo, main->height());
-        QApplication::processEvents();
+            QTRY_COMPARE(main->width(), narrowTo);
+        }
         const int chosen = main->width();
 
         server.CloseAll();
@@ -899,14 +913,14 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(list->isVisible());
         QCOMPARE(list->screen()->geometry(), kLargeScreen);
-        QCOMPARE(list->frameGeometry().width(), kLargeScreen.width());
+        QTRY_COMPARE(list->frameGeometry().width(), kLargeScreen.width());
         // What the operator types goes on into the search box, where the window opened with it.
         QTRY_COMPARE(QApplication::activeWindow(), list);
         QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("Bo"));
         QCOMPARE(list->txtSearch()->text(), QStringLiteral("Bo"));
 
         list->resize(900, list->height());
-        QApplication::processEvents();
+        QTRY_COMPARE(list->width(), 900);
         const int chosen = list->width();
         list->ToolbarChatsList_Action(QStringLiteral("miPrev"));
         list->DataReceived(
@@ -941,6 +955,8 @@ private slots:
     void connectionStatusShowsWhole()
     {
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         QFETCH(int, points);
         QFETCH(QString, build);
         QFETCH(bool, whole);
@@ -990,6 +1006,8 @@ private slots:
         QFETCH(int, sites);
         QFETCH(int, operatorRows);
         QFETCH(int, siteRows);
+        if (kSmallScreen.isNull())
+            QSKIP("No small screen on this desktop");
         MainWindow *main = OpenMainWindow(12, kSmallScreen);
         QVERIFY(main);
         auto &dispatcher = main->TheClient().Dispatcher();
@@ -1017,10 +1035,15 @@ int main(int argc, char **argv)
 {
     QTemporaryDir scratch;
     brelvo_test::isolateUserFolders(scratch);
-    if (!brelvo_test::UseScreens(scratch,
-                                 {{"usual", kUsualScreen}, {"large", kLargeScreen}, {"small", kSmallScreen}}))
+    const bool desktop = qgetenv("QT_QPA_PLATFORM") == "xcb";
+    if (!desktop && !brelvo_test::UseScreens(
+                        scratch, {{"usual", kUsualScreen}, {"large", kLargeScreen}, {"small", kSmallScreen}}))
         return 1;
     QApplication app(argc, argv);
+    if (desktop) {
+        kUsualScreen = kLargeScreen = QGuiApplication::primaryScreen()->geometry();
+        kSmallScreen = QRect();
+    }
     TestTextsFit tc;
     return QTest::qExec(&tc, argc, argv);
 }
