@@ -514,24 +514,24 @@ WindowOpening MainWindowOpening(const char *name, const QString &build)
 // one, a missed chat with the message the visitor left.
 QString DayChatRecord(const QString &uid, const QString &name, const QString &op, const QString &message)
 {
-    QStringList f(17);
-    f[1] = QStringLiteral("cable-11.isp.example");
-    f[2] = QStringLiteral("Dublin, Ireland");
-    f[3] = QStringLiteral("2");
-    f[4] = uid;
-    f[5] = op;
-    f[6] = QStringLiteral("Sales");
-    f[7] = QStringLiteral("2026-12-14 09:15:00");
-    f[8] = QStringLiteral("2026-12-14 09:30:12");
-    f[9] = name;
-    f[10] = QStringLiteral("42");
-    f[11] = op.isEmpty() ? QString() : QStringLiteral("912");
-    f[12] = QStringLiteral("Y");
-    f[13] = op.isEmpty() ? QString() : QStringLiteral("5");
-    f[14] = QStringLiteral("visitor@mail.example");
-    f[15] = message;
-    f[16] = QStringLiteral("Billing");
-    return f.join(QLatin1Char('\t'));
+    using namespace records::chatrow;
+    const bool taken = !op.isEmpty();
+    return records::Record(Size, {{Host, "cable-11.isp.example"},
+                                  {Location, "Dublin, Ireland"},
+                                  {Visit, "2"},
+                                  {Uid, uid},
+                                  {Operator, op},
+                                  {Department, "Sales"},
+                                  {Started, "2026-12-14 09:15:00"},
+                                  {Ended, "2026-12-14 09:30:12"},
+                                  {VisitorName, name},
+                                  {Waited, "42"},
+                                  {Duration, taken ? "912" : ""},
+                                  {Invited, "Y"},
+                                  {Rating, taken ? "5" : ""},
+                                  {Email, "visitor@mail.example"},
+                                  {Message, message},
+                                  {Skills, "Billing"}});
 }
 
 // The chats list window with the day's chats of a site listed, opened on the screen of the anchor
