@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -179,7 +180,7 @@ void MainWindow::Wire()
     };
     ports.eventsStarted = [this] {
         MakeHtmlViewsSoon();
-        // The session's opening lists are in: the window takes the width they need.
+        // The first session's opening lists are in: the window takes the width they need.
         RoomForLists();
     };
     m_client.Attach(std::move(ports));
@@ -779,6 +780,10 @@ void MainWindow::SetupWindow()
                               QStringLiteral("Translating"), QStringLiteral("Department"),
                               QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    // A first name of usual length shows whole beside the chat's picture with both its marks, the
+    // visitor typing and the chat waiting (which tells it from a taken one); a longer name is
+    // shortened before its marks.
+    modGlobals::RoomForIconAndText(m_listChats, 0, QStringLiteral("Alexandra (Typing) (Waiting)"));
     // Waits of up to 999 minutes show whole.
     modGlobals::RoomForText(m_listChats, 2, QStringLiteral("000 Minutes 00 Seconds"));
     // Each heading shows whole at any desktop font; the list scrolls sideways to the last ones.
@@ -847,14 +852,19 @@ void MainWindow::SizeWindow()
 void MainWindow::RoomForLists()
 {
     const auto &globals = *modGlobals::Globals;
-    if (globals.FocusOnChats || !isVisible())
+    if (std::exchange(m_roomForListsTaken, true) || globals.FocusOnChats || !isVisible())
         return;
     // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
     int lacking = 0;
     if (!globals.VisitDetailVisible)
         lacking = modGlobals::ColumnsLacking(m_grid->List());
+    // The docked chats list shows with the first chat, mostly after the opening lists: it has its
+    // room from the start, right of the left column.
     if (globals.ChatListVisible)
         lacking = std::max(lacking, modGlobals::ColumnsLacking(m_listChats));
+    else
+        lacking = std::max(lacking, m_listChats->ColumnsOwnWidth() -
+                                        (m_content->width() - LeftColumn(m_content, m_sites->List())));
     modGlobals::WidenOnScreen(this, lacking);
 }
 

@@ -415,6 +415,40 @@ private slots:
         main.close();
     }
 
+    // A window widened as it shows (the chats list shown with the reply it lists) keeps the width
+    // once the manager has framed it, whether the manager comes to it at once or after a while, and
+    // where it is fitted again by its frame then (low on the screen, its frame taller than guessed).
+    void widenedAsItShows_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<bool>("managerBusy");
+        QTest::newRow("framed as the manager comes to it") << 100 << false;
+        QTest::newRow("framed after a while") << 100 << true;
+        QTest::newRow("low, framed as the manager comes to it") << kScreen.bottom() - 300 << false;
+        QTest::newRow("low, framed after a while") << kScreen.bottom() - 300 << true;
+    }
+
+    void widenedAsItShows()
+    {
+        QFETCH(int, top);
+        QFETCH(bool, managerBusy);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Widened"));
+        window.setGeometry(100, top, 400, 300);
+        modGlobals::KeepOnScreen(&window);
+        if (managerBusy)
+            QVERIFY(PauseManagerUngrabbed());
+        window.show();
+        modGlobals::WidenOnScreen(&window, 300);
+        if (managerBusy)
+            theManager->Resume();
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(&window), kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.width(), 700, kFitMs);
+        // Longer than the manager places a window after framing it.
+        QTest::qWait(1500);
+        QVERIFY2(window.width() == 700, qPrintable(Describe(&window)));
+    }
+
     // The operator drags a window partly past the screen's edge right after the manager framed it
     // and it was fitted by that frame: it stays where it was put.
     void operatorsMoveAfterTheFrameIsKept()
