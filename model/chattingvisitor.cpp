@@ -159,15 +159,20 @@ QString clsChattingVisitor::WaitedForText(qint64 s)
 QString clsChattingVisitor::ListName() const
 {
     // A list row is laid out whole on every paint; the marks still show behind a cut name.
-    QString name = DisplayText::Cut(Name, DisplayText::kCellCharacters);
+    return DisplayText::Cut(Name, DisplayText::kCellCharacters) + ListMarks();
+}
+
+QString clsChattingVisitor::ListMarks() const
+{
     if (ChatSession.IsFinishedByVisitor)
-        return name + QStringLiteral(" (Finished)");
+        return QStringLiteral(" (Finished)");
+    QString marks;
     if (ChatSession.IsTyping)
-        name += QStringLiteral(" (Typing)");
+        marks += QStringLiteral(" (Typing)");
     if ((TalkingToConnection == 0 || TalkingToConnection == myConnection()) &&
         ChatSession.IsWaitingForResponse)
-        name += QStringLiteral(" (Waiting)");
-    return name;
+        marks += QStringLiteral(" (Waiting)");
+    return marks;
 }
 
 QString clsChattingVisitor::ListFullName() const

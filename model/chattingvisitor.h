@@ -77,6 +77,8 @@ public:
     // The visitor's name, cut as list cells are, with " (Finished)", " (Typing)" and " (Waiting)"
     // marks.
     QString ListName() const;
+    // The marks ListName ends with; "" for none.
+    QString ListMarks() const;
     // The chat window's line about the chat.
     QString ListFullName() const;
     // The visitor's country, escaped for HTML; "&nbsp;" while unknown. Kept once found.

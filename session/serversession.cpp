@@ -304,7 +304,10 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
-    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server, attempt.port);
+    const CertificatePins::Trust trust =
+        CertificatePins::TrustFor(G().TrustedCertificates, attempt.server, attempt.port);
+    NoteNotPins(trust.notPins);
+    const QString &pinned = trust.fingerprint;
     bool outOfDate = false;
     for (const QSslError &e : errors)
         if (e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid)
@@ -318,10 +321,23 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
     }
     attempt.certificateFingerprint = fingerprint;
     attempt.certificateTrustedBefore = pinned;
+    attempt.certificateTrustedForHost = trust.ofHost;
     attempt.certificateOutOfDate = outOfDate;
     for (const QSslError &e : errors)
         attempt.certificateErrors.append(e.errorString());
     // The socket now fails its handshake and reports SslHandshakeFailedError.
+}
+
+void ServerSession::NoteNotPins(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (notPinsNoted.contains(name))
+            continue;
+        notPinsNoted.insert(name);
+        DebugNotes::Record(QStringLiteral("The trusted certificate entry for ") + name +
+                           QStringLiteral(" is no SHA-256 fingerprint: it trusts no certificate, and the "
+                                          "settings keep it as it stands"));
+    }
 }
 
 void ServerSession::AttemptSucceeded()
@@ -355,8 +371,17 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
     QString question = refusal;
     if (!trustedBefore.isEmpty()) {
         // Not a server met for the first time: one the operator trusted shows another certificate.
-        question = unable + QStringLiteral("The certificate of this server has changed since it was trusted. "
-                                           "This could mean that someone is intercepting the connection.");
+        // A pin an older settings file holds for the whole host does not say at which of the
+        // host's servers it was trusted: this one's certificate may never have changed.
+        question =
+            unable + (attempt.certificateTrustedForHost
+                          ? QStringLiteral("The certificate of this server differs from the one trusted "
+                                           "for this host. The host may have other servers with "
+                                           "certificates of their own, or someone may be intercepting "
+                                           "the connection.")
+                          : QStringLiteral("The certificate of this server has changed since it was "
+                                           "trusted. This could mean that someone is intercepting the "
+                                           "connection."));
         if (!reasons.isEmpty())
             question += modGlobals::EOL + modGlobals::EOL + reasons;
     }
@@ -451,7 +476,7 @@ void ServerSession::SocketError(QSslSocket *socket, QAbstractSocket::SocketError
     ShowMessage(message, kNotConnected, [this] { EnableStartTimer(); });
 }
 
-// The connection is gone (closed, reset, unanswered probes, or ended here for a frame too long):
+// The connection is gone (closed, reset, unanswered probes, or ended here for a frame it cannot take):
 // silent reconnects, and the operator is told only after the fourth loss in a row.
 void ServerSession::ConnectionLost(const QString &text)
 {
@@ -505,8 +530,13 @@ void ServerSession::ConfigureSessionSocket(QSslSocket *socket)
 void ServerSession::SessionEstablished()
 {
     TCPInitialConnecting = false;
+    clsGlobals &g = G();
+    // Kept until the session ends: should it end for a frame it cannot take, it was no successful
+    // connect after all (FrameRefused). A second "@CONNECTED" does not wipe what the first kept.
+    if (lossesBeforeSession < 0)
+        lossesBeforeSession = g.ServerConnectedAttempts;
     // Only a session that got this far counts as a successful connect.
-    G().ServerConnectedAttempts = 0;
+    g.ServerConnectedAttempts = 0;
 }
 
 // ---------------------------------------------------------------- sending
@@ -673,10 +703,20 @@ void ServerSession::FrameRefused(Refusal why)
             QStringLiteral("The server sent a command of more than %1 bytes, on the wire or as text; the "
                            "session ends.")
                 .arg(timings.maxFrameBytes));
-    if (sessionSocket == ChosenSocket())
-        ConnectionLost(SocketErrors::Describe(102, G().ServerName));
-    else
+    if (sessionSocket != ChosenSocket()) {
         receiver.Clear();
+        return;
+    }
+    // The next session will most likely meet the same frame (an opening list too large to take),
+    // and every login makes the server send its whole lists again: so this session counts as a
+    // failed connect, not as the successful one its "@CONNECTED" made it. The losses count on from
+    // before it, each reconnect waits longer, and the fourth in a row is told to the operator, whose
+    // login the next one then waits for.
+    if (lossesBeforeSession >= 0)
+        G().ServerConnectedAttempts = lossesBeforeSession;
+    ConnectionLost(why == Refusal::BeyondLimit
+                       ? QStringLiteral("The server sent a command larger than the client takes.")
+                       : QStringLiteral("The memory to take a command from the server could not be had."));
 }
 
 void ServerSession::DrainFrames()
@@ -746,6 +786,7 @@ void ServerSession::EndSession(Ending ending)
         phase = Phase::Idle;
     }
     sessionSocket = nullptr;
+    lossesBeforeSession = -1;
     for (QSslSocket *s : {&TCPSSL, &TCP}) {
         if (s->state() != QAbstractSocket::UnconnectedState) {
             s->flush();

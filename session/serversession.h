@@ -4,6 +4,7 @@
 // and the silent reconnects. No widgets: the windows it drives are reached through SessionPorts,
 // and every frame received goes to one FrameHandler (the dispatcher).
 #include <QObject>
+#include <QSet>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
@@ -131,7 +132,7 @@ private:
     // memory its handling needed could not be had.
     enum class Refusal { BeyondLimit, NoMemoryToRead, NoMemoryToHandle };
     // Ends the session for a frame that cannot be taken, once the frames before it have been
-    // handled; the debug note says why.
+    // handled; the debug note says why. Such a session counts as a failed connect.
     void FrameRefused(Refusal why);
     void SocketError(QSslSocket *socket, QAbstractSocket::SocketError error);
     void ConnectionLost(const QString &reason);
@@ -145,6 +146,8 @@ private:
     void AttemptSucceeded();
     void AttemptFailed(const QString &message);
     void AttemptFailedCertificate(const QString &message);
+    // Tells the debug window of pin entries that are no pin, each name once.
+    void NoteNotPins(const QStringList &names);
     void FinishAttempt(bool ok);
     void AbortAttempt();
     QSslSocket *ChosenSocket();
@@ -174,12 +177,18 @@ private:
         // The fingerprint this server was trusted by until this attempt presented another
         // certificate; empty when it was never trusted.
         QString certificateTrustedBefore;
+        // That fingerprint is the pin of the server's host from an older settings file.
+        bool certificateTrustedForHost = false;
         // The certificate is expired or not yet valid: nothing to offer trust for, pinned or not.
         bool certificateOutOfDate = false;
     } attempt;
     QTimer connectLimit;
+    // The names of the pin entries already noted as no pin.
+    QSet<QString> notPinsNoted;
     // The socket that carries the current session, null when none.
     QSslSocket *sessionSocket = nullptr;
+    // The lost connections in a row before this session's first "@CONNECTED"; -1 until it came.
+    int lossesBeforeSession = -1;
 
     FrameReceiver receiver;
     QList<ReceivedFrame> frames;

@@ -34,6 +34,8 @@
 #include "support/socketoptions.h"
 #include "support/testmain.h"
 
+Q_DECLARE_METATYPE(FakeScript)
+
 namespace {
 const QString EOL2 = modGlobals::EOL + modGlobals::EOL;
 } // namespace
@@ -716,9 +718,12 @@ private slots:
 
     // Which pin serves the server (its own, else the host's from an older settings file, never
     // another port's), what the operator is asked when none matches the certificate presented, and
-    // which pin an answer writes. The server presents certificate A; in the pins {A} and {B} stand
-    // for the fingerprints of A and B, {port} for the server's port and {other} for another port of
-    // the same host.
+    // which pin an answer writes. An entry that is no fingerprint is no pin: the server is asked
+    // about as one never trusted, and the entry stays as it stands. The server presents certificate
+    // A; in the pins {A} and {B} stand for the fingerprints of A and B, {port} for the server's port,
+    // {other} for another port of the same host and {junk} for a value of a megabyte that is no
+    // fingerprint. What the question says first: the server's own certificate changed, or the
+    // certificate differs from the one its host's pin trusts (which may be another server's).
     void tlsPinOfThisServer_data()
     {
         QTest::addColumn<QString>("pins");
@@ -726,24 +731,58 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("trustedBefore");
         QTest::addColumn<QString>("pinsAfter");
+        QTest::addColumn<QString>("said");
         const QString own = QStringLiteral("127.0.0.1:{port}=");
         const QString other = QStringLiteral("127.0.0.1:{other}=");
         const QString host = QStringLiteral("127.0.0.1=");
-        QTest::newRow("own pin") << own + "{A}" << false << true << "" << own + "{A}";
-        QTest::newRow("host's pin from an older file") << host + "{A}" << false << true << "" << host + "{A}";
+        const QString changed =
+            QStringLiteral("The certificate of this server has changed since it was trusted. "
+                           "This could mean that someone is intercepting the connection.");
+        const QString differs = QStringLiteral(
+            "The certificate of this server differs from the one trusted for this host. The host may have "
+            "other servers with certificates of their own, or someone may be intercepting the connection.");
+        QTest::newRow("own pin") << own + "{A}" << false << true << "" << own + "{A}"
+                                 << "";
+        QTest::newRow("host's pin from an older file") << host + "{A}" << false << true << "" << host + "{A}"
+                                                       << "";
         QTest::newRow("own pin before the host's")
-            << host + "{B};" + own + "{A}" << false << true << "" << host + "{B};" + own + "{A}";
+            << host + "{B};" + own + "{A}" << false << true << "" << host + "{B};" + own + "{A}"
+            << "";
         QTest::newRow("own pin changed, though the host's matches")
-            << host + "{A};" + own + "{B}" << false << false << "{B}" << host + "{A};" + own + "{B}";
+            << host + "{A};" + own + "{B}" << false << false << "{B}" << host + "{A};" + own + "{B}"
+            << changed;
         QTest::newRow("another port's pin is no trust here")
-            << other + "{A}" << false << false << "" << other + "{A}";
-        QTest::newRow("first trust") << other + "{B}" << true << false << "" << other + "{B};" + own + "{A}";
-        QTest::newRow("own pin changed, not trusted")
-            << own + "{B};" + other + "{B}" << false << false << "{B}" << own + "{B};" + other + "{B}";
-        QTest::newRow("own pin changed, trusted")
-            << own + "{B};" + other + "{B}" << true << false << "{B}" << other + "{B};" + own + "{A}";
+            << other + "{A}" << false << false << "" << other + "{A}"
+            << "";
+        QTest::newRow("first trust") << other + "{B}" << true << false << "" << other + "{B};" + own + "{A}"
+                                     << "";
+        QTest::newRow("own pin changed, not trusted") << own + "{B};" + other + "{B}" << false << false
+                                                      << "{B}" << own + "{B};" + other + "{B}" << changed;
+        QTest::newRow("own pin changed, trusted") << own + "{B};" + other + "{B}" << true << false << "{B}"
+                                                  << other + "{B};" + own + "{A}" << changed;
         QTest::newRow("host's pin changed, trusted")
-            << host + "{B}" << true << false << "{B}" << host + "{B};" + own + "{A}";
+            << host + "{B}" << true << false << "{B}" << host + "{B};" + own + "{A}" << differs;
+        QTest::newRow("host's pin changed, not trusted")
+            << host + "{B}" << false << false << "{B}" << host + "{B}" << differs;
+        QTest::newRow("own pin changed beside the host's") << host + "{B};" + own + "{B}" << false << false
+                                                           << "{B}" << host + "{B};" + own + "{B}" << changed;
+        QTest::newRow("own entry no fingerprint") << own + "{junk}" << false << false << "" << own + "{junk}"
+                                                  << "";
+        QTest::newRow("own entry no fingerprint, trusted")
+            << own + "{junk}" << true << false << "" << own + "{junk};" + own + "{A}"
+            << "";
+        QTest::newRow("own entry no fingerprint, the host's pin matches")
+            << own + "{junk};" + host + "{A}" << false << true << "" << own + "{junk};" + host + "{A}"
+            << "";
+        QTest::newRow("own entry no fingerprint, the host's pin differs")
+            << own + "{junk};" + host + "{B}" << false << false << "{B}" << own + "{junk};" + host + "{B}"
+            << differs;
+        QTest::newRow("host's entry no fingerprint")
+            << host + "{junk}" << false << false << "" << host + "{junk}"
+            << "";
+        QTest::newRow("a fingerprint cut short")
+            << own + "{A-short}" << false << false << "" << own + "{A-short}"
+            << "";
     }
     void tlsPinOfThisServer()
     {
@@ -752,11 +791,15 @@ private slots:
         QFETCH(bool, connects);
         QFETCH(QString, trustedBefore);
         QFETCH(QString, pinsAfter);
+        QFETCH(QString, said);
         QVERIFY(server->ListenTls(certA, keyA));
         const QString port = QString::number(server->Port());
+        const QString a = CertificatePins::Fingerprint(certificateIn(certA));
         const auto fill = [&](QString text) {
-            return text.replace(QLatin1String("{A}"), CertificatePins::Fingerprint(certificateIn(certA)))
+            return text.replace(QLatin1String("{A-short}"), a.left(a.size() - 3))
+                .replace(QLatin1String("{A}"), a)
                 .replace(QLatin1String("{B}"), CertificatePins::Fingerprint(certificateIn(certB)))
+                .replace(QLatin1String("{junk}"), QString(1 << 20, QLatin1Char('7')))
                 .replace(QLatin1String("{port}"), port)
                 .replace(QLatin1String("{other}"), QString::number(server->Port() == 9011 ? 9012 : 9011));
         };
@@ -782,17 +825,47 @@ private slots:
             QCOMPARE(asked.trustedBefore, fill(trustedBefore));
             const QString unable = QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:") + port + EOL2;
             const QString self = QSslError(QSslError::SelfSignedCertificate).errorString();
-            const QString expected =
-                trustedBefore.isEmpty()
-                    ? unable + self
-                    : unable +
-                          QStringLiteral("The certificate of this server has changed since it was trusted. "
-                                         "This could mean that someone is intercepting the connection.") +
-                          EOL2 + self;
-            QVERIFY2(asked.message.startsWith(expected), qPrintable(asked.message));
+            const QString expected = said.isEmpty() ? unable + self : unable + said + EOL2 + self;
+            QVERIFY2(asked.message.startsWith(expected), qPrintable(asked.message.left(1000)));
             QCOMPARE(server->ConnectionCount(), 0);
         }
-        QCOMPARE(g().TrustedCertificates, fill(pinsAfter));
+        // Compared whole; a value of a megabyte is shown by its start.
+        QVERIFY2(g().TrustedCertificates == fill(pinsAfter), qPrintable(g().TrustedCertificates.left(500)));
+    }
+
+    // An entry that is no fingerprint is told in the debug window once, however often the client
+    // connects, in a note that names the entry and not its value; it does not reach the question.
+    void anEntryThatIsNoPinIsNotedOnce()
+    {
+        QVERIFY(server->ListenTls(certA, keyA));
+        const QString junk = QStringLiteral("NOT-A-FINGERPRINT") + QString(1 << 20, QLatin1Char('7'));
+        const QString pins = QStringLiteral("127.0.0.1:%1=").arg(server->Port()) + junk +
+                             QStringLiteral(";127.0.0.1=zz;other.example:9011=yy");
+        g().TrustedCertificates = pins;
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        shell.trustAnswers = {false, false, false};
+        login.answers = {true, true, false};
+        DebugNotes::Clear();
+        session->EnableStartTimer(0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shell.closed == 1, kStuckMs);
+        QCOMPARE(shell.trustQuestions.size(), 3);
+        for (const RecordingShell::TrustQuestion &asked : std::as_const(shell.trustQuestions)) {
+            QVERIFY(asked.trustedBefore.isEmpty());
+            QVERIFY(!asked.message.contains(QStringLiteral("NOT-A-FINGERPRINT")));
+        }
+        const QStringList notes = DebugNotes::Recent().filter(QStringLiteral("trusted certificate entry"));
+        QCOMPARE(notes,
+                 (QStringList{QStringLiteral("The trusted certificate entry for 127.0.0.1:%1 is no SHA-256 "
+                                             "fingerprint: it trusts no certificate, and the settings keep "
+                                             "it as it stands")
+                                  .arg(server->Port()),
+                              QStringLiteral("The trusted certificate entry for 127.0.0.1 is no SHA-256 "
+                                             "fingerprint: it trusts no certificate, and the settings keep "
+                                             "it as it stands")}));
+        QVERIFY(g().TrustedCertificates == pins);
     }
 
     // A certificate outside its dates is refused with the reason, pinned or not, and no trust is
@@ -1032,6 +1105,89 @@ private slots:
         QVERIFY2(gaps[0] >= 40 && gaps[1] >= 80 && gaps[2] >= 160,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
         QVERIFY(gaps[2] > gaps[0]);
+    }
+
+    // A session that ends for a frame the client cannot take (beyond the limit, or without the
+    // memory to handle it) is no successful connect, "@CONNECTED" or not: the server would send the
+    // same again at every login. The losses count on from before it, the reconnects wait longer each
+    // time, and the fourth refusal in a row is told and leaves the next login to the operator. A
+    // session lost as usual between refusals still counts as connected.
+    void refusedSessionsAreFailedConnects_data()
+    {
+        QTest::addColumn<QList<FakeScript>>("scripts");
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<QString>("told");
+        const QString big = QStringLiteral("@MSG:") + QString(2 * 1024 * 1024, QLatin1Char('x'));
+        FakeScript beyond = FakeScript::Opening();
+        beyond.Send(big).Pause(60000);
+        FakeScript noMemory = FakeScript::Opening();
+        noMemory.Send(QStringLiteral("@NOMEMORY")).Pause(60000);
+        FakeScript connectedTwice = FakeScript::Opening();
+        connectedTwice.Send(QStringLiteral("@CONNECTED")).Send(big).Pause(60000);
+        FakeScript lostAsUsual = FakeScript::Opening();
+        lostAsUsual.Pause(30).Close();
+        const QString lead = QStringLiteral("Lost Connection With Brelvo Server") + EOL2;
+        const QString tooLarge = lead + "The server sent a command larger than the client takes.";
+        QTest::newRow("a frame beyond the limit") << QList<FakeScript>{beyond} << 4 << tooLarge;
+        QTest::newRow("no memory to handle a frame")
+            << QList<FakeScript>{noMemory} << 4
+            << lead + "The memory to take a command from the server could not be had.";
+        QTest::newRow("\"@CONNECTED\" twice, then a frame beyond the limit")
+            << QList<FakeScript>{connectedTwice} << 4 << tooLarge;
+        QTest::newRow("three refused, one lost as usual, one refused, then connected")
+            << QList<FakeScript>{beyond, beyond, beyond, lostAsUsual, beyond, FakeScript::Opening()} << 6
+            << QString();
+    }
+
+    void refusedSessionsAreFailedConnects()
+    {
+        QFETCH(QList<FakeScript>, scripts);
+        QFETCH(int, connections);
+        QFETCH(QString, told);
+        auto t = session->CurrentTimings();
+        t.maxFrameBytes = 1024 * 1024;
+        session->SetTimings(t);
+        handler.react = [](const QString &frame) {
+            if (frame == QLatin1String("@NOMEMORY"))
+                throw std::bad_alloc();
+        };
+        // The operator logs in once by hand after the notice, then gives up.
+        login.answers = {true, false};
+        server->SetScripts(scripts);
+        QVERIFY(server->ListenPlain());
+        g().ServerPort = server->Port();
+        session->EnableStartTimer(0);
+
+        if (told.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
+            QTRY_COMPARE_WITH_TIMEOUT(server->ConnectionCount(), connections, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected() && !session->TCPInitialConnecting, 10000);
+            QVERIFY(shell.messages.isEmpty());
+            QCOMPARE(login.shown, 0);
+            QVERIFY(g().AutoLogin);
+            QCOMPARE(g().ServerConnectedAttempts, 0);
+            return;
+        }
+        // Four connects, the notice; the operator's login meets the same and is told at once.
+        QTRY_VERIFY_WITH_TIMEOUT(server->ConnectionCount() >= 1, kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.closed, 1, 10000);
+        QCOMPARE(server->ConnectionCount(), connections + 1);
+        QCOMPARE(shell.messages.size(), 2);
+        for (const RecordingShell::Message &shown : shell.messages) {
+            QCOMPARE(shown.message, told);
+            QCOMPARE(shown.explanation, QStringLiteral("Not Connected"));
+        }
+        QCOMPARE(login.shown, 2);
+        QVERIFY(!g().AutoLogin);
+        QCOMPARE(g().ServerConnectedAttempts, connections + 1);
+        // Silent reconnects wait 40, 80 and 160 ms here; the start timer is coarse and may fire up
+        // to 5 % early.
+        for (const auto &[i, delay] : {std::pair{1, 40}, {2, 80}, {3, 160}}) {
+            const qint64 gap =
+                server->ConnectionAt(i).acceptedAtMs - server->ConnectionAt(i - 1).acceptedAtMs;
+            QVERIFY2(gap >= delay * 95 / 100,
+                     qPrintable(QStringLiteral("%1 ms before connection %2").arg(gap).arg(i)));
+        }
     }
 
     void errorOnAnOpenSession_data()

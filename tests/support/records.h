@@ -61,7 +61,25 @@ enum Field {
 }
 // One row of "@CHATS".
 namespace chatrow {
-enum Field { Uid = 4, Operator = 5, Started = 7, Ended = 8, VisitorName = 9, Size = 17 };
+enum Field {
+    Host = 1,
+    Location = 2,
+    Visit = 3,
+    Uid = 4,
+    Operator = 5,
+    Department = 6,
+    Started = 7,
+    Ended = 8,
+    VisitorName = 9,
+    Waited = 10,
+    Duration = 11,
+    Invited = 12,
+    Rating = 13,
+    Email = 14,
+    Message = 15,
+    Skills = 16,
+    Size = 17
+};
 }
 
 // The record of size fields, TAB-separated, with the named ones set.

@@ -1,6 +1,7 @@
 #include "ui/chats/chatslistpanel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -37,6 +40,9 @@
 
 namespace {
 
+// The marks after a chat's name in its Name cell (" (Typing) (Waiting)"); "" for none.
+constexpr int kNameMarksRole = Qt::UserRole + 16;
+
 class ChatsListPainter : public QStyledItemDelegate
 {
 public:
@@ -54,8 +60,33 @@ public:
         cell.backgroundBrush = Qt::NoBrush;
         cell.palette.setColor(QPalette::Text, m_chats.ListChats_CellTextPaint(index.row()));
         const QWidget *view = option.widget;
-        (view ? view->style() : QApplication::style())
-            ->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        const QStyle *style = view ? view->style() : QApplication::style();
+        KeepMarks(cell, index.data(kNameMarksRole).toString(), style);
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    }
+
+private:
+    // A name too long for its cell is shortened before its marks, not at the end of the text: the
+    // marks tell a waiting chat from a taken one.
+    static void KeepMarks(QStyleOptionViewItem &cell, const QString &marks, const QStyle *style)
+    {
+        if (marks.isEmpty() || !cell.text.endsWith(marks))
+            return;
+        // The style draws the text inside the text's rectangle less a margin on either side.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const int room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget).width() - 2 * margin;
+        const QFontMetrics &metrics = cell.fontMetrics;
+        if (metrics.horizontalAdvance(cell.text) <= room)
+            return;
+        const QString name = cell.text.chopped(marks.size());
+        for (int left = room - metrics.horizontalAdvance(marks); left > 0; --left) {
+            const QString shown = metrics.elidedText(name, Qt::ElideRight, left) + marks;
+            if (metrics.horizontalAdvance(shown) <= room) {
+                cell.text = shown;
+                return;
+            }
+        }
     }
 
 private:
@@ -85,6 +116,10 @@ public:
     {
         const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
         const bool tag = role == ChatsListPanel::CellTagRole && m_kind == Kind::WaitedFor;
+        if (role == kNameMarksRole && m_kind == Kind::Name) {
+            const auto live = m_chat.lock();
+            return live ? QVariant(live->ListMarks()) : QVariant();
+        }
         if (!text && !tag)
             return QStandardItem::data(role);
         const auto live = m_chat.lock();

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -11,20 +12,35 @@
 
 namespace {
 
+// Rows of one height, each drawn by the painter the list had before (a delegate of its own, or the
+// plain one).
 class RowHeightDelegate : public QStyledItemDelegate
 {
 public:
-    RowHeightDelegate(int height, QObject *parent)
+    RowHeightDelegate(int height, QAbstractItemDelegate *painter, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_height(height)
+        , m_painter(painter)
     {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (m_painter)
+            m_painter->paint(painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
+        const QSize natural =
+            m_painter ? m_painter->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+        return QSize(natural.width(), m_height);
     }
 
 private:
     int m_height;
+    QPointer<QAbstractItemDelegate> m_painter;
 };
 
 } // namespace
@@ -58,7 +74,7 @@ ListBox::ListBox(QWidget *parent)
 
 void ListBox::SetDefaultRowHeight(int height)
 {
-    setItemDelegate(new RowHeightDelegate(height, this));
+    setItemDelegate(new RowHeightDelegate(height, itemDelegate(), this));
     setUniformRowHeights(true);
 }
 
@@ -134,8 +150,13 @@ int ListBox::FillColumnLeast() const
 
 int ListBox::ColumnsWidth() const
 {
+    return ColumnsOwnWidth() + width() - viewport()->width();
+}
+
+int ListBox::ColumnsOwnWidth() const
+{
     const bool fill = m_fillColumn >= 0 && m_fillColumn < header()->count();
-    return OtherColumnsWidth() + (fill ? FillColumnLeast() : 0) + width() - viewport()->width();
+    return OtherColumnsWidth() + (fill ? FillColumnLeast() : 0);
 }
 
 void ListBox::FitFillColumn()

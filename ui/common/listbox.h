@@ -16,6 +16,8 @@ public:
     // The list's own rows; unused once another model was set.
     QStandardItemModel *Model() const { return m_model; }
     void SetSelectionRequired(bool required) { m_selectionRequired = required; }
+    // Gives every row that height; the rows are still drawn by the delegate the list has (set
+    // before this).
     void SetDefaultRowHeight(int height);
     // Paints the rows on a background of the list's own, with a text colour that reads on it (a
     // dark desktop theme's light text would not), and the selected row in the highlight colours;
@@ -28,6 +30,9 @@ public:
     // The width the list needs to show every column without scrolling sideways: the columns, the
     // "*" column at its least, and the frame and scroll bar beside them.
     int ColumnsWidth() const;
+    // The same without the frame and scroll bar: what a list that is not shown will need beside
+    // them.
+    int ColumnsOwnWidth() const;
     // The selected row, or -1 (the list's ListIndex).
     int ListIndex() const;
     QString Cell(int row, int column) const;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -282,9 +283,9 @@ public:
         return room ? room : new ColumnRoom(view, header);
     }
 
-    void Text(int column, const QString &widest, bool bold)
+    void Text(int column, const QString &widest, bool bold, bool icon)
     {
-        m_texts.insert(column, {widest, bold});
+        m_texts.insert(column, {widest, bold, icon});
         Widen(column);
     }
 
@@ -310,6 +311,7 @@ private:
     {
         QString Text;
         bool Bold = false;
+        bool Icon = false;
     };
 
     ColumnRoom(QAbstractItemView *view, QHeaderView *header)
@@ -331,13 +333,33 @@ private:
         if (text != m_texts.cend()) {
             QFont font = m_view->font();
             font.setBold(text->Bold);
-            needed = modGlobals::ColumnWidthFor(m_view, font, text->Text);
+            needed = modGlobals::ColumnWidthFor(m_view, font, text->Text) + (text->Icon ? IconRoom() : 0);
         }
         if (m_headings && m_header->model() && !m_header->isHidden()) {
             needed = std::max(needed, modGlobals::HeadingWidth(m_header, column));
         }
         if (m_header->sectionSize(column) < needed)
             m_header->resizeSection(column, needed);
+    }
+
+    // The room a picture of the list's icon size takes before a cell's text, as the style lays
+    // the cell out.
+    int IconRoom() const
+    {
+        const QStyle *style = m_view->style();
+        QStyleOptionViewItem cell;
+        cell.initFrom(m_view);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        cell.text = QStringLiteral("x");
+        cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const int text = style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_view).width();
+        const int side = m_view->iconSize().isValid()
+                             ? m_view->iconSize().width()
+                             : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_view);
+        cell.features |= QStyleOptionViewItem::HasDecoration;
+        cell.decorationSize = QSize(side, side);
+        cell.decorationPosition = QStyleOptionViewItem::Left;
+        return style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_view).width() - text;
     }
 
     QAbstractItemView *m_view;
@@ -423,12 +445,12 @@ protected:
     void Act() override { Fit(); }
 
 private:
-    QList<std::pair<QAction *, const QToolButton *>> Buttons() const
+    QList<std::pair<QAction *, QToolButton *>> Buttons() const
     {
-        QList<std::pair<QAction *, const QToolButton *>> buttons;
+        QList<std::pair<QAction *, QToolButton *>> buttons;
         const QList<QAction *> items = m_toolbar->actions();
         for (QAction *item : items) {
-            const auto *button = qobject_cast<const QToolButton *>(m_toolbar->widgetForAction(item));
+            auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(item));
             if (button && item->isVisible() && !item->iconText().isEmpty() &&
                 button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
                 buttons.append({item, button});
@@ -451,11 +473,21 @@ private:
                            std::max(icon, CaptionWidth(metrics, item->iconText()));
         }
         const bool twoLines = m_toolbar->sizeHint().width() + oneLineMore > m_toolbar->width();
+        int tallest = 0;
         for (const auto &[item, button] : buttons) {
             const QString caption = twoLines ? TwoLines(item->iconText()) : OneLine(item->iconText());
             if (caption != item->iconText())
                 item->setIconText(caption);
+            // Read out as one line: the break is only where the caption is drawn.
+            const QString name = caption.contains(QLatin1Char('\n')) ? OneLine(caption) : QString();
+            if (button->accessibleName() != name)
+                button->setAccessibleName(name);
+            tallest = std::max(tallest, button->sizeHint().height());
         }
+        // The toolbar centres a button lower than the row where its caption has fewer lines than
+        // another's; as tall as the tallest, every button has its icon at the same height.
+        for (const auto &[item, button] : buttons)
+            button->setMinimumHeight(tallest);
     }
 
     QToolBar *m_toolbar;
@@ -510,6 +542,35 @@ private:
     QString m_text;
 };
 
+// Widens a window by more pixels when it is next exposed; then goes.
+class WidenWhenExposed : public QObject
+{
+public:
+    WidenWhenExposed(QWidget *window, int more)
+        : QObject(window)
+        , m_window(window)
+        , m_more(more)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            // Once: the filter goes before the window is widened.
+            watched->removeEventFilter(this);
+            deleteLater();
+            modGlobals::WidenOnScreen(m_window, m_more);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    int m_more;
+};
+
 } // namespace
 
 namespace modGlobals {
@@ -537,9 +598,18 @@ void KeepOnScreen(QWidget *window)
 
 void WidenOnScreen(QWidget *window, int more)
 {
+    // A window shown a moment ago is framed and sized by the window manager as it appears, which
+    // can undo a size asked for before: it is widened once it is on the screen.
+    QWindow *handle = window->windowHandle();
+    if (more > 0 && window->isVisible() && handle && !handle->isExposed()) {
+        new WidenWhenExposed(window, more);
+        return;
+    }
     // Sized down to the area and moved inside it as a window is kept on its screen.
     const std::optional<FrameFitting> fitting = more > 0 ? FitFrame(window, more) : std::nullopt;
-    if (!fitting)
+    // A frame already wider than the area (across two screens) is the operator's: fitting it would
+    // narrow it.
+    if (!fitting || fitting->fitted.width() <= fitting->frame.width())
         return;
     const auto &[margins, frame, widened] = *fitting;
     window->setGeometry(
@@ -629,7 +699,13 @@ int HeadingWidth(const QHeaderView *header, int column)
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold)
 {
     if (ColumnRoom *room = ColumnRoom::Of(view))
-        room->Text(column, widest, bold);
+        room->Text(column, widest, bold, false);
+}
+
+void RoomForIconAndText(QAbstractItemView *view, int column, const QString &widest)
+{
+    if (ColumnRoom *room = ColumnRoom::Of(view))
+        room->Text(column, widest, false, true);
 }
 
 void RoomForHeadings(QAbstractItemView *view)

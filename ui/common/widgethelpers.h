@@ -38,7 +38,8 @@ void SetFrameReader(FrameReader reader);
 
 // Widens a shown window by more pixels as far as the available area of its screen has room for its
 // frame, moving it left where its right edge would pass the area's; never narrows it. A maximised
-// or full-screen window stays as it is.
+// or full-screen window stays as it is. A window shown but not yet on the screen is widened once it
+// is: the window manager frames and fits it as it appears, which would undo a width asked before.
 void WidenOnScreen(QWidget *window, int more);
 
 // How many pixels a list lacks to show all its columns without scrolling sideways; 0 where it shows
@@ -70,6 +71,9 @@ int HeadingWidth(const QHeaderView *header, int column);
 // keeps its width. The room follows the list's font: when the desktop's font changes while the list
 // is shown, the column is measured again.
 void RoomForText(QAbstractItemView *view, int column, const QString &widest, bool bold = false);
+
+// The same for a column whose cells show a picture of the list's icon size before their text.
+void RoomForIconAndText(QAbstractItemView *view, int column, const QString &widest);
 
 // Widens every column of a list whose heading is wider than the column, so that each heading shows
 // whole, now and after every change of the list's font.

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 #include "core/clock.h"
@@ -147,6 +148,21 @@ void WindowChatsList::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
+void WindowChatsList::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    RoomForColumns();
+}
+
+void WindowChatsList::RoomForColumns()
+{
+    // Waiting for a reply the list shows no columns, only the waiting text across its width.
+    if (m_roomForColumnsTaken || !isVisible() || m_listChats->horizontalHeader()->isHidden())
+        return;
+    m_roomForColumnsTaken = true;
+    modGlobals::WidenOnScreen(this, modGlobals::ColumnsLacking(m_listChats));
+}
+
 void WindowChatsList::SetForSite(const std::shared_ptr<clsSite> &site)
 {
     m_day.SetForSite(site);
@@ -213,6 +229,7 @@ void WindowChatsList::DataReceived(const QString &header, const QString &body)
     m_noAnswer = false;
     SetupWindow();
     FillGrid();
+    RoomForColumns();
 }
 
 void WindowChatsList::FillGrid()

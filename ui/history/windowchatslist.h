@@ -68,6 +68,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     explicit WindowChatsList(Send send);
@@ -77,6 +78,11 @@ private:
     // opened or made).
     void ReadMarksNotKept();
     void EnableButton(const char *name, bool enabled);
+    // Widens the window, as far as its screen has room, until the list shows all its columns
+    // without scrolling sideways; never narrows it. Once a window, when it first lists a reply of
+    // the server: after that its width is the operator's.
+    void RoomForColumns();
+    bool m_roomForColumnsTaken = false;
     // No reply came in time: the day buttons come back and the title says so.
     void NoAnswer();
     QTimer *m_answerTimer;

@@ -16,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <cmath>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -27,6 +29,7 @@
 #include "platform/sleepwatcher.h"
 #include "program/app.h"
 #include "program/client.h"
+#include "session/certificatepins.h"
 #include "session/chatevents.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
@@ -177,7 +180,7 @@ void MainWindow::Wire()
     };
     ports.eventsStarted = [this] {
         MakeHtmlViewsSoon();
-        // The session's opening lists are in: the window takes the width they need.
+        // The first session's opening lists are in: the window takes the width they need.
         RoomForLists();
     };
     m_client.Attach(std::move(ports));
@@ -419,9 +422,9 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
             if (changed) {
                 box->setInformativeText(
                     QStringLiteral("SHA-256 fingerprint of the certificate trusted until now:\n") +
-                    trustedBefore +
+                    CertificatePins::InLines(trustedBefore) +
                     QStringLiteral("\n\nSHA-256 fingerprint of the certificate the server presents now:\n") +
-                    fingerprint +
+                    CertificatePins::InLines(fingerprint) +
                     QStringLiteral(
                         "\n\nTrust the new certificate for this server instead? Do so only when the "
                         "server's administrator has confirmed that its certificate was replaced, "
@@ -429,14 +432,25 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
                 box->addButton(QStringLiteral("Trust New Certificate"), QMessageBox::AcceptRole);
             } else {
                 box->setInformativeText(
-                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") +
+                    CertificatePins::InLines(fingerprint) +
                     QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
                                    "when the server's administrator has confirmed this fingerprint."));
                 box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
             }
-            // The fingerprint trusted until now is read from the settings file: shown as written.
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            // The fingerprint trusted until now is read from the settings file: shown as written. The
+            // box is wide enough for a whole line of a fingerprint, which a narrower one would wrap
+            // after whichever pair it could.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
                 label->setTextFormat(Qt::PlainText);
+                const QFontMetricsF metrics(label->font());
+                qreal widest = 0;
+                for (const QString &line : (CertificatePins::InLines(fingerprint) + QLatin1Char('\n') +
+                                            CertificatePins::InLines(trustedBefore))
+                                               .split(QLatin1Char('\n')))
+                    widest = std::max(widest, metrics.horizontalAdvance(line));
+                label->setMinimumWidth(int(std::ceil(widest)) + 1);
+            }
             // Return and Escape both leave the certificate untrusted.
             QPushButton *cancel = box->addButton(QMessageBox::Cancel);
             box->setDefaultButton(cancel);
@@ -766,6 +780,10 @@ void MainWindow::SetupWindow()
                               QStringLiteral("Translating"), QStringLiteral("Department"),
                               QStringLiteral("Monitored By"), QStringLiteral("Required Skills")});
     m_listChats->SetColumnWidths(QStringLiteral("150,125,150,150,70,80,100,*"));
+    // A first name of usual length shows whole beside the chat's picture with both its marks, the
+    // visitor typing and the chat waiting (which tells it from a taken one); a longer name is
+    // shortened before its marks.
+    modGlobals::RoomForIconAndText(m_listChats, 0, QStringLiteral("Alexandra (Typing) (Waiting)"));
     // Waits of up to 999 minutes show whole.
     modGlobals::RoomForText(m_listChats, 2, QStringLiteral("000 Minutes 00 Seconds"));
     // Each heading shows whole at any desktop font; the list scrolls sideways to the last ones.
@@ -834,14 +852,19 @@ void MainWindow::SizeWindow()
 void MainWindow::RoomForLists()
 {
     const auto &globals = *modGlobals::Globals;
-    if (globals.FocusOnChats || !isVisible())
+    if (std::exchange(m_roomForListsTaken, true) || globals.FocusOnChats || !isVisible())
         return;
     // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
     int lacking = 0;
     if (!globals.VisitDetailVisible)
         lacking = modGlobals::ColumnsLacking(m_grid->List());
+    // The docked chats list shows with the first chat, mostly after the opening lists: it has its
+    // room from the start, right of the left column.
     if (globals.ChatListVisible)
         lacking = std::max(lacking, modGlobals::ColumnsLacking(m_listChats));
+    else
+        lacking = std::max(lacking, m_listChats->ColumnsOwnWidth() -
+                                        (m_content->width() - LeftColumn(m_content, m_sites->List())));
     modGlobals::WidenOnScreen(this, lacking);
 }
 

@@ -103,8 +103,10 @@ public:
     void SetupWindow();
     void ShowHideVisitDetail();
     // Widens the window, as far as its screen has room, until the visitor grid (beside no pane) and
-    // the docked chats list show all their columns without scrolling sideways; never narrows it.
-    // Once the session's opening lists are in.
+    // the docked chats list (shown already or with the first chat) show all their columns without
+    // scrolling sideways; never narrows it.
+    // Once a start, when the first session's opening lists are in: a later session (a reconnect)
+    // leaves the width as it is, which may be one the operator chose since.
     void RoomForLists();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
@@ -223,6 +225,8 @@ private:
     QFrame *m_separatorTop = nullptr;
     QFrame *m_separatortree = nullptr;
     bool m_splitterActive = false;
+    // RoomForLists has had its one turn.
+    bool m_roomForListsTaken = false;
     SleepWatcher *m_monitorSleep = nullptr;
     MailSender *m_mailSocket = nullptr;
     std::unique_ptr<Sleeping> m_sleeping;

@@ -3,9 +3,12 @@
 #include "ui/chat/chattoolbar.h"
 #include "ui/common/widgethelpers.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,6 +30,47 @@ bool Overflows(const QToolBar &toolbar)
     const auto *more = toolbar.findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     return more && more->isVisible();
 }
+
+// The names the buttons of the toolbar are read out by, those holding a line break first.
+QStringList BrokenNames(const QToolBar &toolbar)
+{
+    QStringList broken;
+    for (QAction *item : toolbar.actions()) {
+        QWidget *button = toolbar.widgetForAction(item);
+        QAccessibleInterface *read = button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+        if (read && read->text(QAccessible::Name).contains(QLatin1Char('\n')))
+            broken << read->text(QAccessible::Name);
+    }
+    return broken;
+}
+
+// The application's style, noting where it draws pictures (the buttons' icons) in the coordinates
+// of the widget painted.
+class PictureSpy : public QProxyStyle
+{
+public:
+    void drawItemPixmap(QPainter *painter, const QRect &rect, int alignment,
+                        const QPixmap &pixmap) const override
+    {
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, Qt::Alignment(alignment),
+                                                pixmap.deviceIndependentSize().toSize(), rect);
+        m_drawn << painter->deviceTransform().mapRect(drawn);
+        QProxyStyle::drawItemPixmap(painter, rect, alignment, pixmap);
+    }
+
+    // The pictures drawn when the toolbar is painted whole.
+    QList<QRect> Drawn(QToolBar *toolbar)
+    {
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>())
+            button->setStyle(this);
+        m_drawn.clear();
+        toolbar->grab();
+        return m_drawn;
+    }
+
+private:
+    mutable QList<QRect> m_drawn;
+};
 
 } // namespace
 
@@ -53,7 +97,9 @@ private Q_SLOTS:
 
     // A toolbar with its captions under the icons keeps every button in reach: as wide as its
     // captions need on one line, it shows them so; a pixel narrower, the captions of two words go
-    // on two lines; made wider again, or a larger font, lays them out again.
+    // on two lines; made wider again, or a larger font, lays them out again. Captions of one line
+    // beside those of two keep their icons at the same height, and a caption on two lines is read
+    // out on one.
     void toolbarCaptionsFitTheirRoom_data()
     {
         QTest::addColumn<int>("narrower"); // than the one-line captions need, as the window opens
@@ -77,6 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, added);
         QFETCH(bool, twoLines);
         DesktopFont font;
+        PictureSpy pictures;
         QMainWindow window;
         auto *toolbar = new toolChat(&window);
         window.addToolBar(toolbar);
@@ -105,6 +152,16 @@ private Q_SLOTS:
         QCOMPARE(shown.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" ")).mid(0, oneLine.size()),
                  oneLine);
         QVERIFY(Captions(*toolbar).contains(QStringLiteral("Transfer")));
+
+        const QStringList broken = BrokenNames(*toolbar);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1String(" | "))));
+        const QList<QRect> icons = pictures.Drawn(toolbar);
+        QCOMPARE(icons.size(), shown.size());
+        for (const QRect &icon : icons)
+            QVERIFY2(
+                icon.top() == icons.first().top(),
+                qPrintable(
+                    QStringLiteral("an icon at %1, another at %2").arg(icon.top()).arg(icons.first().top())));
     }
 };
 

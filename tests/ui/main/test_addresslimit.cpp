@@ -350,9 +350,10 @@ private Q_SLOTS:
                           "00")
                    .toBase64()
             << QByteArray("000").toBase64() << "more than 536870912 bytes";
-        // Text without end: its memory runs out long before the frame limit.
+        // Text without end: its memory runs out long before the frame limit, while it is read.
         QTest::newRow("text beyond the memory there is")
-            << QByteArray("@MSG:x").toBase64() << QByteArray("abc").toBase64() << "could not be had";
+            << QByteArray("@MSG:x").toBase64() << QByteArray("abc").toBase64()
+            << "The memory to read a command from the server could not be had; the session ends.";
     }
     void listThenAFrameThatDoesNotFit()
     {

@@ -5,6 +5,7 @@
 // skipped, and the session goes on.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 
 #include "core/debugnotes.h"
+#include "core/textchars.h"
 #include "model/modglobals.h"
 #include "model/visitors.h"
 #include "session/handshake.h"
@@ -296,6 +298,79 @@ private Q_SLOTS:
         QCOMPARE(server->ConnectionCount(), 2);
         QVERIFY(allNotes().contains(QStringLiteral("the session ends")));
         QVERIFY(openBoxes(w.get()).isEmpty());
+    }
+
+    // A server whose opening list is more than the client takes would otherwise be logged in to again
+    // at once and for ever, sending the whole list each time, the window empty and nothing said.
+    // Each such session is a failed connect: the reconnects wait longer each time, the fourth refusal
+    // in a row is told, and the next login waits for the operator. The operator answers with the
+    // keyboard, and his keys reach the box and then the login dialog.
+    void refusedOpeningListIsTold_data()
+    {
+        QTest::addColumn<FakeScript>("script");
+        // 30,000 visitors: more than the 1 MB limit of the test, as text and on the wire.
+        QStringList many;
+        for (int i = 0; i < 30000; ++i)
+            many << visitorRecord(QStringLiteral("1:10.1.%1.%2").arg(i / 250).arg(i % 250));
+        FakeScript ended = loggedIn(many);
+        ended.Pause(60000);
+        FakeScript endless = FakeScript::FullLogin({QStringLiteral("1")});
+        endless.Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + siteRecord(QStringLiteral("1")))
+            .SendRaw(QByteArray("@CV:1:").toBase64() + QByteArray(3 * 1024 * 1024, 'x'))
+            .Pause(60000);
+        QTest::newRow("ended") << ended;
+        QTest::newRow("without end") << endless;
+    }
+    void refusedOpeningListIsTold()
+    {
+        QFETCH(FakeScript, script);
+        start({script});
+        auto timings = w->TheClient().Session().CurrentTimings();
+        timings.maxFrameBytes = 1024 * 1024;
+        w->TheClient().Session().SetTimings(timings);
+        QVERIFY(WaitLoggedIn(*server));
+        // Four logins, 50, 100 and 200 ms apart at least, and then the notice.
+        QTRY_COMPARE_WITH_TIMEOUT(openBoxes(w.get()).size(), 1, 20000);
+        QMessageBox *box = openBoxes(w.get()).first();
+        QCOMPARE(box->text(), QStringLiteral("Lost Connection With Brelvo Server") + modGlobals::EOL +
+                                  modGlobals::EOL +
+                                  QStringLiteral("The server sent a command larger than the client takes."));
+        QCOMPARE(server->ConnectionCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(server->ConnectionAt(i).received.contains(QStringLiteral("@GETSD:1")));
+        // The start timer is coarse: it may fire up to 5 % early.
+        for (const auto &[i, delay] : {std::pair{1, 50}, {2, 100}, {3, 200}}) {
+            const qint64 gap =
+                server->ConnectionAt(i).acceptedAtMs - server->ConnectionAt(i - 1).acceptedAtMs;
+            QVERIFY2(gap >= delay * 95 / 100,
+                     qPrintable(QStringLiteral("%1 ms before connection %2").arg(gap).arg(i)));
+        }
+        QCOMPARE(notes.filter(QStringLiteral("more than 1048576 bytes")).size(), 4);
+        QCOMPARE(w->lblStatus()->text(), QStringLiteral("Not Connected To Brelvo"));
+        QVERIFY(!modGlobals::Globals->AutoLogin);
+        // No fifth login while the notice waits: a silent one would have come 400 ms after the fourth.
+        QTest::qWait(600);
+        QCOMPARE(server->ConnectionCount(), 4);
+        QVERIFY(!loginDialogOpen());
+
+        // The operator's keys go to the notice, and Return answers it.
+        QTRY_VERIFY(box->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(loginDialogOpen(), 5000);
+        QCOMPARE(server->ConnectionCount(), 4);
+        WindowConnect *login = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<WindowConnect *>(widget); dialog && dialog->isVisible())
+                login = dialog;
+        // The next key goes to the password, and Escape leaves with no login.
+        auto *password = login->findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(password));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+        QVERIFY(password->text().endsWith(QLatin1Char('z')));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(server->ConnectionCount(), 4);
     }
 
     // A visitor list of megabytes in many small writes, escaped for one page and followed at once by

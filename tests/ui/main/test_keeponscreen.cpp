@@ -145,7 +145,8 @@ private slots:
     }
 
     // A window widened for its lists grows by what they lack as far as its screen has room for its
-    // frame, moving left where its right edge would pass the screen's, and never narrows.
+    // frame, moving left where its right edge would pass the screen's, and never narrows, not even
+    // one wider than its screen.
     void widenedWithinTheScreen_data()
     {
         QTest::addColumn<QRect>("client");
@@ -162,7 +163,12 @@ private slots:
             << QRect(kLarge.left() + kFrame.left(), client.top(),
                      kLarge.width() - kFrame.left() - kFrame.right(), client.height());
         QTest::newRow("nothing lacking") << client << 0 << client;
+        QTest::newRow("room to spare") << client << -200 << client;
         QTest::newRow("maximised") << QRect() << 200 << QRect();
+        // Across two screens, as the operator may have made it: fitting it to one would narrow it.
+        QTest::newRow("wider than the screen already")
+            << QRect(kLarge.left() - 300, 100, kLarge.width() + 200, 400) << 100
+            << QRect(kLarge.left() - 300, 100, kLarge.width() + 200, 400);
         QTest::newRow("already as wide as the screen")
             << QRect(kLarge.left() + kFrame.left(), 100, kLarge.width() - kFrame.left() - kFrame.right(), 400)
             << 100

@@ -1,15 +1,20 @@
 // Where the main window puts its panes for a window size and the view switches, at the desktop's
 // default font and at a larger one (a desktop set to 12 points widens the left column, and the panes
-// right of it give up the room), and how the visit-detail splitter follows the mouse.
+// right of it give up the room), how the left column makes room for the sites' names up to a third
+// of the window, and how the visit-detail splitter follows the mouse.
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <optional>
 
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "session/dispatcher.h"
 #include "session/serversession.h"
 #include "support/desktopfont.h"
+#include "support/records.h"
+#include "support/screens.h"
 #include "support/testmain.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
@@ -216,7 +221,61 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::Globals->VisitDetailWidth, expected);
         QCOMPARE(w->VisitorGrid().List()->width(), expected - 231);
     }
+
+    // The left column widens until the sites list shows the sites' names whole, and stops at a
+    // third of the window, where the list scrolls sideways to the rest; it never gets narrower than
+    // its 230 pixels.
+    void leftColumnStopsAtAThird_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("less");    // than three times the column's need: the window's width
+        QTest::addColumn<bool>("narrow"); // a window of 600, whose third is less than 230
+        QTest::addColumn<bool>("scrolls");
+        const QString shop = QStringLiteral(
+            "Brelvo Outdoor Equipment Store, Garden Supplies, Tools and Barbecue Accessories Warehouse");
+        QTest::newRow("a third is its need") << shop << 0 << false << false;
+        QTest::newRow("a third a pixel short of its need") << shop << 3 << false << true;
+        QTest::newRow("a third far short of its need") << shop << 300 << false << true;
+        QTest::newRow("a short name in a narrow window") << QStringLiteral("Shop") << 0 << true << false;
+        QTest::newRow("a long name in a narrow window") << shop << 0 << true << true;
+    }
+
+    void leftColumnStopsAtAThird()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, less);
+        QFETCH(bool, narrow);
+        QFETCH(bool, scrolls);
+        Open(3000, 620, 800, false, false);
+        w->TheClient().Session().StartTimer.stop();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        using namespace records::site;
+        w->TheClient().Dispatcher().ProcessServerData(
+            (QStringLiteral("@SD:") +
+             records::Record(Size, {{Key, "1"}, {Name, name}, {Domain, "shop.example"}}))
+                .toUtf8());
+        QTRY_COMPARE(w->Sites().List()->model()->rowCount(), 1);
+        const auto column = [this] { return w->VisitorGrid().List()->x() - 1; };
+        // In a window this wide, the column is what the name needs.
+        const int need = column();
+        QVERIFY2(narrow || need > 330, qPrintable(QString::number(need)));
+        const int width = narrow ? 600 : 3 * need - less;
+        w->ResizeContent(QSize(width, 620));
+        QCOMPARE(column(), narrow ? 230 : width / 3);
+        QTRY_COMPARE(w->Sites().List()->horizontalScrollBar()->maximum() > 0, scrolls);
+    }
 };
 
-BRELVO_WIDGET_TEST_MAIN(TestMainLayout)
+int main(int argc, char **argv)
+{
+    QTemporaryDir scratch;
+    brelvo_test::isolateUserFolders(scratch);
+    // Wide enough for a window whose third holds a long site's name.
+    if (!brelvo_test::UseScreens(scratch, {{"wide", QRect(0, 0, 3840, 1200)}}))
+        return 1;
+    QApplication app(argc, argv);
+    TestMainLayout tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_mainlayout.moc"

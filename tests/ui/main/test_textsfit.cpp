@@ -1,19 +1,26 @@
 // Every window shows its texts whole, at the desktop's default font and at a larger one (a desktop
 // that sets a 12-point font): captions, check boxes, buttons, group titles and list headings fit the
 // room their control gives them, inside the window and clear of the control beside them, and no
-// toolbar hides buttons behind its overflow button. A list shows its rows' texts whole in their
-// columns and reaches its last column, scrolling sideways where the columns are wider than the list.
-// A label whose room is fixed shows a text too long for it shortened with "…", whole in its tooltip.
-// A window is as large as its content needs where its screen has the room: nothing in it scrolls
-// that a larger window would show whole, neither an area nor a list or a text box sideways. The main
-// window and the chat window are also opened on the small and the large screens an operator's
-// desktop has.
+// toolbar hides buttons behind its overflow button; a toolbar's icons stand in one row whether
+// their captions take one line or two, and a caption on two lines is read out on one. A list shows
+// its rows' texts whole in their columns and reaches its last column, scrolling sideways where the
+// columns are wider than the list; the main chats list keeps a chat's marks whole behind a long
+// name. A label whose room is fixed shows a text too long for it shortened with "…", whole in its
+// tooltip. A window is as large as its content needs where its screen has the room: nothing in it
+// scrolls that a larger window would show whole, neither an area nor a list or a text box
+// sideways; the main window and the chats list widen for their lists once, and a width the
+// operator gives them stays. The main window, the chat window and the chats list are also opened
+// on the small and the large screens an operator's desktop has.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -22,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QToolBar>
@@ -46,17 +54,23 @@
 #include "support/testmain.h"
 #include "support/windowopenings.h"
 #include "ui/common/listbox.h"
+#include "ui/history/chatslistmodel.h"
+#include "ui/history/chatslistview.h"
 #include "ui/lists/operatorspanel.h"
 #include "ui/lists/sitespanel.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 // The usual test screen, where windows without a parent open, and right of it the operator's two.
-const QRect kUsualScreen(0, 0, 1920, 1200);
-const QRect kLargeScreen(QPoint(kUsualScreen.right() + 1, 0), brelvo_test::kLargeScreen);
-const QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScreen);
+// Run on a desktop of its own (scripts/desktop), with a window manager's frames, the test takes the
+// display's one screen for the usual and the large one, and leaves out what needs the small one:
+// main() sets them so before the first test.
+QRect kUsualScreen(0, 0, 1920, 1200);
+QRect kLargeScreen(QPoint(kUsualScreen.right() + 1, 0), brelvo_test::kLargeScreen);
+QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScreen);
 
 // What is left between a caption's text and the control that follows it on its right.
 constexpr int kGap = 3;
@@ -197,6 +211,78 @@ QStringList ScrolledWithRoomLeft(QWidget *window)
     return scrolled;
 }
 
+// The faults of a toolbar's buttons with their captions under their icons: a button whose icon
+// stands higher or lower than the others' (a button lower or shorter than its row), and a name read
+// out with the line break of a caption on two lines.
+QStringList ToolbarFaults(const QToolBar *bar)
+{
+    QStringList faults;
+    const QString where = NameOf(bar);
+    const QToolButton *first = nullptr;
+    for (QAction *item : bar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item));
+        if (!button || !button->isVisibleTo(bar) || button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+            continue;
+        const QString caption = QString(button->text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(button)) {
+            if (read->text(QAccessible::Name).contains(QLatin1Char('\n')))
+                faults << QStringLiteral("%1 button \"%2\": read out with a line break").arg(where, caption);
+        }
+        if (!first) {
+            first = button;
+            continue;
+        }
+        if (button->y() != first->y() || button->height() != first->height())
+            faults << QStringLiteral("%1 button \"%2\" (top %3, %4 px high): its icon off the row of \"%5\" "
+                                     "(top %6, %7 px high)")
+                          .arg(where, caption)
+                          .arg(button->y())
+                          .arg(button->height())
+                          .arg(QString(first->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                          .arg(first->y())
+                          .arg(first->height());
+    }
+    return faults;
+}
+
+// The application's style, noting the texts the main chats list hands it for its Name cells and
+// the room it draws each in.
+class NameCellSpy : public QProxyStyle
+{
+public:
+    struct Cell
+    {
+        QString text;
+        int width = 0; // of the text in the cell's font
+        int room = 0;
+    };
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element == CE_ItemViewItem && cell && cell->index.column() == 0) {
+            // The style draws the text inside the text's rectangle less a margin on either side.
+            const int margin = pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+            m_cells[cell->index.row()] = {cell->text, QFontMetrics(cell->font).horizontalAdvance(cell->text),
+                                          subElementRect(SE_ItemViewItemText, cell, widget).width() -
+                                              2 * margin};
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // The Name cells as the list draws them now.
+    QMap<int, Cell> Drawn(QWidget *list)
+    {
+        m_cells.clear();
+        list->grab();
+        return m_cells;
+    }
+
+private:
+    mutable QMap<int, Cell> m_cells;
+};
+
 // A tooltip's text as it shows.
 QString ShownTip(const QString &tip)
 {
@@ -280,6 +366,7 @@ QStringList CutTexts(QWidget *window)
             const auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
             if (more && more->isVisibleTo(window))
                 cut << QStringLiteral("%1: buttons hidden behind the overflow button").arg(where);
+            cut << ToolbarFaults(bar);
         } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             const QAbstractItemModel *model = header->model();
             if (!model || header->orientation() != Qt::Horizontal)
@@ -382,7 +469,7 @@ QString VisitorList()
 }
 
 // A chat one of the operators holds, Op1 monitoring it, and one that has waited 18 minutes 31
-// seconds.
+// seconds, whose "(Waiting)" tells it from the other.
 QStringList ChatFrames()
 {
     chatevents::Chat held;
@@ -391,7 +478,7 @@ QStringList ChatFrames()
     chatevents::Chat waiting;
     waiting.uid = QStringLiteral("UID-18");
     waiting.connection = 18;
-    waiting.name = QStringLiteral("Bob");
+    waiting.name = QStringLiteral("Quentin");
     waiting.seconds = 18 * 60 + 31;
     return {chatevents::cev(held), chatevents::cev(waiting)};
 }
@@ -423,6 +510,54 @@ WindowOpening MainWindowOpening(const char *name, const QString &build)
             }};
 }
 
+// A "@CHATS" record of a chat of site 1 on 14 December 2026: one an operator took, or, without
+// one, a missed chat with the message the visitor left.
+QString DayChatRecord(const QString &uid, const QString &name, const QString &op, const QString &message)
+{
+    using namespace records::chatrow;
+    const bool taken = !op.isEmpty();
+    return records::Record(Size, {{Host, "cable-11.isp.example"},
+                                  {Location, "Dublin, Ireland"},
+                                  {Visit, "2"},
+                                  {Uid, uid},
+                                  {Operator, op},
+                                  {Department, "Sales"},
+                                  {Started, "2026-12-14 09:15:00"},
+                                  {Ended, "2026-12-14 09:30:12"},
+                                  {VisitorName, name},
+                                  {Waited, "42"},
+                                  {Duration, taken ? "912" : ""},
+                                  {Invited, "Y"},
+                                  {Rating, taken ? "5" : ""},
+                                  {Email, "visitor@mail.example"},
+                                  {Message, message},
+                                  {Skills, "Billing"}});
+}
+
+// The chats list window with the day's chats of a site listed, opened on the screen of the anchor
+// as on an operator's desktop of that screen.
+WindowOpening DayChatsOpening()
+{
+    return {"chats list, a day's chats", [](QWidget *anchor) {
+                auto site = std::make_shared<clsSite>();
+                site->SiteKey = QStringLiteral("1");
+                site->SiteName = QStringLiteral("Shop");
+                WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
+                list->move(anchor->screen()->availableGeometry().topLeft() + QPoint(20, 20));
+                list->SetForSite(site);
+                list->SetForDate(Clock::Now());
+                list->RequestData();
+                list->DataReceived(
+                    QStringLiteral("1:2026-12-14"),
+                    QStringList{DayChatRecord(QStringLiteral("C-1"), QStringLiteral("Quentin"),
+                                              QStringLiteral("Ann"), QString()),
+                                DayChatRecord(QStringLiteral("C-2"), QStringLiteral("Bo"), QString(),
+                                              QStringLiteral("Please call me back"))}
+                        .join(QChar(27)));
+                return list;
+            }};
+}
+
 const std::vector<WindowOpening> &Openings()
 {
     static const std::vector<WindowOpening> openings = [] {
@@ -437,6 +572,7 @@ const std::vector<WindowOpening> &Openings()
         all.insert(all.begin() + 3, {"suggested responses", [](QWidget *anchor) {
                                          return &WindowSuggestedCanned::Open(anchor, nullptr);
                                      }});
+        all.push_back(DayChatsOpening());
         return all;
     }();
     return openings;
@@ -465,7 +601,9 @@ class TestTextsFit : public QObject
     // The main window as the client first opens it on the screen, at the desktop's font of that
     // size; nullptr where it did not open. With a server, it logs in to it on its own; without,
     // it starts no session.
-    MainWindow *OpenMainWindow(int points, const QRect &screen, const FakeServer *server = nullptr)
+    // width: the content's stored width, 0 for the first start's.
+    MainWindow *OpenMainWindow(int points, const QRect &screen, const FakeServer *server = nullptr,
+                               int width = 0)
     {
         // The desktop's font is set before the client makes any window.
         m_font.emplace(points);
@@ -473,6 +611,8 @@ class TestTextsFit : public QObject
         modGlobals::CreateObjects();
         if (server)
             LogInToFakeServer(*server);
+        if (width)
+            modGlobals::Globals->WindowWidth = width;
         // Where the first start puts the main window, on that screen.
         modGlobals::Globals->WindowLeft = screen.left() + 200;
         modGlobals::Globals->WindowTop = screen.top() + 200;
@@ -492,7 +632,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         for (const QRect &screen : {kUsualScreen, kLargeScreen, kSmallScreen}) {
             const QScreen *at = QGuiApplication::screenAt(screen.center());
-            QVERIFY(at && at->geometry() == screen);
+            QVERIFY(screen.isNull() || (at && at->geometry() == screen));
         }
     }
 
@@ -520,9 +660,9 @@ private slots:
             for (int i = 0; i < int(Openings().size()); ++i)
                 QTest::addRow("%s, %s", Openings()[size_t(i)].name, font.constData())
                     << i << points << kUsualScreen;
-            // The main window as it first opens on either screen: the small one sizes it down; and
-            // the chat window opened on the small one.
-            for (const char *name : {"main window", "chat window"}) {
+            // The main window as it first opens on either screen: the small one sizes it down; the
+            // chat window opened on the small one; and the chats list with its columns on either.
+            for (const char *name : {"main window", "chat window", "chats list, a day's chats"}) {
                 for (const auto &[screenName, screen] :
                      {std::pair{"small", kSmallScreen}, {"large", kLargeScreen}}) {
                     if (qstrcmp(name, "chat window") == 0 && screen == kLargeScreen)
@@ -539,6 +679,8 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, points);
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         MainWindow *main = OpenMainWindow(points, screen);
         QVERIFY(main);
         QPointer<QWidget> window = Openings()[size_t(index)].open(main);
@@ -553,8 +695,10 @@ private slots:
         }
         QApplication::processEvents();
         QCOMPARE(window->screen()->geometry(), screen);
-        const QStringList cut = Faults(window);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // A window manager frames the window after it shows: the window is fitted by that frame, and
+        // widened for its lists once it is on the screen.
+        QStringList cut;
+        QTRY_VERIFY2((cut = Faults(window)).isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // The main window logged in to a server that runs the opening as servers do: the sites and
@@ -573,6 +717,8 @@ private slots:
     void loggedInWindowFits()
     {
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         QFETCH(int, points);
         FakeServer server;
         QVERIFY(server.ListenPlain());
@@ -591,8 +737,198 @@ private slots:
         QTRY_COMPARE(main->Operators().List()->model()->rowCount(), 12);
         QApplication::processEvents();
         QCOMPARE(main->screen()->geometry(), screen);
-        const QStringList cut = Faults(main);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QStringList cut;
+        QTRY_VERIFY2((cut = Faults(main)).isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // The main chats list's Name column shows a first name of usual length whole with its marks,
+    // the visitor typing and the chat waiting, which tells it from a taken one; a longer name is
+    // shortened before its marks, which stay whole. A taken chat's name has no marks and ends in
+    // "…" where it is too long.
+    void chatsMarksShowWhole_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("taken"); // by another operator
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<bool>("whole");
+        const QString longName = QStringLiteral("Christopher Alexander Montgomery-Whitfield");
+        for (int points : {0, 12}) {
+            const auto row = [points](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %d pt", name, points) << points;
+            };
+            row("a usual name, waiting") << "Quentin" << false << false << " (Waiting)" << true;
+            row("a usual name, typing and waiting")
+                << "Quentin" << true << false << " (Typing) (Waiting)" << true;
+            row("the longest name with room")
+                << "Alexandra" << true << false << " (Typing) (Waiting)" << true;
+            row("a long name, waiting") << longName << false << false << " (Waiting)" << false;
+            row("a long name, typing and waiting")
+                << longName << true << false << " (Typing) (Waiting)" << false;
+            row("a long name, taken") << longName << false << true << "" << false;
+        }
+        // Where the room follows that name, not the column's width at design: a letter more is cut.
+        QTest::newRow("a letter past the longest name with room, 12 pt")
+            << 12 << "Alexandras" << true << false << " (Typing) (Waiting)" << false;
+    }
+
+    void chatsMarksShowWhole()
+    {
+        QFETCH(int, points);
+        QFETCH(QString, name);
+        QFETCH(bool, typing);
+        QFETCH(bool, taken);
+        QFETCH(QString, marks);
+        QFETCH(bool, whole);
+        MainWindow *main = OpenMainWindow(points, kLargeScreen);
+        QVERIFY(main);
+        chatevents::Chat chat;
+        chat.name = name;
+        chat.talkingTo = taken ? 9 : 0;
+        auto &dispatcher = main->TheClient().Dispatcher();
+        dispatcher.ProcessServerData(chatevents::cev(chat).toUtf8());
+        if (typing)
+            dispatcher.ProcessServerData(QStringLiteral("@1:%1").arg(chat.connection).toUtf8());
+        ListBox *list = main->ListChats();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->model()->index(0, 0).data().toString(), name + marks);
+        NameCellSpy spy;
+        list->setStyle(&spy);
+        const NameCellSpy::Cell cell = spy.Drawn(list).value(0);
+        list->setStyle(nullptr);
+        const QString text = cell.text;
+        if (whole) {
+            QCOMPARE(text, name + marks);
+            QVERIFY2(cell.width <= cell.room,
+                     qPrintable(QStringLiteral("%1 px in %2").arg(cell.width).arg(cell.room)));
+        } else if (marks.isEmpty()) {
+            // Shortened by the style as every cell is.
+            QCOMPARE(text, name);
+            QVERIFY(cell.width > cell.room);
+        } else {
+            QVERIFY2(text.endsWith(QChar(0x2026) + marks) &&
+                         name.startsWith(text.section(QChar(0x2026), 0, 0)) && text.size() > marks.size() + 1,
+                     qPrintable(text));
+            QVERIFY2(
+                cell.width <= cell.room,
+                qPrintable(QStringLiteral("\"%1\": %2 px in %3").arg(text).arg(cell.width).arg(cell.room)));
+        }
+    }
+
+    // The main window takes the width its lists need once a start, at the first session's opening
+    // lists: wider than they need it stays as it is, and a width the operator gives it later stays
+    // through a lost connection and the login after it.
+    void widenedOnceAStart_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("stored");   // the content's width at the start
+        QTest::addColumn<int>("narrowTo"); // the window's width the operator sets; 0: none
+        for (int points : {0, 12}) {
+            QTest::addRow("narrower than its lists, %d pt", points) << kLargeScreen << points << 900 << 0;
+            QTest::addRow("wider than its lists, %d pt", points) << kUsualScreen << points << 1800 << 0;
+            QTest::addRow("narrowed to 800, %d pt", points) << kLargeScreen << points << 900 << 800;
+        }
+    }
+
+    void widenedOnceAStart()
+    {
+        QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
+        QFETCH(int, points);
+        QFETCH(int, stored);
+        QFETCH(int, narrowTo);
+        if (stored + 100 > screen.width())
+            QSKIP("The screen is too narrow for the stored width");
+        FakeServer server;
+        QVERIFY(server.ListenPlain());
+        FakeScript script = FakeScript::FullLogin({QStringLiteral("1")});
+        script.Expect(QStringLiteral("@GETSD:1"))
+            .Send({SiteRecord("1", "Shop <One> & Garden Supplies"), VisitorList()})
+            .Expect(QStringLiteral("@STARTEVENTS"))
+            .Send(QStringList{OperatorsList(12, 10)} << ChatFrames());
+        server.SetScript(script);
+        MainWindow *main = OpenMainWindow(points, screen, &server, stored);
+        QVERIFY(main);
+        ListBox *grid = main->VisitorGrid().List();
+        QTRY_COMPARE_WITH_TIMEOUT(main->ListChats()->model()->rowCount(), 2, kStuckMs);
+        QApplication::processEvents();
+        // As wide as the lists need, or as the screen has room for.
+        const auto roomForLists = [&] {
+            return (grid->horizontalScrollBar()->maximum() == 0 &&
+                    main->ListChats()->horizontalScrollBar()->maximum() == 0) ||
+                   main->frameGeometry().width() == main->screen()->availableGeometry().width();
+        };
+        if (stored < 1000)
+            QTRY_VERIFY2(roomForLists(), qPrintable(QStringLiteral("%1 px wide").arg(main->width())));
+        else
+            QCOMPARE(main->Content()->width(), stored);
+        // The operator goes on with the grid, which took the keys as the lists came.
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        if (narrowTo) {
+            main->resize(narrowTo, main->height());
+            QTRY_COMPARE(main->width(), narrowTo);
+        }
+        const int chosen = main->width();
+
+        server.CloseAll();
+        QTRY_VERIFY_WITH_TIMEOUT(server.ConnectionCount() == 2 &&
+                                     server.ConnectionAt(1).received.contains(QStringLiteral("@STARTEVENTS")),
+                                 kStuckMs);
+        QTRY_COMPARE(main->ListChats()->model()->rowCount(), 2);
+        QApplication::processEvents();
+        QCOMPARE(main->width(), chosen);
+    }
+
+    // The chats list widens for its columns once, when it first lists a day's chats, whether the
+    // operator asked for them or a reply came for a closed list: a width the operator gives it then
+    // stays for the days he goes on to.
+    void chatsListWidensOnce_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("asked for") << true;
+        QTest::newRow("a reply for a closed list") << false;
+    }
+
+    void chatsListWidensOnce()
+    {
+        QFETCH(bool, asked);
+        MainWindow *main = OpenMainWindow(0, kLargeScreen);
+        QVERIFY(main);
+        const QString day =
+            DayChatRecord(QStringLiteral("C-1"), QStringLiteral("Quentin"), QStringLiteral("Ann"), {});
+        QPointer<WindowChatsList> list;
+        if (asked) {
+            list = qobject_cast<WindowChatsList *>(
+                Openings()[size_t(OpeningIndex("chats list, a day's chats"))].open(main));
+        } else {
+            list = WindowChatsList::Instance([](const QString &) {});
+            list->move(kLargeScreen.topLeft() + QPoint(20, 20));
+            list->ChatsListReceived(QStringLiteral("1:2026-12-14"), day);
+        }
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->screen()->geometry(), kLargeScreen);
+        QTRY_COMPARE(list->frameGeometry().width(), kLargeScreen.width());
+        // What the operator types goes on into the search box, where the window opened with it.
+        QTRY_COMPARE(QApplication::activeWindow(), list);
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("Bo"));
+        QCOMPARE(list->txtSearch()->text(), QStringLiteral("Bo"));
+
+        list->resize(900, list->height());
+        QTRY_COMPARE(list->width(), 900);
+        const int chosen = list->width();
+        list->ToolbarChatsList_Action(QStringLiteral("miPrev"));
+        list->DataReceived(
+            QStringLiteral("1:2026-12-13"),
+            DayChatRecord(QStringLiteral("C-0"), QStringLiteral("Ida"), QStringLiteral("Ann"), {}));
+        QCOMPARE(list->Rows()->rowCount(), 1);
+        QApplication::processEvents();
+        QCOMPARE(list->width(), chosen);
     }
 
     // The connection status shows whole where the top bar has the room for it before the message
@@ -619,6 +955,8 @@ private slots:
     void connectionStatusShowsWhole()
     {
         QFETCH(QRect, screen);
+        if (screen.isNull())
+            QSKIP("No such screen on this desktop");
         QFETCH(int, points);
         QFETCH(QString, build);
         QFETCH(bool, whole);
@@ -668,6 +1006,8 @@ private slots:
         QFETCH(int, sites);
         QFETCH(int, operatorRows);
         QFETCH(int, siteRows);
+        if (kSmallScreen.isNull())
+            QSKIP("No small screen on this desktop");
         MainWindow *main = OpenMainWindow(12, kSmallScreen);
         QVERIFY(main);
         auto &dispatcher = main->TheClient().Dispatcher();
@@ -695,10 +1035,15 @@ int main(int argc, char **argv)
 {
     QTemporaryDir scratch;
     brelvo_test::isolateUserFolders(scratch);
-    if (!brelvo_test::UseScreens(scratch,
-                                 {{"usual", kUsualScreen}, {"large", kLargeScreen}, {"small", kSmallScreen}}))
+    const bool desktop = qgetenv("QT_QPA_PLATFORM") == "xcb";
+    if (!desktop && !brelvo_test::UseScreens(
+                        scratch, {{"usual", kUsualScreen}, {"large", kLargeScreen}, {"small", kSmallScreen}}))
         return 1;
     QApplication app(argc, argv);
+    if (desktop) {
+        kUsualScreen = kLargeScreen = QGuiApplication::primaryScreen()->geometry();
+        kSmallScreen = QRect();
+    }
     TestTextsFit tc;
     return QTest::qExec(&tc, argc, argv);
 }
