@@ -372,8 +372,7 @@ void WindowChats::SizeWindow()
     Place(m_separatorVisitDetail, 655, 16, 1, H - 14);
     const int held = m_heldBar->isVisibleTo(m_content) ? 30 : 0;
     Place(m_heldBar, 213, 16, 655 - 213, held);
-    Place(m_lblHeld, 7, 0, 655 - 213 - 7 - 128, held);
-    Place(m_btnShowHeld, 655 - 213 - 124, 3, 120, held - 6);
+    LayOutHeldBar();
     Place(m_htmlChat, 213, 16 + held, 655 - 213, H - 144 - held);
     Place(m_rectChatTop, 213, H - 127, 441, 29);
     Place(m_lblStatus, 7, 5, 423, 19);
@@ -879,20 +878,32 @@ void WindowChats::UpdateHeldBar()
     for (const auto &chat : held)
         names << DisplayText::Cut(chat->Name, 40);
     const bool show = !held.empty();
-    if (show) {
-        const QString text = QStringLiteral("Waiting for you: ") + names.join(QStringLiteral(", "));
-        m_lblHeld->setToolTip(text);
-        m_lblHeld->setText(m_lblHeld->fontMetrics().elidedText(text, Qt::ElideRight, m_lblHeld->width()));
-        QString first = DisplayText::Cut(held.front()->Name, 16);
-        m_btnShowHeld->setText(QStringLiteral("Show ") +
-                               first.replace(QLatin1Char('&'), QLatin1String("&&")));
-    }
+    m_heldNames = show ? QStringLiteral("Waiting for you: ") + names.join(QStringLiteral(", ")) : QString();
+    m_heldFirst = show ? DisplayText::Cut(held.front()->Name, 200) : QString();
+    m_lblHeld->setToolTip(m_heldNames);
     if (show != m_heldBar->isVisibleTo(m_content)) {
         m_heldBar->setVisible(show);
         SizeWindow();
-        if (show)
-            UpdateHeldBar();
+    } else {
+        LayOutHeldBar();
     }
+}
+
+void WindowChats::LayOutHeldBar()
+{
+    const int width = m_heldBar->width();
+    const int height = m_heldBar->height();
+    // The button names the chat it shows, cut to at most a third of the line; the names of all
+    // take what is left, cut at its end. Whole in the tooltip.
+    const QFontMetrics button = m_btnShowHeld->fontMetrics();
+    const QString show = QStringLiteral("Show ");
+    const QString first = button.elidedText(m_heldFirst, Qt::ElideRight,
+                                            std::max(0, width / 3 - button.horizontalAdvance(show) - 24));
+    m_btnShowHeld->setText(show + QString(first).replace(QLatin1Char('&'), QLatin1String("&&")));
+    const int buttonWidth = std::min(m_btnShowHeld->sizeHint().width(), width / 3 + 8);
+    Place(m_btnShowHeld, width - buttonWidth - 4, 3, buttonWidth, height - 6);
+    Place(m_lblHeld, 7, 0, width - buttonWidth - 4 - 7 - 6, height);
+    m_lblHeld->setText(m_lblHeld->fontMetrics().elidedText(m_heldNames, Qt::ElideRight, m_lblHeld->width()));
 }
 
 // ---- The chats list

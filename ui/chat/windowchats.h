@@ -210,6 +210,7 @@ private:
     // The main window's chats list shows the held marks as they are now.
     void MainListMarksChanged();
     void UpdateHeldBar();
+    void LayOutHeldBar();
     // The input of a chat that can take no line: disabled, saying why.
     void ShowInputClosed(const clsChattingVisitor &chat);
     // The state picture of a row; a chat not yet seen shows the picture of a chat asking for the
@@ -233,6 +234,9 @@ private:
     // Looks for a quiet moment while a chat is held.
     QTimer m_quietTimer;
     bool m_mainListToRefresh = false;
+    // What the line above the conversation says, and the name of the chat its button shows.
+    QString m_heldNames;
+    QString m_heldFirst;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;
