@@ -137,7 +137,7 @@ MainWindow *window()
     runClock.start();
 
     w.ListChats()->viewport()->installEventFilter(&listPaints);
-    w.SetCurrentChat(chat);
+    w.SetCurrentChat(chat, ChatOpening::Asked);
     w.StartChat();
     w.Show();
     QElapsedTimer waited;

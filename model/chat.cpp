@@ -53,6 +53,13 @@ clsChat::clsChat()
     StartDate = now;
 }
 
+void clsChat::HoldForOperator()
+{
+    static qint64 lastOrder = 0;
+    if (HeldOrder == 0)
+        HeldOrder = ++lastOrder;
+}
+
 QString clsChat::ShortTimeText(const QDateTime &when)
 {
     if (!when.isValid())

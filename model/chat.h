@@ -33,6 +33,15 @@ public:
     QString OperatorTextToSend;
     // OperatorTextToSend is the greeting the chat window put in, as the operator left it.
     bool OperatorTextIsGreeting = false;
+    // Held for the operator: the chat window had it to show while he was busy in another chat. The
+    // place in the order chats were held in (earliest lowest); 0 when not held.
+    qint64 HeldOrder = 0;
+    // Shown by the chat window by itself, not chosen by the operator, and no line of his sent in it
+    // since: the next held chat waits for that line.
+    bool AwaitsFirstLine = false;
+    // The chat window has put in its greeting and asked the server for its visit and previous chats
+    // in this session.
+    bool WindowPrepared = false;
     bool IsWaitingForResponse = true;
     QString LeftMessageText;
     QString LeftMessageEmail;
@@ -65,6 +74,9 @@ public:
     QString PreviewMessage;
     // Null until the first preview arrives.
     QDateTime PreviewReceived;
+
+    // Held from now on, after every chat held before it; a chat already held keeps its place.
+    void HoldForOperator();
 
     // The line adders. Texts, names and URLs are stored as given; each line gets the current time.
     void AddLineFromOperator(const QString &text, const QString &operatorName);

@@ -24,6 +24,13 @@ clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
 
+bool clsChattingVisitor::IsHeldFor(qint64 me) const
+{
+    const clsChat &session = ChatSession;
+    return session.HeldOrder > 0 && !session.IsFinishedByVisitor &&
+           ((me != 0 && TalkingToConnection == me) || session.IsMonitoredByMe);
+}
+
 void clsChattingVisitor::Changed()
 {
     if (!m_heldBy.list)
@@ -299,6 +306,9 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
             suffix = QStringLiteral(" waitingchat60");
     } else {
         suffix = QStringLiteral(" chatting");
+        // Held for this operator in the chat window: the box stands out as the list's row does.
+        if (modGlobals::Globals && IsHeldFor(modGlobals::Globals->MyConnection))
+            suffix += QStringLiteral(" held");
         const QString name = TalkingToOperatorName();
         operatorText = name.size() > kOperatorNameRoom
                            ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -131,6 +132,13 @@ qint64 clsChattingVisitors::UpdateChatter(const QString &record)
     entry->VisitorUserName = fields[fUserName];
 
     qint64 result = 0;
+    const qint64 me = modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;
+    if (!isNew && me != 0 && entry->TalkingToConnection == me && talkingTo != me) {
+        // Nothing of this operator's waits in it any more.
+        entry->ChatSession.HeldOrder = 0;
+        entry->ChatSession.AwaitsFirstLine = false;
+        m_goneFromMe.push_back(entry);
+    }
     if (entry->TalkingToConnection == 0 && talkingTo > 0) {
         entry->ChatSession.StartDate = now;
         if (!isNew)
@@ -254,6 +262,11 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
         return site && sameText(site->SiteKey, siteKey) && sameText(e.IPAddress, ipAddress) &&
                (sameText(e.VisitorUserName, userName) || e.VisitorUserName.isEmpty() || userName.isEmpty());
     });
+}
+
+std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::TakeGoneFromMe()
+{
+    return std::exchange(m_goneFromMe, {});
 }
 
 int clsChattingVisitors::MyTotalCurrentChats() const
@@ -397,6 +410,8 @@ QString boardHead()
         // into one box then lays out and paints that box only, not the rows of boxes around it.
         QStringLiteral(".chat {contain: size layout paint;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
+        QStringLiteral(".held {outline: 3px solid rgba(58,120,194,1); outline-offset: -3px;}"),
+        QStringLiteral(".held .name {font-weight: bold;}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
         QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}"),

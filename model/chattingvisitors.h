@@ -63,6 +63,9 @@ public:
     // call, each once, in the order they first told; those removed since are not among them. A chat
     // added since is not among them either unless it changed after it was added.
     std::vector<const clsChattingVisitor *> TakeChanged();
+    // The chats of this operator that a record gave to another operator, or back to the queue, since
+    // the last call, in that order. Their held marks went with them.
+    std::vector<std::shared_ptr<clsChattingVisitor>> TakeGoneFromMe();
     // Stays the same while the list only grows at its end, every chat keeping its place; a removal
     // changes it, and no two lists have the same.
     quint64 Shape() const { return m_shape; }
@@ -122,6 +125,7 @@ private:
     quint64 m_nextSequence = 0;
     // The chats that told of a change not yet handed on (clsChattingVisitor::Changed).
     std::vector<clsChattingVisitor *> m_changed;
+    std::vector<Entry> m_goneFromMe;
     quint64 m_shape = newShape();
     static quint64 newShape();
     // The pending chats as last counted, and the chats changed since, to be counted again.

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -33,6 +36,7 @@ struct PutAside
 {
     Login login;
     QHash<QString, QString> drafts; // by chat UID
+    QStringList held;               // chat UIDs, earliest first
 };
 
 PutAside &putAside()
@@ -49,6 +53,15 @@ bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
            !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
 }
 
+// A visitor chat of this operator, still open, that waits for his first word: held for him, or
+// shown by the window by itself and not answered yet.
+bool WaitsForHim(const clsChattingVisitor &chat, qint64 me)
+{
+    const clsChat &session = chat.ChatSession;
+    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
+           !session.IsMonitoredByMe && (session.HeldOrder > 0 || session.AwaitsFirstLine);
+}
+
 } // namespace
 
 namespace UnsentDrafts {
@@ -61,17 +74,30 @@ void ConnectionLost(const clsChattingVisitors &chats)
         return;
     PutAside &aside = putAside();
     aside.drafts.clear();
+    aside.held.clear();
     aside.login = Login::Current();
     const qint64 me = modGlobals::Globals->MyConnection;
+    std::vector<const clsChattingVisitor *> waiting;
     for (const auto &chat : chats.List()) {
         if (HasTypedReply(*chat, me))
             aside.drafts.insert(chat->ChatSession.ChatUID, chat->ChatSession.OperatorTextToSend);
+        if (WaitsForHim(*chat, me))
+            waiting.push_back(chat.get());
     }
+    // The chat shown and not yet answered (held no longer: 0) waited longest; the held ones in the
+    // order they were held.
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const clsChattingVisitor *a, const clsChattingVisitor *b) {
+                         return a->ChatSession.HeldOrder < b->ChatSession.HeldOrder;
+                     });
+    for (const clsChattingVisitor *chat : waiting)
+        aside.held << chat->ChatSession.ChatUID;
 }
 
 void Forget()
 {
     putAside().drafts.clear();
+    putAside().held.clear();
 }
 
 void GiveBack(clsChattingVisitors &chats)
@@ -87,12 +113,28 @@ void GiveBack(clsChattingVisitors &chats)
                 chat->ChatSession.OperatorTextToSend = it.value();
         }
     }
+    if (!aside.held.isEmpty() && aside.login.Same(Login::Current())) {
+        const qint64 me = modGlobals::Globals->MyConnection;
+        for (const QString &uid : std::as_const(aside.held)) {
+            const auto chat = chats.ChattingVisitorFromChatUID(uid);
+            if (chat && chat->TalkingToConnection == me && !chat->IsFinished()) {
+                chat->ChatSession.HoldForOperator();
+                chat->Changed();
+            }
+        }
+    }
     aside.drafts.clear();
+    aside.held.clear();
 }
 
 int Waiting()
 {
     return int(putAside().drafts.size());
+}
+
+int HeldWaiting()
+{
+    return int(putAside().held.size());
 }
 
 } // namespace UnsentDrafts

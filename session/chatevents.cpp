@@ -165,17 +165,17 @@ bool ChatEvents::SendMonitor(const Chat &chat)
     return true;
 }
 
-void ChatEvents::OpenInChatWindow(const Chat &chat)
+void ChatEvents::OpenInChatWindow(const Chat &chat, ChatOpening how)
 {
     if (!m_ports.chatWindow)
         return;
     ChatWindowView &window = *m_ports.chatWindow;
     window.Open();
-    window.StartChat(chat);
+    window.StartChat(chat, how);
     window.Show();
 }
 
-Chat ChatEvents::StartChatOperator(qint64 connection)
+Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
 {
     const auto op = modGlobals::Operators->OperatorFromConnection(connection);
     if (!op)
@@ -191,7 +191,7 @@ Chat ChatEvents::StartChatOperator(qint64 connection)
         chat->ChatSession.IsOtherOperator = true;
         modGlobals::ChattingVisitors->Append(chat);
     }
-    OpenInChatWindow(chat);
+    OpenInChatWindow(chat, how);
     return chat;
 }
 
@@ -252,7 +252,7 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         Notify(n);
     }
     if (ChatWindowView *window = autoOpen && chat ? OpenWindow() : nullptr)
-        window->StartChat(chat);
+        window->StartChat(chat, ChatOpening::ByItself);
 }
 
 void ChatEvents::NewTransfer(const QString &data)
@@ -347,7 +347,7 @@ void ChatEvents::StartChatAccepted(const QString &data)
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
     chat->Changed();
     m_pendingTakes.remove(chat->Connection);
-    OpenInChatWindow(chat);
+    OpenInChatWindow(chat, ChatOpening::ByItself);
     EngageAutoBusy();
 }
 
@@ -363,7 +363,7 @@ void ChatEvents::MonitorAccepted(const QString &data)
     chat->ChatSession.IsMonitoredByMe = true;
     chat->ChatSession.HasStartedChatting = true;
     chat->Changed();
-    OpenInChatWindow(chat);
+    OpenInChatWindow(chat, ChatOpening::ByItself);
 }
 
 void ChatEvents::AlreadyChattingError(const QString &text)
@@ -404,6 +404,8 @@ void ChatEvents::EndChat(const QString &chatUID)
         chat->ChatSession.IsFinishedByVisitor = true;
         chat->ChatSession.IsTyping = false;
         chat->ChatSession.IsWaitingForResponse = false;
+        chat->ChatSession.HeldOrder = 0;
+        chat->ChatSession.AwaitsFirstLine = false;
         chat->Changed();
         // My chat stays, marked as left, so that its transcript can still be read and wrapped up.
         if (ChatWindowView *window = isMine(*chat) ? OpenWindow() : nullptr)
@@ -415,6 +417,12 @@ void ChatEvents::EndChat(const QString &chatUID)
     }
     if (m_ports.chatsList)
         m_ports.chatsList->UpdateChatsList();
+}
+
+void ChatEvents::ChatGoneFromOperator(const Chat &chat)
+{
+    if (ChatWindowView *window = OpenWindow())
+        window->UpdateListForChat(chat);
 }
 
 bool ChatEvents::Shows(const Chat &chat) const
@@ -649,7 +657,7 @@ Chat ChatEvents::OperatorChatFor(qint64 connection)
 {
     Chat chat = modGlobals::ChattingVisitors->ChattingOperatorFromConnection(connection);
     if (!chat)
-        chat = StartChatOperator(connection);
+        chat = StartChatOperator(connection, ChatOpening::ByItself);
     if (!chat)
         DebugNotes::Record(
             QStringLiteral("A line from operator %1, who is not in the operators list, dropped")

@@ -51,11 +51,12 @@ public:
     bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
     // Connection numbers "@CHAT:" was sent for and no answer has come yet.
     QSet<qint64> PendingTakes() const { return m_pendingTakes; }
-    // Makes chat the chat window's current chat, opening the window when it is closed.
-    void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat);
+    // Makes chat the chat window's current chat (at once, or at the operator's next quiet moment),
+    // opening the window when it is closed.
+    void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how);
     // The chat with the operator of that connection, made when new and opened in the chat window;
     // null when no such operator is listed.
-    std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection);
+    std::shared_ptr<clsChattingVisitor> StartChatOperator(qint64 connection, ChatOpening how);
     // Automatic busy (model/autobusy.h) with the operator's status.
     void EngageAutoBusy();
     void ReleaseAutoBusy();
@@ -83,6 +84,8 @@ public:
     void UpdatePreChatSurvey(const QString &subKey, const QString &data) override;
     void UpdateChatWrapUp(const QString &subKey, const QString &data) override;
     void UpdateChatPreview(const QString &subKey, const QString &data) override;
+    // Its held mark is gone; the chat window shows it as no longer the operator's.
+    void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // The session has ended: no take is pending any more.
     void SessionEnded() override;
 

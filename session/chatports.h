@@ -39,6 +39,12 @@ public:
     virtual void RemoveChatNotice(qint64 connection) = 0;
 };
 
+// How a chat comes to the chat window. The operator's own choice (a click or a double click on
+// the chat, Take on a chat already his, a chat he starts with another operator) shows it at once;
+// anything else (the server's acceptance of a take, a monitoring granted, a chat another operator
+// starts) shows it only at a quiet moment of the operator's and holds it for him until then.
+enum class ChatOpening { ByItself, Asked };
+
 // The chat window as the chat events see it. Open: made and shown as the chat window
 // (Globals.ChatWindowActive); every call but IsOpen and Open acts on the window only while it exists.
 class ChatWindowView
@@ -54,9 +60,9 @@ public:
     virtual std::shared_ptr<clsChattingVisitor> CurrentChat() const = 0;
     // True while the suggested responses follow the window's chat.
     virtual bool CannedResponsesActive() const = 0;
-    // Makes chat the window's current chat and shows it; while the operator's unsent text waits
-    // in another chat, holds it aside (listed, marked) and leaves the chat written in as it is.
-    virtual void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Makes chat the window's current chat and shows it, at once when the operator asked for it,
+    // else at his next quiet moment (held for him, listed and marked, until then).
+    virtual void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) = 0;
     // Shows the current chat's newest line.
     virtual void AddNewLine() = 0;
     virtual void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;

@@ -516,13 +516,17 @@ void ServerDispatcher::FullListInPlace()
 void ServerDispatcher::OnVisitors(const Command &c)
 {
     modGlobals::ChattingVisitors->Update(c.data);
-    UpdateChatsList();
     clsGlobals &g = G();
-    if (!g.ChattingVisitorsReceived) {
-        g.ChattingVisitorsReceived = true;
-        // The replies the operator was typing when the last connection was lost go back to
-        // their chats, if the server gave them back to him.
+    const bool first = !g.ChattingVisitorsReceived;
+    g.ChattingVisitorsReceived = true;
+    // The replies the operator was typing when the last connection was lost go back to their
+    // chats, and the chats held for him are held again, if the server gave them back to him: the
+    // list shows them so from its first rows.
+    if (first)
         UnsentDrafts::GiveBack(*modGlobals::ChattingVisitors);
+    UpdateChatsList();
+    ChatsGoneFromOperator();
+    if (first) {
         Send(QStringLiteral("@STARTCHATEVENTS"));
         // The chats the server gave back to this operator are all here now: too few of them
         // release an automatic busy that a lost connection left behind, as a close would.
@@ -535,8 +539,18 @@ void ServerDispatcher::OnCEV(const Command &c)
 {
     const qint64 taken = modGlobals::ChattingVisitors->UpdateChatter(c.data);
     UpdateChatsList();
+    ChatsGoneFromOperator();
     if (ChatRequestEvents *requests = taken > 0 ? ChatRequests() : nullptr)
         requests->NotificationChatRemove(taken);
+}
+
+void ServerDispatcher::ChatsGoneFromOperator()
+{
+    const auto gone = modGlobals::ChattingVisitors->TakeGoneFromMe();
+    if (ChatTakeEvents *taking = gone.empty() ? nullptr : ChatTaking()) {
+        for (const auto &chat : gone)
+            taking->ChatGoneFromOperator(chat);
+    }
 }
 
 void ServerDispatcher::OnMessage(const Command &c, bool isError)

@@ -112,6 +112,8 @@ private:
     void FullListInPlace();
     void OnVisitors(const Command &c);
     void OnCEV(const Command &c);
+    // Tells the chat events of the operator's chats that the last records gave away.
+    void ChatsGoneFromOperator();
     void OnMessage(const Command &c, bool isError);
     void OnClose();
     void OnSS(const Command &c);

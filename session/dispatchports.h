@@ -131,6 +131,9 @@ public:
     virtual void UpdatePreChatSurvey(const QString &header, const QString &data) = 0;
     virtual void UpdateChatWrapUp(const QString &header, const QString &data) = 0;
     virtual void UpdateChatPreview(const QString &header, const QString &data) = 0;
+    // A chat of this operator's went to another operator or back to the queue: nothing he types
+    // may go into it any more.
+    virtual void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
     // The session has ended: takes asked for in it are no longer awaited.
     virtual void SessionEnded() = 0;
 };

@@ -241,9 +241,19 @@ private Q_SLOTS:
         ClickRow(w.ListChats(), samRow);
         QVERIFY(ClickToolButton(w.ToolbarMain(), w.ToolButton(QStringLiteral("miChat"))));
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@CHAT:18"));
-        // The chat window turns to Sam and asks for his earlier chats and visit.
+        // The chat window asks for Sam's earlier chats and visit. The operator's hands were on the
+        // keys a moment ago: it holds Sam for him above the conversation, and he shows Sam (a
+        // machine slow enough to leave ten quiet seconds shows Sam by itself).
         JOURNEY_WAIT_FOR_FRAME(bench, QStringLiteral("@GETCHATVISIT:1:192.0.2.44::U3"));
         QCOMPARE(WindowChats::Instance(), chat);
+        const auto samShown = [chat] {
+            return chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Sam"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(chat->HeldBar()->isVisible() || samShown(), 20000);
+        if (!samShown()) {
+            QCOMPARE(chat->btnShowHeld()->text(), QStringLiteral("Show Sam"));
+            QTest::mouseClick(chat->btnShowHeld(), Qt::LeftButton);
+        }
         QTRY_VERIFY2_WITH_TIMEOUT(chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Sam")),
                                   qPrintable(chat->lblStatus()->text()), 20000);
         QCOMPARE(chat->ListChats()->ListCount(), 2);

@@ -15,7 +15,8 @@ public:
         : calls(log)
     {}
     QStringList &calls;
-    // What the window reports; StartChat makes its chat the current one, as the window does.
+    // What the window reports; StartChat makes its chat the current one, as the window does when
+    // nothing is held.
     bool open = false;
     bool cannedActive = false;
     std::shared_ptr<clsChattingVisitor> current;
@@ -25,10 +26,12 @@ public:
     void Show() override { calls << QStringLiteral("Show()"); }
     std::shared_ptr<clsChattingVisitor> CurrentChat() const override { return current; }
     bool CannedResponsesActive() const override { return cannedActive; }
-    void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) override
+    void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override
     {
         current = chat;
-        record(QStringLiteral("StartChat"), {uid(chat)});
+        record(
+            QStringLiteral("StartChat"),
+            {uid(chat), how == ChatOpening::Asked ? QStringLiteral("asked") : QStringLiteral("by itself")});
     }
     void AddNewLine() override { calls << QStringLiteral("AddNewLine()"); }
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override

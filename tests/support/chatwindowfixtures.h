@@ -242,7 +242,7 @@ public:
         chat->ChatSession.PreviousChatsReceived = true;
         chat->VisitDetail->Received = true;
         WindowChats &w = Open();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         sent.clear();
         mainWindow.calls.clear();

@@ -231,6 +231,10 @@ public:
     {
         record(QStringLiteral("UpdateChatPreview"), {h, d});
     }
+    void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) override
+    {
+        record(QStringLiteral("ChatGoneFromOperator"), {chat->ChatSession.ChatUID});
+    }
     void UpdateChatText(qint64 n, const QString &d) override
     {
         record(QStringLiteral("UpdateChatText"), {QString::number(n), d});

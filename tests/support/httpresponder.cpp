@@ -1,5 +1,7 @@
 #include "support/httpresponder.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QSslKey>
@@ -189,6 +191,22 @@ void HttpResponder::Read(QTcpSocket *socket)
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n" + reply.body;
+    if (reply.held) {
+        heldAnswers.append({socket, out});
+        return;
+    }
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+int HttpResponder::ReleaseHeld()
+{
+    const auto answers = std::exchange(heldAnswers, {});
+    for (const auto &[socket, out] : answers) {
+        if (socket) {
+            socket->write(out);
+            socket->disconnectFromHost();
+        }
+    }
+    return int(answers.size());
 }

@@ -29,6 +29,7 @@ public:
         QByteArray contentType = "text/xml; charset=utf-8";
         bool silent = false; // never answers
         bool drop = false;   // closes the connection without a word
+        bool held = false;   // answers only at ReleaseHeld
     };
 
     explicit HttpResponder(QObject *parent = nullptr);
@@ -48,6 +49,8 @@ public:
     // Paths without a reply get 404.
     void SetReply(const QString &path, const Reply &reply);
     void SetReply(const QString &path, int status, const QByteArray &body);
+    // Sends the answers of the replies held so far; how many there were.
+    int ReleaseHeld();
 
     // Request lines in arrival order, e.g. "GET /x.asmx/Get?Username=a%26b HTTP/1.1".
     QStringList requestLines;
@@ -81,4 +84,5 @@ private:
     QHash<QString, Reply> replies;
     QHash<QTcpSocket *, QByteArray> inbound;
     QList<QPointer<QTcpSocket>> held; // silent connections, closed when the responder goes
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> heldAnswers; // answered at ReleaseHeld
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the chat window while it lives: records every call the main window makes, one
-// text per call ("StartChat", "SetCurrentChat Alice", "UploadComplete brochure.pdf false"), and
+// text per call ("StartChat", "SetCurrentChat Alice asked", "UploadComplete brochure.pdf false"), and
 // opens and closes as the real window does (Globals.ChatWindowActive follows). It takes the real
 // chat window's place in the main window's chat window port while it lives.
 #include <QStringList>
@@ -51,10 +51,11 @@ public:
 
     // ChatWindow
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return current; }
-    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) override
+    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override
     {
         current = chat;
-        calls << QStringLiteral("SetCurrentChat ") + name(chat);
+        calls << QStringLiteral("SetCurrentChat ") + name(chat) +
+                     (how == ChatOpening::Asked ? QStringLiteral(" asked") : QStringLiteral(" by itself"));
     }
     bool GetCannedResponsesActive() const override { return cannedResponsesActive; }
     void Show() override { calls << QStringLiteral("Show"); }

@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("chat routed to me, window open")
             << "@ACCEPTCHAT:18:Shop:Dan" << true << "UID-17" << false
             << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)",
-                 "StartChat(UID-18)"};
+                 "StartChat(UID-18|by itself)"};
         QTest::newRow("chat routed to me, window closed")
             << "@ACCEPTCHAT:18:Shop:Dan" << false << "" << false
             << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)"};
@@ -135,11 +135,11 @@ private slots:
             << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
 
         QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
-                                       << L{"Open()", "StartChat(UID-18)", "Show()"};
+                                       << L{"Open()", "StartChat(UID-18|by itself)", "Show()"};
         QTest::newRow("take accepted for no known chat")
             << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
         QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
-                                    << L{"Open()", "StartChat(UID-20)", "Show()"};
+                                    << L{"Open()", "StartChat(UID-20|by itself)", "Show()"};
         QTest::newRow("end of my chat, window open")
             << "@CEND:UID-17" << true << "UID-17" << false
             << L{"RemoveChatNotice(17)", "EndChatInWindow(UID-17)", "UpdateChatsList()"};
@@ -169,8 +169,8 @@ private slots:
             << "@WHISPER:17:Eve\npsst" << true << "UID-18" << false << L{"UpdateListForChat(UID-17)"};
         // A line from another operator always brings its chat up, made on the first line.
         QTest::newRow("operator line") << "@FROMCLIENT:7\nhi" << false << "" << false
-                                       << L{"Open()",       "StartChat(O7)",         "Show()", "Open()",
-                                            "AddNewLine()", "UpdateListForChat(O7)", "Show()"};
+                                       << L{"Open()",       "StartChat(O7|by itself)", "Show()", "Open()",
+                                            "AddNewLine()", "UpdateListForChat(O7)",   "Show()"};
         QTest::newRow("line from an operator not listed")
             << "@FROMCLIENT:8\nhi" << false << "" << false << L{};
 
@@ -268,7 +268,8 @@ private slots:
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CHATACCEPTED:UID-18"));
-        QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18)", "Show()", "SetStatus(1|false)"}));
+        QCOMPARE(n->calls,
+                 (QStringList{"Open()", "StartChat(UID-18|by itself)", "Show()", "SetStatus(1|false)"}));
         QVERIFY(g().AutoBusyActive);
         // The window keeps the status it was last given, the rule's busy first.
         g().MyStatus = 1;

@@ -3,9 +3,11 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/sites.h"
+#include "model/unsentdrafts.h"
 #include "support/testmain.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -477,6 +479,104 @@ private Q_SLOTS:
             chat->Changed();
         QCOMPARE(chats.MyTotalPendingChats(), 2);
         QCOMPARE(chats.MyTotalCurrentChats(), 2);
+    }
+
+    // A record that gives a chat of this operator (12) to another operator or back to the queue
+    // hands it on once, its held mark and its wait for a first line gone; any other change does not.
+    void chatsGoneFromMe_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("mine, to another operator") << 12ll << 14ll << true;
+        QTest::newRow("mine, back to the queue") << 12ll << 0ll << true;
+        QTest::newRow("mine, mine again") << 12ll << 12ll << false;
+        QTest::newRow("waiting, to me") << 0ll << 12ll << false;
+        QTest::newRow("another's, to a third") << 14ll << 15ll << false;
+    }
+    void chatsGoneFromMe()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, after);
+        QFETCH(bool, gone);
+        modGlobals::Globals->MyConnection = 12;
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 5, before));
+        const auto c1 = chats.ChattingVisitorFromChatUID("c1");
+        c1->ChatSession.HoldForOperator();
+        c1->ChatSession.AwaitsFirstLine = true;
+        QVERIFY(chats.TakeGoneFromMe().empty());
+        chats.UpdateChatter(record("c1", 5, after));
+        const auto handed = chats.TakeGoneFromMe();
+        QCOMPARE(handed.size(), size_t(gone ? 1 : 0));
+        if (gone)
+            QCOMPARE(handed.front(), c1);
+        QCOMPARE(c1->ChatSession.HeldOrder > 0, !gone);
+        QCOMPARE(c1->ChatSession.AwaitsFirstLine, !gone);
+        // Handed on once.
+        QVERIFY(chats.TakeGoneFromMe().empty());
+    }
+
+    // Across a lost connection: the chats held for the operator, and the one shown by itself that
+    // has had no line of his, are held again in that order when the next session gives them back
+    // to him on the same server; not a chat that ended, one of another operator, or one only
+    // monitored; nothing after a login elsewhere or a session ended on purpose.
+    void heldChatsPutAsideAcrossALoss_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QStringList>("heldAgain");
+        QTest::newRow("given back") << "same" << QStringList{"shown", "held 1", "held 2"};
+        QTest::newRow("another server") << "other server" << QStringList{};
+        QTest::newRow("ended on purpose") << "forgotten" << QStringList{};
+    }
+    void heldChatsPutAsideAcrossALoss()
+    {
+        QFETCH(QString, next);
+        QFETCH(QStringList, heldAgain);
+        clsGlobals &g = *modGlobals::Globals;
+        g.MyConnection = 12;
+        g.ServerName = QStringLiteral("chat.example");
+        g.ServerPort = 8011;
+        g.ServerUserName = QStringLiteral("op");
+        g.ChattingVisitorsReceived = true;
+        const QStringList names{"held 2", "answered", "shown", "ended", "another's", "monitored", "held 1"};
+        const auto lost = std::make_shared<clsChattingVisitors>();
+        for (int i = 0; i < names.size(); ++i)
+            lost->UpdateChatter(record(names.at(i), 20 + i, names.at(i) == u"another's" ? 14 : 12));
+        const auto session = [&lost](const char *uid) -> clsChat & {
+            return lost->ChattingVisitorFromChatUID(QLatin1String(uid))->ChatSession;
+        };
+        session("held 1").HoldForOperator();
+        session("held 2").HoldForOperator();
+        session("shown").AwaitsFirstLine = true;
+        session("ended").HoldForOperator();
+        session("ended").IsFinishedByVisitor = true;
+        session("another's").HoldForOperator();
+        session("monitored").HoldForOperator();
+        session("monitored").IsMonitoredByMe = true;
+        if (next == u"forgotten")
+            UnsentDrafts::Forget();
+        else
+            UnsentDrafts::ConnectionLost(*lost);
+        QCOMPARE(UnsentDrafts::HeldWaiting(), next == u"forgotten" ? 0 : 3);
+        if (next == u"other server")
+            g.ServerName = QStringLiteral("other.example");
+
+        clsChattingVisitors given;
+        for (int i = 0; i < names.size(); ++i)
+            given.UpdateChatter(record(names.at(i), 20 + i, 12));
+        UnsentDrafts::GiveBack(given);
+        QStringList held;
+        for (const auto &c : given.List()) {
+            if (c->IsHeldFor(12))
+                held << c->ChatSession.ChatUID;
+        }
+        std::sort(held.begin(), held.end(), [&given](const QString &a, const QString &b) {
+            return given.ChattingVisitorFromChatUID(a)->ChatSession.HeldOrder <
+                   given.ChattingVisitorFromChatUID(b)->ChatSession.HeldOrder;
+        });
+        QCOMPARE(held, heldAgain);
+        QCOMPARE(UnsentDrafts::HeldWaiting(), 0);
     }
 
 private:

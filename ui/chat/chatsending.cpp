@@ -164,7 +164,8 @@ void ChatSending::SendText()
 {
     const auto chat = m_window.GetCurrentChat();
     // One send at a time: a second Return while a sheet or a translation is pending does nothing.
-    if (!chat || m_sending)
+    // A chat that has gone to another operator or ended takes nothing of his.
+    if (!chat || m_sending || !WindowChats::TakesLines(chat))
         return;
     const QString text = TextReplacements(chat->ChatSession.OperatorTextToSend, *chat, Clock::Now());
     const QString link = ExtensionMethods::ExtractLink(text);
@@ -203,7 +204,7 @@ void ChatSending::SendLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
                     QStringLiteral("Do you want to send ") + link + QStringLiteral(" as a link?"),
                     QStringLiteral("The visitors browser will be redirected to the above URL."),
                     QStringLiteral("Push Page"), true, [self, chat, link, done](bool push) {
-                        if (!self || !push || !WindowChats::StillListed(chat)) {
+                        if (!self || !push || !WindowChats::TakesLines(chat)) {
                             done(false);
                             return;
                         }
@@ -285,7 +286,7 @@ void ChatSending::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
             return;
         }
         const QString out = Translator::WithTranslation(text, answer);
-        if (!WindowChats::StillListed(chat)) {
+        if (!WindowChats::TakesLines(chat)) {
             self->Sending().m_sending = false;
             return;
         }
@@ -318,6 +319,8 @@ void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         session.IsOperatorTyping = false;
         session.IsTypingByMe = false;
     }
+    // Answered: the next held chat no longer waits for this one.
+    session.AwaitsFirstLine = false;
     const bool current = chat == m_window.GetCurrentChat();
     if (current)
         m_window.AddNewLine();
@@ -364,6 +367,9 @@ void ChatSending::SendOperatorTypingStatus()
         return;
     const clsChat &session = chat->ChatSession;
     if (session.IsMonitoredByMe)
+        return;
+    // A visitor's chat that went to another operator hears nothing of this one's keys.
+    if (!session.IsOtherOperator && chat->TalkingToConnection != G().MyConnection)
         return;
     const QString conn = Conn(chat->Connection);
     if (session.IsTypingByMe)

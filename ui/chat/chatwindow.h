@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+#include "session/chatports.h"
+
 class clsChattingVisitor;
 
 class ChatWindow
@@ -17,10 +19,10 @@ public:
 
     // The chat the window shows; null when none.
     virtual std::shared_ptr<clsChattingVisitor> GetCurrentChat() const = 0;
-    // Makes chat the one the window shows next (StartChat or FillCurrentChat show it). While the
-    // current chat's input holds the operator's unsent text, that one stays and StartChat holds
-    // chat aside: listed, marked, shown once that text is sent or emptied.
-    virtual void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // Makes chat the one the window shows next (StartChat or FillCurrentChat show it). Asked for by
+    // the operator, it is; else only at his quiet moment, and StartChat holds it for him until then:
+    // listed, marked, named above the conversation.
+    virtual void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) = 0;
     // True while the suggested-responses window is switched on for the chat window.
     virtual bool GetCannedResponsesActive() const = 0;
     // Brings the window to the front.

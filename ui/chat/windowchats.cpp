@@ -1,5 +1,6 @@
 #include "ui/chat/windowchats.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHash>
@@ -11,12 +12,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <vector>
 
+#include "core/clock.h"
+#include "core/displaytext.h"
 #include "core/htmlescape.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -127,6 +132,15 @@ std::shared_ptr<clsChattingVisitor> ChatFromUID(const QString &uid)
 bool Listed(const clsChattingVisitor &chat)
 {
     return chat.TalkingToConnection == G().MyConnection || chat.ChatSession.IsMonitoredByMe;
+}
+
+// A chat with a visitor that the operator holds himself and that goes on: one that waits for his
+// word.
+bool OwnVisitorChat(const clsChattingVisitor &chat)
+{
+    const clsChat &session = chat.ChatSession;
+    return !session.IsOtherOperator && !session.IsMonitoredByMe && !session.IsFinishedByVisitor &&
+           chat.TalkingToConnection == G().MyConnection;
 }
 
 // The greeting with the visitor's and the operator's names. One pass: a name that holds a
@@ -246,6 +260,10 @@ void WindowChats::CreateControls()
     m_typingTimer.setInterval(2000);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_sending->TypingTimer_Action(); });
     m_typingTimer.start();
+    // Runs only while a chat is held; a held chat comes forward at most this long after the moment
+    // turned quiet.
+    m_quietTimer.setInterval(500);
+    connect(&m_quietTimer, &QTimer::timeout, this, &WindowChats::MayBringHeldChatForward);
 
     const QColor line(0xCC, 0xCC, 0xCC);
     m_separatorTop = Fill(m_content, "SeparatorTop", line);
@@ -285,6 +303,21 @@ void WindowChats::CreateControls()
     m_lblChats = Caption(m_fillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
 
     m_fillTop = Fill(m_content, "FillTop", kBackground);
+
+    // The chats held for the operator stay in sight whatever the list shows.
+    m_heldBar = Fill(m_content, "HeldBar", kHeldAside);
+    m_lblHeld = Caption(m_heldBar, "lblHeld", QString(), false, QColor(0x00, 0x40, 0x80));
+    m_btnShowHeld = new QPushButton(m_heldBar);
+    m_btnShowHeld->setObjectName(QStringLiteral("btnShowHeld"));
+    m_btnShowHeld->setFocusPolicy(Qt::NoFocus);
+    m_btnShowHeld->setToolTip(QStringLiteral("Shows the chat that has waited longest (Ctrl+J)"));
+    connect(m_btnShowHeld, &QPushButton::clicked, this, &WindowChats::ShowEarliestHeld);
+    auto *showHeld = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
+    showHeld->setObjectName(QStringLiteral("ShowHeldShortcut"));
+    connect(showHeld, &QShortcut::activated, this, &WindowChats::ShowEarliestHeld);
+    m_heldBar->hide();
+    // Every key of the window and its sheets tells when the operator last worked in it.
+    qApp->installEventFilter(this);
 
     // The input box comes first in the focus order.
     setTabOrder(m_txtChat, m_listChats);
@@ -337,7 +370,10 @@ void WindowChats::SizeWindow()
     Place(m_separatorTop, 213, 15, W - 212, 1);
     Place(m_separatorTree, 212, 15, 1, H - 14);
     Place(m_separatorVisitDetail, 655, 16, 1, H - 14);
-    Place(m_htmlChat, 213, 16, 655 - 213, H - 144);
+    const int held = m_heldBar->isVisibleTo(m_content) ? 30 : 0;
+    Place(m_heldBar, 213, 16, 655 - 213, held);
+    LayOutHeldBar();
+    Place(m_htmlChat, 213, 16 + held, 655 - 213, H - 144 - held);
     Place(m_rectChatTop, 213, H - 127, 441, 29);
     Place(m_lblStatus, 7, 5, 423, 19);
     Place(m_txtChat, 213, H - 97, 655 - 213, 96);
@@ -438,20 +474,34 @@ QPlainTextEdit *WindowChats::SuggestionsInput()
 
 void WindowChats::StartChat()
 {
-    // A chat that came while the operator's text waited: prepared like any other, then only listed.
-    // Opened again while held, it keeps its first place: showing it takes every mark of it away.
-    const auto aside = std::exchange(m_openAside, nullptr);
-    if (aside)
-        m_heldAside.append(aside->ChatSession.ChatUID.toLower());
+    // A chat that came by itself: prepared like any other, then held for the operator until his
+    // next quiet moment, which may be now. Opened again while held, it keeps its place.
+    if (const auto aside = std::exchange(m_openAside, nullptr)) {
+        aside->ChatSession.HoldForOperator();
+        aside->Changed();
+        MainListMarksChanged();
+        PrepareChat(aside);
+        UpdateChatsList();
+        MayBringHeldChatForward();
+        return;
+    }
     UpdateChatsList();
-    const auto chat = aside ? aside : m_currentChat;
+    const auto chat = m_currentChat;
     if (!chat)
         return;
-    clsChat &session = chat->ChatSession;
-    const int row = aside ? -1 : ListChatIndex(session.ChatUID);
+    const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
+    PrepareChat(chat);
+    FillCurrentChat();
+    TellIfUntranslated(chat);
+    m_txtChat->setFocus();
+}
 
+void WindowChats::PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    clsChat &session = chat->ChatSession;
+    session.WindowPrepared = true;
     const auto site = chat->Site();
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
         // The greeting goes only into an empty draft: what the operator typed for the chat stays,
@@ -469,16 +519,11 @@ void WindowChats::StartChat()
 
     session.IsTranslating = chat->Translating;
     session.Language = chat->Language;
-    // Without a site there are no translation credentials: the chat goes untranslated.
-    if (!site || !site->TranslationActive)
+    // Without a site there are no translation credentials: the chat goes untranslated. With no
+    // translation service set up, a translated chat could send nothing at all: it goes
+    // untranslated too (TellIfUntranslated).
+    if (!site || !site->TranslationActive || !TranslationService::Available())
         session.IsTranslating = false;
-    // With no translation service set up, a translated chat could send nothing at all. It goes
-    // untranslated, and the operator hears of it once per chat rather than finding out from the
-    // visitor.
-    if (session.IsTranslating && !TranslationService::Available()) {
-        session.IsTranslating = false;
-        TellTranslationUnavailable(chat);
-    }
 
     // Both requests name the site; a chat whose site is unknown cannot ask.
     if (site && !session.IsOtherOperator) {
@@ -488,11 +533,14 @@ void WindowChats::StartChat()
             Send(QStringLiteral("@GETCHATVISIT:") + site->SiteKey + QLatin1Char(':') + chat->IPAddress +
                  QLatin1Char(':') + chat->VisitorUserName + QLatin1Char(':') + session.ChatUID);
     }
+}
 
-    if (aside)
-        return;
-    FillCurrentChat();
-    m_txtChat->setFocus();
+void WindowChats::TellIfUntranslated(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    const auto site = chat->Site();
+    // The operator hears of it once per chat rather than finding out from the visitor.
+    if (chat->Translating && site && site->TranslationActive && !TranslationService::Available())
+        TellTranslationUnavailable(chat);
 }
 
 void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -525,11 +573,16 @@ void WindowChats::FillCurrentChat()
     const auto chat = m_currentChat;
     if (!chat)
         return;
-    if (m_heldAside.removeAll(chat->ChatSession.ChatUID.toLower()) > 0) {
+    // Shown, it is held no longer.
+    if (chat->ChatSession.HeldOrder > 0) {
+        chat->ChatSession.HeldOrder = 0;
+        chat->Changed();
         const int row = ListChatIndex(chat->ChatSession.ChatUID);
         if (row != -1)
             m_listChats->SetRowPicture(row, RowPictureFor(*chat));
         m_listChats->viewport()->update();
+        HeldMarksChanged();
+        MainListMarksChanged();
     }
     // The menu shows the previous chats of the chat shown, not of the one shown before it.
     FillPreviousChatsMenu();
@@ -544,23 +597,40 @@ void WindowChats::FillCurrentChat()
         WindowSuggestedCanned::Refresh(*this);
     m_lblStatus->setText(chat->ListFullName());
     EnableMenus();
-    // The draft put back is no change of the operator's: an empty one brings no held chat forward.
-    // m_currentChat is already this chat: the change handler stores the same text back.
-    m_showingDraft = true;
-    if (chat->ChatSession.IsFinishedByVisitor) {
-        m_txtChat->setPlainText(QString());
-        m_showingDraft = false;
-        m_txtChat->setEnabled(false);
+    if (!TakesLines(chat)) {
+        ShowInputClosed(*chat);
         return;
     }
+    // The draft put back is no change of the operator's.
+    m_showingDraft = true;
+    m_txtChat->setPlaceholderText(QString());
     m_txtChat->setEnabled(true);
-    const QString draft = chat->ChatSession.OperatorTextToSend;
-    m_txtChat->setPlainText(draft);
+    m_txtChat->setPlainText(chat->ChatSession.OperatorTextToSend);
     m_showingDraft = false;
     QTextCursor cursor = m_txtChat->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_txtChat->setTextCursor(cursor);
     m_txtChat->setFocus();
+}
+
+void WindowChats::ShowInputClosed(const clsChattingVisitor &chat)
+{
+    QString why;
+    if (chat.ChatSession.IsFinishedByVisitor) {
+        why = QStringLiteral("The visitor has left this chat.");
+    } else if (chat.TalkingToConnection == 0) {
+        why = QStringLiteral("This chat has gone back to the queue. Nothing typed here is sent.");
+    } else {
+        const QString other = chat.TalkingToOperatorName();
+        why = QStringLiteral("This chat is now with %1. Nothing typed here is sent.")
+                  .arg(other.isEmpty() ? QStringLiteral("another operator") : other);
+    }
+    // The chat keeps its draft; the input shows none.
+    m_showingDraft = true;
+    m_txtChat->clear();
+    m_showingDraft = false;
+    m_txtChat->setPlaceholderText(why);
+    m_txtChat->setEnabled(false);
 }
 
 void WindowChats::AddNewLine()
@@ -576,6 +646,8 @@ void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
     chat->ChatSession.IsFinishedByVisitor = true;
     chat->ChatSession.IsTyping = false;
     chat->ChatSession.IsWaitingForResponse = false;
+    chat->ChatSession.HeldOrder = 0;
+    chat->ChatSession.AwaitsFirstLine = false;
     chat->Changed();
     UpdateChatsList();
     FillCurrentChat();
@@ -592,67 +664,123 @@ void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat
                                   QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + QStringLiteral(");"));
 }
 
-void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat)
+void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how)
 {
     m_openAside.reset();
-    if (chat == m_currentChat)
-        return;
-    // What the operator has written belongs to the chat he wrote it in, however long ago his last
-    // key and wherever the keyboard is now: switching would carry the rest of his sentence into the
-    // other chat's input, and his Return to the other visitor.
-    if (chat && OperatorTextWaits()) {
+    // What the operator is writing belongs to the chat he writes it in: a chat that came by itself
+    // waits for his quiet moment rather than take his next key.
+    if (how == ChatOpening::ByItself && chat && chat != m_currentChat) {
         m_openAside = chat;
         return;
     }
-    m_sending->StopTyping();
+    if (chat != m_currentChat)
+        LeaveShownChat();
     m_currentChat = chat;
+    if (chat && how == ChatOpening::Asked)
+        chat->ChatSession.AwaitsFirstLine = false;
+}
+
+void WindowChats::LeaveShownChat()
+{
+    if (!m_currentChat)
+        return;
+    m_sending->StopTyping();
+    m_currentChat->ChatSession.AwaitsFirstLine = false;
 }
 
 bool WindowChats::OperatorTextWaits() const
 {
-    // A chat the visitor has left shows an empty input.
-    if (!m_currentChat || m_txtChat->document()->isEmpty())
+    // A chat that can take no line shows an empty input.
+    if (!m_currentChat || !m_txtChat->isEnabled() || m_txtChat->document()->isEmpty())
         return false;
     // A draft given back after a switch or a lost connection is his own text as well.
     return !m_currentChat->ChatSession.OperatorTextIsGreeting;
 }
 
+bool WindowChats::QuietMoment() const
+{
+    // Nothing shown: nothing is under the operator's fingers.
+    if (!m_currentChat)
+        return true;
+    const QDateTime now = Clock::Now();
+    const auto quietSince = [&now](const QDateTime &at) {
+        return !at.isValid() || at.msecsTo(now) >= kQuietMs;
+    };
+    const clsChat &shown = m_currentChat->ChatSession;
+    const bool awaitsFirstLine = shown.AwaitsFirstLine && OwnVisitorChat(*m_currentChat);
+    return !OperatorTextWaits() && quietSince(m_lastKey) && quietSince(m_lastShownByItself) &&
+           !awaitsFirstLine;
+}
+
 bool WindowChats::IsUnseen(const clsChattingVisitor &chat) const
 {
     // A chat the visitor has ended, or that is no longer this operator's, waits for nobody here.
-    return Listed(chat) && !chat.ChatSession.IsFinishedByVisitor &&
-           m_heldAside.contains(chat.ChatSession.ChatUID.toLower());
+    return chat.IsHeldFor(G().MyConnection);
 }
 
-void WindowChats::HeldChatMayComeForward()
+bool WindowChats::TakesLines(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (m_heldAside.isEmpty())
-        return;
-    // Once the send or the key that emptied the input has finished with the chat it began in. A
-    // chat the operator chose meanwhile stays.
-    QTimer::singleShot(0, this, [this, shown = std::weak_ptr<clsChattingVisitor>(m_currentChat)] {
-        if (m_currentChat && m_currentChat == shown.lock())
-            BringHeldChatForward();
-    });
+    if (!chat || !StillListed(chat))
+        return false;
+    const clsChat &session = chat->ChatSession;
+    if (session.IsOtherOperator)
+        return true;
+    if (session.IsFinishedByVisitor)
+        return false;
+    return session.IsMonitoredByMe || chat->TalkingToConnection == G().MyConnection;
 }
 
-void WindowChats::BringHeldChatForward()
+std::shared_ptr<clsChattingVisitor> WindowChats::EarliestHeld() const
 {
-    // Keys that came meanwhile wrote to the chat shown again.
-    if (OperatorTextWaits())
-        return;
-    while (!m_heldAside.isEmpty()) {
-        const auto chat = ChatFromUID(m_heldAside.first());
-        // Ended or taken away meanwhile: passed over.
-        if (!chat || !IsUnseen(*chat)) {
-            m_heldAside.removeFirst();
-            continue;
-        }
-        m_sending->StopTyping();
-        // Showing it takes its mark away.
-        ShowChat(chat);
+    // The list holds every chat of the operator's: the few rows, not the server's whole list.
+    std::shared_ptr<clsChattingVisitor> earliest;
+    for (int row = 0; row < m_listChats->ListCount(); ++row) {
+        const auto chat = ChatFromUID(m_listChats->RowTag(row));
+        if (chat && chat != m_currentChat && IsUnseen(*chat) &&
+            (!earliest || chat->ChatSession.HeldOrder < earliest->ChatSession.HeldOrder))
+            earliest = chat;
+    }
+    return earliest;
+}
+
+void WindowChats::MayBringHeldChatForward()
+{
+    const auto next = EarliestHeld();
+    if (!next) {
+        HeldMarksChanged();
         return;
     }
+    if (QuietMoment())
+        BringForward(next);
+}
+
+void WindowChats::BringForward(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    LeaveShownChat();
+    m_currentChat = chat;
+    m_lastShownByItself = Clock::Now();
+    // What the operator has to answer next; a monitored or operator chat waits for no word.
+    chat->ChatSession.AwaitsFirstLine = OwnVisitorChat(*chat);
+    ShowAsCurrent(chat);
+}
+
+void WindowChats::ShowEarliestHeld()
+{
+    if (const auto next = EarliestHeld())
+        ShowChat(next);
+}
+
+void WindowChats::ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    // A chat given back after a lost connection was held before this window prepared it.
+    if (chat->ChatSession.HeldOrder > 0 && !chat->ChatSession.WindowPrepared)
+        PrepareChat(chat);
+    const int row = ListChatIndex(chat->ChatSession.ChatUID);
+    if (row != -1)
+        m_listChats->SetListIndex(row);
+    FillCurrentChat();
+    TellIfUntranslated(chat);
+    m_txtChat->setFocus();
 }
 
 QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
@@ -665,11 +793,13 @@ QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
 
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
+    if (!chat)
+        return;
+    if (chat != m_currentChat)
+        LeaveShownChat();
     m_currentChat = chat;
-    const int row = ListChatIndex(chat->ChatSession.ChatUID);
-    if (row != -1)
-        m_listChats->SetListIndex(row);
-    FillCurrentChat();
+    chat->ChatSession.AwaitsFirstLine = false;
+    ShowAsCurrent(chat);
 }
 
 void WindowChats::Show()
@@ -681,18 +811,99 @@ void WindowChats::Show()
 
 void WindowChats::txtChat_TextChange()
 {
-    if (m_currentChat) {
-        clsChat &session = m_currentChat->ChatSession;
-        QString text = m_txtChat->toPlainText();
-        // Showing the chat puts its own draft back; any other change is the operator's.
-        if (text != session.OperatorTextToSend)
-            session.OperatorTextIsGreeting = false;
-        session.OperatorTextToSend = std::move(text);
+    // Showing the chat puts its own draft back, or empties the input of a chat that takes no line:
+    // the draft stays as it is. Any other change is the operator's.
+    if (!m_currentChat || m_showingDraft)
+        return;
+    clsChat &session = m_currentChat->ChatSession;
+    QString text = m_txtChat->toPlainText();
+    if (text != session.OperatorTextToSend)
+        session.OperatorTextIsGreeting = false;
+    session.OperatorTextToSend = std::move(text);
+}
+
+bool WindowChats::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        for (QObject *o = watched; o; o = o->parent()) {
+            if (o == this) {
+                m_lastKey = Clock::Now();
+                break;
+            }
+        }
+        break;
+    default:
+        break;
     }
-    // The operator's line went out (a send empties the input only once the line is written), or
-    // he emptied the input himself.
-    if (!m_showingDraft && m_txtChat->document()->isEmpty())
-        HeldChatMayComeForward();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowChats::HeldMarksChanged()
+{
+    UpdateHeldBar();
+    if (!EarliestHeld())
+        m_quietTimer.stop();
+    else if (!m_quietTimer.isActive())
+        m_quietTimer.start();
+}
+
+void WindowChats::MainListMarksChanged()
+{
+    // Once, after whatever changed the marks has run to its end (it may be the main list's own
+    // work).
+    if (std::exchange(m_mainListToRefresh, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_mainListToRefresh = false;
+        if (m_neighbours->refreshMainChatsList)
+            m_neighbours->refreshMainChatsList();
+    });
+}
+
+void WindowChats::UpdateHeldBar()
+{
+    QStringList names;
+    std::vector<std::shared_ptr<clsChattingVisitor>> held;
+    for (int row = 0; row < m_listChats->ListCount(); ++row) {
+        const auto chat = ChatFromUID(m_listChats->RowTag(row));
+        if (chat && chat != m_currentChat && IsUnseen(*chat))
+            held.push_back(chat);
+    }
+    std::sort(held.begin(), held.end(), [](const auto &a, const auto &b) {
+        return a->ChatSession.HeldOrder < b->ChatSession.HeldOrder;
+    });
+    for (const auto &chat : held)
+        names << DisplayText::Cut(chat->Name, 40);
+    const bool show = !held.empty();
+    m_heldNames = show ? QStringLiteral("Waiting for you: ") + names.join(QStringLiteral(", ")) : QString();
+    m_heldFirst = show ? DisplayText::Cut(held.front()->Name, 200) : QString();
+    m_lblHeld->setToolTip(m_heldNames);
+    if (show != m_heldBar->isVisibleTo(m_content)) {
+        m_heldBar->setVisible(show);
+        SizeWindow();
+    } else {
+        LayOutHeldBar();
+    }
+}
+
+void WindowChats::LayOutHeldBar()
+{
+    const int width = m_heldBar->width();
+    const int height = m_heldBar->height();
+    // The button names the chat it shows, cut to at most a third of the line; the names of all
+    // take what is left, cut at its end. Whole in the tooltip.
+    const QFontMetrics button = m_btnShowHeld->fontMetrics();
+    const QString show = QStringLiteral("Show ");
+    const QString first = button.elidedText(m_heldFirst, Qt::ElideRight,
+                                            std::max(0, width / 3 - button.horizontalAdvance(show) - 24));
+    m_btnShowHeld->setText(show + QString(first).replace(QLatin1Char('&'), QLatin1String("&&")));
+    const int buttonWidth = std::min(m_btnShowHeld->sizeHint().width(), width / 3 + 8);
+    Place(m_btnShowHeld, width - buttonWidth - 4, 3, buttonWidth, height - 6);
+    Place(m_lblHeld, 7, 0, width - buttonWidth - 4 - 7 - 6, height);
+    m_lblHeld->setText(m_lblHeld->fontMetrics().elidedText(m_heldNames, Qt::ElideRight, m_lblHeld->width()));
 }
 
 // ---- The chats list
@@ -700,8 +911,6 @@ void WindowChats::txtChat_TextChange()
 void WindowChats::UpdateChatsList()
 {
     m_listChats->DeleteAllRows();
-    // A mark goes with its chat.
-    m_heldAside.removeIf([](const QString &uid) { return !ChatFromUID(uid); });
     const auto chats = modGlobals::ChattingVisitors;
     if (chats) {
         // A copy: selecting a row runs the change handler, which may touch the collection.
@@ -725,18 +934,16 @@ void WindowChats::UpdateChatsList()
         }
     }
     if (m_listChats->ListCount() > 0 && !m_currentChat) {
-        // The chat shown was left: a chat held aside is the one waiting to be shown.
-        int row = 0;
-        for (const QString &uid : std::as_const(m_heldAside)) {
-            const auto held = ChatFromUID(uid);
-            if (held && IsUnseen(*held) && ListChatIndex(uid) != -1) {
-                row = ListChatIndex(uid);
-                break;
-            }
+        // Nothing shown (the chat shown was left): the chat held longest is the one waiting to be
+        // shown, else the first.
+        if (const auto held = EarliestHeld()) {
+            BringForward(held);
+        } else {
+            m_listChats->SetListIndex(0);
+            m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
         }
-        m_listChats->SetListIndex(row);
-        m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
     }
+    HeldMarksChanged();
 }
 
 void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -744,8 +951,14 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     if (!chat)
         return;
     const clsChat &session = chat->ChatSession;
-    if (!Listed(*chat) && !session.IsOtherOperator)
+    if (!Listed(*chat) && !session.IsOtherOperator) {
+        // No longer the operator's: its row goes, and shown, its input takes nothing.
+        if (ListChatIndex(session.ChatUID) != -1)
+            UpdateChatsList();
+        if (chat == m_currentChat)
+            FillCurrentChat();
         return;
+    }
     int row = ListChatIndex(session.ChatUID);
     if (row == -1) {
         m_listChats->AddRow(chat->Name);
@@ -790,9 +1003,17 @@ void WindowChats::ListChats_Change()
     const QString uid = m_listChats->RowTag(row);
     if (m_currentChat && m_currentChat->ChatSession.ChatUID.compare(uid, Qt::CaseInsensitive) == 0)
         return;
-    // The chat left hears that the operator stopped typing there, before the other is shown.
-    m_sending->StopTyping();
+    // The operator's choice: the chat left hears that he stopped typing there, before the other is
+    // shown.
+    LeaveShownChat();
     m_currentChat = ChatFromUID(uid);
+    if (m_currentChat) {
+        clsChat &session = m_currentChat->ChatSession;
+        session.AwaitsFirstLine = false;
+        // A chat held since before a lost connection shows as its opening would have shown it.
+        if (session.HeldOrder > 0 && !session.WindowPrepared)
+            PrepareChat(m_currentChat);
+    }
     FillCurrentChat();
     EnableMenus();
 }

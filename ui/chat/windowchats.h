@@ -9,6 +9,7 @@
 // of its menus and toolbar (ChatCommands), sending and typing (ChatSending), leaving and closing
 // chats (ChatLeaving), the links of its views (ChatLinks), the run-time menus (ChatMenus) and the
 // files sent to visitors (ChatFiles).
+#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,7 @@ class QIcon;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class toolChat;
 class clsChattingVisitor;
 
@@ -53,9 +55,9 @@ public:
 
     // ---- Opening and showing a chat (ChatWindow)
     // Opens the current chat, which the caller has set: selects its row, puts the greeting into an
-    // empty draft, asks the server for what it has not yet answered, shows the chat. A chat set
-    // while the operator's own text waits in the chat shown is prepared the same way but held
-    // aside: listed, marked, and shown in its turn once that text is sent or emptied.
+    // empty draft, asks the server for what it has not yet answered, shows the chat. A chat that
+    // came by itself is prepared the same way but held for the operator: listed, marked, named
+    // above the conversation, and shown in its turn at a quiet moment of his (QuietMoment).
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
@@ -71,10 +73,9 @@ public:
     // The chat the window shows; null before the first one. The same object as the list's entry,
     // so that "the same chat" is the same pointer.
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return m_currentChat; }
-    // The chat left hears that the operator stopped typing there before the other is shown. While
-    // the current chat's input holds text of the operator's that has not gone out, it stays
-    // current, and the next StartChat holds chat aside.
-    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    // Asked for by the operator, chat is current from now on; the chat left hears that he stopped
+    // typing there, and keeps its draft. A chat that came by itself is held by the next StartChat.
+    void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override;
     bool GetCannedResponsesActive() const override { return m_cannedResponsesActive; }
     void Show() override;
     void LeaveChat() override { LeaveChat(false); }
@@ -92,15 +93,28 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
-    // Held aside while the operator's text waited in the chat shown, and not shown since: its row
-    // stands out.
+    // Held for the operator and not shown since: its row stands out.
     bool IsUnseen(const clsChattingVisitor &chat) const;
+    // The chat can take the operator's line: it goes on and is his, monitored by him, or a chat
+    // with another operator; and it is still in the chats model.
+    static bool TakesLines(const std::shared_ptr<clsChattingVisitor> &chat);
+    // How long the operator must leave the window's keys alone before it shows a chat by itself.
+    static constexpr int kQuietMs = 10000;
+    // No text of his waits in the input shown, he has pressed no key in the window for kQuietMs,
+    // nothing came forward by itself in that time, and the chat shown does not await its first
+    // line after coming forward by itself. Also when no chat is shown.
+    bool QuietMoment() const;
+    // The chat held longest that is still held; null when none.
+    std::shared_ptr<clsChattingVisitor> EarliestHeld() const;
+    // The operator asks for the chat held longest (the button above the conversation, Ctrl+J).
+    void ShowEarliestHeld();
 
     // ---- What the parts ask of the window
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
     // stop it. The window closes when the operator holds no live chat of his own any more.
     void LeaveChat(bool close);
-    // Makes chat the current one without a word to the chat left, selects its row and shows it.
+    // Makes chat the current one as the operator's choice: the chat left hears that he stopped
+    // typing there; selects its row and shows it.
     void ShowChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // The current chat left behind (it has been left or closed); nothing else changes.
     void ForgetCurrentChat() { m_currentChat.reset(); }
@@ -138,6 +152,10 @@ public:
     QLabel *lblStatus() const { return m_lblStatus; }
     ChatsList *ListChats() const { return m_listChats; }
     QLabel *lblChats() const { return m_lblChats; }
+    // The line above the conversation that names the chats held for the operator; hidden when none.
+    QFrame *HeldBar() const { return m_heldBar; }
+    QLabel *lblHeld() const { return m_lblHeld; }
+    QPushButton *btnShowHeld() const { return m_btnShowHeld; }
     // Ticks every 2 seconds for the whole life of the window.
     const QTimer &TypingTimer() const { return m_typingTimer; }
 
@@ -158,6 +176,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Notes every key pressed in the window and its sheets.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
@@ -170,11 +190,29 @@ private:
     // The current chat's input holds text the operator put there and has not sent: not empty and
     // not the greeting as the window put it in.
     bool OperatorTextWaits() const;
-    // The operator's line has gone out or he has emptied the input: the earliest chat held aside
-    // comes forward as its opening would have shown it, the others wait for the next time. Looked
-    // at once the change has run to its end.
-    void HeldChatMayComeForward();
-    void BringHeldChatForward();
+    // Greeting, visit number, the requests the server has not answered: before a chat is shown or
+    // held.
+    void PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A translated chat with no service to translate goes untranslated; the operator hears of it
+    // once, when it is shown.
+    void TellIfUntranslated(const std::shared_ptr<clsChattingVisitor> &chat);
+    // At a quiet moment, the chat held longest comes forward as its opening would have shown it.
+    void MayBringHeldChatForward();
+    void BringForward(const std::shared_ptr<clsChattingVisitor> &chat);
+    // Every change of the chat shown: the chat left hears that the operator stopped typing there
+    // and no longer awaits his first line by itself.
+    void LeaveShownChat();
+    // Shows chat as the current one, selected, with the input's keyboard.
+    void ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A held mark came or went: the main window's chats list, the line above the conversation and
+    // the quiet-moment check follow.
+    void HeldMarksChanged();
+    // The main window's chats list shows the held marks as they are now.
+    void MainListMarksChanged();
+    void UpdateHeldBar();
+    void LayOutHeldBar();
+    // The input of a chat that can take no line: disabled, saying why.
+    void ShowInputClosed(const clsChattingVisitor &chat);
     // The state picture of a row; a chat not yet seen shows the picture of a chat asking for the
     // operator.
     QIcon RowPictureFor(const clsChattingVisitor &chat) const;
@@ -185,12 +223,20 @@ private:
     std::shared_ptr<clsChattingVisitor> m_currentChat;
     bool m_cobrowseActive = false;
     bool m_cannedResponsesActive = false;
-    // Set by SetCurrentChat while the operator's text waits; the next StartChat holds it aside.
+    // Set by SetCurrentChat for a chat that came by itself; the next StartChat holds it.
     std::shared_ptr<clsChattingVisitor> m_openAside;
-    // Chat UIDs (lower case) held aside and not shown since, earliest first.
-    QStringList m_heldAside;
     // The input is being given a chat's draft: not a change of the operator's.
     bool m_showingDraft = false;
+    // The last key pressed in the window, and the last chat shown by itself (clock times; invalid
+    // while there was none).
+    QDateTime m_lastKey;
+    QDateTime m_lastShownByItself;
+    // Looks for a quiet moment while a chat is held.
+    QTimer m_quietTimer;
+    bool m_mainListToRefresh = false;
+    // What the line above the conversation says, and the name of the chat its button shows.
+    QString m_heldNames;
+    QString m_heldFirst;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;
@@ -208,6 +254,9 @@ private:
     QFrame *m_fillChats = nullptr;
     ChatsList *m_listChats = nullptr;
     QLabel *m_lblChats = nullptr;
+    QFrame *m_heldBar = nullptr;
+    QLabel *m_lblHeld = nullptr;
+    QPushButton *m_btnShowHeld = nullptr;
     QFrame *m_fillTop = nullptr;
     QTimer m_typingTimer;
 

@@ -157,6 +157,8 @@ struct ChatsListRow
     QStandardItem *first = nullptr;          // the row's first cell, to notice rows changed elsewhere
     QString chatUID, domain, language, department, monitoredBy, wantsSkills, operatorName;
     bool translating = false;
+    // Held for this operator (clsChattingVisitor::IsHeldFor).
+    bool held = false;
     qint64 talkingTo = 0;
     qint64 waitedSeconds = 0;
 };
@@ -265,14 +267,17 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
     const bool live = c.TalkingToConnection == 0;
     const qint64 seconds = live ? 0 : c.WaitedForSecondsAt(nowMs);
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
+    const bool held = c.IsHeldFor(modGlobals::Globals->MyConnection);
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
-        image.waitedSeconds == seconds && sameText(image.chatUID, c.ChatSession.ChatUID) &&
-        sameText(image.domain, c.Domain) && sameText(image.language, c.Language) &&
-        sameText(image.department, c.Department) && sameText(image.monitoredBy, c.MonitoredBy) &&
-        sameText(image.wantsSkills, c.WantsSkills) && sameText(image.operatorName, operatorName))
+        image.held == held && image.waitedSeconds == seconds &&
+        sameText(image.chatUID, c.ChatSession.ChatUID) && sameText(image.domain, c.Domain) &&
+        sameText(image.language, c.Language) && sameText(image.department, c.Department) &&
+        sameText(image.monitoredBy, c.MonitoredBy) && sameText(image.wantsSkills, c.WantsSkills) &&
+        sameText(image.operatorName, operatorName))
         return false;
     image.talkingTo = c.TalkingToConnection;
     image.translating = c.Translating;
+    image.held = held;
     image.waitedSeconds = seconds;
     image.chatUID = c.ChatSession.ChatUID;
     image.domain = c.Domain;
@@ -289,9 +294,16 @@ void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChatt
 {
     static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
     static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
+    // A chat held for the operator in the chat window: the chat window's mark, and bold.
+    static const QIcon held(QStringLiteral(":/lists/chat-user_symbol_blue.png"));
     cells[0]->setText(c.ListName());
     cells[0]->setData(image.chatUID, RowTagRole);
-    cells[0]->setIcon(image.talkingTo > 0 ? chatting : waiting);
+    cells[0]->setIcon(image.held ? held : image.talkingTo > 0 ? chatting : waiting);
+    QFont font = cells[0]->font();
+    if (font.bold() != image.held) {
+        font.setBold(image.held);
+        cells[0]->setFont(font);
+    }
     cells[1]->setText(cut(image.domain));
     cells[2]->setText(c.WaitedForAt(nowMs));
     cells[2]->setData(image.talkingTo == 0 ? QVariant() : QVariant(QString::number(image.waitedSeconds)),
@@ -1087,13 +1099,13 @@ bool ChatsListPanel::HTMLChatsList_CancelLoad(const QString &url)
         if (g.CanChat)
             m_n.events().SendTake(chat);
     } else if (chat->TalkingToConnection == g.MyConnection) {
-        m_n.events().OpenInChatWindow(chat);
+        m_n.events().OpenInChatWindow(chat, ChatOpening::Asked);
     } else {
         if (monitoredBySomeoneElse(*chat))
             return true;
         if (g.CanTrain) {
             if (chat->ChatSession.IsMonitoredByMe) {
-                m_n.events().OpenInChatWindow(chat);
+                m_n.events().OpenInChatWindow(chat, ChatOpening::Asked);
             } else {
                 // The question opens after the view has its answer; what it decides is applied to
                 // the chat as it is then.
@@ -1127,7 +1139,7 @@ void ChatsListPanel::MonitorFromBoard(qint64 connection)
         return;
     }
     if (chat->ChatSession.IsMonitoredByMe)
-        m_n.events().OpenInChatWindow(chat);
+        m_n.events().OpenInChatWindow(chat, ChatOpening::Asked);
     else
         m_n.events().SendMonitor(chat);
     m_alerts.RemoveChatNotice(chat->Connection);

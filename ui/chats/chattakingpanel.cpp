@@ -39,7 +39,7 @@ void ChatTakingPanel::StartChat()
             return;
         break;
     case Holder::Me:
-        m_n.events.OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
         break;
     }
     m_n.alerts.RemoveChatNotice(chat->Connection);
@@ -51,7 +51,7 @@ void ChatTakingPanel::StartMonitor()
     if (!chat || holderOf(*chat) != Holder::Another)
         return;
     if (chat->ChatSession.IsMonitoredByMe)
-        m_n.events.OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
     else
         m_n.events.SendMonitor(chat);
 }
@@ -80,13 +80,13 @@ void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &
         if (holder == Holder::Nobody)
             m_n.events.SendTake(chat);
         else if (holder == Holder::Me)
-            m_n.events.OpenInChatWindow(chat);
+            m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
         return;
     }
     if (holder != Holder::Another)
         return;
     if (chat->ChatSession.IsMonitoredByMe)
-        m_n.events.OpenInChatWindow(chat);
+        m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
     else
         m_n.events.SendMonitor(chat);
 }
@@ -96,5 +96,5 @@ void ChatTakingPanel::StartChatToOperator(qint64 connection)
     // Lines other operators send still open their chat; starting one needs the right.
     if (!modGlobals::Globals->CanChatToOtherOps)
         return;
-    m_n.events.StartChatOperator(connection);
+    m_n.events.StartChatOperator(connection, ChatOpening::Asked);
 }

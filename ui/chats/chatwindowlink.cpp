@@ -33,10 +33,10 @@ bool ChatWindowLink::CannedResponsesActive() const
     return window && window->GetCannedResponsesActive();
 }
 
-void ChatWindowLink::StartChat(const std::shared_ptr<clsChattingVisitor> &chat)
+void ChatWindowLink::StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how)
 {
     if (ChatWindow *window = m_windows.Existing()) {
-        window->SetCurrentChat(chat);
+        window->SetCurrentChat(chat, how);
         window->StartChat();
     }
 }

@@ -19,7 +19,7 @@ public:
     void Show() override;
     std::shared_ptr<clsChattingVisitor> CurrentChat() const override;
     bool CannedResponsesActive() const override;
-    void StartChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override;
     void AddNewLine() override;
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override;
     void FillCurrentChat() override;

@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(bench.sent.isEmpty());
         // A chat that cannot be translated disables the item and leaves its mark.
         auto other = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
-        w.SetCurrentChat(other);
+        w.SetCurrentChat(other, ChatOpening::Asked);
         w.FillCurrentChat();
         QVERIFY(!item->isEnabled());
         QVERIFY(item->isChecked());
@@ -415,7 +415,7 @@ private Q_SLOTS:
         w.Commands().RunCommand(QStringLiteral("miCoBrowse"));
         QVERIFY(w.CobrowseActive());
         // The mode is the window's, not the chat's.
-        w.SetCurrentChat(b);
+        w.SetCurrentChat(b, ChatOpening::Asked);
         w.FillCurrentChat();
         QVERIFY(w.CobrowseActive());
         w.Commands().RunCommand(QStringLiteral("miCoBrowse"));
@@ -518,7 +518,7 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(a);
         w.Commands().BlockVisitor();
         // The main window opens another chat while the sheet is open.
-        w.SetCurrentChat(b);
+        w.SetCurrentChat(b, ChatOpening::Asked);
         w.StartChat();
         bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Block Visitor")));

@@ -172,7 +172,7 @@ private Q_SLOTS:
         RecordingChatWindow chatWindow(bench.w->ChatWindows(), true);
         feed(chatevents::cev(Chat{}));
         feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(9, QStringLiteral("Bob")));
-        bench.w->Events().StartChatOperator(9);
+        bench.w->Events().StartChatOperator(9, ChatOpening::Asked);
         // Both flags start opposite to what the word says; only the word's own flag may change.
         const bool before = frame.section(':', 0, 0).endsWith(QLatin1Char('0'));
         ChatsBench::Chat("UID-17")->ChatSession.IsTyping = before;
@@ -283,7 +283,7 @@ private Q_SLOTS:
         if (state == QLatin1String("operator")) {
             feed(QStringLiteral("@CLIENTS:") + chatfixtures::operatorRecord(17, QStringLiteral("Bob")));
             RecordingChatWindow chatWindow(bench.w->ChatWindows());
-            bench.w->Events().StartChatOperator(17);
+            bench.w->Events().StartChatOperator(17, ChatOpening::Asked);
             uid = QStringLiteral("O17");
             // An operator chat has no row: close it as the list would if it had one.
         } else {
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QTest::newRow("left") << "left" << QStringList{} << QStringList{"Open", "Show"};
         QTest::newRow("waiting") << "waiting" << QStringList{"@CHAT:17"} << QStringList{};
         QTest::newRow("mine") << "mine" << QStringList{}
-                              << QStringList{"Open", "SetCurrentChat Alice", "StartChat", "Show"};
+                              << QStringList{"Open", "SetCurrentChat Alice asked", "StartChat", "Show"};
         QTest::newRow("another's") << "another" << QStringList{} << QStringList{};
     }
 

@@ -200,7 +200,7 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(a);
         w.LeaveChat(true);
         // The main window opens B while A's question is up.
-        w.SetCurrentChat(b);
+        w.SetCurrentChat(b, ChatOpening::Asked);
         w.StartChat();
         bench.sent.clear();
         QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));

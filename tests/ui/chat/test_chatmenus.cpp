@@ -186,7 +186,7 @@ private Q_SLOTS:
         // The menu bar's entry and the toolbar's drop-down send alike.
         for (QMenu *menu : {w.Menus().TransferTopMenu(), w.Menus().TransferDropDown()}) {
             addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
-            w.SetCurrentChat(modGlobals::ChattingVisitors->List().last());
+            w.SetCurrentChat(modGlobals::ChattingVisitors->List().last(), ChatOpening::Asked);
             sent.clear();
             QAction *entry = Entry(menu, choice);
             QVERIFY(entry);
@@ -472,7 +472,7 @@ private:
     {
         chat->VisitDetail->Received = true;
         WindowChats &w = port->OpenWindow();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         sent.clear();
         return w;

@@ -127,7 +127,7 @@ private Q_SLOTS:
         chat->ChatSession.PreviousChatsReceived = true;
         chat->VisitDetail->Received = true;
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         QTest::keyClicks(w.txtChat(), QStringLiteral("Hi"));
         bench.sent.clear();

@@ -276,6 +276,34 @@ private Q_SLOTS:
         QCOMPARE(chat.txtChat()->toPlainText(), QString());
     }
 
+    // The chat goes to another operator while the operator's line is out for translation: the
+    // answer that comes then sends nothing into the other operator's chat.
+    void aTranslationForAChatGoneSendsNothing()
+    {
+        HttpResponder::Reply later;
+        later.body = Answer("Hallo");
+        later.held = true;
+        http->SetReply(kPath, later);
+        FakeScript script = Requests({Alice()});
+        Chat another = Alice();
+        another.talkingTo = 9;
+        Accepting(script, Alice())
+            .Expect(QStringLiteral("@MARK"))
+            .Send(cev(another))
+            .Expect(QStringLiteral("@NEVER"));
+        LogIn(script);
+        WindowChats &chat = Take(QStringLiteral("UID-17"));
+        Type(chat, QStringLiteral("Hello"));
+        QTRY_COMPARE_WITH_TIMEOUT(http->requests.size(), 1, 10000);
+        QVERIFY(m_window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat()->TalkingToConnection, qint64(9), 10000);
+        QCOMPARE(http->ReleaseHeld(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.txtChat()->isReadOnly(), 10000);
+        QTest::qWait(200);
+        QCOMPARE(Sent(*m_server), QStringList());
+        QVERIFY(!chat.txtChat()->isEnabled());
+    }
+
     // A translation is text: an answer with mark-up in it, or longer than the operator could
     // type, is refused like a failed one; nothing goes out and the draft stays.
     void translationThatIsNoTextRefused_data()
@@ -604,10 +632,17 @@ private:
                                                            QItemSelectionModel::Rows);
         }
         m_window->findChild<ChatTakingPanel *>()->StartChat();
+        // A chat held for the operator (the one shown waits for his first line) he chooses from
+        // the chat window's list.
         const bool shown = QTest::qWaitFor(
             [&uid] {
-                const WindowChats *chat = WindowChats::Instance();
-                return chat && chat->GetCurrentChat() && chat->GetCurrentChat()->ChatSession.ChatUID == uid;
+                WindowChats *chat = WindowChats::Instance();
+                if (!chat || !chat->GetCurrentChat())
+                    return false;
+                const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+                if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
+                    chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
+                return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
             },
             10000);
         if (!shown)

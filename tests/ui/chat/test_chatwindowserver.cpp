@@ -334,7 +334,9 @@ private Q_SLOTS:
     // acceptance, pressed while the client handles it, or typed after it all stay in Alice's
     // input and go out to Alice alone; Bert is listed, marked, with his greeting waiting for him.
     // So too after a pause of any length, and with the keyboard on the chats list or in the main
-    // window while Bert came: he comes forward once Alice's line has gone out.
+    // window while Bert came: he comes forward once Alice's line has gone out and the operator has
+    // left the keys alone for a while. A line just sent holds him the same way; so does Alice's
+    // greeting waiting as it was put in, however long, for it is Alice who waits for a word.
     void anAcceptanceWhileTypingLeavesTheChatTypedIn_data()
     {
         QTest::addColumn<QString>("before");
@@ -438,9 +440,18 @@ private Q_SLOTS:
         const QString bertsGreeting = QStringLiteral("Hello Bert. My name is Eve how can I help you?");
         const int row = chat.ListChatIndex(QStringLiteral("UID-18"));
         if (sent || before.isEmpty()) {
-            QCOMPARE(chat.GetCurrentChat(), bert);
+            QCOMPARE(chat.GetCurrentChat(), alice);
+            QCOMPARE(input->toPlainText(), sent ? QString() : kGreeting);
+            QVERIFY(chat.IsUnseen(*bert));
+            QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
+            *shift += WindowChats::kQuietMs + (sent ? 0 : 30000);
+            if (!sent) {
+                QTest::qWait(1100);
+                QCOMPARE(chat.GetCurrentChat(), alice);
+                return;
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), bert, 5000);
             QCOMPARE(input->toPlainText(), bertsGreeting);
-            QCOMPARE(alice->ChatSession.OperatorTextToSend, sent ? QString() : kGreeting);
             QCOMPARE(chat.ListChats()->ListIndex(), row);
             return;
         }
@@ -473,8 +484,10 @@ private Q_SLOTS:
         }
         QCOMPARE(alice->ChatSession.OperatorTextToSend, QString());
 
-        // Alice's line gone, Bert comes forward as his acceptance would have shown him: selected,
-        // his greeting in the input with the keyboard, his mark gone; still nothing sent for him.
+        // Alice's line gone and the keys left alone, Bert comes forward as his acceptance would have
+        // shown him: selected, his greeting in the input with the keyboard, his mark gone; still
+        // nothing sent for him.
+        *shift += WindowChats::kQuietMs;
         QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), bert, 5000);
         QCOMPARE(chat.ListChats()->ListIndex(), row);
         QCOMPARE(input->toPlainText(), bertsGreeting);
@@ -494,9 +507,10 @@ private Q_SLOTS:
 
     // Two chats held aside while the operator's reply to Alice waits: Cleo taken first, then Bert
     // (listed in the order they asked). Each stands apart from the chat shown; once Alice's line has
-    // gone, her input was emptied or her chat left, the earliest comes forward as its acceptance
-    // would have shown it, and the next only at the next such turn. A held chat that ends or goes
-    // to another operator meanwhile is passed over.
+    // gone or her input was emptied and the keys were left alone a while, or at once when her chat
+    // is left, the earliest comes forward as its acceptance would have shown it, and the next only
+    // after a line to it. A held chat that ends or goes to another operator meanwhile is passed
+    // over.
     void chatsHeldAsideComeForwardInTurn_data()
     {
         QTest::addColumn<QString>("turn");
@@ -516,6 +530,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, turn);
         QFETCH(QString, meanwhile);
+        const auto shift = std::make_shared<qint64>(0);
+        ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
         FakeScript script = UpToTheRequest();
         Accepting(script);
         script.Expect(QStringLiteral("@GETCHATVISIT:"))
@@ -545,7 +561,10 @@ private Q_SLOTS:
         const auto bert = chatFor("UID-18");
         const auto cleo = chatFor("UID-19");
         QTRY_VERIFY_WITH_TIMEOUT(input->hasFocus(), 10000);
-        input->clear();
+        // Alice has her greeting; the operator's next line for her waits in the input.
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@SENDTO:17\t") + kGreeting),
+                                 5000);
         QTest::keyClicks(input, QStringLiteral("Let me check that"));
 
         ChatTakingPanel *taking = m_window->findChild<ChatTakingPanel *>();
@@ -583,15 +602,15 @@ private Q_SLOTS:
         }
 
         // The operator's turn in the chat shown: his line goes out, he empties the input, or he
-        // leaves the chat.
-        const auto takeTurn = [&](const std::shared_ptr<clsChattingVisitor> &shown) {
+        // leaves the chat; then he leaves the keys alone.
+        const auto takeTurn = [&](const std::shared_ptr<clsChattingVisitor> &shown, const QString &how) {
             const QString from = QStringLiteral("@SENDTO:%1").arg(shown->Connection);
-            if (turn == u"sent") {
+            if (how == u"sent") {
                 const QString line = input->toPlainText();
                 QTest::keyClick(input, Qt::Key_Return);
                 QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(from + QLatin1Char('\t') + line),
                                          5000);
-            } else if (turn == u"emptied") {
+            } else if (how == u"emptied") {
                 QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(input, Qt::Key_Backspace);
             } else {
@@ -600,6 +619,7 @@ private Q_SLOTS:
                     m_server->AllReceived().contains(QStringLiteral("@LEAVE:%1").arg(shown->Connection)),
                     5000);
             }
+            *shift += WindowChats::kQuietMs;
         };
         // The chat comes forward as its acceptance would have shown it.
         const auto forward = [&](const std::shared_ptr<clsChattingVisitor> &next) {
@@ -614,7 +634,7 @@ private Q_SLOTS:
             QVERIFY(!list.Look(rowOf(next)).background.isValid());
         };
 
-        takeTurn(alice);
+        takeTurn(alice, turn);
         if (!meanwhile.isEmpty()) {
             // Cleo is passed over: Bert is the one held.
             forward(bert);
@@ -633,7 +653,8 @@ private Q_SLOTS:
             QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(alice)));
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
 
-        takeTurn(cleo);
+        // Cleo waits for a word: emptying her greeting brings nothing forward, a line to her does.
+        takeTurn(cleo, turn == u"emptied" ? QStringLiteral("sent") : turn);
         forward(bert);
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
     }

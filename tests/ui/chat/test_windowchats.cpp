@@ -15,6 +15,7 @@
 #include "support/chatwindowfixtures.h"
 #include "support/httpresponder.h"
 #include "support/pagescript.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
@@ -212,7 +213,7 @@ private Q_SLOTS:
         WindowChats &w = bench.Open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.SetCurrentChat(ann);
+        w.SetCurrentChat(ann, ChatOpening::Asked);
         w.StartChat();
         const QString greeting = QStringLiteral("Hello Ann. My name is Eve how can I help you?");
         QCOMPARE(w.txtChat()->toPlainText(), greeting);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         chat->ChatSession.OperatorTextToSend = greeted ? QString() : QStringLiteral("earlier");
         chat->Translating = true;
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         QCOMPARE(w.txtChat()->toPlainText(),
                  greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?")
@@ -279,7 +280,7 @@ private Q_SLOTS:
         chat->VisitNumber = 3;
         modGlobals::Sites->List().front()->TranslationActive = false;
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         QVERIFY(!chat->ChatSession.IsTranslating);
         QCOMPARE(chat->ChatSession.Language, QStringLiteral("de"));
@@ -292,7 +293,7 @@ private Q_SLOTS:
         auto chat = addChat(Kind::Own, 17, QStringLiteral("%MYNAME% & <b>"), QStringLiteral("U1"));
         g().Greeting = QStringLiteral("Hi %name%, %MyName% here");
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(chat);
+        w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("Hi %MYNAME% & <b>, Eve here"));
     }
@@ -440,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(w.GetCurrentChat(), a);
         QCOMPARE(w.lblStatus()->text(), a->ListFullName());
 
-        w.SetCurrentChat(b);
+        w.SetCurrentChat(b, ChatOpening::Asked);
         w.UpdateChatsList();
         QCOMPARE(w.ListChats()->ListIndex(), 1);
         QCOMPARE(w.GetCurrentChat(), b);
@@ -487,7 +488,8 @@ private Q_SLOTS:
 
     // A chat held aside waits while the chat shown still has the operator: keys that follow his
     // emptying of the input at once, a chat he chooses at once, the visitor ending the chat shown
-    // bring nothing forward. His next line, or leaving the ended chat, then does.
+    // bring nothing forward. His next line and a while with the keys left alone, or leaving the
+    // ended chat, then does.
     void aHeldChatWaitsForTheOperator_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -498,13 +500,15 @@ private Q_SLOTS:
     void aHeldChatWaitsForTheOperator()
     {
         QFETCH(QString, meanwhile);
+        const auto shift = std::make_shared<qint64>(0);
+        ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         auto c = addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
         WindowChats &w = bench.OpenOn(a);
         ChatInput *input = w.txtChat();
         input->setPlainText(QStringLiteral("Let me see"));
-        w.SetCurrentChat(b);
+        w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
         QCOMPARE(w.GetCurrentChat(), a);
         QVERIFY(w.IsUnseen(*b));
@@ -543,6 +547,10 @@ private Q_SLOTS:
                 QTest::keyClicks(input, QStringLiteral("Hi"));
             QTest::keyClick(input, Qt::Key_Return);
             QCOMPARE(bench.sent.filter(QStringLiteral("@SENDTO:")).size(), 1);
+            // The keys left alone a while.
+            QTest::qWait(100);
+            QCOMPARE(w.GetCurrentChat(), shown);
+            *shift += WindowChats::kQuietMs;
         }
         QTRY_COMPARE(w.GetCurrentChat(), b);
         QCOMPARE(w.ListChats()->ListIndex(), w.ListChatIndex(QStringLiteral("U2")));
@@ -555,7 +563,7 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         w.StartChat();
         w.txtChat()->setPlainText(QStringLiteral("draft"));
 
@@ -579,7 +587,7 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         w.StartChat();
         QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat()->IsLoading(), 20000);
         w.AddNewLine();
@@ -601,7 +609,7 @@ private Q_SLOTS:
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         QSignalSpy loaded(w.HTMLChat(), &HtmlView::PageLoaded);
         a->ChatSession.AddLineFromVisitor(QStringLiteral("Hello"), QStringLiteral("Ann"));
         w.StartChat();
@@ -667,7 +675,7 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         a->ChatSession.AddLineFromVisitor(QStringLiteral("first"), QStringLiteral("Ann"));
         w.StartChat();
         QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLChat()->IsLoading(), 20000);
@@ -685,7 +693,7 @@ private Q_SLOTS:
         } else if (change == u"given up") {
             emit w.HTMLChat()->PageLoaded(false);
         } else if (change == u"other chat") {
-            w.SetCurrentChat(b);
+            w.SetCurrentChat(b, ChatOpening::Asked);
             chat = b;
         }
         chat->ChatSession.AddLineFromVisitor(QStringLiteral("second"), chat->Name);
@@ -709,7 +717,7 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         QSignalSpy loaded(w.HTMLChat(), &HtmlView::PageLoaded);
         w.StartChat();
         QVERIFY(loaded.wait(20000));
@@ -736,7 +744,7 @@ private Q_SLOTS:
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
         WindowChats &w = bench.Open();
-        w.SetCurrentChat(a);
+        w.SetCurrentChat(a, ChatOpening::Asked);
         w.StartChat();
         QTRY_VERIFY_WITH_TIMEOUT(!w.HTMLVisitDetail()->IsLoading(), 20000);
         w.VisitDetailReceived(b);

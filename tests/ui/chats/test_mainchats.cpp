@@ -182,10 +182,11 @@ private Q_SLOTS:
         QTest::newRow("@ACCEPTCHAT, chat window open")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
             << "w" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
-            << QStringList{"@CHAT:17"} << chatreq << QStringList{"SetCurrentChat Alice", "StartChat"};
+            << QStringList{"@CHAT:17"} << chatreq
+            << QStringList{"SetCurrentChat Alice by itself", "StartChat"};
         QTest::newRow("@ACCEPTCHAT, setting off, window open")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
-            << "cw" << none << none << none << QStringList{"SetCurrentChat Alice", "StartChat"};
+            << "cw" << none << none << none << QStringList{"SetCurrentChat Alice by itself", "StartChat"};
         QTest::newRow("@ACCEPTCHAT, chat window closed")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
             << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}

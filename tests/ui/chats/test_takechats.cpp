@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("window");
         QTest::addColumn<bool>("raised");
         const QStringList none;
-        const QStringList opened{"Open", "SetCurrentChat Alice", "StartChat", "Show"};
+        const QStringList opened{"Open", "SetCurrentChat Alice asked", "StartChat", "Show"};
         for (const char *state : {"waiting", "mine", "another", "monitored"}) {
             QTest::addRow("body, %s", state) << "default" << state << "chat train" << none << none << true;
         }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("window");
         QTest::addColumn<bool>("notificationsGone");
         const QStringList none;
-        const QStringList opened{"Open", "SetCurrentChat Alice", "StartChat", "Show"};
+        const QStringList opened{"Open", "SetCurrentChat Alice asked", "StartChat", "Show"};
         QTest::newRow("take, nothing selected") << "StartChat"
                                                 << ""
                                                 << "chat" << none << none << false;
@@ -301,7 +301,8 @@ private Q_SLOTS:
         QCOMPARE(chat->TalkingToConnection, opened ? 7 : 0);
         QCOMPARE(chat->ChatSession.HasStartedChatting, opened);
         QCOMPARE(chatWindow.calls,
-                 (opened ? QStringList{"Open", "SetCurrentChat Alice", "StartChat", "Show"} : QStringList{}));
+                 (opened ? QStringList{"Open", "SetCurrentChat Alice by itself", "StartChat", "Show"}
+                         : QStringList{}));
         QCOMPARE(g().MyStatus, 0);
         QVERIFY(bench.sent.isEmpty());
     }
@@ -682,7 +683,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.server->closeCalls.size(), 1);
         QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QTRY_VERIFY(chatWindow.calls.contains(QStringLiteral("StartChat")));
-        QCOMPARE(chatWindow.calls.mid(0, 3), (QStringList{"Open", "SetCurrentChat Alice", "StartChat"}));
+        QCOMPARE(chatWindow.calls.mid(0, 3),
+                 (QStringList{"Open", "SetCurrentChat Alice by itself", "StartChat"}));
         QTRY_COMPARE(ChatsBench::Chat("UID-17")->ChatSession.ListCount(), 1);
         QCOMPARE(ChatsBench::Chat("UID-17")->ChatSession.List.first().ChatText, QStringLiteral("Hello"));
         w.close();
