@@ -80,6 +80,20 @@ inline void Accepting(FakeScript &script, qint64 connection = 17,
 using ::PageHolds;
 using ::WithoutPolls;
 
+// Whether the chat window shows chat UID uid; one held for the operator (the chat shown waits for
+// his first line, or his keys were at work a moment ago) is chosen from the window's list, as he
+// would.
+inline bool ShownOrChosen(const QString &uid)
+{
+    WindowChats *chat = WindowChats::Instance();
+    if (!chat || !chat->GetCurrentChat())
+        return false;
+    const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
+    if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
+        chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
+    return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
+}
+
 // The fake server and the main window logged in to it; Stop in the test's cleanup.
 class MainWindowOnServer
 {
@@ -152,17 +166,7 @@ public:
             w.findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(
                 QStringLiteral("chat://%1").arg(connection));
         }
-        const bool open = QTest::qWaitFor(
-            [uid] {
-                WindowChats *chat = WindowChats::Instance();
-                if (!chat || !chat->GetCurrentChat())
-                    return false;
-                const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
-                if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
-                    chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
-                return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
-            },
-            10000);
+        const bool open = QTest::qWaitFor([uid] { return ShownOrChosen(uid); }, 10000);
         if (!open)
             qFatal("the chat window did not open on the chat; the server received: %s",
                    qPrintable(Received()));

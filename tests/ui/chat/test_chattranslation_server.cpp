@@ -16,6 +16,7 @@
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatwindowfixtures.h"
+#include "support/chatwindowserver.h"
 #include "support/fakeserver.h"
 #include "support/httpresponder.h"
 #include "support/loginsettings.h"
@@ -632,19 +633,7 @@ private:
                                                            QItemSelectionModel::Rows);
         }
         m_window->findChild<ChatTakingPanel *>()->StartChat();
-        // A chat held for the operator (the one shown waits for his first line) he chooses from
-        // the chat window's list.
-        const bool shown = QTest::qWaitFor(
-            [&uid] {
-                WindowChats *chat = WindowChats::Instance();
-                if (!chat || !chat->GetCurrentChat())
-                    return false;
-                const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
-                if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
-                    chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
-                return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
-            },
-            10000);
+        const bool shown = QTest::qWaitFor([&uid] { return chatserver::ShownOrChosen(uid); }, 10000);
         if (!shown)
             qFatal("the chat window does not show the chat");
         const bool asked = QTest::qWaitFor(

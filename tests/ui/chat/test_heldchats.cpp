@@ -90,6 +90,7 @@ private:
 class TestHeldChats : public QObject
 {
     Q_OBJECT
+    using Held = std::shared_ptr<clsChattingVisitor>;
 
     chatserver::MainWindowOnServer m_chat;
     std::unique_ptr<FakeServer> &m_server = m_chat.server;
@@ -218,6 +219,17 @@ class TestHeldChats : public QObject
         return false;
     }
 
+    // Alice's chat shown with typed in her input, and Bert's chat held for the operator; the server
+    // then waits.
+    std::pair<Held, Held> AliceWritingBertHeld(const QString &typed)
+    {
+        FakeScript script = AliceThenOthers({kBert});
+        script.Expect(QStringLiteral("@NEVER"));
+        const auto alice = AliceWriting(script, typed);
+        TakeHeld(kBert);
+        return {alice, ChatOf(kBert.connection)};
+    }
+
     // The operator leaves the keys alone: just short of a quiet moment nothing comes forward;
     // once it is one, chat does.
     void QuietUntil(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -267,12 +279,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, turn);
         QFETCH(int, pauseMs);
-        FakeScript script = AliceThenOthers({kBert});
-        script.Expect(QStringLiteral("@NEVER"));
         const QString first = QStringLiteral("One moment please");
-        const auto alice = AliceWriting(script, first);
-        TakeHeld(kBert);
-        const auto bert = ChatOf(kBert.connection);
+        const auto [alice, bert] = AliceWritingBertHeld(first);
         QCOMPARE(Shown(), alice);
 
         QStringList toAlice;
@@ -422,12 +430,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         modGlobals::Globals->FocusOnChats = how == u"board";
-        FakeScript script = AliceThenOthers({kBert});
-        script.Expect(QStringLiteral("@NEVER"));
         const QString draft = QStringLiteral("Your parcel left on");
-        const auto alice = AliceWriting(script, draft);
-        TakeHeld(kBert);
-        const auto bert = ChatOf(kBert.connection);
+        const auto [alice, bert] = AliceWritingBertHeld(draft);
         WindowChats &chat = Window();
         MainWindow &main = *m_chat.window;
 
