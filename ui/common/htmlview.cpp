@@ -215,6 +215,7 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 qCDebug(lcHtmlView) << m_pageId << "renderer ended" << status << code;
                 m_rendererGone = true;
+                HoldFocusBack(true);
                 if (!OwnPageLoading())
                     return;
                 QTimer::singleShot(0, this, [this, page = m_expected, status] {
@@ -457,11 +458,25 @@ void HtmlView::ExecuteJavaScript(const QString &script)
     page()->runJavaScript(script);
 }
 
+void HtmlView::HoldFocusBack(bool hold)
+{
+    // The engine gives the keyboard focus to a view whose renderer ended, and activates its window,
+    // as soon as the view loads a page again: an operator typing in another window would find his
+    // keys in a page that may never show. A disabled view it leaves alone; and while its renderer is
+    // gone there is nothing in it to click or type into.
+    if (hold == m_focusHeldBack || (hold && testAttribute(Qt::WA_ForceDisabled)))
+        return;
+    m_focusHeldBack = hold;
+    setEnabled(!hold);
+}
+
 void HtmlView::OnLoadFinished(bool ok)
 {
     m_watchdog.stop();
     m_probing = false;
     m_loading = false;
+    if (ok)
+        HoldFocusBack(false);
     const QStringList scripts = std::exchange(m_pendingScripts, {});
     if (ok) {
         for (const QString &script : scripts)

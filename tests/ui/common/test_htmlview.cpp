@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -614,6 +615,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
             QStringLiteral("script ran"), 5000);
+    }
+
+    // The engine hands a view whose renderer ended the keyboard focus, and activates its window, as
+    // soon as the view loads a page again, whether the view loads the page on its own or is given a
+    // new one. The operator typing in another window keeps his keys there; the page, once shown,
+    // takes his clicks again.
+    void aViewWhoseRendererEndedTakesNoFocus_data()
+    {
+        QTest::addColumn<bool>("whileLoading"); // the renderer ends while the view loads a page
+        QTest::newRow("a new page after the renderer's end") << false;
+        QTest::newRow("the page served again by the view") << true;
+    }
+    void aViewWhoseRendererEndedTakesNoFocus()
+    {
+        QFETCH(bool, whileLoading);
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        QString heard;
+        view.SetCancelLoad([&heard](const QString &url) {
+            heard = url;
+            return true;
+        });
+        QWidget other;
+        auto *input = new QLineEdit(&other);
+        other.resize(300, 100);
+        other.show();
+        other.activateWindow();
+        input->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow() && input->hasFocus(), 5000);
+
+        const QString page =
+            QStringLiteral("<html><head><title>held</title><script src='%1'></script></head><body>"
+                           "<a id='a' href='https://example.com/a'>a link</a></body></html>")
+                .arg(QLatin1String(HoldingStore::kPart));
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        if (whileLoading) {
+            // The renderer reading the page waits for a part of it; its successor gets it at once.
+            held.store->partHeldMs = 10 * kStuckMs;
+            held.store->HoldNextPartOnly();
+            view.LoadPage(page);
+            // The renderer that reads the page: its title comes to the view before the page asks
+            // for the part.
+            QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("held"), kStuckMs);
+        }
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(pid_t(view.page()->renderProcessPid()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+        if (!whileLoading)
+            view.LoadPage(page);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QVERIFY(pagescript::WaitRunning([&loaded] { return !loaded.isEmpty(); }, kStuckMs));
+        QVERIFY2(loaded.first().first().toBool(), qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+
+        QCOMPARE(QApplication::activeWindow(), &other);
+        QCOMPARE(input->text(), QStringLiteral("typed on"));
+        ClickElement(view, QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("https://example.com/a"), 5000);
     }
 
     void privateProfileShowsPagesAndReportsLinks()
