@@ -19,6 +19,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "core/debugnotes.h"
 #include "support/pagescript.h"
@@ -615,6 +616,68 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
             QStringLiteral("script ran"), 5000);
+    }
+
+    // The engine may report the end of a load whose renderer has just ended as the success of that
+    // very page (its report and the renderer's end cross on a loaded machine). Here the report is
+    // the engine's own, of the same page read whole in another page of the profile, handed to the
+    // view just after it heard of its renderer's end: the page is served again and counts as loaded
+    // only once a renderer shows it, never while none is left.
+    void successReportedAfterTheRendererEndedIsNoLoad()
+    {
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        // The view's renderer waits for a part of the page for longer than the test; a later reader
+        // of the page gets the part at once.
+        held.store->partHeldMs = 10 * kStuckMs;
+        held.store->HoldNextPartOnly();
+        view.LoadPage(QStringLiteral("<html><head><title>held</title><script src='%1'></script></head>"
+                                     "<body><p id='p'>page</p></body></html>")
+                          .arg(QLatin1String(HoldingStore::kPart)));
+        const QUrl first = view.PageAddress();
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("held"), kStuckMs);
+
+        QWebEnginePage elsewhere(&held.profile);
+        auto success = std::make_shared<std::optional<QWebEngineLoadingInfo>>();
+        connect(&elsewhere, &QWebEnginePage::loadingChanged, this,
+                [success](const QWebEngineLoadingInfo &info) {
+                    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                        *success = info;
+                });
+        elsewhere.load(first);
+        QTRY_VERIFY_WITH_TIMEOUT(success->has_value(), kStuckMs);
+        QCOMPARE((*success)->url(), first);
+
+        // What the view has when it reports the page loaded: the page's address and its renderer.
+        QList<QPair<QUrl, qint64>> loaded;
+        connect(&view, &HtmlView::PageLoaded, this, [&loaded, &view](bool ok) {
+            loaded.append({ok ? view.PageAddress() : QUrl(), view.page()->renderProcessPid()});
+        });
+        bool reported = false;
+        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this, [&reported, &view, success] {
+            if (!std::exchange(reported, true))
+                emit view.page()->loadingChanged(**success);
+        });
+        QVERIFY(view.IsLoading());
+        QCOMPARE(view.PageAddress(), first);
+        const qint64 renderer = view.page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reported, 10000);
+
+        QVERIFY2(pagescript::WaitRunning([&loaded] { return !loaded.isEmpty(); }, kStuckMs),
+                 "the page was not shown again after its renderer ended");
+        QVERIFY2(loaded.first().first != first,
+                 "the page counted as loaded with no renderer left to show it");
+        QVERIFY(loaded.first().first.isValid());
+        QVERIFY(loaded.first().second > 0);
+        QVERIFY2(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QLatin1String("renderer ended")),
+                 qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("page"), 5000);
     }
 
     // The engine hands a view whose renderer ended the keyboard focus, and activates its window, as
