@@ -382,6 +382,9 @@ private Q_SLOTS:
         QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>warm</body></html>")));
         disconnect(m_view->page(), &QWebEnginePage::loadingChanged, m_view.get(), nullptr);
         DebugNotes::Clear();
+        QObject owner;
+        int told = 0;
+        HtmlView::SetPageProcessNotice(&owner, [&told] { ++told; });
         QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
         // The page's own script keeps it from becoming ready for longer than the view waits.
         m_view->SetReadyTimeouts(300, 600);
@@ -393,6 +396,9 @@ private Q_SLOTS:
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
         QVERIFY2(notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
+        // Its renderer ran all along: pages can be shown, and nobody is told otherwise.
+        QVERIFY(!m_view->PageProcessFailed());
+        QCOMPARE(told, 0);
     }
 
     // A page whose renderer is too busy to answer the view (held here by a script for longer than
