@@ -304,7 +304,10 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
         return;
     const QSslCertificate certificate = TCPSSL.peerCertificate();
     const QString fingerprint = certificate.isNull() ? QString() : CertificatePins::Fingerprint(certificate);
-    const QString pinned = CertificatePins::PinFor(G().TrustedCertificates, attempt.server, attempt.port);
+    const CertificatePins::Trust trust =
+        CertificatePins::TrustFor(G().TrustedCertificates, attempt.server, attempt.port);
+    NoteNotPins(trust.notPins);
+    const QString &pinned = trust.fingerprint;
     bool outOfDate = false;
     for (const QSslError &e : errors)
         if (e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid)
@@ -318,10 +321,23 @@ void ServerSession::SslErrors(const QList<QSslError> &errors)
     }
     attempt.certificateFingerprint = fingerprint;
     attempt.certificateTrustedBefore = pinned;
+    attempt.certificateTrustedForHost = trust.ofHost;
     attempt.certificateOutOfDate = outOfDate;
     for (const QSslError &e : errors)
         attempt.certificateErrors.append(e.errorString());
     // The socket now fails its handshake and reports SslHandshakeFailedError.
+}
+
+void ServerSession::NoteNotPins(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (notPinsNoted.contains(name))
+            continue;
+        notPinsNoted.insert(name);
+        DebugNotes::Record(QStringLiteral("The trusted certificate entry for ") + name +
+                           QStringLiteral(" is no SHA-256 fingerprint: it trusts no certificate, and the "
+                                          "settings keep it as it stands"));
+    }
 }
 
 void ServerSession::AttemptSucceeded()
@@ -355,8 +371,17 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
     QString question = refusal;
     if (!trustedBefore.isEmpty()) {
         // Not a server met for the first time: one the operator trusted shows another certificate.
-        question = unable + QStringLiteral("The certificate of this server has changed since it was trusted. "
-                                           "This could mean that someone is intercepting the connection.");
+        // A pin an older settings file holds for the whole host does not say at which of the
+        // host's servers it was trusted: this one's certificate may never have changed.
+        question =
+            unable + (attempt.certificateTrustedForHost
+                          ? QStringLiteral("The certificate of this server differs from the one trusted "
+                                           "for this host. The host may have other servers with "
+                                           "certificates of their own, or someone may be intercepting "
+                                           "the connection.")
+                          : QStringLiteral("The certificate of this server has changed since it was "
+                                           "trusted. This could mean that someone is intercepting the "
+                                           "connection."));
         if (!reasons.isEmpty())
             question += modGlobals::EOL + modGlobals::EOL + reasons;
     }

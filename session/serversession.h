@@ -4,6 +4,7 @@
 // and the silent reconnects. No widgets: the windows it drives are reached through SessionPorts,
 // and every frame received goes to one FrameHandler (the dispatcher).
 #include <QObject>
+#include <QSet>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
@@ -145,6 +146,8 @@ private:
     void AttemptSucceeded();
     void AttemptFailed(const QString &message);
     void AttemptFailedCertificate(const QString &message);
+    // Tells the debug window of pin entries that are no pin, each name once.
+    void NoteNotPins(const QStringList &names);
     void FinishAttempt(bool ok);
     void AbortAttempt();
     QSslSocket *ChosenSocket();
@@ -174,10 +177,14 @@ private:
         // The fingerprint this server was trusted by until this attempt presented another
         // certificate; empty when it was never trusted.
         QString certificateTrustedBefore;
+        // That fingerprint is the pin of the server's host from an older settings file.
+        bool certificateTrustedForHost = false;
         // The certificate is expired or not yet valid: nothing to offer trust for, pinned or not.
         bool certificateOutOfDate = false;
     } attempt;
     QTimer connectLimit;
+    // The names of the pin entries already noted as no pin.
+    QSet<QString> notPinsNoted;
     // The socket that carries the current session, null when none.
     QSslSocket *sessionSocket = nullptr;
 

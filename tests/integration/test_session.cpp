@@ -716,9 +716,12 @@ private slots:
 
     // Which pin serves the server (its own, else the host's from an older settings file, never
     // another port's), what the operator is asked when none matches the certificate presented, and
-    // which pin an answer writes. The server presents certificate A; in the pins {A} and {B} stand
-    // for the fingerprints of A and B, {port} for the server's port and {other} for another port of
-    // the same host.
+    // which pin an answer writes. An entry that is no fingerprint is no pin: the server is asked
+    // about as one never trusted, and the entry stays as it stands. The server presents certificate
+    // A; in the pins {A} and {B} stand for the fingerprints of A and B, {port} for the server's port,
+    // {other} for another port of the same host and {junk} for a value of a megabyte that is no
+    // fingerprint. What the question says first: the server's own certificate changed, or the
+    // certificate differs from the one its host's pin trusts (which may be another server's).
     void tlsPinOfThisServer_data()
     {
         QTest::addColumn<QString>("pins");
@@ -726,24 +729,58 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("trustedBefore");
         QTest::addColumn<QString>("pinsAfter");
+        QTest::addColumn<QString>("said");
         const QString own = QStringLiteral("127.0.0.1:{port}=");
         const QString other = QStringLiteral("127.0.0.1:{other}=");
         const QString host = QStringLiteral("127.0.0.1=");
-        QTest::newRow("own pin") << own + "{A}" << false << true << "" << own + "{A}";
-        QTest::newRow("host's pin from an older file") << host + "{A}" << false << true << "" << host + "{A}";
+        const QString changed =
+            QStringLiteral("The certificate of this server has changed since it was trusted. "
+                           "This could mean that someone is intercepting the connection.");
+        const QString differs = QStringLiteral(
+            "The certificate of this server differs from the one trusted for this host. The host may have "
+            "other servers with certificates of their own, or someone may be intercepting the connection.");
+        QTest::newRow("own pin") << own + "{A}" << false << true << "" << own + "{A}"
+                                 << "";
+        QTest::newRow("host's pin from an older file") << host + "{A}" << false << true << "" << host + "{A}"
+                                                       << "";
         QTest::newRow("own pin before the host's")
-            << host + "{B};" + own + "{A}" << false << true << "" << host + "{B};" + own + "{A}";
+            << host + "{B};" + own + "{A}" << false << true << "" << host + "{B};" + own + "{A}"
+            << "";
         QTest::newRow("own pin changed, though the host's matches")
-            << host + "{A};" + own + "{B}" << false << false << "{B}" << host + "{A};" + own + "{B}";
+            << host + "{A};" + own + "{B}" << false << false << "{B}" << host + "{A};" + own + "{B}"
+            << changed;
         QTest::newRow("another port's pin is no trust here")
-            << other + "{A}" << false << false << "" << other + "{A}";
-        QTest::newRow("first trust") << other + "{B}" << true << false << "" << other + "{B};" + own + "{A}";
-        QTest::newRow("own pin changed, not trusted")
-            << own + "{B};" + other + "{B}" << false << false << "{B}" << own + "{B};" + other + "{B}";
-        QTest::newRow("own pin changed, trusted")
-            << own + "{B};" + other + "{B}" << true << false << "{B}" << other + "{B};" + own + "{A}";
+            << other + "{A}" << false << false << "" << other + "{A}"
+            << "";
+        QTest::newRow("first trust") << other + "{B}" << true << false << "" << other + "{B};" + own + "{A}"
+                                     << "";
+        QTest::newRow("own pin changed, not trusted") << own + "{B};" + other + "{B}" << false << false
+                                                      << "{B}" << own + "{B};" + other + "{B}" << changed;
+        QTest::newRow("own pin changed, trusted") << own + "{B};" + other + "{B}" << true << false << "{B}"
+                                                  << other + "{B};" + own + "{A}" << changed;
         QTest::newRow("host's pin changed, trusted")
-            << host + "{B}" << true << false << "{B}" << host + "{B};" + own + "{A}";
+            << host + "{B}" << true << false << "{B}" << host + "{B};" + own + "{A}" << differs;
+        QTest::newRow("host's pin changed, not trusted")
+            << host + "{B}" << false << false << "{B}" << host + "{B}" << differs;
+        QTest::newRow("own pin changed beside the host's") << host + "{B};" + own + "{B}" << false << false
+                                                           << "{B}" << host + "{B};" + own + "{B}" << changed;
+        QTest::newRow("own entry no fingerprint") << own + "{junk}" << false << false << "" << own + "{junk}"
+                                                  << "";
+        QTest::newRow("own entry no fingerprint, trusted")
+            << own + "{junk}" << true << false << "" << own + "{junk};" + own + "{A}"
+            << "";
+        QTest::newRow("own entry no fingerprint, the host's pin matches")
+            << own + "{junk};" + host + "{A}" << false << true << "" << own + "{junk};" + host + "{A}"
+            << "";
+        QTest::newRow("own entry no fingerprint, the host's pin differs")
+            << own + "{junk};" + host + "{B}" << false << false << "{B}" << own + "{junk};" + host + "{B}"
+            << differs;
+        QTest::newRow("host's entry no fingerprint")
+            << host + "{junk}" << false << false << "" << host + "{junk}"
+            << "";
+        QTest::newRow("a fingerprint cut short")
+            << own + "{A-short}" << false << false << "" << own + "{A-short}"
+            << "";
     }
     void tlsPinOfThisServer()
     {
@@ -752,11 +789,15 @@ private slots:
         QFETCH(bool, connects);
         QFETCH(QString, trustedBefore);
         QFETCH(QString, pinsAfter);
+        QFETCH(QString, said);
         QVERIFY(server->ListenTls(certA, keyA));
         const QString port = QString::number(server->Port());
+        const QString a = CertificatePins::Fingerprint(certificateIn(certA));
         const auto fill = [&](QString text) {
-            return text.replace(QLatin1String("{A}"), CertificatePins::Fingerprint(certificateIn(certA)))
+            return text.replace(QLatin1String("{A-short}"), a.left(a.size() - 3))
+                .replace(QLatin1String("{A}"), a)
                 .replace(QLatin1String("{B}"), CertificatePins::Fingerprint(certificateIn(certB)))
+                .replace(QLatin1String("{junk}"), QString(1 << 20, QLatin1Char('7')))
                 .replace(QLatin1String("{port}"), port)
                 .replace(QLatin1String("{other}"), QString::number(server->Port() == 9011 ? 9012 : 9011));
         };
@@ -782,17 +823,47 @@ private slots:
             QCOMPARE(asked.trustedBefore, fill(trustedBefore));
             const QString unable = QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:") + port + EOL2;
             const QString self = QSslError(QSslError::SelfSignedCertificate).errorString();
-            const QString expected =
-                trustedBefore.isEmpty()
-                    ? unable + self
-                    : unable +
-                          QStringLiteral("The certificate of this server has changed since it was trusted. "
-                                         "This could mean that someone is intercepting the connection.") +
-                          EOL2 + self;
-            QVERIFY2(asked.message.startsWith(expected), qPrintable(asked.message));
+            const QString expected = said.isEmpty() ? unable + self : unable + said + EOL2 + self;
+            QVERIFY2(asked.message.startsWith(expected), qPrintable(asked.message.left(1000)));
             QCOMPARE(server->ConnectionCount(), 0);
         }
-        QCOMPARE(g().TrustedCertificates, fill(pinsAfter));
+        // Compared whole; a value of a megabyte is shown by its start.
+        QVERIFY2(g().TrustedCertificates == fill(pinsAfter), qPrintable(g().TrustedCertificates.left(500)));
+    }
+
+    // An entry that is no fingerprint is told in the debug window once, however often the client
+    // connects, in a note that names the entry and not its value; it does not reach the question.
+    void anEntryThatIsNoPinIsNotedOnce()
+    {
+        QVERIFY(server->ListenTls(certA, keyA));
+        const QString junk = QStringLiteral("NOT-A-FINGERPRINT") + QString(1 << 20, QLatin1Char('7'));
+        const QString pins = QStringLiteral("127.0.0.1:%1=").arg(server->Port()) + junk +
+                             QStringLiteral(";127.0.0.1=zz;other.example:9011=yy");
+        g().TrustedCertificates = pins;
+        server->SetScript(FakeScript::Opening());
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = server->Port();
+        shell.trustAnswers = {false, false, false};
+        login.answers = {true, true, false};
+        DebugNotes::Clear();
+        session->EnableStartTimer(0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shell.closed == 1, kStuckMs);
+        QCOMPARE(shell.trustQuestions.size(), 3);
+        for (const RecordingShell::TrustQuestion &asked : std::as_const(shell.trustQuestions)) {
+            QVERIFY(asked.trustedBefore.isEmpty());
+            QVERIFY(!asked.message.contains(QStringLiteral("NOT-A-FINGERPRINT")));
+        }
+        const QStringList notes = DebugNotes::Recent().filter(QStringLiteral("trusted certificate entry"));
+        QCOMPARE(notes,
+                 (QStringList{QStringLiteral("The trusted certificate entry for 127.0.0.1:%1 is no SHA-256 "
+                                             "fingerprint: it trusts no certificate, and the settings keep "
+                                             "it as it stands")
+                                  .arg(server->Port()),
+                              QStringLiteral("The trusted certificate entry for 127.0.0.1 is no SHA-256 "
+                                             "fingerprint: it trusts no certificate, and the settings keep "
+                                             "it as it stands")}));
+        QVERIFY(g().TrustedCertificates == pins);
     }
 
     // A certificate outside its dates is refused with the reason, pinned or not, and no trust is

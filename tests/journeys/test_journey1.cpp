@@ -160,7 +160,7 @@ private Q_SLOTS:
         QMessageBox *trust = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((trust = shownBox(QStringLiteral("Certificate Not Trusted"))) != nullptr,
                                  20000);
-        QVERIFY(trust->informativeText().contains(bench.fingerprint));
+        QVERIFY(trust->informativeText().remove(QLatin1Char('\n')).contains(bench.fingerprint));
         QAbstractButton *trustButton = nullptr;
         for (QAbstractButton *b : trust->buttons())
             if (b->text() == QLatin1String("Trust Certificate"))

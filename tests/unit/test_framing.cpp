@@ -955,19 +955,21 @@ private slots:
 
     void pins()
     {
-        QString pins =
-            CertificatePins::WithPin({}, QStringLiteral("Chat.Example"), 9011, QStringLiteral("AA:BB"));
-        pins = CertificatePins::WithPin(pins, QStringLiteral("other.example"), 9011, QStringLiteral("CC:DD"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011),
-                 QStringLiteral("AA:BB"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("OTHER.example"), 9011),
-                 QStringLiteral("CC:DD"));
+        // Fingerprints as the client writes them: 32 hex pairs.
+        const auto fingerprint = [](const QString &pair) {
+            return QStringList(32, pair).join(QLatin1Char(':'));
+        };
+        const QString ab = fingerprint(QStringLiteral("AB")), cd = fingerprint(QStringLiteral("CD"));
+        const QString ef = fingerprint(QStringLiteral("EF"));
+        QString pins = CertificatePins::WithPin({}, QStringLiteral("Chat.Example"), 9011, ab);
+        pins = CertificatePins::WithPin(pins, QStringLiteral("other.example"), 9011, cd);
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011), ab);
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("OTHER.example"), 9011), cd);
         QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("third.example"), 9011), QString());
 
         // A new certificate trusted for a server replaces its old pin.
-        pins = CertificatePins::WithPin(pins, QStringLiteral("chat.example"), 9011, QStringLiteral("EE:FF"));
-        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011),
-                 QStringLiteral("EE:FF"));
+        pins = CertificatePins::WithPin(pins, QStringLiteral("chat.example"), 9011, ef);
+        QCOMPARE(CertificatePins::PinFor(pins, QStringLiteral("chat.example"), 9011), ef);
         QCOMPARE(pins.count(QStringLiteral("chat.example")), 1);
     }
 };

@@ -318,7 +318,7 @@ void ChatCommands::EmailTranscript()
 void ChatCommands::RaiseTicket()
 {
     if (m_neighbours->followUp)
-        m_neighbours->followUp->raiseTicket(m_window.GetCurrentChat());
+        m_neighbours->followUp->raiseTicket(m_window.GetCurrentChat(), &m_window);
 }
 
 void ChatCommands::ReassignSkills()

@@ -174,5 +174,5 @@ void WindowPreviousChat::AddTicket()
 {
     // raiseTicket(nullptr) is the chat window's form without a chat; the viewer never asks for it.
     if (m_thisChattingVisitor && m_followUp)
-        m_followUp->raiseTicket(m_thisChattingVisitor);
+        m_followUp->raiseTicket(m_thisChattingVisitor, this);
 }

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
@@ -27,6 +28,7 @@
 #include "platform/sleepwatcher.h"
 #include "program/app.h"
 #include "program/client.h"
+#include "session/certificatepins.h"
 #include "session/chatevents.h"
 #include "session/handshake.h"
 #include "session/serversession.h"
@@ -422,9 +424,9 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
             if (changed) {
                 box->setInformativeText(
                     QStringLiteral("SHA-256 fingerprint of the certificate trusted until now:\n") +
-                    trustedBefore +
+                    CertificatePins::InLines(trustedBefore) +
                     QStringLiteral("\n\nSHA-256 fingerprint of the certificate the server presents now:\n") +
-                    fingerprint +
+                    CertificatePins::InLines(fingerprint) +
                     QStringLiteral(
                         "\n\nTrust the new certificate for this server instead? Do so only when the "
                         "server's administrator has confirmed that its certificate was replaced, "
@@ -432,14 +434,25 @@ void MainWindow::AskTrustCertificate(const QString &message, const QString &fing
                 box->addButton(QStringLiteral("Trust New Certificate"), QMessageBox::AcceptRole);
             } else {
                 box->setInformativeText(
-                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") + fingerprint +
+                    QStringLiteral("SHA-256 fingerprint of the server's certificate:\n") +
+                    CertificatePins::InLines(fingerprint) +
                     QStringLiteral("\n\nTrust this certificate for this server from now on? Do so only "
                                    "when the server's administrator has confirmed this fingerprint."));
                 box->addButton(QStringLiteral("Trust Certificate"), QMessageBox::AcceptRole);
             }
-            // The fingerprint trusted until now is read from the settings file: shown as written.
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            // The fingerprint trusted until now is read from the settings file: shown as written. The
+            // box is wide enough for a whole line of a fingerprint, which a narrower one would wrap
+            // after whichever pair it could.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
                 label->setTextFormat(Qt::PlainText);
+                const QFontMetricsF metrics(label->font());
+                qreal widest = 0;
+                for (const QString &line : (CertificatePins::InLines(fingerprint) + QLatin1Char('\n') +
+                                            CertificatePins::InLines(trustedBefore))
+                                               .split(QLatin1Char('\n')))
+                    widest = std::max(widest, metrics.horizontalAdvance(line));
+                label->setMinimumWidth(int(std::ceil(widest)) + 1);
+            }
             // Return and Escape both leave the certificate untrusted.
             QPushButton *cancel = box->addButton(QMessageBox::Cancel);
             box->setDefaultButton(cancel);

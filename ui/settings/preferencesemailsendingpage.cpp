@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "core/extensionmethods.h"
 #include "core/numbers.h"
 #include "model/clsglobals.h"
@@ -114,8 +115,14 @@ void PreferencesEmailSendingPage::Load(const clsGlobals &g)
     m_listPins->clear();
     for (const QString &entry : pinEntries(g.TrustedCertificates)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        auto *item = new QTreeWidgetItem(m_listPins, eq < 0 ? QStringList{entry}
-                                                            : QStringList{entry.left(eq), entry.mid(eq + 1)});
+        // Shown cut to what a cell holds: a broken settings file may hold an entry of megabytes,
+        // which the list would lay out at every paint. The entry itself is kept whole.
+        const auto cell = [](const QString &text) {
+            return DisplayText::Cut(text, DisplayText::kCellCharacters);
+        };
+        auto *item = new QTreeWidgetItem(m_listPins,
+                                         eq < 0 ? QStringList{cell(entry)}
+                                                : QStringList{cell(entry.left(eq)), cell(entry.mid(eq + 1))});
         item->setData(0, Qt::UserRole, entry);
         if (eq < 0)
             DebugNotes::Record(

@@ -14,7 +14,8 @@ public:
     virtual ~ChatFollowUp() = default;
     // The transcript e-mail dialog for the chat, window-modal on parent (the caller's window).
     virtual void emailTranscript(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *parent) = 0;
-    // The ticket form filled from the chat and brought to the front; a null chat gives a form
-    // without chat details (Raise Ticket with no current chat).
-    virtual void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
+    // The ticket form filled from the chat and brought to the front over from (the caller's
+    // window), where its confirmation stands too; a null chat gives a form without chat details
+    // (Raise Ticket with no current chat).
+    virtual void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *from) = 0;
 };

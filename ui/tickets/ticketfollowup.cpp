@@ -17,13 +17,12 @@ void TicketFollowUp::emailTranscript(const std::shared_ptr<clsChattingVisitor> &
     WindowEmailChat::Open(chat, parent ? parent : m_window.data(), m_send, m_mail);
 }
 
-void TicketFollowUp::raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat)
+void TicketFollowUp::raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *from)
 {
-    // An open form is filled again for the new chat and comes to the front.
+    // An open form is filled again for the new chat and comes to the front, over the window that
+    // asked for it.
     WindowAddTicket *form = WindowAddTicket::Get(m_send, m_window);
     form->SetThisChat(chat);
     form->Fill();
-    form->show();
-    form->raise();
-    form->activateWindow();
+    form->ShowOver(from ? from : m_window.data());
 }

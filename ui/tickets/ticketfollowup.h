@@ -12,12 +12,13 @@ class TicketFollowUp : public ChatFollowUp
 {
 public:
     // send: the session's send routine, true when it wrote the command. mail: the main window's mail
-    // socket. window: the main window, over which the ticket form opens.
+    // socket. window: the main window, which keeps the ticket form and which it opens over when
+    // the caller names no window of its own.
     TicketFollowUp(std::function<bool(const QString &command)> send,
                    std::function<void(const MailMessage &message)> mail, QWidget *window);
 
     void emailTranscript(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *parent) override;
-    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat) override;
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *from) override;
 
 private:
     std::function<bool(const QString &)> m_send;

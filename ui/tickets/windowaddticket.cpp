@@ -21,6 +21,7 @@
 #include "platform/urlopener.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 #include "ui/tickets/toolticket.h"
 
 namespace {
@@ -262,6 +263,22 @@ void WindowAddTicket::Fill()
     m_html->ExecuteJavaScript(QStringLiteral("document.designMode = 'on';"));
 }
 
+void WindowAddTicket::ShowOver(QWidget *opener)
+{
+    m_opener = opener ? opener->window() : nullptr;
+    // The form stays the main window's, which keeps it while the windows it is opened from come
+    // and go; only its place in the stacking is the opener's. Stacked over the main window, the
+    // window manager would raise the main window with it, over the window it was opened from.
+    QWidget *over = m_opener ? m_opener.data() : parentWidget();
+    if (over && over->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(over->windowHandle());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void WindowAddTicket::CreateCategoryDropdown()
 {
     if (!m_thisSite)
@@ -376,13 +393,16 @@ void WindowAddTicket::SendTicket(std::function<void(bool sent)> done)
             done(false);
             return;
         }
-        // The form closes at once; the confirmation stands over the window it was opened from.
-        QWidget *over = self->parentWidget();
-        auto *box = new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName,
-                                    QStringLiteral("New Ticket Submitted"), QMessageBox::Ok, over);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // The form closes at once; the confirmation stands over the window it was opened from (the
+        // main window when none of its own) while that is open, else over the window in use.
+        const QPointer<QWidget> opener = self->m_opener ? self->m_opener.data() : self->parentWidget();
+        modGlobals::OpenBoxInFront(self->parentWidget(), [opener](QWidget *inUse) {
+            QWidget *over = opener && opener->isVisible() ? opener.data() : inUse;
+            auto *box = new QMessageBox(QMessageBox::NoIcon, modGlobals::Globals->AppName,
+                                        QStringLiteral("New Ticket Submitted"), QMessageBox::Ok, over);
+            box->setTextFormat(Qt::PlainText);
+            return box;
+        });
         done(true);
     };
     // A body still loading is read once it is there, not as the page before it.

@@ -41,6 +41,10 @@ public:
 
     // Fills the form from ThisChat; fields Fill does not set keep what they hold.
     void Fill();
+    // Shows the form in front, over opener (the window of the client it was asked for from; the
+    // main window when null): it stands over that window, and the confirmation of a ticket sent
+    // opens over it.
+    void ShowOver(QWidget *opener);
     void CreateCategoryDropdown();
     void FillCountry();
     void FillTimeZone();
@@ -83,6 +87,8 @@ private:
     void ShowTicketingNotActive();
 
     Sender m_send;
+    // The window the form was last opened from; null once it is gone.
+    QPointer<QWidget> m_opener;
     QWidget *m_content = nullptr;
     QList<QLabel *> m_labels;
     // Where the fields after the captions begin, and the second column's captions: the design's

@@ -36,9 +36,11 @@ public:
     {
         calls << QStringLiteral("email ") + (chat ? chat->Name : QStringLiteral("none"));
     }
-    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat) override
+    QWidget *ticketOver = nullptr;
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &chat, QWidget *from) override
     {
         calls << QStringLiteral("ticket ") + (chat ? chat->Name : QStringLiteral("none"));
+        ticketOver = from;
     }
 };
 
@@ -368,6 +370,7 @@ private Q_SLOTS:
         w.MenuItem(QStringLiteral("miEmail"))->trigger();
         w.Commands().RunCommand(QStringLiteral("miTicket"));
         QCOMPARE(followUp.calls, (QStringList{"email Ann", "ticket Ann"}));
+        QCOMPARE(followUp.ticketOver, &w); // the form stands over the chat window
         w.Commands().RunCommand(QStringLiteral("miPushPage"));
         QTRY_VERIFY(WindowPushPage::Existing() && WindowPushPage::Existing()->isVisible());
         QCOMPARE(WindowPushPage::Existing()->ThisChat(), chat);

@@ -113,7 +113,7 @@ class RecordingFollowUp : public ChatFollowUp
 public:
     std::shared_ptr<clsChattingVisitor> chat;
     void emailTranscript(const std::shared_ptr<clsChattingVisitor> &c, QWidget *) override { chat = c; }
-    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &c) override { chat = c; }
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &c, QWidget *) override { chat = c; }
 };
 
 QStringList names(WindowChatsList *list)

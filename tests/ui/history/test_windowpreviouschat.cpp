@@ -44,10 +44,11 @@ public:
         chat = c;
         parent = p;
     }
-    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &c) override
+    void raiseTicket(const std::shared_ptr<clsChattingVisitor> &c, QWidget *from) override
     {
         calls << QStringLiteral("ticket");
         chat = c;
+        parent = from;
     }
 };
 
@@ -143,6 +144,8 @@ private slots:
         const auto first = w->ThisChattingVisitor();
         w->ToolbarPrevChat()->miTicket()->trigger();
         QCOMPARE(followUp.chat, first);
+        QCOMPARE(followUp.parent, w.data()); // the form stands over the viewer
+        followUp.parent = nullptr;
         show(QStringLiteral("12:C-2"), record(QStringLiteral("Bo"), QStringLiteral("two")));
         QVERIFY(w->ThisChattingVisitor() != first);
         w->ToolbarPrevChat()->miEmail()->trigger();

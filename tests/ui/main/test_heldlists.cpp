@@ -49,17 +49,22 @@ QString visitorRecord(int i)
                                   {Flags, QString(15, QLatin1Char('n'))}});
 }
 
-// The address of the i-th chat's visitor, whom the visitors list does not hold.
+// The address of the i-th chat's visitor, whom the visitors list does not hold. The first one's is
+// an IPv6 address in capitals, which frames may also write in small letters.
 QString chatAddress(int i)
 {
+    if (i == 0)
+        return QStringLiteral("2001:DB8::9:A0");
     return QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
 }
 
-// The i-th chat's visitor, come into the visitors list after the chat.
-QString chatVisitorRecord(int i, const QString &country)
+// The i-th chat's visitor, come into the visitors list after the chat; its address in small
+// letters where asked.
+QString chatVisitorRecord(int i, const QString &country, bool smallLetters = false)
 {
     using namespace records::visitor;
-    return records::Record(Size, {{Connection, QStringLiteral("1:") + chatAddress(i)},
+    const QString address = smallLetters ? chatAddress(i).toLower() : chatAddress(i);
+    return records::Record(Size, {{Connection, QStringLiteral("1:") + address},
                                   {Number, QString::number(kHeld + i + 1)},
                                   {Page, QStringLiteral("/a")},
                                   {Flags, QString(15, QLatin1Char('n'))},
@@ -320,6 +325,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("@EV:") + chatVisitorRecord(0, country)} << 1 << 1;
         QTest::newRow("a chat's visitor comes in a one-visitor list")
             << QStringList{QStringLiteral("@CV:") + chatVisitorRecord(0, country)} << 1 << 1;
+        // Addresses are the same whatever their letter case.
+        QTest::newRow("a chat's visitor comes, the address in small letters")
+            << QStringList{QStringLiteral("@EV:") + chatVisitorRecord(0, country, true)} << 1 << 1;
+        QTest::newRow("a chat's visitor comes in a one-visitor list, the address in small letters")
+            << QStringList{QStringLiteral("@CV:") + chatVisitorRecord(0, country, true)} << 1 << 1;
         QTest::newRow("a chat's visitor comes without a country")
             << QStringList{QStringLiteral("@EV:") + chatVisitorRecord(0, QString())} << 0 << 1;
         QTest::newRow("a visitor of no chat comes")

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "model/modglobals.h"
 #include "session/certificatepins.h"
 #include "session/serversession.h"
+#include "support/desktopfont.h"
 #include "support/fakeserver.h"
 #include "support/loginsettings.h"
 #include "support/slowstart.h"
@@ -193,7 +195,7 @@ private slots:
         QMessageBox *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((box = visibleTopLevel<QMessageBox>()) != nullptr, kStuckMs);
         QCOMPARE(box->windowTitle(), QStringLiteral("Certificate Not Trusted"));
-        QVERIFY(box->informativeText().contains(fingerprintA));
+        QVERIFY(box->informativeText().remove(QLatin1Char('\n')).contains(fingerprintA));
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QVERIFY(trustButton(box));
         trustButton(box)->click();
@@ -216,7 +218,8 @@ private slots:
         const auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative);
         QCOMPARE(informative->textFormat(), Qt::PlainText); // a fingerprint read from the settings file
-        const QString shown = box->informativeText();
+        // The fingerprints whole, once the line break inside each is taken out.
+        const QString shown = box->informativeText().remove(QLatin1Char('\n'));
         QVERIFY2(shown.contains(fingerprintA) && shown.contains(fingerprintB), qPrintable(shown));
         QVERIFY(shown.indexOf(fingerprintA) < shown.indexOf(fingerprintB)); // the one trusted until now first
         QAbstractButton *trustNew = trustButton(box);
@@ -252,6 +255,61 @@ private slots:
         QTRY_VERIFY((login = visibleTopLevel<WindowConnect>()) != nullptr);
         login->findChild<QPushButton *>("btnCancel")->click();
         QTRY_VERIFY(!w.isVisible());
+    }
+
+    // A fingerprint shows as two lines of 16 pairs each, the first ending in the colon after its
+    // last pair, in either question, at the desktop's usual font and at larger ones: the box is
+    // wide enough for a whole line, so that no line wraps again after whichever pair it could.
+    void fingerprintShowsInEvenLines_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("points"); // 0: the desktop's usual font
+        for (int points : {0, 12, 16}) {
+            for (bool changed : {false, true})
+                QTest::addRow("%s, %d pt", changed ? "certificate changed" : "first trust", points)
+                    << changed << points;
+        }
+    }
+    void fingerprintShowsInEvenLines()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, points);
+        DesktopFont font(points);
+        const QString presented = fingerprintOf(changedCertFile);
+        const QString trusted = changed ? fingerprintOf(certFile) : QString();
+        QVERIFY(!presented.isEmpty() && (!changed || !trusted.isEmpty()));
+        MainWindow w;
+        w.TheClient().Session().StartTimer.stop();
+        w.show();
+        w.AskTrustCertificate(QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:9011"), presented,
+                              trusted, [](bool) {});
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = visibleTopLevel<QMessageBox>()) != nullptr);
+        QCOMPARE(box->windowTitle(),
+                 changed ? QStringLiteral("Certificate Changed") : QStringLiteral("Certificate Not Trusted"));
+        const auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(informative);
+        QTRY_VERIFY(informative->isVisible());
+        const QStringList shown = informative->text().split(QLatin1Char('\n'));
+        const QFontMetrics metrics(informative->font());
+        for (const QString &fingerprint : {trusted, presented}) {
+            if (fingerprint.isEmpty())
+                continue;
+            const QStringList pairs = fingerprint.split(QLatin1Char(':'));
+            QCOMPARE(pairs.size(), 32);
+            const QString first = pairs.mid(0, 16).join(QLatin1Char(':')) + QLatin1Char(':');
+            const QString second = pairs.mid(16).join(QLatin1Char(':'));
+            const qsizetype at = shown.indexOf(first);
+            QVERIFY2(at >= 0 && shown.value(at + 1) == second, qPrintable(informative->text()));
+            for (const QString &line : {first, second})
+                QVERIFY2(metrics.horizontalAdvance(line) <= informative->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 px of line in a label %2 px wide")
+                                        .arg(metrics.horizontalAdvance(line))
+                                        .arg(informative->contentsRect().width())));
+        }
+        box->reject();
+        QTRY_VERIFY(!visibleTopLevel<QMessageBox>());
+        w.close();
     }
 };
 

@@ -3,11 +3,15 @@
 // once more by the frame it then has, so that its title bar and its bottom edge stay on the screen,
 // and where the operator moves it after that it stays. Notices stand where the manager stacks them,
 // not where the client asked: a notice is read before the window that came with it opens over it.
+// The ticket form and its confirmation stand over the window they were opened from, and bring no
+// other window up with them.
 // The test runs its own X display of 1024×600 (Xvfb) with openbox managing it.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -39,14 +43,19 @@
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/history/chathistory.h"
 #include "ui/history/historytoolbar.h"
+#include "ui/history/toolprevchat.h"
 #include "ui/history/windowchatslist.h"
 #include "ui/history/windowpreviouschat.h"
 #include "ui/main/appshell.h"
 #include "ui/main/mainwindow.h"
 #include "ui/settings/windowconnect.h"
+#include "ui/tickets/chatfollowup.h"
+#include "ui/tickets/toolticket.h"
+#include "ui/tickets/windowaddticket.h"
 
 namespace {
 
@@ -538,6 +547,91 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(Stacking().last() == viewer->winId(), qPrintable(StackingNames()), kFitMs);
         viewer->close();
         list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Raise Ticket" in the previous-chat viewer, with the main window and the chats list open
+    // under it: the ticket form opens on top and nothing comes up with it, the main window least;
+    // "New Ticket Submitted" stands over the viewer, which has the keys again once it is answered.
+    void ticketFromTheViewerStandsOverIt()
+    {
+        clsGlobals &g = *modGlobals::Globals;
+        g.ServerConnected = true;
+        QStringList site(30);
+        site[0] = QStringLiteral("12");
+        site[1] = QStringLiteral("Shop");
+        site[2] = QStringLiteral("shop.example");
+        site[21] = QStringLiteral("true"); // ticketing on
+        modGlobals::Sites->Update(site.join(QLatin1Char('\t')));
+        QStringList sent;
+        MainWindow main;
+        main.TheClient().SetCommandSink([&sent](const QString &command) {
+            sent << command;
+            return true;
+        });
+        main.show();
+        main.TheClient().Session().StartTimer.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(&main), kStuckMs);
+        WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
+        list->show();
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(list), kStuckMs);
+        const QString esc(QChar(27));
+        WindowPreviousChat *viewer = WindowPreviousChat::ShowWithin(&main, &main.FollowUp());
+        viewer->Update(QStringLiteral("12:C-1001"),
+                       QStringLiteral("12:203.0.113.5:jdoe\tJane Doe\tAnn\t2016-12-05 10:15:00\t\t") + esc +
+                           QStringLiteral("2016-12-05 10:15:05\t0\tHello") + esc + esc);
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(viewer) && StandsAbove(list, &main), qPrintable(StackingNames()),
+                                  kStuckMs);
+        // The operator was searching the transcript.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), viewer, kStuckMs);
+        viewer->txtSearch()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hel"));
+        QCOMPARE(viewer->txtSearch()->text(), QStringLiteral("Hel"));
+
+        viewer->ToolbarPrevChat()->miTicket()->trigger();
+        WindowAddTicket *form = WindowAddTicket::Instance();
+        QVERIFY(form && form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        // The main window, the chats list and the viewer still stand in the order they were opened.
+        const auto asOpened = [&] {
+            const QList<WId> stacking = Stacking();
+            const qsizetype m = stacking.indexOf(main.winId());
+            const qsizetype l = stacking.indexOf(list->winId());
+            const qsizetype v = stacking.indexOf(viewer->winId());
+            return m >= 0 && m < l && l < v;
+        };
+        // The form on top, and under it the windows as they stood.
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(form), qPrintable(StackingNames()), kFitMs);
+        QTest::qWait(300);
+        QVERIFY2(OnTop(form) && asOpened(), qPrintable(StackingNames()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!form->HTML()->IsLoading(), kStuckMs);
+        QVERIFY(!form->txtName()->text().isEmpty() && !form->txtSubject()->text().isEmpty());
+        form->ToolBarTicket()->miSend()->trigger();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = NoticeTitled(g.AppName)) != nullptr, kStuckMs);
+        QCOMPARE(box->text(), QStringLiteral("New Ticket Submitted"));
+        QCOMPARE(sent.filter(QStringLiteral("@ADDTICKET:")).size(), 1);
+        QTRY_VERIFY(!WindowAddTicket::Instance());
+        QTRY_VERIFY_WITH_TIMEOUT(AllManaged(), kStuckMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(OnTop(box) && StandsAbove(box, viewer), qPrintable(StackingNames()),
+                                  kFitMs);
+        QTest::qWait(300);
+        QVERIFY2(OnTop(box) && asOpened(), qPrintable(StackingNames()));
+
+        // Answered, the box leaves the viewer in front with the keys: the search goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), box, kStuckMs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!NoticeTitled(g.AppName));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), viewer, kStuckMs);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lo"));
+        QCOMPARE(viewer->txtSearch()->text(), QStringLiteral("Hello"));
+        QVERIFY2(OnTop(viewer) && asOpened(), qPrintable(StackingNames()));
+
+        viewer->close();
+        list->close();
+        main.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

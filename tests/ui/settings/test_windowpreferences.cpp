@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "core/debugnotes.h"
+#include "core/displaytext.h"
 #include "model/chatcannedresponses.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -573,6 +574,43 @@ private Q_SLOTS:
         child<QPushButton>(w, "btnRemovePin")->click();
         w->close();
         QCOMPARE(g.TrustedCertificates, kept);
+    }
+
+    // An entry of a megabyte that is no pin (a broken settings file) is listed cut to what a cell
+    // holds, and goes back to the settings file whole, whether another entry was removed or none.
+    void entryOfAMegabyteShownCutKeptWhole_data()
+    {
+        QTest::addColumn<bool>("removeAnother");
+        QTest::newRow("another entry removed") << true;
+        QTest::newRow("nothing removed") << false;
+    }
+    void entryOfAMegabyteShownCutKeptWhole()
+    {
+        QFETCH(bool, removeAnother);
+        auto &g = *modGlobals::Globals;
+        const QString huge = "chat.example.org:9011=" + QString(1 << 20, 'A') + "END";
+        g.TrustedCertificates = huge + ";chat.example.org:9443=CC";
+        QPointer<WindowPreferences> w = Open();
+        auto *list = child<QTreeWidget>(w, "listPins");
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("chat.example.org:9011"));
+        QCOMPARE(list->topLevelItem(0)->text(1).size(), DisplayText::kCellCharacters + 1);
+        QVERIFY(list->topLevelItem(0)->text(1).endsWith(QChar(0x2026)));
+        if (removeAnother) {
+            list->setCurrentItem(list->topLevelItem(1));
+            child<QPushButton>(w, "btnRemovePin")->click();
+        }
+        child<QLineEdit>(w, "txtReportFrom")->setText("client@example.org"); // a change to save
+        w->close();
+        const QString kept = removeAnother ? huge : huge + ";chat.example.org:9443=CC";
+        QVERIFY(g.TrustedCertificates == kept);
+
+        clsGlobals back;
+        back.SettingsFolder = folder->path();
+        back.SetCredentialStore(store);
+        back.LoadSettings();
+        QCOMPARE(back.ErrorReportFrom, QString("client@example.org"));
+        QVERIFY(back.TrustedCertificates == kept);
     }
 
     void reportPortOutOfRangeKeepsTheStoredOne()

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "core/textescape.h"
 #include "model/chattingvisitor.h"
@@ -18,8 +19,11 @@
 #include "support/messageboxes.h"
 #include "support/pagescript.h"
 #include "support/testmain.h"
+#include "support/windowstack.h"
 #include "ui/chat/chatwindowport.h"
 #include "ui/common/htmlview.h"
+#include "ui/history/toolprevchat.h"
+#include "ui/history/windowpreviouschat.h"
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/chatfollowup.h"
 #include "ui/tickets/toolticket.h"
@@ -79,7 +83,7 @@ class TestTicketSubmission : public QObject
 
     WindowAddTicket *raise(const std::shared_ptr<clsChattingVisitor> &chat)
     {
-        followUp().raiseTicket(chat);
+        followUp().raiseTicket(chat, window.get());
         WindowAddTicket *form = WindowAddTicket::Instance();
         if (form && !pagescript::WaitRunning([form] { return !form->HTML()->IsLoading(); }, 20000))
             return nullptr;
@@ -213,7 +217,7 @@ private Q_SLOTS:
     void submittedWhileTheBodyStillLoads()
     {
         const qsizetype before = ticketsSent().size();
-        followUp().raiseTicket(pastChat());
+        followUp().raiseTicket(pastChat(), window.get());
         WindowAddTicket *form = WindowAddTicket::Instance();
         QVERIFY(form);
         form->ToolBarTicket()->miSend()->trigger();
@@ -254,6 +258,75 @@ private Q_SLOTS:
         QCOMPARE(DismissMessageBox(), QStringLiteral("New Ticket Submitted"));
         QVERIFY(ticketsSent().last().contains(QStringLiteral("X-Brelvo-categorydesc: ") + whole +
                                               QStringLiteral("\r\n")));
+    }
+
+    // The form stands over the window it was asked for from, as the window manager stacks it, and
+    // "New Ticket Submitted" opens over that window: never over the main window, which would come
+    // up with it over the window the operator was working in. The form is the main window's all
+    // the same: a viewer closed meanwhile does not take it along, and the confirmation then opens
+    // over the main window.
+    void formAndConfirmationStandOverTheirWindow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("closed"); // the window it came from closes before the ticket is sent
+        QTest::newRow("the previous-chat viewer") << "viewer" << false;
+        QTest::newRow("a window of its own, as the chat window is") << "own" << false;
+        QTest::newRow("the main window") << "main" << false;
+        QTest::newRow("the viewer, closed before the ticket is sent") << "viewer" << true;
+        QTest::newRow("a window of its own, closed before the ticket is sent") << "own" << true;
+    }
+    void formAndConfirmationStandOverTheirWindow()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, closed);
+        WindowStack stack;
+        QWidget own;
+        own.setWindowTitle(QStringLiteral("A window of its own"));
+        QPointer<QWidget> opener = window.get();
+        if (from == QLatin1String("viewer")) {
+            WindowPreviousChat *viewer = WindowPreviousChat::ShowWithin(window.get(), &followUp());
+            viewer->Update(QStringLiteral("12:C-1001"),
+                           QStringLiteral("12:203.0.113.5:jdoe\tJane Doe\tAnn\t2026-03-01 09:30:05\t\t") +
+                               ESC + QStringLiteral("2026-03-01 09:30:09\t0\tHello") + ESC + ESC);
+            opener = viewer;
+            viewer->ToolbarPrevChat()->miTicket()->trigger();
+        } else if (from == QLatin1String("own")) {
+            own.show();
+            opener = &own;
+            followUp().raiseTicket(pastChat(), &own);
+        } else {
+            followUp().raiseTicket(pastChat(), window.get());
+        }
+        WindowAddTicket *form = WindowAddTicket::Instance();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->windowHandle());
+        QCOMPARE(form->windowHandle()->transientParent(), opener->windowHandle());
+        QCOMPARE(form->parentWidget(), window.get());
+        QCOMPARE(stack.Top(), form);
+        QVERIFY(pagescript::WaitRunning([form] { return !form->HTML()->IsLoading(); }, 20000));
+        QPointer<QWidget> over = opener;
+        if (closed) {
+            opener->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!opener || !opener->isVisible()); // the viewer is deleted, the other one hidden
+            QCOMPARE(WindowAddTicket::Instance(), form);
+            QVERIFY(form->isVisible());
+            over = window.get();
+        }
+        const qsizetype before = ticketsSent().size();
+        form->ToolBarTicket()->miSend()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ticketsSent().size(), before + 1, 20000);
+        QTRY_VERIFY(!WindowAddTicket::Instance());
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = ShownMessageBox()) != nullptr && box->parentWidget() == over.data());
+        QCOMPARE(box->text(), QStringLiteral("New Ticket Submitted"));
+        QCOMPARE(box->windowHandle()->transientParent(), over->windowHandle());
+        QCOMPARE(stack.Top(), box);
+        // The main window was not brought up over the window the operator worked in.
+        QVERIFY2(!stack.Above(window.get(), over), qPrintable(stack.Names()));
+        box->done(0);
+        if (opener && opener != window.get())
+            opener->close();
     }
 
     void closedWhileTheBodyIsRead()
