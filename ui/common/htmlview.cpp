@@ -494,7 +494,7 @@ void HtmlView::HoldFocusBack(bool hold)
     // as soon as the view loads a page again: an operator typing in another window would find his
     // keys in a page that may never show. A disabled view it leaves alone; and while its renderer is
     // gone there is nothing in it to click or type into.
-    if (hold == m_focusHeldBack || (hold && testAttribute(Qt::WA_ForceDisabled)))
+    if (hold == m_focusHeldBack)
         return;
     m_focusHeldBack = hold;
     setEnabled(!hold);

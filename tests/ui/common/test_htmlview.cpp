@@ -624,6 +624,45 @@ private Q_SLOTS:
             QStringLiteral("script ran"), 5000);
     }
 
+    // A page whose renderer ends twice while it is read is given up as ever, yet pages can be shown:
+    // a renderer started for it each time. Nobody is told otherwise.
+    void rendererEndingTwiceIsNoFailedPageProcess()
+    {
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        QObject owner;
+        int told = 0;
+        HtmlView::SetPageProcessNotice(&owner, [&told] { ++told; });
+        DebugNotes::Clear();
+        // Every renderer that reads the page waits for a part of it for longer than the test.
+        held.store->partHeldMs = 10 * kStuckMs;
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        view.LoadPage(QStringLiteral("<html><head><title>held</title><script src='%1'></script></head>"
+                                     "<body>page</body></html>")
+                          .arg(QLatin1String(HoldingStore::kPart)));
+        qint64 renderer = 0;
+        for (int end = 0; end < 2; ++end) {
+            // The renderer reading this load: its title comes before the page asks for the part.
+            QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0 &&
+                                         view.page()->renderProcessPid() != renderer &&
+                                         view.title() == QLatin1String("held"),
+                                     kStuckMs);
+            renderer = view.page()->renderProcessPid();
+            QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 10000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
+        QVERIFY2(!notes.contains(QLatin1String("no page process")), qPrintable(notes));
+        QVERIFY(!view.PageProcessFailed());
+        QCOMPARE(told, 0);
+    }
+
     // The engine may report the end of a load whose renderer has just ended as the success of that
     // very page (its report and the renderer's end cross on a loaded machine). Here the report is
     // the engine's own, of the same page read whole in another page of the profile, handed to the
