@@ -1,12 +1,12 @@
 #include "ui/main/pageprocessnotice.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 #include "ui/common/htmlview.h"
 #include "ui/common/windowstacking.h"
-#include "ui/main/mainwindow.h"
 
-PageProcessNotice::PageProcessNotice(MainWindow &window)
+PageProcessNotice::PageProcessNotice(QWidget &window)
     : QObject(&window)
     , m_window(window)
 {
@@ -37,7 +37,7 @@ QString PageProcessNotice::Remedy()
 void PageProcessNotice::Tell()
 {
     // Every page of every view fails the same way until the program starts again: one word is enough.
-    if (m_told || m_window.ShuttingDown())
+    if (m_told)
         return;
     m_told = true;
     modGlobals::OpenBoxInFront(&m_window, [](QWidget *parent) {

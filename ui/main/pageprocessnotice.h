@@ -6,14 +6,15 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class QWidget;
 
 class PageProcessNotice : public QObject
 {
     Q_OBJECT
 public:
-    // Hears of every view of the program (HtmlView::SetPageProcessNotice) from now on.
-    explicit PageProcessNotice(MainWindow &window);
+    // Hears of every view of the program (HtmlView::SetPageProcessNotice) from now on; the box
+    // opens over the window in use, or the main window given.
+    explicit PageProcessNotice(QWidget &window);
 
     // Whether the operator has been told.
     bool Told() const { return m_told; }
@@ -26,6 +27,6 @@ public:
 private:
     void Tell();
 
-    MainWindow &m_window;
+    QWidget &m_window;
     bool m_told = false;
 };

@@ -101,16 +101,18 @@ class TestPageProcess : public QObject
     }
 
     // The chats-only view's script: the rights, and the waiting chats with a visitors list after
-    // "@MARK1", then after "@MARK2" the frame given and an empty sites list, whose answer tells that
-    // the frame before it was handled.
-    static FakeScript BoardScript(const QString &frame = {})
+    // "@MARK1"; then after "@MARK2", in one write, a change of another chat (the board notes its
+    // boxes again after a page given up), the frame given, and an empty sites list, whose answer
+    // tells that the frames before it were handled.
+    static FakeScript BoardScript(const QString &frame)
     {
         FakeScript script = FakeScript::FullLogin();
         script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
             .Expect(QStringLiteral("@MARK1"))
-            .Send({waitingChats(kChats), oneVisitor()});
-        if (!frame.isEmpty())
-            script.Expect(QStringLiteral("@MARK2")).Send({frame, QStringLiteral("@SITES:")});
+            .Send({waitingChats(kChats), oneVisitor()})
+            .Expect(QStringLiteral("@MARK2"))
+            .Send({QStringLiteral("@CEV:") + records::WaitingChat(5, QStringLiteral("Fifth")), frame,
+                   QStringLiteral("@SITES:")});
         return script;
     }
 
@@ -246,7 +248,8 @@ private Q_SLOTS:
 
         int boxes = 0;
         const QString page = BoardBoxesAfterTheLimit(w, &boxes);
-        QVERIFY2(page.contains(shown), qPrintable(page.left(2000)));
+        QVERIFY2(page.contains(shown) && page.contains(QLatin1String(">Fifth<")),
+                 qPrintable(page.left(2000)));
         if (!notShown.isEmpty())
             QVERIFY2(!page.contains(notShown), qPrintable(page.left(2000)));
         QCOMPARE(boxes, chats);
