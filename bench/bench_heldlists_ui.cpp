@@ -27,6 +27,11 @@
 // - CEV: a "@CEV" that changes the department of the chat in the chats list's first row;
 // - CV: a one-visitor "@CV" on the selected site, another visitor each time: the visitor grid's row.
 // Each view's table gives the medians and each count's ratio to the one-chat figure.
+//
+// The board where no page can be shown (--benchmark_filter=BoardWithoutPages, with the program
+// started with --without-pages, which limits its address space to 20 GB before the web engine
+// starts, so that no page process can start): from the server's first write until the client has
+// answered the "@CEV" or the "@CV", the board noting its boxes without a page.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
@@ -44,6 +49,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -478,6 +484,17 @@ public:
     virtual Clock::time_point VisitorsDrawn(int held) = 0;
 };
 
+// The views timed with waiting chats held: the visitors view, the board, and the board of a
+// program that can show no page.
+enum View { kVisitorsView, kBoardView, kBoardWithoutPages, kViews };
+
+// Whether the program was started with --without-pages.
+bool &withoutPages()
+{
+    static bool limited = false;
+    return limited;
+}
+
 // A client of its own, in one view, with the waiting chats it holds.
 struct ViewClient
 {
@@ -485,15 +502,15 @@ struct ViewClient
     std::unique_ptr<ViewProbe> probe;
     int held = 0;
 
-    explicit ViewClient(bool board)
-        : client(board)
+    explicit ViewClient(View view)
+        : client(view != kVisitorsView)
     {}
 };
 
-std::unique_ptr<ViewClient> &theViewClient(bool board)
+std::unique_ptr<ViewClient> &theViewClient(View view)
 {
-    static std::unique_ptr<ViewClient> clients[2];
-    return clients[board ? 1 : 0];
+    static std::unique_ptr<ViewClient> clients[kViews];
+    return clients[view];
 }
 
 // The time at which the board's page, once loaded, first answers that check holds and that two
@@ -564,6 +581,30 @@ private:
             .arg(held);
     }
 
+    HtmlView &m_view;
+};
+
+// The board without pages: nothing is drawn, the change is done once the client has answered.
+class BoardWithoutPagesProbe : public ViewProbe
+{
+public:
+    explicit BoardWithoutPagesProbe(HtmlView &view)
+        : m_view(view)
+    {}
+
+    // The board's page given up: no page process could start for it.
+    void Shown(int) override
+    {
+        if (!SpinUntil([this] { return m_view.PageProcessFailed() && !m_view.IsLoading(); }, kAnswerMs))
+            qFatal("the board still has a page: start the program with --without-pages");
+    }
+    void Arm() override {}
+    int ChatShown() override { return 0; }
+    QString Visitor() override { return oneVisitor(); }
+    Clock::time_point DepartmentDrawn(int, const QString &) override { return {}; }
+    Clock::time_point VisitorsDrawn(int) override { return {}; }
+
+private:
     HtmlView &m_view;
 };
 
@@ -669,16 +710,21 @@ private:
 };
 
 // The client of that view, the only one alive: each holds the application's lists.
-ViewClient &viewClient(bool board)
+ViewClient &viewClient(View view)
 {
     theClient().reset();
-    theViewClient(!board).reset();
-    std::unique_ptr<ViewClient> &c = theViewClient(board);
+    for (int other = 0; other < kViews; ++other) {
+        if (other != view)
+            theViewClient(View(other)).reset();
+    }
+    std::unique_ptr<ViewClient> &c = theViewClient(view);
     if (!c) {
-        c = std::make_unique<ViewClient>(board);
+        c = std::make_unique<ViewClient>(view);
         MainWindow &window = *c->client.window;
-        if (board)
+        if (view == kBoardView)
             c->probe = std::make_unique<BoardProbe>(*window.HTMLChatsList()->View());
+        else if (view == kBoardWithoutPages)
+            c->probe = std::make_unique<BoardWithoutPagesProbe>(*window.HTMLChatsList()->View());
         else
             c->probe = std::make_unique<ListsProbe>(window);
         // Until its first "@STARTEVENTS" the session takes every frame at once: out of the opening,
@@ -688,18 +734,24 @@ ViewClient &viewClient(bool board)
     return *c;
 }
 
-const char *viewName(bool board)
+const char *viewName(View view)
 {
-    return board ? "board" : "visitors";
+    static const char *const names[] = {"visitors", "board", "board without pages"};
+    return names[view];
 }
 
 // From the server's first write until the client has answered the frame and the view has drawn
 // the change, with the view's client holding range(1) waiting chats.
-void HeldChatsView(benchmark::State &state, bool board)
+void HeldChatsView(benchmark::State &state, View view)
 {
+    if ((view == kBoardWithoutPages) != withoutPages()) {
+        state.SkipWithError(view == kBoardWithoutPages ? "runs only with --without-pages"
+                                                       : "runs only without --without-pages");
+        return;
+    }
     const auto which = Case(state.range(0));
     const int held = int(state.range(1));
-    ViewClient &v = viewClient(board);
+    ViewClient &v = viewClient(view);
     Client &c = v.client;
     if (v.held != held) {
         // More chats: the first ones again and the new ones after them.
@@ -731,7 +783,7 @@ void HeldChatsView(benchmark::State &state, bool board)
         }
         const double ms = std::max(answered, MsBetween(c.server.WrittenAt(), drawn));
         state.SetIterationTime(ms / 1000.0);
-        samples()[std::string(viewName(board)) + "/" + kCaseNames[which] + "/" + std::to_string(held)]
+        samples()[std::string(viewName(view)) + "/" + kCaseNames[which] + "/" + std::to_string(held)]
             .push_back(ms);
         SpinFor(200);
     }
@@ -739,12 +791,17 @@ void HeldChatsView(benchmark::State &state, bool board)
 
 void BM_Board(benchmark::State &state)
 {
-    HeldChatsView(state, true);
+    HeldChatsView(state, kBoardView);
 }
 
 void BM_VisitorsView(benchmark::State &state)
 {
-    HeldChatsView(state, false);
+    HeldChatsView(state, kVisitorsView);
+}
+
+void BM_BoardWithoutPages(benchmark::State &state)
+{
+    HeldChatsView(state, kBoardWithoutPages);
 }
 
 // Both cases at each count, the counts growing: the chats sent stay held.
@@ -756,11 +813,27 @@ void HeldChatsCounts(benchmark::internal::Benchmark *b)
 }
 BENCHMARK(BM_Board)->Apply(HeldChatsCounts);
 BENCHMARK(BM_VisitorsView)->Apply(HeldChatsCounts);
+BENCHMARK(BM_BoardWithoutPages)->Apply(HeldChatsCounts);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Before the web engine starts: the page processes it starts take the limit with them, and
+    // none can start under it.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--without-pages") != 0)
+            continue;
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t(20) << 30;
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            qFatal("the address space cannot be limited");
+        withoutPages() = true;
+        std::copy(argv + i + 1, argv + argc + 1, argv + i); // with the closing null
+        --argc;
+        break;
+    }
     return bench::RunWithApplication(argc, argv, {}, [] {
         if (!samples()["CV/none"].empty())
             std::printf("\n%-44s %10s %10s %8s\n", "figure (median, ms)", "none", "held", "held/none");
@@ -774,8 +847,8 @@ int main(int argc, char **argv)
             const double held = Median(samples()[std::string(kCaseNames[i]) + "/held"]);
             std::printf("%-44s %10.1f %10.1f %8.2f\n", labels[i], none, held, none > 0 ? held / none : -1);
         }
-        for (const bool board : {true, false}) {
-            const std::string view = viewName(board);
+        for (const View shown : {kBoardView, kBoardWithoutPages, kVisitorsView}) {
+            const std::string view = viewName(shown);
             const auto median = [&view](Case which, const char *held) {
                 return Median(samples()[view + "/" + kCaseNames[which] + "/" + held]);
             };
@@ -788,13 +861,16 @@ int main(int argc, char **argv)
                              hundred = median(which, "100000");
                 if (one < 0)
                     continue;
+                const bool drawn = shown != kBoardWithoutPages;
                 std::printf("%-44s %10.1f %10.1f %10.1f %8.2f %8.2f\n",
-                            which == kCEV ? "one-chat @CEV -> drawn" : "one-visitor @CV -> drawn", one, ten,
-                            hundred, one > 0 ? ten / one : -1, one > 0 ? hundred / one : -1);
+                            which == kCEV
+                                ? (drawn ? "one-chat @CEV -> drawn" : "one-chat @CEV -> answered")
+                                : (drawn ? "one-visitor @CV -> drawn" : "one-visitor @CV -> answered"),
+                            one, ten, hundred, one > 0 ? ten / one : -1, one > 0 ? hundred / one : -1);
             }
         }
         theClient().reset();
-        theViewClient(true).reset();
-        theViewClient(false).reset();
+        for (int view = 0; view < kViews; ++view)
+            theViewClient(View(view)).reset();
     });
 }

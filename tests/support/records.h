@@ -91,4 +91,21 @@ inline QString Record(int size, std::initializer_list<std::pair<int, QString>> f
     return out.join(QLatin1Char('\t'));
 }
 
+// Chat 500000 + i of "@VISITORS" / "@CEV", waiting for an operator, from a visitor at 10.9.x.y (no
+// visitor of a list the tests send), named "Visitor <i>" unless given a name.
+inline QString WaitingChat(int i, const QString &name = {})
+{
+    using namespace chatevent;
+    return Record(Size, {{Connection, QString::number(500000 + i)},
+                         {Address, QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250)},
+                         {Name, name.isEmpty() ? QStringLiteral("Visitor %1").arg(i) : name},
+                         {Domain, QStringLiteral("shop.example")},
+                         {Seconds, QString::number(i % 600)},
+                         {TalkingTo, QStringLiteral("0")},
+                         {Department, QStringLiteral("Sales")},
+                         {Language, QStringLiteral("en")},
+                         {Translating, QStringLiteral("0")},
+                         {Uid, QStringLiteral("chat-%1").arg(i)}});
+}
+
 } // namespace records

@@ -217,13 +217,13 @@ ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
     // from the view's making on: its first page may be given up, or its renderer end, before the
     // board takes its first change.
     m_n.board->WhenMade([this](HtmlView &view) {
-        connect(&view, &HtmlView::PageLoaded, this, [this](bool ok) {
-            if (!ok)
-                m_boardFollows = false;
-        });
+        connect(&view, &HtmlView::PageLoaded, this, [this, &view](bool ok) { BoardLoaded(view, ok); });
         connect(view.page(), &QWebEnginePage::renderProcessTerminated, this,
                 [this] { m_boardFollows = false; });
     });
+    m_boardRetry = new QTimer(this);
+    m_boardRetry->setSingleShot(true);
+    connect(m_boardRetry, &QTimer::timeout, this, &ChatsListPanel::TryBoardPageAgain);
 }
 
 ChatsListPanel::~ChatsListPanel() = default;
@@ -628,7 +628,6 @@ void ChatsListPanel::RebuildBoard()
     m_boardMadeMs = Clock::Now().toMSecsSinceEpoch();
     m_boardSecond = kNoSecond;
     *m_shownAtMs = m_boardMadeMs;
-    m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
     // Each box as the page holds it, and the operators the boxes name, as they name them: a later
     // operators list that names one of them otherwise has the board made again.
     m_boardOperators.clear();
@@ -642,7 +641,12 @@ void ChatsListPanel::RebuildBoard()
         if (chat->ChatSession.IsOtherOperator)
             continue;
         NoteBox(*chat, clsChattingVisitors::BoardBoxId(chat->Connection, ++m_boardBoxesOf[chat->Connection]));
-        ++m_boxesWritten;
+    }
+    // Where no page can be shown, none is made: every change would make it whole again, and with
+    // many chats that costs seconds each time.
+    if (!m_boardWithoutPages) {
+        m_n.board->LoadPage(chats.HTML(m_boardMadeMs));
+        m_boxesWritten += qint64(m_boardBoxes.size());
     }
     m_boardFollows = true;
     m_boardShape = chats.Shape();
@@ -654,6 +658,57 @@ void ChatsListPanel::RebuildBoard()
     if (chats.ListCount() == 0)
         m_n.waitingTimer->stop();
     m_alerts.UpdateBadge();
+}
+
+void ChatsListPanel::SetBoardRetry(int firstMs, int longestMs)
+{
+    m_boardRetryFirstMs = firstMs;
+    m_boardRetryLongestMs = longestMs;
+    m_boardRetryMs = firstMs;
+}
+
+int ChatsListPanel::BoardRetryMs() const
+{
+    return m_boardRetry->interval();
+}
+
+void ChatsListPanel::BoardLoaded(const HtmlView &view, bool ok)
+{
+    const bool trying = std::exchange(m_boardTrying, false);
+    if (ok) {
+        if (!trying)
+            return;
+        // A page process has started again: the board's page is made whole, now if it is shown,
+        // otherwise when the operator comes back to it.
+        m_boardWithoutPages = false;
+        m_boardFollows = false;
+        m_boardRetryMs = m_boardRetryFirstMs;
+        DebugNotes::Record(QStringLiteral("Chats board: pages can be shown again"));
+        if (modGlobals::Globals->FocusOnChats)
+            RebuildBoard();
+        return;
+    }
+    if (!view.PageProcessFailed() && !trying) {
+        m_boardFollows = false;
+        return;
+    }
+    if (!m_boardWithoutPages) {
+        // Boxes handed to the page went nowhere: they are noted again at the next change.
+        m_boardWithoutPages = true;
+        m_boardFollows = false;
+    }
+    m_boardRetry->start(m_boardRetryMs);
+    m_boardRetryMs = int(std::min<qint64>(2 * qint64(m_boardRetryMs), m_boardRetryLongestMs));
+}
+
+void ChatsListPanel::TryBoardPageAgain()
+{
+    if (!m_boardWithoutPages)
+        return;
+    // An empty page costs the engine a page process and the client nothing; the board is made
+    // whole only once one has started.
+    m_boardTrying = true;
+    m_n.board->LoadPage(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
 }
 
 void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
@@ -746,7 +801,7 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     m_addressesListed.clear();
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
-    if (!boxes.empty()) {
+    if (!boxes.empty() && !m_boardWithoutPages) {
         // Made at the page's time, as the page's own boxes: the page counts their waits on from it.
         QString script = QStringLiteral("setBoxes([");
         for (size_t k = 0; k < boxes.size(); ++k) {

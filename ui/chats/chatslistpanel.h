@@ -19,6 +19,7 @@
 class ChatAlertsPanel;
 class ChatEvents;
 class ChatWindowSource;
+class HtmlView;
 class LazyHtmlView;
 class ListBox;
 class QMenu;
@@ -78,6 +79,17 @@ public:
     // The boxes without a place that have been looked at again so far: what the visitors frames
     // cost the board, which follows the visitors listed, not the boxes held.
     qint64 PlacesLookedAt() const { return m_placesLookedAt; }
+    // Whether the board has no page to show because no page process could be started for its view:
+    // its boxes are then only noted, never made into a page or handed to one, until a page process
+    // starts again.
+    bool BoardWithoutPages() const { return m_boardWithoutPages; }
+    // How long the board waits, once no page process could be started for it, before it tries again
+    // with an empty page, and the longest it waits as tries fail (each waits twice the one before).
+    static constexpr int kBoardRetryFirstMs = 10000;
+    static constexpr int kBoardRetryLongestMs = 600000;
+    void SetBoardRetry(int firstMs, int longestMs);
+    // The wait before the board's next try, while it has no pages.
+    int BoardRetryMs() const;
     // The board's script for one waiting chat: only the client's own texts go into it.
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
@@ -132,8 +144,12 @@ private:
     void WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs);
     void MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs);
     void NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat);
-    // Makes the board's page again, whole.
+    // Makes the board's page again, whole; or only notes its boxes while no page can be shown.
     void RebuildBoard();
+    // The board's view has ended a load: a page given up holds none of the boxes handed on, and one
+    // given up for want of a page process has the board wait and try again with an empty page.
+    void BoardLoaded(const HtmlView &view, bool ok);
+    void TryBoardPageAgain();
     // Hands the board only the boxes of the chats that told of a change, of those added at the
     // end and of those whose visitor has since come into the visitors list; false (nothing
     // handed) when the boxes no longer follow the chats that way and the page must be made again.
@@ -209,6 +225,14 @@ private:
     // the page loaded, the chats list kept its shape and had m_boardSeen chats then, and the boxes
     // were made in the language they name as "mine".
     bool m_boardFollows = false;
+    // No page process could be started for the board's view: see BoardWithoutPages. While it holds,
+    // a timer tries an empty page at growing intervals (m_boardTrying while that page loads).
+    bool m_boardWithoutPages = false;
+    bool m_boardTrying = false;
+    QTimer *m_boardRetry = nullptr;
+    int m_boardRetryFirstMs = kBoardRetryFirstMs;
+    int m_boardRetryLongestMs = kBoardRetryLongestMs;
+    int m_boardRetryMs = kBoardRetryFirstMs;
     quint64 m_boardShape = 0;
     qsizetype m_boardSeen = 0;
     QString m_boardLanguage;

@@ -98,6 +98,19 @@ bool IsWebAddress(const QString &url)
 
 int nextViewId = 0;
 
+// Who hears of a page given up for want of a page process.
+struct PageProcessNotice
+{
+    QPointer<QObject> owner;
+    std::function<void()> notice;
+};
+
+PageProcessNotice &pageProcessNotice()
+{
+    static PageProcessNotice hook;
+    return hook;
+}
+
 } // namespace
 
 class LinkBridge : public QObject
@@ -206,8 +219,11 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
     });
     connect(page, &QWebEnginePage::loadProgress, this, [this] { ++m_progressTicks; });
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        if (pid != 0)
-            m_rendererGone = false;
+        if (pid == 0)
+            return;
+        m_rendererGone = false;
+        m_rendererStarted = true;
+        m_pageProcessFailed = false;
     });
     // A page whose renderer ended is served again at once, once the engine is done reporting the
     // end (a load failure it reports for the same page serves it again first).
@@ -215,6 +231,7 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 qCDebug(lcHtmlView) << m_pageId << "renderer ended" << status << code;
                 m_rendererGone = true;
+                HoldFocusBack(true);
                 if (!OwnPageLoading())
                     return;
                 QTimer::singleShot(0, this, [this, page = m_expected, status] {
@@ -280,6 +297,11 @@ void HtmlView::SetPageScripts(bool on)
     InstallLinkScript(on ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld);
 }
 
+void HtmlView::SetPageProcessNotice(QObject *owner, std::function<void()> notice)
+{
+    pageProcessNotice() = {owner, std::move(notice)};
+}
+
 void HtmlView::SetCancelLoad(CancelLoadHook hook)
 {
     m_hook = std::move(hook);
@@ -290,6 +312,7 @@ void HtmlView::LoadPage(const QString &html)
     m_pendingScripts.clear();
     m_attempts = 0;
     m_loading = true;
+    m_rendererStarted = false;
     ServePage(html.toUtf8());
 }
 
@@ -412,9 +435,17 @@ void HtmlView::LoadAgain(const QString &why)
 {
     if (m_attempts >= 2) {
         // Loaded twice and still nothing: stop waiting, so that nothing that waits for the view
-        // waits for ever; the next page starts afresh.
-        DebugNotes::Record(QStringLiteral("HTML view %1: the page did not load (%2); given up")
-                               .arg(objectName().isEmpty() ? m_pageId : objectName(), why));
+        // waits for ever; the next page starts afresh. Where no renderer started for either load
+        // and the one the engine tried is gone, no page can show in this view: the operator hears
+        // of it.
+        m_pageProcessFailed = !m_rendererStarted && (m_rendererGone || page()->renderProcessPid() == 0);
+        DebugNotes::Record(
+            QStringLiteral("HTML view %1: the page did not load (%2); given up%3")
+                .arg(objectName().isEmpty() ? m_pageId : objectName(), why,
+                     m_pageProcessFailed ? QStringLiteral(": no page process could be started") : QString()));
+        if (const PageProcessNotice hook = pageProcessNotice();
+            m_pageProcessFailed && hook.owner && hook.notice)
+            hook.notice();
         OnLoadFinished(false);
         return;
     }
@@ -457,11 +488,25 @@ void HtmlView::ExecuteJavaScript(const QString &script)
     page()->runJavaScript(script);
 }
 
+void HtmlView::HoldFocusBack(bool hold)
+{
+    // The engine gives the keyboard focus to a view whose renderer ended, and activates its window,
+    // as soon as the view loads a page again: an operator typing in another window would find his
+    // keys in a page that may never show. A disabled view it leaves alone; and while its renderer is
+    // gone there is nothing in it to click or type into.
+    if (hold == m_focusHeldBack)
+        return;
+    m_focusHeldBack = hold;
+    setEnabled(!hold);
+}
+
 void HtmlView::OnLoadFinished(bool ok)
 {
     m_watchdog.stop();
     m_probing = false;
     m_loading = false;
+    if (ok)
+        HoldFocusBack(false);
     const QStringList scripts = std::exchange(m_pendingScripts, {});
     if (ok) {
         for (const QString &script : scripts)

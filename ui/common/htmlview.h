@@ -59,6 +59,14 @@ public:
 
     // True while a page given to LoadPage or LoadURL is loading.
     bool IsLoading() const { return m_loading; }
+    // Whether the view gave up its last page because no page process could be started for it: none
+    // started after the page was given, and the one the engine tried ended (a limit on the
+    // program's address space, a page process that cannot run). No page shows in the view until a
+    // page process starts again for a later page.
+    bool PageProcessFailed() const { return m_pageProcessFailed; }
+    // Called each time a view gives up a page because no page process could be started for it,
+    // while owner lives (the last owner set replaces the one before): the owner tells the operator.
+    static void SetPageProcessNotice(QObject *owner, std::function<void()> notice);
     // The address of the page being loaded or shown: for a page given as text, its address in
     // the page store.
     QUrl PageAddress() const { return m_expected; }
@@ -116,6 +124,9 @@ private:
     void ProbeAnswered(quint64 probe, const QVariant &answer);
     // The link-reporting script and its web channel, in that script world.
     void InstallLinkScript(quint32 world);
+    // Keeps the engine from handing the view the focus, from when its renderer ends until a page
+    // has loaded again.
+    void HoldFocusBack(bool hold);
 
     CancelLoadHook m_hook;
     QWebChannel *m_channel = nullptr;
@@ -127,13 +138,16 @@ private:
     bool m_engineStarted = false; // the engine has reported the start of the newest load
     QElapsedTimer m_stillFor;     // since the newest load was served or last showed progress
     QTimer m_watchdog;
-    quint64 m_probe = 0;         // the newest question asked of the page
-    bool m_probing = false;      // the watchdog waits for its answer
-    qint64 m_nodesSeen = -1;     // how many elements our page had when it last answered
-    bool m_readSeen = false;     // the last answer found the page read but not reported ready
-    quint64 m_progressTicks = 0; // the engine's progress reports so far
-    quint64 m_progressSeen = 0;  // ... when the watchdog last looked
-    bool m_rendererGone = false; // the renderer ended and no new one has started
+    quint64 m_probe = 0;              // the newest question asked of the page
+    bool m_probing = false;           // the watchdog waits for its answer
+    qint64 m_nodesSeen = -1;          // how many elements our page had when it last answered
+    bool m_readSeen = false;          // the last answer found the page read but not reported ready
+    quint64 m_progressTicks = 0;      // the engine's progress reports so far
+    quint64 m_progressSeen = 0;       // ... when the watchdog last looked
+    bool m_rendererGone = false;      // the renderer ended and no new one has started
+    bool m_rendererStarted = false;   // a renderer has started since the newest LoadPage
+    bool m_pageProcessFailed = false; // the last page was given up for want of a renderer
+    bool m_focusHeldBack = false;     // disabled by HoldFocusBack
     // Answers that come after the view is gone find this expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     int m_checkEveryMs = kCheckEveryMs;

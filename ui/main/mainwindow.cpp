@@ -55,6 +55,7 @@
 #include "ui/main/maindialogs.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
+#include "ui/main/pageprocessnotice.h"
 #include "ui/main/sleepwake.h"
 #include "ui/main/windowabout.h"
 #include "ui/main/windowdebug.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
 {
     Layout();
     CreateControls();
+    // A web engine that cannot show pages leaves the board and the conversation empty: said once.
+    new PageProcessNotice(*this);
 
     // The follow-up first: the chat window and the viewer are handed it as they are made.
     m_mailSocket = new MailSender(this);

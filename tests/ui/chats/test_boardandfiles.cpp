@@ -484,8 +484,13 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
         }
 
-        // One chat changes (or comes): the page is made again, in a renderer started for it.
+        // One chat changes (or comes): the page is made again, in a renderer started for it. The
+        // board's answer is a page of its own (a new address) at once, not boxes handed to the page
+        // that is not there, which no wait would ever see shown.
+        const QUrl lost = view.PageAddress();
         QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@BOARDLOST")));
+        QVERIFY2(pagescript::WaitRunning([&view, lost] { return view.PageAddress() != lost; }, 10000),
+                 "the board did not make its page again after the page was lost");
         const QString name = afterAChange ? QStringLiteral("Alice Again") : QStringLiteral("Alice");
         QTRY_VERIFY_WITH_TIMEOUT(PageHolds(&view, page, "class=\"name\">" + name + "<"), kStuckMs);
         QCOMPARE(page->contains("id=\"chat18\""), afterAChange);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "core/debugnotes.h"
 #include "support/pagescript.h"
@@ -380,6 +382,9 @@ private Q_SLOTS:
         QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body>warm</body></html>")));
         disconnect(m_view->page(), &QWebEnginePage::loadingChanged, m_view.get(), nullptr);
         DebugNotes::Clear();
+        QObject owner;
+        int told = 0;
+        HtmlView::SetPageProcessNotice(&owner, [&told] { ++told; });
         QSignalSpy loaded(m_view.get(), &HtmlView::PageLoaded);
         // The page's own script keeps it from becoming ready for longer than the view waits.
         m_view->SetReadyTimeouts(300, 600);
@@ -391,6 +396,9 @@ private Q_SLOTS:
         const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
         QVERIFY2(notes.contains(QLatin1String("loaded again")), qPrintable(notes));
         QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
+        // Its renderer ran all along: pages can be shown, and nobody is told otherwise.
+        QVERIFY(!m_view->PageProcessFailed());
+        QCOMPARE(told, 0);
     }
 
     // A page whose renderer is too busy to answer the view (held here by a script for longer than
@@ -614,6 +622,167 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
             QStringLiteral("script ran"), 5000);
+    }
+
+    // A page whose renderer ends twice while it is read is given up as ever, yet pages can be shown:
+    // a renderer started for it each time. Nobody is told otherwise.
+    void rendererEndingTwiceIsNoFailedPageProcess()
+    {
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        QObject owner;
+        int told = 0;
+        HtmlView::SetPageProcessNotice(&owner, [&told] { ++told; });
+        DebugNotes::Clear();
+        // Every renderer that reads the page waits for a part of it for longer than the test.
+        held.store->partHeldMs = 10 * kStuckMs;
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        view.LoadPage(QStringLiteral("<html><head><title>held</title><script src='%1'></script></head>"
+                                     "<body>page</body></html>")
+                          .arg(QLatin1String(HoldingStore::kPart)));
+        qint64 renderer = 0;
+        for (int end = 0; end < 2; ++end) {
+            // The renderer reading this load: its title comes before the page asks for the part.
+            QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0 &&
+                                         view.page()->renderProcessPid() != renderer &&
+                                         view.title() == QLatin1String("held"),
+                                     kStuckMs);
+            renderer = view.page()->renderProcessPid();
+            QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+            QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 10000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("given up")), qPrintable(notes));
+        QVERIFY2(!notes.contains(QLatin1String("no page process")), qPrintable(notes));
+        QVERIFY(!view.PageProcessFailed());
+        QCOMPARE(told, 0);
+    }
+
+    // The engine may report the end of a load whose renderer has just ended as the success of that
+    // very page (its report and the renderer's end cross on a loaded machine). Here the report is
+    // the engine's own, of the same page read whole in another page of the profile, handed to the
+    // view just after it heard of its renderer's end: the page is served again and counts as loaded
+    // only once a renderer shows it, never while none is left.
+    void successReportedAfterTheRendererEndedIsNoLoad()
+    {
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        // The view's renderer waits for a part of the page for longer than the test; a later reader
+        // of the page gets the part at once.
+        held.store->partHeldMs = 10 * kStuckMs;
+        held.store->HoldNextPartOnly();
+        view.LoadPage(QStringLiteral("<html><head><title>held</title><script src='%1'></script></head>"
+                                     "<body><p id='p'>page</p></body></html>")
+                          .arg(QLatin1String(HoldingStore::kPart)));
+        const QUrl first = view.PageAddress();
+        QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("held"), kStuckMs);
+
+        QWebEnginePage elsewhere(&held.profile);
+        auto success = std::make_shared<std::optional<QWebEngineLoadingInfo>>();
+        connect(&elsewhere, &QWebEnginePage::loadingChanged, this,
+                [success](const QWebEngineLoadingInfo &info) {
+                    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                        *success = info;
+                });
+        elsewhere.load(first);
+        QTRY_VERIFY_WITH_TIMEOUT(success->has_value(), kStuckMs);
+        QCOMPARE((*success)->url(), first);
+
+        // What the view has when it reports the page loaded: the page's address and its renderer.
+        QList<QPair<QUrl, qint64>> loaded;
+        connect(&view, &HtmlView::PageLoaded, this, [&loaded, &view](bool ok) {
+            loaded.append({ok ? view.PageAddress() : QUrl(), view.page()->renderProcessPid()});
+        });
+        bool reported = false;
+        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this, [&reported, &view, success] {
+            if (!std::exchange(reported, true))
+                emit view.page()->loadingChanged(**success);
+        });
+        QVERIFY(view.IsLoading());
+        QCOMPARE(view.PageAddress(), first);
+        const qint64 renderer = view.page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reported, 10000);
+
+        QVERIFY2(pagescript::WaitRunning([&loaded] { return !loaded.isEmpty(); }, kStuckMs),
+                 "the page was not shown again after its renderer ended");
+        QVERIFY2(loaded.first().first != first,
+                 "the page counted as loaded with no renderer left to show it");
+        QVERIFY(loaded.first().first.isValid());
+        QVERIFY(loaded.first().second > 0);
+        QVERIFY2(DebugNotes::Recent().join(QLatin1Char('\n')).contains(QLatin1String("renderer ended")),
+                 qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view, QStringLiteral("document.getElementById('p').textContent")).toString(),
+            QStringLiteral("page"), 5000);
+    }
+
+    // The engine hands a view whose renderer ended the keyboard focus, and activates its window, as
+    // soon as the view loads a page again, whether the view loads the page on its own or is given a
+    // new one. The operator typing in another window keeps his keys there; the page, once shown,
+    // takes his clicks again.
+    void aViewWhoseRendererEndedTakesNoFocus_data()
+    {
+        QTest::addColumn<bool>("whileLoading"); // the renderer ends while the view loads a page
+        QTest::newRow("a new page after the renderer's end") << false;
+        QTest::newRow("the page served again by the view") << true;
+    }
+    void aViewWhoseRendererEndedTakesNoFocus()
+    {
+        QFETCH(bool, whileLoading);
+        HeldView held;
+        HtmlView &view = held.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(LoadAndWait(view, QStringLiteral("<html><body>warm</body></html>")));
+        QString heard;
+        view.SetCancelLoad([&heard](const QString &url) {
+            heard = url;
+            return true;
+        });
+        QWidget other;
+        auto *input = new QLineEdit(&other);
+        other.resize(300, 100);
+        other.show();
+        other.activateWindow();
+        input->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow() && input->hasFocus(), 5000);
+
+        const QString page =
+            QStringLiteral("<html><head><title>held</title><script src='%1'></script></head><body>"
+                           "<a id='a' href='https://example.com/a'>a link</a></body></html>")
+                .arg(QLatin1String(HoldingStore::kPart));
+        QSignalSpy loaded(&view, &HtmlView::PageLoaded);
+        if (whileLoading) {
+            // The renderer reading the page waits for a part of it; its successor gets it at once.
+            held.store->partHeldMs = 10 * kStuckMs;
+            held.store->HoldNextPartOnly();
+            view.LoadPage(page);
+            // The renderer that reads the page: its title comes to the view before the page asks
+            // for the part.
+            QTRY_COMPARE_WITH_TIMEOUT(view.title(), QStringLiteral("held"), kStuckMs);
+        }
+        QSignalSpy ended(view.page(), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(pid_t(view.page()->renderProcessPid()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+        if (!whileLoading)
+            view.LoadPage(page);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        QVERIFY(pagescript::WaitRunning([&loaded] { return !loaded.isEmpty(); }, kStuckMs));
+        QVERIFY2(loaded.first().first().toBool(), qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" on"));
+
+        QCOMPARE(QApplication::activeWindow(), &other);
+        QCOMPARE(input->text(), QStringLiteral("typed on"));
+        ClickElement(view, QStringLiteral("a"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringLiteral("https://example.com/a"), 5000);
     }
 
     void privateProfileShowsPagesAndReportsLinks()

@@ -159,22 +159,6 @@ const QByteArray &fullList()
     return wire;
 }
 
-// A chat waiting for an operator, as "@VISITORS" carries it.
-QString chatRecord(int i)
-{
-    using namespace records::chatevent;
-    return records::Record(Size, {{Connection, QString::number(500000 + i)},
-                                  {Address, QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250)},
-                                  {Name, QStringLiteral("Visitor %1").arg(i)},
-                                  {Domain, QStringLiteral("shop.example")},
-                                  {Seconds, QString::number(i % 600)},
-                                  {TalkingTo, QStringLiteral("0")},
-                                  {Department, QStringLiteral("Sales")},
-                                  {Language, QStringLiteral("en")},
-                                  {Translating, QStringLiteral("0")},
-                                  {Uid, QStringLiteral("chat-%1").arg(i)}});
-}
-
 // A whole frame of `count` records after `command`, Base64 as after a login.
 QByteArray manyRecords(const QString &command, int count, QString (*record)(int))
 {
@@ -396,7 +380,9 @@ private Q_SLOTS:
             << manyRecords(QStringLiteral("@CV:"), 100000, [](int i) { return visitorRecord(i); }) << 40 * kMB
             << "could not be had";
         QTest::newRow("100,000 waiting chats")
-            << manyRecords(QStringLiteral("@VISITORS:"), 100000, chatRecord) << 100 * kMB
+            << manyRecords(QStringLiteral("@VISITORS:"), 100000,
+                           [](int i) { return records::WaitingChat(i); })
+            << 100 * kMB
             << "The memory to handle a command from the server could not be had; the session ends.";
     }
     void aFrameWhoseHandlingDoesNotFit()
