@@ -880,7 +880,6 @@ void WindowChats::UpdateHeldBar()
     const bool show = !held.empty();
     m_heldNames = show ? QStringLiteral("Waiting for you: ") + names.join(QStringLiteral(", ")) : QString();
     m_heldFirst = show ? DisplayText::Cut(held.front()->Name, 200) : QString();
-    m_lblHeld->setToolTip(m_heldNames);
     if (show != m_heldBar->isVisibleTo(m_content)) {
         m_heldBar->setVisible(show);
         SizeWindow();
@@ -894,7 +893,7 @@ void WindowChats::LayOutHeldBar()
     const int width = m_heldBar->width();
     const int height = m_heldBar->height();
     // The button names the chat it shows, cut to at most a third of the line; the names of all
-    // take what is left, cut at its end. Whole in the tooltip.
+    // take what is left, cut at its end, whole in the tooltip.
     const QFontMetrics button = m_btnShowHeld->fontMetrics();
     const QString show = QStringLiteral("Show ");
     const QString first = button.elidedText(m_heldFirst, Qt::ElideRight,
@@ -903,7 +902,7 @@ void WindowChats::LayOutHeldBar()
     const int buttonWidth = std::min(m_btnShowHeld->sizeHint().width(), width / 3 + 8);
     Place(m_btnShowHeld, width - buttonWidth - 4, 3, buttonWidth, height - 6);
     Place(m_lblHeld, 7, 0, width - buttonWidth - 4 - 7 - 6, height);
-    m_lblHeld->setText(m_lblHeld->fontMetrics().elidedText(m_heldNames, Qt::ElideRight, m_lblHeld->width()));
+    modGlobals::SetElidedText(m_lblHeld, m_heldNames);
 }
 
 // ---- The chats list

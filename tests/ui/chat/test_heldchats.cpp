@@ -29,6 +29,7 @@
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::inState;
@@ -365,13 +366,13 @@ private Q_SLOTS:
             TakeHeld(v);
         WindowChats &chat = Window();
         QVERIFY(chat.HeldBar()->isVisible());
-        QCOMPARE(chat.lblHeld()->toolTip(), QStringLiteral("Waiting for you: Bert, Cleo, Dora"));
+        QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo, Dora"));
         QCOMPARE(chat.btnShowHeld()->text(), QStringLiteral("Show Bert"));
         Press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(LinesTo(17), QStringList{"Let me check"}, 5000);
 
         QuietUntil(ChatOf(kBert.connection));
-        QCOMPARE(chat.lblHeld()->toolTip(), QStringLiteral("Waiting for you: Cleo, Dora"));
+        QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Cleo, Dora"));
         // Bert waits for his first line: however long the operator reads, Cleo stays held.
         m_clock->Pass(60000);
         QTest::qWait(1600);
@@ -599,7 +600,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 5000);
         QCOMPARE(chat.txtChat()->toPlainText(), QStringLiteral("Let me see"));
         QVERIFY(chat.IsUnseen(*bert) && chat.IsUnseen(*cleo));
-        QCOMPARE(chat.lblHeld()->toolTip(), QStringLiteral("Waiting for you: Bert, Cleo"));
+        QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
         m_clock->Pass(60000);
         QTest::qWait(1100);
         QCOMPARE(Shown(), alice);

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -22,6 +24,7 @@
 #include "ui/chat/conversationpage.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
+#include "ui/common/widgethelpers.h"
 
 using namespace chatfixtures;
 using namespace chatwindowfixtures;
@@ -556,6 +559,41 @@ private Q_SLOTS:
         QCOMPARE(w.ListChats()->ListIndex(), w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(input->toPlainText(), QStringLiteral("Hello Bo. My name is Eve how can I help you?"));
         QVERIFY(!w.IsUnseen(*b));
+    }
+
+    // The line above the conversation names held visitors as they wrote their names, whether the
+    // line has the room for them or cuts them and shows them whole in its tooltip.
+    void heldNamesShowAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("room for it") << QStringLiteral("<i>Bo</i>") << false;
+        QTest::newRow("cut") << QStringLiteral("<b>Bartholomew</b> <img src=x>Hughes") << true;
+    }
+    void heldNamesShowAsWritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind::Own, 18, name, QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(a);
+        w.txtChat()->setPlainText(QStringLiteral("Let me see"));
+        w.SetCurrentChat(b, ChatOpening::ByItself);
+        w.StartChat();
+        QTRY_VERIFY(w.HeldBar()->isVisible());
+        const QString whole = QStringLiteral("Waiting for you: ") + name;
+        QCOMPARE(modGlobals::WholeText(w.lblHeld()), whole);
+        QCOMPARE(w.lblHeld()->textFormat(), Qt::PlainText);
+        const QString tip = w.lblHeld()->toolTip();
+        QCOMPARE(w.lblHeld()->text() != whole, cut);
+        QCOMPARE(!tip.isEmpty(), cut);
+        if (!tip.isEmpty()) {
+            QTextDocument shown;
+            shown.setHtml(tip);
+            QCOMPARE(shown.toPlainText(), whole);
+        }
+        QVERIFY2(w.btnShowHeld()->text().startsWith(QStringLiteral("Show <")),
+                 qPrintable(w.btnShowHeld()->text()));
     }
 
     void endChatDisablesOnlyTheCurrentInput()
