@@ -139,7 +139,7 @@ MainWindow *window()
     w.ListChats()->viewport()->installEventFilter(&listPaints);
     w.SetCurrentChat(chat, ChatOpening::Asked);
     w.StartChat();
-    w.Show();
+    w.Show(ChatOpening::Asked);
     QElapsedTimer waited;
     waited.start();
     while (view.IsLoading() && waited.elapsed() < 60000)

@@ -53,11 +53,11 @@ clsChat::clsChat()
     StartDate = now;
 }
 
-void clsChat::HoldForOperator()
+void clsChat::EndedByVisitor()
 {
-    static qint64 lastOrder = 0;
-    if (HeldOrder == 0)
-        HeldOrder = ++lastOrder;
+    IsFinishedByVisitor = true;
+    IsTyping = false;
+    IsWaitingForResponse = false;
 }
 
 QString clsChat::ShortTimeText(const QDateTime &when)

@@ -33,12 +33,12 @@ public:
     QString OperatorTextToSend;
     // OperatorTextToSend is the greeting the chat window put in, as the operator left it.
     bool OperatorTextIsGreeting = false;
-    // Held for the operator: the chat window had it to show while he was busy in another chat. The
-    // place in the order chats were held in (earliest lowest); 0 when not held.
-    qint64 HeldOrder = 0;
-    // Shown by the chat window by itself, not chosen by the operator, and no line of his sent in it
-    // since: the next held chat waits for that line.
-    bool AwaitsFirstLine = false;
+    // The chat waits for the operator (clsChattingVisitors::ReachedMe): its place in the order chats
+    // reached him, earliest lowest; 0 while it waits for nothing of his. Only the chats model
+    // changes it.
+    qint64 WaitingOrder() const { return m_waitingOrder; }
+    // When it began to wait; invalid while it does not.
+    QDateTime WaitingSince() const { return m_waitingSince; }
     // The chat window has put in its greeting and asked the server for its visit and previous chats
     // in this session.
     bool WindowPrepared = false;
@@ -75,8 +75,8 @@ public:
     // Null until the first preview arrives.
     QDateTime PreviewReceived;
 
-    // Held from now on, after every chat held before it; a chat already held keeps its place.
-    void HoldForOperator();
+    // The visitor has ended the chat: nobody types in it and it waits for no answer any more.
+    void EndedByVisitor();
 
     // The line adders. Texts, names and URLs are stored as given; each line gets the current time.
     void AddLineFromOperator(const QString &text, const QString &operatorName);
@@ -117,6 +117,11 @@ public:
     static QString LongDateTimeText(const QDateTime &when);
 
 private:
+    friend class clsChattingVisitors;
+    qint64 m_waitingOrder = 0;
+    QDateTime m_waitingSince;
+    bool m_waitingReminded = false;
+
     // The name of operator number `number` (counted from 1) in a ","-separated names text; the
     // whole text when it holds no ","; nothing when the number names no element.
     static std::optional<QString> ThisOperator(const QString &names, qint64 number);

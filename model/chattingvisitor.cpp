@@ -24,10 +24,10 @@ clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
 
-bool clsChattingVisitor::IsHeldFor(qint64 me) const
+bool clsChattingVisitor::WaitsFor(qint64 me) const
 {
     const clsChat &session = ChatSession;
-    return session.HeldOrder > 0 && !session.IsFinishedByVisitor &&
+    return session.WaitingOrder() > 0 && !session.IsFinishedByVisitor &&
            ((me != 0 && TalkingToConnection == me) || session.IsMonitoredByMe);
 }
 
@@ -178,17 +178,28 @@ QString clsChattingVisitor::ListMarks() const
 QString clsChattingVisitor::ListFullName() const
 {
     const bool monitoring = ChatSession.IsMonitoredByMe;
+    // A visitor chat no longer this operator's says whose it is now.
+    const bool goneFromMe = !monitoring && !ChatSession.IsOtherOperator && !ChatSession.IsFinishedByVisitor &&
+                            TalkingToConnection != myConnection();
     QString text;
-    if (monitoring)
+    if (monitoring) {
         text = QStringLiteral("Monitoring Chat With ") + Name.trimmed() + QStringLiteral(" And ") +
                TalkingToOperatorName();
-    else
+    } else if (goneFromMe) {
+        const QString now = TalkingToOperatorName();
+        text = QStringLiteral("Chat With ") + Name +
+               (TalkingToConnection == 0
+                    ? QStringLiteral(" (Back In The Queue)")
+                    : QStringLiteral(" (Now With ") +
+                          (now.isEmpty() ? QStringLiteral("Another Operator") : now) + QLatin1Char(')'));
+    } else {
         text = QStringLiteral("Chatting With ") + Name;
+    }
     if (ChatSession.IsFinishedByVisitor)
         text += QStringLiteral(" (Has Left The Chat)");
     if (ChatSession.IsTyping)
         text += QStringLiteral(" (Typing)");
-    if ((TalkingToConnection == 0 || TalkingToConnection == myConnection()) &&
+    if (!goneFromMe && (TalkingToConnection == 0 || TalkingToConnection == myConnection()) &&
         ChatSession.IsWaitingForResponse && !ChatSession.IsOtherOperator)
         text += QStringLiteral(" (Waiting)");
     if (monitoring) {
@@ -306,8 +317,8 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
             suffix = QStringLiteral(" waitingchat60");
     } else {
         suffix = QStringLiteral(" chatting");
-        // Held for this operator in the chat window: the box stands out as the list's row does.
-        if (modGlobals::Globals && IsHeldFor(modGlobals::Globals->MyConnection))
+        // Waiting for this operator: the box stands out as the list's row does.
+        if (modGlobals::Globals && WaitsFor(modGlobals::Globals->MyConnection))
             suffix += QStringLiteral(" held");
         const QString name = TalkingToOperatorName();
         operatorText = name.size() > kOperatorNameRoom

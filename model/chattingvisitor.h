@@ -52,9 +52,9 @@ public:
     // it itself; whoever else changes a listed chat (its fields or its session's) calls this after.
     void Changed();
 
-    // The operator of that connection holds the chat (or monitors it), it goes on, and it is held
-    // for him (clsChat::HeldOrder).
-    bool IsHeldFor(qint64 me) const;
+    // The chat waits for the operator of that connection: it reached him (clsChat::WaitingOrder), it
+    // goes on, and it is still his (held by him, monitored by him, or a chat with another operator).
+    bool WaitsFor(qint64 me) const;
 
     // ---- Display texts, computed on every read
     // The operator who has the chat, or the operators of a past chat; "" when unknown.

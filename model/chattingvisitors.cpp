@@ -78,9 +78,11 @@ const QList<std::shared_ptr<clsChattingVisitor>> &bucketAt(const Buckets &bucket
 
 clsChattingVisitors::~clsChattingVisitors()
 {
-    // Windows may hold a chat longer than the list.
+    // Windows may hold a chat longer than the list; out of it, it waits for nobody.
     for (const Entry &e : std::as_const(m_list))
         e->m_heldBy.list = nullptr;
+    for (const Entry &e : m_waiting)
+        e->ChatSession.m_waitingOrder = 0;
 }
 
 void clsChattingVisitors::Update(const QString &data)
@@ -134,9 +136,8 @@ qint64 clsChattingVisitors::UpdateChatter(const QString &record)
     qint64 result = 0;
     const qint64 me = modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;
     if (!isNew && me != 0 && entry->TalkingToConnection == me && talkingTo != me) {
-        // Nothing of this operator's waits in it any more.
-        entry->ChatSession.HeldOrder = 0;
-        entry->ChatSession.AwaitsFirstLine = false;
+        // It waits for this operator no more: should it come back to him, it reaches him anew.
+        stopWaiting(*entry);
         m_goneFromMe.push_back(entry);
     }
     if (entry->TalkingToConnection == 0 && talkingTo > 0) {
@@ -264,6 +265,69 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
     });
 }
 
+bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    static qint64 lastOrder = 0;
+    if (!chat || !m_indexed.contains(chat.get()))
+        return false;
+    clsChat &session = chat->ChatSession;
+    if (session.m_waitingOrder > 0)
+        return false;
+    session.m_waitingOrder = ++lastOrder;
+    session.m_waitingSince = Clock::Now();
+    session.m_waitingReminded = false;
+    m_waiting.push_back(chat);
+    chat->Changed();
+    return true;
+}
+
+void clsChattingVisitors::AnsweredByMe(clsChattingVisitor &chat)
+{
+    stopWaiting(chat);
+}
+
+void clsChattingVisitors::SeenByMe(clsChattingVisitor &chat)
+{
+    if (chat.ChatSession.IsMonitoredByMe || chat.ChatSession.IsOtherOperator)
+        stopWaiting(chat);
+}
+
+void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
+{
+    clsChat &session = chat.ChatSession;
+    if (session.m_waitingOrder == 0)
+        return;
+    session.m_waitingOrder = 0;
+    session.m_waitingSince = QDateTime();
+    session.m_waitingReminded = false;
+    std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
+    chat.Changed();
+}
+
+std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::WaitingFor(qint64 me) const
+{
+    std::vector<Entry> waiting;
+    for (const Entry &chat : m_waiting) {
+        if (chat->WaitsFor(me))
+            waiting.push_back(chat);
+    }
+    return waiting;
+}
+
+std::vector<std::shared_ptr<clsChattingVisitor>>
+clsChattingVisitors::TakeDueReminders(qint64 me, const QDateTime &now, int seconds)
+{
+    std::vector<Entry> due;
+    for (Entry &chat : WaitingFor(me)) {
+        clsChat &session = chat->ChatSession;
+        if (!session.m_waitingReminded && session.m_waitingSince.msecsTo(now) >= qint64(seconds) * 1000) {
+            session.m_waitingReminded = true;
+            due.push_back(std::move(chat));
+        }
+    }
+    return due;
+}
+
 std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::TakeGoneFromMe()
 {
     return std::exchange(m_goneFromMe, {});
@@ -364,6 +428,11 @@ void clsChattingVisitors::unindex(const Entry &entry)
     entry->m_heldBy.list = nullptr;
     entry->m_heldBy.changed = false;
     entry->m_heldBy.recount = false;
+    // A chat out of the list waits for nobody.
+    if (entry->ChatSession.m_waitingOrder > 0) {
+        entry->ChatSession.m_waitingOrder = 0;
+        std::erase(m_waiting, entry);
+    }
 }
 
 // ---- The chats board: one box per chat, coloured by waiting time. The main window moves the waiting

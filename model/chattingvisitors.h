@@ -70,6 +70,26 @@ public:
     // changes it, and no two lists have the same.
     quint64 Shape() const { return m_shape; }
 
+    // ---- What waits for the operator. The one place that decides whether a chat waits for him
+    // (clsChat::WaitingOrder); the windows only show it.
+    // The chat reached the operator (a take accepted, a monitoring granted, a chat another operator
+    // started or he started, a chat given back after a lost connection): it waits for him from now
+    // on, after every chat that waits already; one that waits keeps its place. True when it began
+    // to wait now. A chat not in this list is passed over.
+    bool ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat);
+    // His line went out in the chat: it waits no more.
+    void AnsweredByMe(clsChattingVisitor &chat);
+    // The chat window showed the chat: a monitored chat or one with another operator waits no more;
+    // a chat with a visitor waits for his line.
+    void SeenByMe(clsChattingVisitor &chat);
+    // The chats that wait for operator me (clsChattingVisitor::WaitsFor), in the order they reached
+    // him. Only the few that reached him are looked at, however long the list.
+    std::vector<std::shared_ptr<clsChattingVisitor>> WaitingFor(qint64 me) const;
+    // Those of them that began to wait at least seconds before now and were not named in a reminder
+    // yet; each is counted as reminded from now on.
+    std::vector<std::shared_ptr<clsChattingVisitor>> TakeDueReminders(qint64 me, const QDateTime &now,
+                                                                      int seconds);
+
     // Chats of this operator that the visitor has not ended.
     int MyTotalCurrentChats() const;
     // Visitor chats that wait to be taken, not finished and not monitored by this operator. Kept
@@ -126,6 +146,9 @@ private:
     // The chats that told of a change not yet handed on (clsChattingVisitor::Changed).
     std::vector<clsChattingVisitor *> m_changed;
     std::vector<Entry> m_goneFromMe;
+    // The chats that reached the operator and have not been answered or seen since, in that order.
+    std::vector<Entry> m_waiting;
+    void stopWaiting(clsChattingVisitor &chat);
     quint64 m_shape = newShape();
     static quint64 newShape();
     // The pending chats as last counted, and the chats changed since, to be counted again.

@@ -53,13 +53,12 @@ bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
            !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
 }
 
-// A visitor chat of this operator, still open, that waits for his first word: held for him, or
-// shown by the window by itself and not answered yet.
+// A visitor chat of this operator that waits for his first word.
 bool WaitsForHim(const clsChattingVisitor &chat, qint64 me)
 {
     const clsChat &session = chat.ChatSession;
     return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.IsMonitoredByMe && (session.HeldOrder > 0 || session.AwaitsFirstLine);
+           !session.IsMonitoredByMe;
 }
 
 } // namespace
@@ -77,21 +76,14 @@ void ConnectionLost(const clsChattingVisitors &chats)
     aside.held.clear();
     aside.login = Login::Current();
     const qint64 me = modGlobals::Globals->MyConnection;
-    std::vector<const clsChattingVisitor *> waiting;
     for (const auto &chat : chats.List()) {
         if (HasTypedReply(*chat, me))
             aside.drafts.insert(chat->ChatSession.ChatUID, chat->ChatSession.OperatorTextToSend);
-        if (WaitsForHim(*chat, me))
-            waiting.push_back(chat.get());
     }
-    // The chat shown and not yet answered (held no longer: 0) waited longest; the held ones in the
-    // order they were held.
-    std::stable_sort(waiting.begin(), waiting.end(),
-                     [](const clsChattingVisitor *a, const clsChattingVisitor *b) {
-                         return a->ChatSession.HeldOrder < b->ChatSession.HeldOrder;
-                     });
-    for (const clsChattingVisitor *chat : waiting)
-        aside.held << chat->ChatSession.ChatUID;
+    for (const auto &chat : chats.WaitingFor(me)) {
+        if (WaitsForHim(*chat, me))
+            aside.held << chat->ChatSession.ChatUID;
+    }
 }
 
 void Forget()
@@ -117,10 +109,8 @@ void GiveBack(clsChattingVisitors &chats)
         const qint64 me = modGlobals::Globals->MyConnection;
         for (const QString &uid : std::as_const(aside.held)) {
             const auto chat = chats.ChattingVisitorFromChatUID(uid);
-            if (chat && chat->TalkingToConnection == me && !chat->IsFinished()) {
-                chat->ChatSession.HoldForOperator();
-                chat->Changed();
-            }
+            if (chat && chat->TalkingToConnection == me && !chat->IsFinished())
+                chats.ReachedMe(chat);
         }
     }
     aside.drafts.clear();
@@ -132,7 +122,7 @@ int Waiting()
     return int(putAside().drafts.size());
 }
 
-int HeldWaiting()
+int WaitingPutAside()
 {
     return int(putAside().held.size());
 }

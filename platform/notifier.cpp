@@ -156,6 +156,8 @@ void Notifier::Send(const Notification &n)
             actions << QStringLiteral("take") << QStringLiteral("Take");
         else if (n.button == Button::Monitor)
             actions << QStringLiteral("monitor") << QStringLiteral("Monitor");
+        else if (n.button == Button::Show)
+            actions << QStringLiteral("show") << QStringLiteral("Show Chat");
     }
     if (n.button != Button::None) {
         expire = 0;
@@ -291,7 +293,7 @@ void Notifier::ActionInvoked(uint id, const QString &action)
         if (shownId != id)
             continue;
         if (action == QLatin1String("default") || action == QLatin1String("take") ||
-            action == QLatin1String("monitor"))
+            action == QLatin1String("monitor") || action == QLatin1String("show"))
             emit activated(action, key);
         return;
     }

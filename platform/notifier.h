@@ -23,7 +23,8 @@ class Notifier : public QObject
 {
     Q_OBJECT
 public:
-    enum class Button { None, Take, Monitor };
+    // Show: the chat is the operator's already; the action brings it up.
+    enum class Button { None, Take, Monitor, Show };
     enum class Sound {
         ClientPlays, // the client plays its own sound right after: the server stays quiet
         Alert,       // the server's sound for a new instant message, where it has sounds

@@ -172,7 +172,19 @@ void ChatEvents::OpenInChatWindow(const Chat &chat, ChatOpening how)
     ChatWindowView &window = *m_ports.chatWindow;
     window.Open();
     window.StartChat(chat, how);
-    window.Show();
+    window.Show(how);
+}
+
+void ChatEvents::ReachedOperator(const Chat &chat, bool toldAlready)
+{
+    if (!modGlobals::ChattingVisitors->ReachedMe(chat) || toldAlready ||
+        !modGlobals::Globals->NotificationChat)
+        return;
+    // A chat window that shows none (or none yet) shows this one as it comes up: that tells him.
+    const ChatWindowView *window = OpenWindow();
+    const auto shown = window ? window->CurrentChat() : nullptr;
+    if (shown && shown != chat)
+        Notify(WaitingForYouNotice(*chat, false));
 }
 
 Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
@@ -191,6 +203,9 @@ Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
         chat->ChatSession.IsOtherOperator = true;
         modGlobals::ChattingVisitors->Append(chat);
     }
+    // Started by the other operator, it waits for this one until he has looked at it.
+    if (how == ChatOpening::ByItself)
+        ReachedOperator(chat);
     OpenInChatWindow(chat, how);
     return chat;
 }
@@ -216,6 +231,20 @@ ChatNotice ChatEvents::WaitingNotice(const clsChattingVisitor &chat)
     n.text = DisplayText::Cut(chat.Name, DisplayText::kCellCharacters) + QStringLiteral(" Is Waiting");
     n.button = takeButton();
     n.key = chatKey("@CHAT:", chat.Connection);
+    n.sound = ChatNotice::Sound::ChatRequest;
+    return n;
+}
+
+ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool reminder)
+{
+    ChatNotice n;
+    n.title = reminder ? QStringLiteral("Chat Waiting") : QStringLiteral("Chat Waiting For You");
+    if (const auto site = chat.Site())
+        n.subtitle = site->SiteName;
+    n.text = DisplayText::Cut(chat.Name, DisplayText::kCellCharacters) +
+             (reminder ? QStringLiteral(" Is Waiting") : QStringLiteral(" Is Waiting For You"));
+    n.button = ChatNotice::Button::Show;
+    n.key = QStringLiteral("@SHOW:") + chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     return n;
 }
@@ -251,7 +280,11 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         n.sound = ChatNotice::Sound::ChatRequest;
         Notify(n);
     }
-    if (ChatWindowView *window = autoOpen && chat ? OpenWindow() : nullptr)
+    if (!autoOpen || !chat)
+        return;
+    // The server gave the chat to the operator: it waits for him, and the request's notice told him.
+    ReachedOperator(chat, globals.NotificationChat);
+    if (ChatWindowView *window = OpenWindow())
         window->StartChat(chat, ChatOpening::ByItself);
 }
 
@@ -347,6 +380,7 @@ void ChatEvents::StartChatAccepted(const QString &data)
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
     chat->Changed();
     m_pendingTakes.remove(chat->Connection);
+    ReachedOperator(chat);
     OpenInChatWindow(chat, ChatOpening::ByItself);
     EngageAutoBusy();
 }
@@ -363,6 +397,7 @@ void ChatEvents::MonitorAccepted(const QString &data)
     chat->ChatSession.IsMonitoredByMe = true;
     chat->ChatSession.HasStartedChatting = true;
     chat->Changed();
+    ReachedOperator(chat);
     OpenInChatWindow(chat, ChatOpening::ByItself);
 }
 
@@ -401,11 +436,7 @@ void ChatEvents::EndChat(const QString &chatUID)
     if (chat) {
         NotificationChatRemove(chat->Connection);
         m_pendingTakes.remove(chat->Connection);
-        chat->ChatSession.IsFinishedByVisitor = true;
-        chat->ChatSession.IsTyping = false;
-        chat->ChatSession.IsWaitingForResponse = false;
-        chat->ChatSession.HeldOrder = 0;
-        chat->ChatSession.AwaitsFirstLine = false;
+        chat->ChatSession.EndedByVisitor();
         chat->Changed();
         // My chat stays, marked as left, so that its transcript can still be read and wrapped up.
         if (ChatWindowView *window = isMine(*chat) ? OpenWindow() : nullptr)
@@ -667,7 +698,7 @@ Chat ChatEvents::OperatorChatFor(qint64 connection)
 
 void ChatEvents::ShowOperatorLine(const Chat &chat)
 {
-    // A line from another operator always brings the chat window up.
+    // A line from another operator always brings the chat window up, without the keyboard.
     if (!m_ports.chatWindow)
         return;
     ChatWindowView &window = *m_ports.chatWindow;
@@ -675,7 +706,7 @@ void ChatEvents::ShowOperatorLine(const Chat &chat)
     if (window.CurrentChat() == chat)
         window.AddNewLine();
     window.UpdateListForChat(chat);
-    window.Show();
+    window.Show(ChatOpening::ByItself);
 }
 
 // ---------------------------------------------------------------- files

@@ -51,7 +51,7 @@ public:
     bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
     // Connection numbers "@CHAT:" was sent for and no answer has come yet.
     QSet<qint64> PendingTakes() const { return m_pendingTakes; }
-    // Makes chat the chat window's current chat (at once, or at the operator's next quiet moment),
+    // Opens chat in the chat window (shown at once when the operator asked for it; see ChatOpening),
     // opening the window when it is closed.
     void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how);
     // The chat with the operator of that connection, made when new and opened in the chat window;
@@ -64,6 +64,9 @@ public:
     // ---- The notifications of a chat
     // The 30-second notice of a waiting chat.
     static ChatNotice WaitingNotice(const clsChattingVisitor &chat);
+    // A chat of the operator's that has begun to wait for him (clsChattingVisitors::ReachedMe), or,
+    // as a reminder, still waits; its action shows it.
+    static ChatNotice WaitingForYouNotice(const clsChattingVisitor &chat, bool reminder);
     // A visitor's line while the operator does not look at the chat.
     static ChatNotice MessageNotice(const clsChattingVisitor &chat, const QString &text);
 
@@ -84,7 +87,7 @@ public:
     void UpdatePreChatSurvey(const QString &subKey, const QString &data) override;
     void UpdateChatWrapUp(const QString &subKey, const QString &data) override;
     void UpdateChatPreview(const QString &subKey, const QString &data) override;
-    // Its held mark is gone; the chat window shows it as no longer the operator's.
+    // It waits for him no more; the chat window shows it as no longer the operator's.
     void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) override;
     // The session has ended: no take is pending any more.
     void SessionEnded() override;
@@ -111,6 +114,9 @@ private:
     bool Shows(const std::shared_ptr<clsChattingVisitor> &chat) const;
     void ShowAgain(const std::shared_ptr<clsChattingVisitor> &chat);
     std::shared_ptr<clsChattingVisitor> OperatorChatFor(qint64 connection);
+    // The chat has reached the operator by itself: it waits for him, and when it begins to, he is
+    // told, unless told already or the chat window is about to show it (it shows no other chat).
+    void ReachedOperator(const std::shared_ptr<clsChattingVisitor> &chat, bool toldAlready = false);
     void ShowOperatorLine(const std::shared_ptr<clsChattingVisitor> &chat);
 
     Send m_send;

@@ -11,7 +11,8 @@ class clsChattingVisitor;
 struct ChatNotice
 {
     // The action the notification offers; None where the operator's rights would make it do nothing.
-    enum class Button { None, Take, Monitor };
+    // Show brings up a chat that is already the operator's.
+    enum class Button { None, Take, Monitor, Show };
     // ChatRequest and ChatLine are the client's own two sounds, played whatever becomes of the
     // notification. A visitor alert plays none of them: the notification server sounds its alert,
     // or nothing for a kind the client does not know.
@@ -21,8 +22,9 @@ struct ChatNotice
     QString subtitle;
     QString text;
     Button button = Button::None;
-    // "@CHAT:" or "@MONITOR:" and the connection: the click on it, and its removal, find the chat by
-    // it. Empty for visitor alerts.
+    // "@CHAT:" or "@MONITOR:" and the connection, or "@SHOW:" and the chat UID of a chat that waits
+    // for the operator: the click on it, and its removal, find the chat by it. Empty for visitor
+    // alerts.
     QString key;
     // A picture of the lists ("user_id.png"); empty for none.
     QString picture;
@@ -40,9 +42,11 @@ public:
 };
 
 // How a chat comes to the chat window. The operator's own choice (a click or a double click on
-// the chat, Take on a chat already his, a chat he starts with another operator) shows it at once;
-// anything else (the server's acceptance of a take, a monitoring granted, a chat another operator
-// starts) shows it only at a quiet moment of the operator's and holds it for him until then.
+// the chat, the button or key that shows the chat waiting longest, a notification's action, Take on
+// a chat already his, a chat he starts with another operator) shows it at once. Anything else (the
+// server's acceptance of a take, a monitoring granted, a chat another operator starts) is shown
+// only when the window shows no chat; otherwise it is listed, and waits for him, marked and named.
+// Either way the window takes the keyboard only when he asked.
 enum class ChatOpening { ByItself, Asked };
 
 // The chat window as the chat events see it. Open: made and shown as the chat window
@@ -52,16 +56,17 @@ class ChatWindowView
 public:
     virtual ~ChatWindowView() = default;
     virtual bool IsOpen() const = 0;
-    // Makes and opens the window when it is closed.
+    // Makes and opens the window when it is closed, without taking the keyboard.
     virtual void Open() = 0;
-    // Brings the window to the front.
-    virtual void Show() = 0;
+    // Brings the window to the front: with the keyboard when the operator asked for it, else without
+    // taking the keyboard from the window he works in.
+    virtual void Show(ChatOpening how) = 0;
     // The chat the window shows; null when none or when there is no window.
     virtual std::shared_ptr<clsChattingVisitor> CurrentChat() const = 0;
     // True while the suggested responses follow the window's chat.
     virtual bool CannedResponsesActive() const = 0;
-    // Makes chat the window's current chat and shows it, at once when the operator asked for it,
-    // else at his next quiet moment (held for him, listed and marked, until then).
+    // Makes chat the window's current chat and shows it when the operator asked for it or the window
+    // shows none; else lists it beside the chat shown.
     virtual void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) = 0;
     // Shows the current chat's newest line.
     virtual void AddNewLine() = 0;

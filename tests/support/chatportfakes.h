@@ -23,7 +23,10 @@ public:
 
     bool IsOpen() const override { return open; }
     void Open() override { calls << QStringLiteral("Open()"); }
-    void Show() override { calls << QStringLiteral("Show()"); }
+    void Show(ChatOpening how) override
+    {
+        calls << (how == ChatOpening::Asked ? QStringLiteral("Show()") : QStringLiteral("Show(by itself)"));
+    }
     std::shared_ptr<clsChattingVisitor> CurrentChat() const override { return current; }
     bool CannedResponsesActive() const override { return cannedActive; }
     void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override
@@ -57,7 +60,7 @@ public:
     // Notify(key|title|subtitle|text|button|picture|sound)
     void Notify(const ChatNotice &n) override
     {
-        static const QStringList buttons{"None", "Take", "Monitor"};
+        static const QStringList buttons{"None", "Take", "Monitor", "Show"};
         static const QStringList sounds{"ChatRequest", "ChatLine", "Alert", "Silent"};
         record(QStringLiteral("Notify"), {n.key, n.title, n.subtitle, n.text, buttons.at(int(n.button)),
                                           n.picture, sounds.at(int(n.sound))});

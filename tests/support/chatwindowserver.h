@@ -80,16 +80,15 @@ inline void Accepting(FakeScript &script, qint64 connection = 17,
 using ::PageHolds;
 using ::WithoutPolls;
 
-// Whether the chat window shows chat UID uid; one held for the operator (the chat shown waits for
-// his first line, or his keys were at work a moment ago) is chosen from the window's list, as he
-// would.
+// Whether the chat window shows chat UID uid; one listed beside the chat shown (it came while
+// another was shown) is chosen from the window's list, as the operator would.
 inline bool ShownOrChosen(const QString &uid)
 {
     WindowChats *chat = WindowChats::Instance();
     if (!chat || !chat->GetCurrentChat())
         return false;
     const auto taken = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
-    if (taken && chat->IsUnseen(*taken) && chat->ListChatIndex(uid) >= 0)
+    if (taken && chat->GetCurrentChat() != taken && chat->ListChatIndex(uid) >= 0)
         chat->ListChats()->SetListIndex(chat->ListChatIndex(uid));
     return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
 }
@@ -128,8 +127,8 @@ public:
 
     // Takes chat UID-<connection> from the main window, as the operator's Take does (from the
     // list, or a click on the chats board when it has the focus), and waits for the chat window
-    // on it. A chat held aside because the operator's own text waits in the chat shown is then
-    // chosen from the chat window's list, as he would.
+    // on it. A chat listed beside the chat shown is then chosen from the chat window's list, and
+    // the operator clicks into the window, which came up without taking the keyboard.
     WindowChats &Take(qint64 connection = 17)
     {
         const QString uid = QStringLiteral("UID-%1").arg(connection);
@@ -170,7 +169,15 @@ public:
         if (!open)
             qFatal("the chat window did not open on the chat; the server received: %s",
                    qPrintable(Received()));
-        return *WindowChats::Instance();
+        WindowChats &chat = *WindowChats::Instance();
+        // The window came up without the keyboard; once it has settled, the operator clicks into it.
+        if (!QTest::qWaitFor([&chat] { return !chat.findChild<QObject *>(QStringLiteral("KeyboardGiver")); },
+                             5000))
+            qFatal("the chat window did not settle");
+        chat.activateWindow();
+        if (!QTest::qWaitFor([&chat] { return chat.isActiveWindow(); }, 10000))
+            qFatal("the chat window did not come to the front");
+        return chat;
     }
 
 private:

@@ -58,7 +58,10 @@ public:
                      (how == ChatOpening::Asked ? QStringLiteral(" asked") : QStringLiteral(" by itself"));
     }
     bool GetCannedResponsesActive() const override { return cannedResponsesActive; }
-    void Show() override { calls << QStringLiteral("Show"); }
+    void Show(ChatOpening how) override
+    {
+        calls << (how == ChatOpening::Asked ? QStringLiteral("Show") : QStringLiteral("Show by itself"));
+    }
     void StartChat() override { calls << QStringLiteral("StartChat"); }
     void UpdateChatsList() override { calls << QStringLiteral("UpdateChatsList"); }
     void UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat) override

@@ -134,12 +134,18 @@ private slots:
         QTest::newRow("alert of an unknown kind")
             << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
 
+        // A chat that reaches the operator by itself waits for him. The window coming up on it tells
+        // him; beside another chat shown, a notice does.
         QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
-                                       << L{"Open()", "StartChat(UID-18|by itself)", "Show()"};
+                                       << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
+        QTest::newRow("take accepted, another chat on screen")
+            << "@CHATACCEPTED:UID-18:Sales" << true << "UID-17" << false
+            << L{"Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)",
+                 "Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
         QTest::newRow("take accepted for no known chat")
             << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
         QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
-                                    << L{"Open()", "StartChat(UID-20|by itself)", "Show()"};
+                                    << L{"Open()", "StartChat(UID-20|by itself)", "Show(by itself)"};
         QTest::newRow("end of my chat, window open")
             << "@CEND:UID-17" << true << "UID-17" << false
             << L{"RemoveChatNotice(17)", "EndChatInWindow(UID-17)", "UpdateChatsList()"};
@@ -168,9 +174,10 @@ private slots:
         QTest::newRow("whisper of a chat not on screen")
             << "@WHISPER:17:Eve\npsst" << true << "UID-18" << false << L{"UpdateListForChat(UID-17)"};
         // A line from another operator always brings its chat up, made on the first line.
-        QTest::newRow("operator line") << "@FROMCLIENT:7\nhi" << false << "" << false
-                                       << L{"Open()",       "StartChat(O7|by itself)", "Show()", "Open()",
-                                            "AddNewLine()", "UpdateListForChat(O7)",   "Show()"};
+        QTest::newRow("operator line")
+            << "@FROMCLIENT:7\nhi" << false << "" << false
+            << L{"Open()",       "StartChat(O7|by itself)", "Show(by itself)", "Open()",
+                 "AddNewLine()", "UpdateListForChat(O7)",   "Show(by itself)"};
         QTest::newRow("line from an operator not listed")
             << "@FROMCLIENT:8\nhi" << false << "" << false << L{};
 
@@ -252,6 +259,34 @@ private slots:
 
     // The release turns online only the busy the rule set: a status the operator chose while the
     // rule held him (Away, or Busy again) stays his.
+    // Beside another chat shown, a chat tells the operator once that it waits for him: when it
+    // begins to, not when it is accepted again while it waits; never with the chat notices switched
+    // off; and a chat the server gives him outright tells him only by its request's notice.
+    void aChatThatBeginsToWaitTellsOnce_data()
+    {
+        QTest::addColumn<bool>("notices");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<int>("told");
+        QTest::newRow("accepted") << true << QStringList{"@CHATACCEPTED:UID-18"} << 1;
+        QTest::newRow("accepted twice")
+            << true << QStringList{"@CHATACCEPTED:UID-18", "@CHATACCEPTED:UID-18"} << 1;
+        QTest::newRow("notices off") << false << QStringList{"@CHATACCEPTED:UID-18"} << 0;
+        QTest::newRow("given outright") << true << QStringList{"@ACCEPTCHAT:18:Shop:Dan"} << 0;
+    }
+    void aChatThatBeginsToWaitTellsOnce()
+    {
+        QFETCH(bool, notices);
+        QFETCH(QStringList, frames);
+        QFETCH(int, told);
+        g().NotificationChat = notices;
+        windows->open = true;
+        windows->current = chat("UID-17");
+        for (const QString &frame : frames)
+            feed(frame);
+        QCOMPARE(n->calls.filter(QStringLiteral("Notify(@SHOW:")).size(), told);
+        QVERIFY(chat("UID-18")->WaitsFor(kMe) || frames.first().startsWith(u"@ACCEPTCHAT"));
+    }
+
     void acceptanceEngagesAutomaticBusy_data()
     {
         QTest::addColumn<int>("chosenMeanwhile"); // -1: none
@@ -268,8 +303,8 @@ private slots:
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CHATACCEPTED:UID-18"));
-        QCOMPARE(n->calls,
-                 (QStringList{"Open()", "StartChat(UID-18|by itself)", "Show()", "SetStatus(1|false)"}));
+        QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
+                                        "SetStatus(1|false)"}));
         QVERIFY(g().AutoBusyActive);
         // The window keeps the status it was last given, the rule's busy first.
         g().MyStatus = 1;

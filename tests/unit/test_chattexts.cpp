@@ -170,6 +170,13 @@ private Q_SLOTS:
         QTest::newRow("I monitor, quiet") << OTHER << "monitored"
                                           << "Me"
                                           << "Monitoring Chat With Vic And Olga";
+        // A chat the operator had, shown after it went on without him, says whose it is now.
+        QTest::newRow("now another operator's") << OTHER << "unanswered"
+                                                << ""
+                                                << "Chat With  Vic  (Now With Olga)";
+        QTest::newRow("back in the queue") << 0ll << "unanswered"
+                                           << ""
+                                           << "Chat With  Vic  (Back In The Queue)";
     }
     void listFullName()
     {

@@ -4,6 +4,7 @@
 #include "model/modglobals.h"
 #include "model/sites.h"
 #include "model/unsentdrafts.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 
 #include <QRandomGenerator>
@@ -482,7 +483,7 @@ private Q_SLOTS:
     }
 
     // A record that gives a chat of this operator (12) to another operator or back to the queue
-    // hands it on once, its held mark and its wait for a first line gone; any other change does not.
+    // hands it on once, and it waits for him no more; any other change does not.
     void chatsGoneFromMe_data()
     {
         QTest::addColumn<qint64>("before");
@@ -503,36 +504,148 @@ private Q_SLOTS:
         clsChattingVisitors chats;
         chats.UpdateChatter(record("c1", 5, before));
         const auto c1 = chats.ChattingVisitorFromChatUID("c1");
-        c1->ChatSession.HoldForOperator();
-        c1->ChatSession.AwaitsFirstLine = true;
+        QVERIFY(chats.ReachedMe(c1));
         QVERIFY(chats.TakeGoneFromMe().empty());
         chats.UpdateChatter(record("c1", 5, after));
         const auto handed = chats.TakeGoneFromMe();
         QCOMPARE(handed.size(), size_t(gone ? 1 : 0));
         if (gone)
             QCOMPARE(handed.front(), c1);
-        QCOMPARE(c1->ChatSession.HeldOrder > 0, !gone);
-        QCOMPARE(c1->ChatSession.AwaitsFirstLine, !gone);
+        QCOMPARE(c1->ChatSession.WaitingOrder() > 0, !gone);
         // Handed on once.
         QVERIFY(chats.TakeGoneFromMe().empty());
     }
 
-    // Across a lost connection: the chats held for the operator, and the one shown by itself that
-    // has had no line of his, are held again in that order when the next session gives them back
-    // to him on the same server; not a chat that ended, one of another operator, or one only
+    // What waits for the operator (12), in the order it reached him: a chat waits from the moment
+    // it reaches him until his line goes out to it, or, monitored or with another operator, until
+    // the window showed it; one that ends, goes or leaves the list waits for nobody. Reached again,
+    // a chat that waits keeps its place; one that waited no more comes last.
+    void whatWaitsForMe_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("waiting");
+        QTest::newRow("reached in order")
+            << QStringList{"reach v1", "reach v2", "reach v3"} << QStringList{"v1", "v2", "v3"};
+        QTest::newRow("reached again keeps its place")
+            << QStringList{"reach v1", "reach v2", "again v1"} << QStringList{"v1", "v2"};
+        QTest::newRow("answered") << QStringList{"reach v1", "reach v2", "answer v1"} << QStringList{"v2"};
+        QTest::newRow("answered, then reached again")
+            << QStringList{"reach v1", "reach v2", "answer v1", "reach v1"} << QStringList{"v2", "v1"};
+        QTest::newRow("a visitor chat seen waits for his line")
+            << QStringList{"reach v1", "see v1"} << QStringList{"v1"};
+        QTest::newRow("a monitored chat seen")
+            << QStringList{"reach m1", "reach v1", "see m1"} << QStringList{"v1"};
+        QTest::newRow("a monitored chat not yet seen") << QStringList{"reach m1"} << QStringList{"m1"};
+        QTest::newRow("an operator chat seen") << QStringList{"reach o1", "see o1"} << QStringList{};
+        QTest::newRow("ended by the visitor")
+            << QStringList{"reach v1", "reach v2", "end v1"} << QStringList{"v2"};
+        QTest::newRow("gone to another operator")
+            << QStringList{"reach v1", "reach v2", "another v2"} << QStringList{"v1"};
+        QTest::newRow("removed from the list") << QStringList{"reach v1", "remove v1"} << QStringList{};
+        QTest::newRow("another's chat never waits for me") << QStringList{"reach x1"} << QStringList{};
+    }
+    void whatWaitsForMe()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, waiting);
+        modGlobals::Globals->MyConnection = 12;
+        clsChattingVisitors chats;
+        int connection = 30;
+        for (const char *uid : {"v1", "v2", "v3", "m1", "x1"})
+            chats.UpdateChatter(record(uid, ++connection, uid[0] == 'v' ? 12 : 14));
+        chats.ChattingVisitorFromChatUID("m1")->ChatSession.IsMonitoredByMe = true;
+        auto op = std::make_shared<clsChattingVisitor>();
+        op->ChatSession.ChatUID = QStringLiteral("o1");
+        op->ChatSession.IsOtherOperator = true;
+        op->Connection = 40;
+        op->TalkingToConnection = 12;
+        chats.Append(op);
+        std::vector<std::shared_ptr<clsChattingVisitor>> removed;
+        for (const QString &step : steps) {
+            const QString uid = step.section(QLatin1Char(' '), 1);
+            const auto chat = chats.ChattingVisitorFromChatUID(uid);
+            QVERIFY2(chat, qPrintable(step));
+            if (step.startsWith(u"reach")) {
+                QVERIFY2(chats.ReachedMe(chat), qPrintable(step));
+            } else if (step.startsWith(u"again")) {
+                QVERIFY2(!chats.ReachedMe(chat), qPrintable(step));
+            } else if (step.startsWith(u"answer")) {
+                chats.AnsweredByMe(*chat);
+            } else if (step.startsWith(u"see")) {
+                chats.SeenByMe(*chat);
+            } else if (step.startsWith(u"end")) {
+                chat->ChatSession.EndedByVisitor();
+            } else if (step.startsWith(u"another")) {
+                chats.UpdateChatter(record(uid, chat->Connection, 14));
+            } else if (step.startsWith(u"remove")) {
+                removed.push_back(chat);
+                chats.RemoveChatter(uid);
+            }
+        }
+        QStringList found;
+        for (const auto &chat : chats.WaitingFor(12)) {
+            QVERIFY(chat->WaitsFor(12));
+            found << chat->ChatSession.ChatUID;
+        }
+        QCOMPARE(found, waiting);
+        // Out of the list, a chat waits for nobody.
+        for (const auto &chat : removed)
+            QVERIFY(!chat->WaitsFor(12));
+    }
+
+    // One reminder per chat once it has waited the given time, not a moment before, and only while
+    // it still waits.
+    void remindersOfWaitingChats()
+    {
+        modGlobals::Globals->MyConnection = 12;
+        const auto at = std::make_shared<QDateTime>(QDateTime::currentDateTime());
+        ScopedClock clock([at] { return *at; });
+        const QDateTime start = *at;
+        clsChattingVisitors chats;
+        int connection = 30;
+        for (const char *uid : {"v1", "v2", "v3"})
+            chats.UpdateChatter(record(uid, ++connection, 12));
+        const auto chat = [&chats](const char *uid) { return chats.ChattingVisitorFromChatUID(uid); };
+        chats.ReachedMe(chat("v1"));
+        *at = start.addSecs(10);
+        chats.ReachedMe(chat("v2"));
+        chats.ReachedMe(chat("v3"));
+        const auto due = [&chats, &start](int ms) {
+            QStringList uids;
+            for (const auto &c : chats.TakeDueReminders(12, start.addMSecs(ms), 30))
+                uids << c->ChatSession.ChatUID;
+            return uids;
+        };
+        QCOMPARE(due(29999), QStringList());
+        QCOMPARE(due(30000), QStringList{"v1"});
+        QCOMPARE(due(30001), QStringList());
+        chats.AnsweredByMe(*chat("v3"));
+        QCOMPARE(due(40000), QStringList{"v2"});
+        QCOMPARE(due(100000), QStringList());
+        // Waiting anew after an answer, it is reminded of anew.
+        chats.AnsweredByMe(*chat("v1"));
+        *at = start.addSecs(200);
+        QVERIFY(chats.ReachedMe(chat("v1")));
+        QCOMPARE(due(229999), QStringList());
+        QCOMPARE(due(230000), QStringList{"v1"});
+    }
+
+    // Across a lost connection: the chats waiting for the operator, however they were shown, wait
+    // again in the order they reached him when the next session gives them back to him on the same
+    // server; not a chat he answered, one that ended, one of another operator, or one only
     // monitored; nothing after a login elsewhere or a session ended on purpose.
-    void heldChatsPutAsideAcrossALoss_data()
+    void waitingChatsPutAsideAcrossALoss_data()
     {
         QTest::addColumn<QString>("next");
-        QTest::addColumn<QStringList>("heldAgain");
+        QTest::addColumn<QStringList>("waitingAgain");
         QTest::newRow("given back") << "same" << QStringList{"shown", "held 1", "held 2"};
         QTest::newRow("another server") << "other server" << QStringList{};
         QTest::newRow("ended on purpose") << "forgotten" << QStringList{};
     }
-    void heldChatsPutAsideAcrossALoss()
+    void waitingChatsPutAsideAcrossALoss()
     {
         QFETCH(QString, next);
-        QFETCH(QStringList, heldAgain);
+        QFETCH(QStringList, waitingAgain);
         clsGlobals &g = *modGlobals::Globals;
         g.MyConnection = 12;
         g.ServerName = QStringLiteral("chat.example");
@@ -543,22 +656,19 @@ private Q_SLOTS:
         const auto lost = std::make_shared<clsChattingVisitors>();
         for (int i = 0; i < names.size(); ++i)
             lost->UpdateChatter(record(names.at(i), 20 + i, names.at(i) == u"another's" ? 14 : 12));
-        const auto session = [&lost](const char *uid) -> clsChat & {
-            return lost->ChattingVisitorFromChatUID(QLatin1String(uid))->ChatSession;
+        const auto chat = [&lost](const char *uid) {
+            return lost->ChattingVisitorFromChatUID(QLatin1String(uid));
         };
-        session("held 1").HoldForOperator();
-        session("held 2").HoldForOperator();
-        session("shown").AwaitsFirstLine = true;
-        session("ended").HoldForOperator();
-        session("ended").IsFinishedByVisitor = true;
-        session("another's").HoldForOperator();
-        session("monitored").HoldForOperator();
-        session("monitored").IsMonitoredByMe = true;
+        for (const char *uid : {"shown", "answered", "held 1", "ended", "another's", "monitored", "held 2"})
+            QVERIFY(lost->ReachedMe(chat(uid)));
+        lost->AnsweredByMe(*chat("answered"));
+        chat("ended")->ChatSession.EndedByVisitor();
+        chat("monitored")->ChatSession.IsMonitoredByMe = true;
         if (next == u"forgotten")
             UnsentDrafts::Forget();
         else
             UnsentDrafts::ConnectionLost(*lost);
-        QCOMPARE(UnsentDrafts::HeldWaiting(), next == u"forgotten" ? 0 : 3);
+        QCOMPARE(UnsentDrafts::WaitingPutAside(), next == u"forgotten" ? 0 : 3);
         if (next == u"other server")
             g.ServerName = QStringLiteral("other.example");
 
@@ -566,17 +676,11 @@ private Q_SLOTS:
         for (int i = 0; i < names.size(); ++i)
             given.UpdateChatter(record(names.at(i), 20 + i, 12));
         UnsentDrafts::GiveBack(given);
-        QStringList held;
-        for (const auto &c : given.List()) {
-            if (c->IsHeldFor(12))
-                held << c->ChatSession.ChatUID;
-        }
-        std::sort(held.begin(), held.end(), [&given](const QString &a, const QString &b) {
-            return given.ChattingVisitorFromChatUID(a)->ChatSession.HeldOrder <
-                   given.ChattingVisitorFromChatUID(b)->ChatSession.HeldOrder;
-        });
-        QCOMPARE(held, heldAgain);
-        QCOMPARE(UnsentDrafts::HeldWaiting(), 0);
+        QStringList waiting;
+        for (const auto &c : given.WaitingFor(12))
+            waiting << c->ChatSession.ChatUID;
+        QCOMPARE(waiting, waitingAgain);
+        QCOMPARE(UnsentDrafts::WaitingPutAside(), 0);
     }
 
 private:

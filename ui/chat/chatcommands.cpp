@@ -472,9 +472,12 @@ void ChatCommands::PushPage()
     WindowPushPage::Neighbours pushing;
     pushing.send = m_neighbours->send;
     QPointer<WindowChats> window(&m_window);
-    pushing.showNewLine = [window] {
-        if (window)
+    pushing.showNewLine = [window, chat] {
+        if (!window)
+            return;
+        if (chat == window->GetCurrentChat())
             window->AddNewLine();
+        window->Answered(chat);
     };
     WindowPushPage::ShowWithin(&m_window, chat, std::move(pushing));
 }

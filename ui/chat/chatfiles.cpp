@@ -60,6 +60,7 @@ void ChatFiles::UploadComplete(const QString &fileName, bool skipConfirmation)
         }
         chat->ChatSession.AddLineFromOperator(QStringLiteral("File Sent: ") + fileName, G().MyName);
         self->AddNewLine();
+        self->Answered(chat);
         site->AddUploadedFile(fileName);
     };
     if (skipConfirmation) {
@@ -86,9 +87,13 @@ void ChatFiles::ShowSendFile()
     n.send = [self, neighbours = m_neighbours](const QString &command) {
         return self && neighbours->send && neighbours->send(command);
     };
-    n.showNewLine = [self] {
-        if (self)
+    // The file went out in this chat: shown when it is the chat shown, and his answer.
+    n.showNewLine = [self, chat] {
+        if (!self)
+            return;
+        if (chat == self->GetCurrentChat())
             self->AddNewLine();
+        self->Answered(chat);
     };
     n.writeDocument = m_neighbours->writeDocument;
     WindowSendFile::ShowWithin(&m_window, chat, std::move(n));

@@ -31,11 +31,49 @@ int ChatInput::Room() const
     return std::max(0, kMaxLength - used);
 }
 
+namespace {
+
+// A key that only changes what the next key means.
+bool ModifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void ChatInput::keyPressEvent(QKeyEvent *event)
 {
+    // A closed input (or one whose text is being translated) sends nothing and types nothing.
+    if (isReadOnly()) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+        else
+            QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         emit SendRequested();
+        return;
+    }
+    // The operator reaching for a shortcut is not typing.
+    if (ModifierOnly(event->key())) {
+        QPlainTextEdit::keyPressEvent(event);
         return;
     }
     const QString text = event->text();
@@ -58,7 +96,7 @@ void ChatInput::inputMethodEvent(QInputMethodEvent *event)
     } else {
         QPlainTextEdit::inputMethodEvent(event);
     }
-    if (!commit.isEmpty())
+    if (!commit.isEmpty() && !isReadOnly())
         emit Typed();
 }
 

@@ -61,7 +61,11 @@ bool ChatLeaving::Send(const QString &command)
 
 void ChatLeaving::LeaveChat(bool close)
 {
-    const auto chat = m_window.GetCurrentChat();
+    LeaveChat(m_window.GetCurrentChat(), close);
+}
+
+void ChatLeaving::LeaveChat(const std::shared_ptr<clsChattingVisitor> &chat, bool close)
+{
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
@@ -84,7 +88,8 @@ void ChatLeaving::LeaveChat(bool close)
         // The close now waits for the wrap-up: the page offers the form that waits for it, also
         // when the close came from a leave of a chat the visitor has ended.
         session.IsClosing = true;
-        m_window.FillCurrentChat();
+        if (chat == m_window.GetCurrentChat())
+            m_window.FillCurrentChat();
         return;
     }
 
@@ -175,11 +180,12 @@ void ChatLeaving::ListChats_ContextMenu(const QPoint &at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *leave = menu->addAction(QStringLiteral("Leave This Chat Session"));
     leave->setObjectName(QStringLiteral("miLeave"));
-    QObject::connect(leave, &QAction::triggered, &m_window, [this] { LeaveChat(false); });
+    // Each item acts on the chat the menu was opened for.
+    QObject::connect(leave, &QAction::triggered, &m_window, [this, chat] { LeaveChat(chat, false); });
     if (!chat->ChatSession.IsMonitoredByMe) {
         QAction *closeItem = menu->addAction(QStringLiteral("Close This Chat Session"));
         closeItem->setObjectName(QStringLiteral("miClose"));
-        QObject::connect(closeItem, &QAction::triggered, &m_window, [this] { LeaveChat(true); });
+        QObject::connect(closeItem, &QAction::triggered, &m_window, [this, chat] { LeaveChat(chat, true); });
     }
     menu->popup(list->viewport()->mapToGlobal(at));
 }

@@ -231,6 +231,7 @@ bool ChatSending::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
     chat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + link, G().MyName);
     if (chat == m_window.GetCurrentChat())
         m_window.AddNewLine();
+    m_window.Answered(chat);
     QStringList sent = G().LinksSent.isEmpty() ? QStringList() : G().LinksSent.split(QLatin1Char('|'));
     if (!ExtensionMethods::InList(sent, link)) {
         sent << link;
@@ -267,11 +268,11 @@ void ChatSending::SendLines(const std::shared_ptr<clsChattingVisitor> &chat, QSt
     static NoTranslator none;
     Translator *translator = m_neighbours->translator ? m_neighbours->translator : &none;
     // The draft being translated is the one that goes out: it cannot change until the answer.
-    m_window.txtChat()->setReadOnly(true);
+    m_window.SetInputBusy(true);
     translator->Translate(request, [self, chat, text](bool ok, QString answer) {
         if (!self)
             return;
-        self->txtChat()->setReadOnly(false);
+        self->SetInputBusy(false);
         if (ok) {
             if (QString refused = TranslationRefused(text, answer); !refused.isEmpty()) {
                 ok = false;
@@ -319,8 +320,8 @@ void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         session.IsOperatorTyping = false;
         session.IsTypingByMe = false;
     }
-    // Answered: the next held chat no longer waits for this one.
-    session.AwaitsFirstLine = false;
+    // Answered: the chat waits for him no more.
+    m_window.Answered(chat);
     const bool current = chat == m_window.GetCurrentChat();
     if (current)
         m_window.AddNewLine();

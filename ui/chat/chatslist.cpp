@@ -200,6 +200,26 @@ QColor ChatsList::StripColour(const QString &flag)
     return QColor();
 }
 
+void ChatsList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        QTreeWidget::keyPressEvent(event);
+        return;
+    default:
+        // Kept here: passed on, a key would reach the window's shortcuts as if typed there.
+        event->accept();
+        return;
+    }
+}
+
 QItemSelectionModel::SelectionFlags ChatsList::selectionCommand(const QModelIndex &index,
                                                                 const QEvent *event) const
 {

@@ -2,7 +2,9 @@
 // The chat window's list of the operator's chats. A row carries its chat's UID as its tag (the one
 // link to the chat), a status flag in its first cell ("T" typing, "W" waiting, "" neither) and a
 // state picture; the second column holds no text and is painted as the status strip. Setting the
-// selection from code reports the change at once, as a click does; the user cannot clear it.
+// selection from code reports the change at once, as a click does; the user cannot clear it. Keys
+// choose a row only by moving (arrows, Home, End, the page keys), once the operator has put the
+// keyboard in the list.
 #include <QTreeWidget>
 #include <functional>
 
@@ -49,11 +51,18 @@ public:
     // The strip colour for a flag: red while the visitor waits, green while the other party types.
     static QColor StripColour(const QString &flag);
 
+    // Never chooses a row by the text typed: a letter or a space meant for a chat's input must not
+    // pick another chat.
+    void keyboardSearch(const QString &) override {}
+
 signals:
     // The selected row changed.
     void Change();
 
 protected:
+    // Only the arrows, Home, End and the page keys move the selection; any other key chooses
+    // nothing.
+    void keyPressEvent(QKeyEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 

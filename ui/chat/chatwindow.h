@@ -20,13 +20,14 @@ public:
     // The chat the window shows; null when none.
     virtual std::shared_ptr<clsChattingVisitor> GetCurrentChat() const = 0;
     // Makes chat the one the window shows next (StartChat or FillCurrentChat show it). Asked for by
-    // the operator, it is; else only at his quiet moment, and StartChat holds it for him until then:
-    // listed, marked, named above the conversation.
+    // the operator, or coming by itself while the window shows none, it is; else StartChat lists it
+    // beside the chat shown, where it waits for him, marked and named above the conversation.
     virtual void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) = 0;
     // True while the suggested-responses window is switched on for the chat window.
     virtual bool GetCannedResponsesActive() const = 0;
-    // Brings the window to the front.
-    virtual void Show() = 0;
+    // Brings the window up: to the front with the keyboard when the operator asked for it, else
+    // without taking the keyboard from the window he works in.
+    virtual void Show(ChatOpening how) = 0;
     // Shows the current chat: selects its row, pre-fills the greeting, asks once for previous chats and
     // visit.
     virtual void StartChat() = 0;
@@ -39,7 +40,8 @@ public:
     virtual void AddNewLine() = 0;
     // Shows the current chat again in full: transcript, visit detail, status line, input, menus.
     virtual void FillCurrentChat() = 0;
-    // The visitor has ended the chat: marks it finished, rebuilds the list, shows the current chat again.
+    // The visitor has ended the chat (marked so by the caller): rebuilds the list, shows the chat again
+    // when it is the current chat.
     virtual void EndChat(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
     // Runs the preview script in the transcript when chat is the current chat.
     virtual void PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat) = 0;

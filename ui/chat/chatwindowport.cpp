@@ -5,6 +5,7 @@
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatmenus.h"
 #include "ui/chat/windowchats.h"
+#include "ui/common/windowstacking.h"
 
 ChatWindowPort::ChatWindowPort(ChatWindowNeighbours neighbours)
     : m_neighbours(std::make_shared<ChatWindowNeighbours>(std::move(neighbours)))
@@ -38,7 +39,9 @@ WindowChats &ChatWindowPort::OpenWindow()
     if (WindowChats *open = WindowChats::Instance())
         return *open;
     m_opened = new WindowChats(m_neighbours);
-    m_opened->show();
+    // Whoever opens it, the window comes up without the keyboard: Show brings it to the front with
+    // the keyboard when the operator asked for it.
+    modGlobals::ShowWithoutTakingKeyboard(m_opened);
     return *m_opened;
 }
 

@@ -28,6 +28,7 @@
 #include "model/modglobals.h"
 #include "model/operators.h"
 #include "model/site.h"
+#include "platform/badge.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"
 #include "session/translationservice.h"
@@ -45,6 +46,7 @@
 #include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 
 namespace {
 
@@ -52,7 +54,8 @@ WindowChats *theWindow = nullptr;
 
 const QColor kBackground(0xE6, 0xE6, 0xE6);
 
-// The background of a row held aside: apart from the selected row and the others.
+// The background of a row of a chat waiting for the operator: apart from the selected row and the
+// others.
 const QColor kHeldAside(0xD4, 0xE4, 0xF7);
 
 clsGlobals &G()
@@ -132,15 +135,6 @@ std::shared_ptr<clsChattingVisitor> ChatFromUID(const QString &uid)
 bool Listed(const clsChattingVisitor &chat)
 {
     return chat.TalkingToConnection == G().MyConnection || chat.ChatSession.IsMonitoredByMe;
-}
-
-// A chat with a visitor that the operator holds himself and that goes on: one that waits for his
-// word.
-bool OwnVisitorChat(const clsChattingVisitor &chat)
-{
-    const clsChat &session = chat.ChatSession;
-    return !session.IsOtherOperator && !session.IsMonitoredByMe && !session.IsFinishedByVisitor &&
-           chat.TalkingToConnection == G().MyConnection;
 }
 
 // The greeting with the visitor's and the operator's names. One pass: a name that holds a
@@ -260,10 +254,6 @@ void WindowChats::CreateControls()
     m_typingTimer.setInterval(2000);
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_sending->TypingTimer_Action(); });
     m_typingTimer.start();
-    // Runs only while a chat is held; a held chat comes forward at most this long after the moment
-    // turned quiet.
-    m_quietTimer.setInterval(500);
-    connect(&m_quietTimer, &QTimer::timeout, this, &WindowChats::MayBringHeldChatForward);
 
     const QColor line(0xCC, 0xCC, 0xCC);
     m_separatorTop = Fill(m_content, "SeparatorTop", line);
@@ -291,8 +281,9 @@ void WindowChats::CreateControls()
             look.colour = QColor(0x00, 0x00, 0xFF);
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = QColor(0x33, 0x66, 0x99);
-        look.bold = row == m_listChats->ListIndex() || IsUnseen(*chat);
-        if (IsUnseen(*chat))
+        const bool waits = WaitsForHim(*chat);
+        look.bold = row == m_listChats->ListIndex() || waits;
+        if (waits)
             look.background = kHeldAside;
         return look;
     });
@@ -304,20 +295,18 @@ void WindowChats::CreateControls()
 
     m_fillTop = Fill(m_content, "FillTop", kBackground);
 
-    // The chats held for the operator stay in sight whatever the list shows.
+    // The chats waiting for the operator stay in sight whatever the list shows.
     m_heldBar = Fill(m_content, "HeldBar", kHeldAside);
     m_lblHeld = Caption(m_heldBar, "lblHeld", QString(), false, QColor(0x00, 0x40, 0x80));
     m_btnShowHeld = new QPushButton(m_heldBar);
     m_btnShowHeld->setObjectName(QStringLiteral("btnShowHeld"));
     m_btnShowHeld->setFocusPolicy(Qt::NoFocus);
     m_btnShowHeld->setToolTip(QStringLiteral("Shows the chat that has waited longest (Ctrl+J)"));
-    connect(m_btnShowHeld, &QPushButton::clicked, this, &WindowChats::ShowEarliestHeld);
+    connect(m_btnShowHeld, &QPushButton::clicked, this, &WindowChats::ShowEarliestWaiting);
     auto *showHeld = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
     showHeld->setObjectName(QStringLiteral("ShowHeldShortcut"));
-    connect(showHeld, &QShortcut::activated, this, &WindowChats::ShowEarliestHeld);
+    connect(showHeld, &QShortcut::activated, this, &WindowChats::ShowEarliestWaiting);
     m_heldBar->hide();
-    // Every key of the window and its sheets tells when the operator last worked in it.
-    qApp->installEventFilter(this);
 
     // The input box comes first in the focus order.
     setTabOrder(m_txtChat, m_listChats);
@@ -474,15 +463,11 @@ QPlainTextEdit *WindowChats::SuggestionsInput()
 
 void WindowChats::StartChat()
 {
-    // A chat that came by itself: prepared like any other, then held for the operator until his
-    // next quiet moment, which may be now. Opened again while held, it keeps its place.
+    // A chat that came by itself while another is shown: prepared like any other and listed beside
+    // it, where it waits for the operator, marked and named above the conversation.
     if (const auto aside = std::exchange(m_openAside, nullptr)) {
-        aside->ChatSession.HoldForOperator();
-        aside->Changed();
-        MainListMarksChanged();
         PrepareChat(aside);
         UpdateChatsList();
-        MayBringHeldChatForward();
         return;
     }
     UpdateChatsList();
@@ -573,17 +558,7 @@ void WindowChats::FillCurrentChat()
     const auto chat = m_currentChat;
     if (!chat)
         return;
-    // Shown, it is held no longer.
-    if (chat->ChatSession.HeldOrder > 0) {
-        chat->ChatSession.HeldOrder = 0;
-        chat->Changed();
-        const int row = ListChatIndex(chat->ChatSession.ChatUID);
-        if (row != -1)
-            m_listChats->SetRowPicture(row, RowPictureFor(*chat));
-        m_listChats->viewport()->update();
-        HeldMarksChanged();
-        MainListMarksChanged();
-    }
+    Seen(chat);
     // The menu shows the previous chats of the chat shown, not of the one shown before it.
     FillPreviousChatsMenu();
     m_conversation->Show(chat);
@@ -604,7 +579,7 @@ void WindowChats::FillCurrentChat()
     // The draft put back is no change of the operator's.
     m_showingDraft = true;
     m_txtChat->setPlaceholderText(QString());
-    m_txtChat->setEnabled(true);
+    m_txtChat->setReadOnly(m_inputBusy);
     m_txtChat->setPlainText(chat->ChatSession.OperatorTextToSend);
     m_showingDraft = false;
     QTextCursor cursor = m_txtChat->textCursor();
@@ -625,12 +600,19 @@ void WindowChats::ShowInputClosed(const clsChattingVisitor &chat)
         why = QStringLiteral("This chat is now with %1. Nothing typed here is sent.")
                   .arg(other.isEmpty() ? QStringLiteral("another operator") : other);
     }
-    // The chat keeps its draft; the input shows none.
+    // The chat keeps its draft; the input shows none. It keeps the keyboard: what the operator
+    // types on goes nowhere, rather than to whatever would take the keyboard from it.
     m_showingDraft = true;
     m_txtChat->clear();
     m_showingDraft = false;
     m_txtChat->setPlaceholderText(why);
-    m_txtChat->setEnabled(false);
+    m_txtChat->setReadOnly(true);
+}
+
+void WindowChats::SetInputBusy(bool busy)
+{
+    m_inputBusy = busy;
+    m_txtChat->setReadOnly(busy || !TakesLines(m_currentChat));
 }
 
 void WindowChats::AddNewLine()
@@ -643,14 +625,10 @@ void WindowChats::EndChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     if (!chat)
         return;
-    chat->ChatSession.IsFinishedByVisitor = true;
-    chat->ChatSession.IsTyping = false;
-    chat->ChatSession.IsWaitingForResponse = false;
-    chat->ChatSession.HeldOrder = 0;
-    chat->ChatSession.AwaitsFirstLine = false;
-    chat->Changed();
     UpdateChatsList();
-    FillCurrentChat();
+    // Another chat shown keeps its input as the operator left it.
+    if (chat == m_currentChat)
+        FillCurrentChat();
 }
 
 void WindowChats::PreviewUpdated(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -668,54 +646,26 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
 {
     m_openAside.reset();
     // What the operator is writing belongs to the chat he writes it in: a chat that came by itself
-    // waits for his quiet moment rather than take his next key.
-    if (how == ChatOpening::ByItself && chat && chat != m_currentChat) {
+    // never takes the place of the chat shown.
+    if (how == ChatOpening::ByItself && chat && m_currentChat && chat != m_currentChat) {
         m_openAside = chat;
         return;
     }
     if (chat != m_currentChat)
         LeaveShownChat();
     m_currentChat = chat;
-    if (chat && how == ChatOpening::Asked)
-        chat->ChatSession.AwaitsFirstLine = false;
 }
 
 void WindowChats::LeaveShownChat()
 {
-    if (!m_currentChat)
-        return;
-    m_sending->StopTyping();
-    m_currentChat->ChatSession.AwaitsFirstLine = false;
+    if (m_currentChat)
+        m_sending->StopTyping();
 }
 
-bool WindowChats::OperatorTextWaits() const
-{
-    // A chat that can take no line shows an empty input.
-    if (!m_currentChat || !m_txtChat->isEnabled() || m_txtChat->document()->isEmpty())
-        return false;
-    // A draft given back after a switch or a lost connection is his own text as well.
-    return !m_currentChat->ChatSession.OperatorTextIsGreeting;
-}
-
-bool WindowChats::QuietMoment() const
-{
-    // Nothing shown: nothing is under the operator's fingers.
-    if (!m_currentChat)
-        return true;
-    const QDateTime now = Clock::Now();
-    const auto quietSince = [&now](const QDateTime &at) {
-        return !at.isValid() || at.msecsTo(now) >= kQuietMs;
-    };
-    const clsChat &shown = m_currentChat->ChatSession;
-    const bool awaitsFirstLine = shown.AwaitsFirstLine && OwnVisitorChat(*m_currentChat);
-    return !OperatorTextWaits() && quietSince(m_lastKey) && quietSince(m_lastShownByItself) &&
-           !awaitsFirstLine;
-}
-
-bool WindowChats::IsUnseen(const clsChattingVisitor &chat) const
+bool WindowChats::WaitsForHim(const clsChattingVisitor &chat)
 {
     // A chat the visitor has ended, or that is no longer this operator's, waits for nobody here.
-    return chat.IsHeldFor(G().MyConnection);
+    return chat.WaitsFor(G().MyConnection);
 }
 
 bool WindowChats::TakesLines(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -730,50 +680,29 @@ bool WindowChats::TakesLines(const std::shared_ptr<clsChattingVisitor> &chat)
     return session.IsMonitoredByMe || chat->TalkingToConnection == G().MyConnection;
 }
 
-std::shared_ptr<clsChattingVisitor> WindowChats::EarliestHeld() const
+std::shared_ptr<clsChattingVisitor> WindowChats::EarliestWaiting() const
 {
     // The list holds every chat of the operator's: the few rows, not the server's whole list.
     std::shared_ptr<clsChattingVisitor> earliest;
     for (int row = 0; row < m_listChats->ListCount(); ++row) {
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && IsUnseen(*chat) &&
-            (!earliest || chat->ChatSession.HeldOrder < earliest->ChatSession.HeldOrder))
+        if (chat && chat != m_currentChat && WaitsForHim(*chat) &&
+            (!earliest || chat->ChatSession.WaitingOrder() < earliest->ChatSession.WaitingOrder()))
             earliest = chat;
     }
     return earliest;
 }
 
-void WindowChats::MayBringHeldChatForward()
+void WindowChats::ShowEarliestWaiting()
 {
-    const auto next = EarliestHeld();
-    if (!next) {
-        HeldMarksChanged();
-        return;
-    }
-    if (QuietMoment())
-        BringForward(next);
-}
-
-void WindowChats::BringForward(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    LeaveShownChat();
-    m_currentChat = chat;
-    m_lastShownByItself = Clock::Now();
-    // What the operator has to answer next; a monitored or operator chat waits for no word.
-    chat->ChatSession.AwaitsFirstLine = OwnVisitorChat(*chat);
-    ShowAsCurrent(chat);
-}
-
-void WindowChats::ShowEarliestHeld()
-{
-    if (const auto next = EarliestHeld())
+    if (const auto next = EarliestWaiting())
         ShowChat(next);
 }
 
 void WindowChats::ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    // A chat given back after a lost connection was held before this window prepared it.
-    if (chat->ChatSession.HeldOrder > 0 && !chat->ChatSession.WindowPrepared)
+    // A chat given back after a lost connection waited before this window prepared it.
+    if (WaitsForHim(*chat) && !chat->ChatSession.WindowPrepared)
         PrepareChat(chat);
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
@@ -788,7 +717,7 @@ QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
     const clsChat &session = chat.ChatSession;
     if (session.IsOtherOperator)
         return OperatorPicture(chat);
-    return IsUnseen(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
+    return WaitsForHim(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
 }
 
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -798,15 +727,18 @@ void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
     if (chat != m_currentChat)
         LeaveShownChat();
     m_currentChat = chat;
-    chat->ChatSession.AwaitsFirstLine = false;
     ShowAsCurrent(chat);
 }
 
-void WindowChats::Show()
+void WindowChats::Show(ChatOpening how)
 {
-    show();
-    raise();
-    activateWindow();
+    if (how == ChatOpening::Asked) {
+        modGlobals::GiveKeyboard(this);
+        return;
+    }
+    // Up where the operator can see it, but his keys stay in the window he works in.
+    if (!isVisible())
+        modGlobals::ShowWithoutTakingKeyboard(this);
 }
 
 void WindowChats::txtChat_TextChange()
@@ -822,32 +754,37 @@ void WindowChats::txtChat_TextChange()
     session.OperatorTextToSend = std::move(text);
 }
 
-bool WindowChats::eventFilter(QObject *watched, QEvent *event)
+void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-        for (QObject *o = watched; o; o = o->parent()) {
-            if (o == this) {
-                m_lastKey = Clock::Now();
-                break;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    if (!chat || !WaitsForHim(*chat))
+        return;
+    modGlobals::ChattingVisitors->AnsweredByMe(*chat);
+    UpdateListForChat(chat);
+    WaitingChanged();
 }
 
-void WindowChats::HeldMarksChanged()
+void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!WaitsForHim(*chat) || !StillListed(chat))
+        return;
+    modGlobals::ChattingVisitors->SeenByMe(*chat);
+    if (WaitsForHim(*chat))
+        return;
+    const int row = ListChatIndex(chat->ChatSession.ChatUID);
+    if (row != -1)
+        m_listChats->SetRowPicture(row, RowPictureFor(*chat));
+    m_listChats->viewport()->update();
+    WaitingChanged();
+}
+
+void WindowChats::WaitingChanged()
 {
     UpdateHeldBar();
-    if (!EarliestHeld())
-        m_quietTimer.stop();
-    else if (!m_quietTimer.isActive())
-        m_quietTimer.start();
+    const qint64 me = G().MyConnection;
+    const int waiting =
+        modGlobals::ChattingVisitors ? int(modGlobals::ChattingVisitors->WaitingFor(me).size()) : 0;
+    setWindowTitle(Badge::Title(QStringLiteral("Chats"), waiting));
+    MainListMarksChanged();
 }
 
 void WindowChats::MainListMarksChanged()
@@ -869,11 +806,11 @@ void WindowChats::UpdateHeldBar()
     std::vector<std::shared_ptr<clsChattingVisitor>> held;
     for (int row = 0; row < m_listChats->ListCount(); ++row) {
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && IsUnseen(*chat))
+        if (chat && chat != m_currentChat && WaitsForHim(*chat))
             held.push_back(chat);
     }
     std::sort(held.begin(), held.end(), [](const auto &a, const auto &b) {
-        return a->ChatSession.HeldOrder < b->ChatSession.HeldOrder;
+        return a->ChatSession.WaitingOrder() < b->ChatSession.WaitingOrder();
     });
     for (const auto &chat : held)
         names << DisplayText::Cut(chat->Name, 40);
@@ -933,16 +870,17 @@ void WindowChats::UpdateChatsList()
         }
     }
     if (m_listChats->ListCount() > 0 && !m_currentChat) {
-        // Nothing shown (the chat shown was left): the chat held longest is the one waiting to be
-        // shown, else the first.
-        if (const auto held = EarliestHeld()) {
-            BringForward(held);
+        // Nothing shown (the chat shown was left or closed): the chat waiting longest is shown, else
+        // the first.
+        if (const auto waiting = EarliestWaiting()) {
+            m_currentChat = waiting;
+            ShowAsCurrent(waiting);
         } else {
             m_listChats->SetListIndex(0);
             m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
         }
     }
-    HeldMarksChanged();
+    WaitingChanged();
 }
 
 void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -1006,13 +944,9 @@ void WindowChats::ListChats_Change()
     // shown.
     LeaveShownChat();
     m_currentChat = ChatFromUID(uid);
-    if (m_currentChat) {
-        clsChat &session = m_currentChat->ChatSession;
-        session.AwaitsFirstLine = false;
-        // A chat held since before a lost connection shows as its opening would have shown it.
-        if (session.HeldOrder > 0 && !session.WindowPrepared)
-            PrepareChat(m_currentChat);
-    }
+    // A chat given back after a lost connection shows as its opening would have shown it.
+    if (m_currentChat && WaitsForHim(*m_currentChat) && !m_currentChat->ChatSession.WindowPrepared)
+        PrepareChat(m_currentChat);
     FillCurrentChat();
     EnableMenus();
 }

@@ -9,7 +9,6 @@
 // of its menus and toolbar (ChatCommands), sending and typing (ChatSending), leaving and closing
 // chats (ChatLeaving), the links of its views (ChatLinks), the run-time menus (ChatMenus) and the
 // files sent to visitors (ChatFiles).
-#include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -56,8 +55,8 @@ public:
     // ---- Opening and showing a chat (ChatWindow)
     // Opens the current chat, which the caller has set: selects its row, puts the greeting into an
     // empty draft, asks the server for what it has not yet answered, shows the chat. A chat that
-    // came by itself is prepared the same way but held for the operator: listed, marked, named
-    // above the conversation, and shown in its turn at a quiet moment of his (QuietMoment).
+    // came by itself while another is shown is prepared the same way and only listed: the chat
+    // shown changes only by the operator's act.
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
@@ -73,11 +72,13 @@ public:
     // The chat the window shows; null before the first one. The same object as the list's entry,
     // so that "the same chat" is the same pointer.
     std::shared_ptr<clsChattingVisitor> GetCurrentChat() const override { return m_currentChat; }
-    // Asked for by the operator, chat is current from now on; the chat left hears that he stopped
-    // typing there, and keeps its draft. A chat that came by itself is held by the next StartChat.
+    // Asked for by the operator, or coming by itself while no chat is shown, chat is current from now
+    // on; the chat left hears that he stopped typing there, and keeps its draft. A chat that came by
+    // itself while another is shown is listed by the next StartChat instead.
     void SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override;
     bool GetCannedResponsesActive() const override { return m_cannedResponsesActive; }
-    void Show() override;
+    // Brings the window up; with the keyboard only when the operator asked for it.
+    void Show(ChatOpening how) override;
     void LeaveChat() override { LeaveChat(false); }
     void Close() override { close(); }
     // "Previous Chats" from the current chat's stored answer.
@@ -93,21 +94,16 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
-    // Held for the operator and not shown since: its row stands out.
-    bool IsUnseen(const clsChattingVisitor &chat) const;
+    // The chat waits for the operator (clsChattingVisitor::WaitsFor): its row stands out.
+    static bool WaitsForHim(const clsChattingVisitor &chat);
     // The chat can take the operator's line: it goes on and is his, monitored by him, or a chat
     // with another operator; and it is still in the chats model.
     static bool TakesLines(const std::shared_ptr<clsChattingVisitor> &chat);
-    // How long the operator must leave the window's keys alone before it shows a chat by itself.
-    static constexpr int kQuietMs = 10000;
-    // No text of his waits in the input shown, he has pressed no key in the window for kQuietMs,
-    // nothing came forward by itself in that time, and the chat shown does not await its first
-    // line after coming forward by itself. Also when no chat is shown.
-    bool QuietMoment() const;
-    // The chat held longest that is still held; null when none.
-    std::shared_ptr<clsChattingVisitor> EarliestHeld() const;
-    // The operator asks for the chat held longest (the button above the conversation, Ctrl+J).
-    void ShowEarliestHeld();
+    // Of the chats listed that wait for him, the one that reached him first, other than the chat
+    // shown; null when none.
+    std::shared_ptr<clsChattingVisitor> EarliestWaiting() const;
+    // The operator asks for the chat waiting longest (the button above the conversation, Ctrl+J).
+    void ShowEarliestWaiting();
 
     // ---- What the parts ask of the window
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
@@ -118,6 +114,10 @@ public:
     void ShowChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // The current chat left behind (it has been left or closed); nothing else changes.
     void ForgetCurrentChat() { m_currentChat.reset(); }
+    // His line went out in chat: it waits for him no more.
+    void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
+    // While a translation is asked for, the input keeps the text being translated.
+    void SetInputBusy(bool busy);
     // The sheet saying a command did not reach the server; the text stays in the input box.
     void TellNotConnected();
     // Enables the chat commands for the kind of the current chat; also before a menu opens.
@@ -152,7 +152,8 @@ public:
     QLabel *lblStatus() const { return m_lblStatus; }
     ChatsList *ListChats() const { return m_listChats; }
     QLabel *lblChats() const { return m_lblChats; }
-    // The line above the conversation that names the chats held for the operator; hidden when none.
+    // The line above the conversation that names the chats waiting for the operator, other than the
+    // chat shown; hidden when none.
     QFrame *HeldBar() const { return m_heldBar; }
     QLabel *lblHeld() const { return m_lblHeld; }
     QPushButton *btnShowHeld() const { return m_btnShowHeld; }
@@ -176,8 +177,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Notes every key pressed in the window and its sheets.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
@@ -187,33 +186,29 @@ private:
     // The sheet saying a chat marked translated goes untranslated: no service is set up.
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();
-    // The current chat's input holds text the operator put there and has not sent: not empty and
-    // not the greeting as the window put it in.
-    bool OperatorTextWaits() const;
     // Greeting, visit number, the requests the server has not answered: before a chat is shown or
-    // held.
+    // listed beside the chat shown.
     void PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // A translated chat with no service to translate goes untranslated; the operator hears of it
     // once, when it is shown.
     void TellIfUntranslated(const std::shared_ptr<clsChattingVisitor> &chat);
-    // At a quiet moment, the chat held longest comes forward as its opening would have shown it.
-    void MayBringHeldChatForward();
-    void BringForward(const std::shared_ptr<clsChattingVisitor> &chat);
-    // Every change of the chat shown: the chat left hears that the operator stopped typing there
-    // and no longer awaits his first line by itself.
+    // Every change of the chat shown: the chat left hears that the operator stopped typing there.
     void LeaveShownChat();
     // Shows chat as the current one, selected, with the input's keyboard.
     void ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat);
-    // A held mark came or went: the main window's chats list, the line above the conversation and
-    // the quiet-moment check follow.
-    void HeldMarksChanged();
-    // The main window's chats list shows the held marks as they are now.
+    // A chat began or stopped waiting for him: the line above the conversation, the title and the
+    // main window's chats list follow.
+    void WaitingChanged();
+    // The window showed the chat: a monitoring or an operator chat has been looked at.
+    void Seen(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The main window's chats list shows the marks as they are now.
     void MainListMarksChanged();
     void UpdateHeldBar();
     void LayOutHeldBar();
-    // The input of a chat that can take no line: disabled, saying why.
+    // The input of a chat that can take no line: read-only, empty, saying why; it keeps the keyboard,
+    // and what he types there goes nowhere.
     void ShowInputClosed(const clsChattingVisitor &chat);
-    // The state picture of a row; a chat not yet seen shows the picture of a chat asking for the
+    // The state picture of a row; a chat waiting for him shows the picture of a chat asking for the
     // operator.
     QIcon RowPictureFor(const clsChattingVisitor &chat) const;
     // Through the send routine; false when nothing was written.
@@ -223,16 +218,13 @@ private:
     std::shared_ptr<clsChattingVisitor> m_currentChat;
     bool m_cobrowseActive = false;
     bool m_cannedResponsesActive = false;
-    // Set by SetCurrentChat for a chat that came by itself; the next StartChat holds it.
+    // Set by SetCurrentChat for a chat that came by itself while another is shown; the next
+    // StartChat lists it.
     std::shared_ptr<clsChattingVisitor> m_openAside;
     // The input is being given a chat's draft: not a change of the operator's.
     bool m_showingDraft = false;
-    // The last key pressed in the window, and the last chat shown by itself (clock times; invalid
-    // while there was none).
-    QDateTime m_lastKey;
-    QDateTime m_lastShownByItself;
-    // Looks for a quiet moment while a chat is held.
-    QTimer m_quietTimer;
+    // A translation is asked for: the input stays as it is until the answer.
+    bool m_inputBusy = false;
     bool m_mainListToRefresh = false;
     // What the line above the conversation says, and the name of the chat its button shows.
     QString m_heldNames;

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "core/clock.h"
 #include "core/debugnotes.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
@@ -16,7 +17,10 @@ ChatAlertsPanel::ChatAlertsPanel(QWidget &window, Activated activated)
     : QObject(&window)
     , m_window(window)
     , m_activated(std::move(activated))
-{}
+{
+    m_reminders.setInterval(500);
+    connect(&m_reminders, &QTimer::timeout, this, &ChatAlertsPanel::RemindersDue);
+}
 
 ChatAlertsPanel::~ChatAlertsPanel() = default;
 
@@ -59,7 +63,28 @@ void ChatAlertsPanel::RemoveAllNotifications()
 
 void ChatAlertsPanel::UpdateBadge()
 {
-    const int waiting = modGlobals::ChattingVisitors->MyTotalPendingChats();
+    const auto &chats = *modGlobals::ChattingVisitors;
+    const auto forMe = chats.WaitingFor(modGlobals::Globals->MyConnection);
+    const int waiting = chats.MyTotalPendingChats() + int(forMe.size());
+    // A notice of a chat that no longer waits for him would show him what he has answered.
+    if (!m_waitingNotices.isEmpty()) {
+        QSet<QString> still;
+        for (const auto &chat : forMe)
+            still.insert(chat->ChatSession.ChatUID);
+        for (auto it = m_waitingNotices.begin(); it != m_waitingNotices.end();) {
+            if (still.contains(*it)) {
+                ++it;
+                continue;
+            }
+            if (m_notifier)
+                m_notifier->RemoveByKey(QStringLiteral("@SHOW:") + *it);
+            it = m_waitingNotices.erase(it);
+        }
+    }
+    if (forMe.empty())
+        m_reminders.stop();
+    else if (!m_reminders.isActive())
+        m_reminders.start();
     if (m_badge)
         m_badge->SetCount(waiting);
     static const QRegularExpression countInFront(QStringLiteral("^\\(\\d+\\) "));
@@ -78,8 +103,11 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
     n.text = notice.text;
     n.button = notice.button == ChatNotice::Button::Take      ? Notifier::Button::Take
                : notice.button == ChatNotice::Button::Monitor ? Notifier::Button::Monitor
+               : notice.button == ChatNotice::Button::Show    ? Notifier::Button::Show
                                                               : Notifier::Button::None;
     n.key = notice.key;
+    if (notice.key.startsWith(QLatin1String("@SHOW:")))
+        m_waitingNotices.insert(notice.key.mid(6));
     if (!notice.picture.isEmpty())
         n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
     switch (notice.sound) {
@@ -100,6 +128,17 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
     if (m_sounds)
         m_sounds->Play(notice.sound == ChatNotice::Sound::ChatLine ? SoundPlayer::Sound::ChatLine
                                                                    : SoundPlayer::Sound::ChatRequest);
+}
+
+void ChatAlertsPanel::RemindersDue()
+{
+    const auto due = modGlobals::ChattingVisitors->TakeDueReminders(modGlobals::Globals->MyConnection,
+                                                                    Clock::Now(), kReminderSeconds);
+    const auto inSight = m_chatInSight ? m_chatInSight() : nullptr;
+    for (const auto &chat : due) {
+        if (chat != inSight && modGlobals::Globals->NotificationChat30)
+            Notify(ChatEvents::WaitingForYouNotice(*chat, true));
+    }
 }
 
 void ChatAlertsPanel::NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat)

@@ -3,7 +3,9 @@
 // the window title with the number of waiting chats, and the two sounds. The chat events reach it
 // as their alerts.
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -36,8 +38,18 @@ public:
     // On Wayland a window may come to the front only with the token of the user's click.
     QString TakeActivationToken();
 
-    // The waiting chats on the badge and in the window title.
+    // The chats waiting to be taken and those waiting for the operator, on the badge and in the
+    // window title. A chat that no longer waits for him loses its notices; while any does, the
+    // reminder (NotificationChat30) is looked for.
     void UpdateBadge();
+    // The chat the chat window shows while it is the active window: he is looking at it, and no
+    // reminder tells him of it.
+    void SetChatInSight(std::function<std::shared_ptr<clsChattingVisitor>()> inSight)
+    {
+        m_chatInSight = std::move(inSight);
+    }
+    // How long a chat waits for him before he is reminded of it.
+    static constexpr int kReminderSeconds = 30;
     void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
 
@@ -51,4 +63,10 @@ private:
     Notifier *m_notifier = nullptr;
     Badge *m_badge = nullptr;
     SoundPlayer *m_sounds = nullptr;
+    std::function<std::shared_ptr<clsChattingVisitor>()> m_chatInSight;
+    // The chat UIDs of the notices that tell of a chat waiting for him.
+    QSet<QString> m_waitingNotices;
+    // Runs while a chat waits for him.
+    QTimer m_reminders;
+    void RemindersDue();
 };

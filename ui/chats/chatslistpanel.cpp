@@ -157,7 +157,7 @@ struct ChatsListRow
     QStandardItem *first = nullptr;          // the row's first cell, to notice rows changed elsewhere
     QString chatUID, domain, language, department, monitoredBy, wantsSkills, operatorName;
     bool translating = false;
-    // Held for this operator (clsChattingVisitor::IsHeldFor).
+    // Waits for this operator (clsChattingVisitor::WaitsFor).
     bool held = false;
     qint64 talkingTo = 0;
     qint64 waitedSeconds = 0;
@@ -267,7 +267,7 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
     const bool live = c.TalkingToConnection == 0;
     const qint64 seconds = live ? 0 : c.WaitedForSecondsAt(nowMs);
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
-    const bool held = c.IsHeldFor(modGlobals::Globals->MyConnection);
+    const bool held = c.WaitsFor(modGlobals::Globals->MyConnection);
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
         image.held == held && image.waitedSeconds == seconds &&
         sameText(image.chatUID, c.ChatSession.ChatUID) && sameText(image.domain, c.Domain) &&
@@ -1256,7 +1256,7 @@ void ChatsListPanel::ListChats_DoubleClick()
         return;
     if (chat->ChatSession.IsFinishedByVisitor) {
         if (m_n.chatWindows)
-            m_n.chatWindows->Open().Show();
+            m_n.chatWindows->Open().Show(ChatOpening::Asked);
         return;
     }
     if (chat->TalkingToConnection == 0 || isMine(*chat))

@@ -58,6 +58,19 @@ void ChatTakingPanel::StartMonitor()
 
 void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &key)
 {
+    // A chat that waits for the operator: its notice's action, or a click on its body, shows it while
+    // it is still his.
+    if (key.startsWith(QLatin1String("@SHOW:"))) {
+        const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(key.mid(6));
+        const qint64 me = modGlobals::Globals->MyConnection;
+        if (chat && !chat->IsFinished() &&
+            (chat->TalkingToConnection == me || chat->ChatSession.IsMonitoredByMe)) {
+            m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
+            return;
+        }
+        if (kind != QLatin1String("default"))
+            return;
+    }
     if (kind == QLatin1String("default")) {
         // On Wayland the window may come to the front only with the token of the user's click.
         if (const QString token = m_n.alerts.TakeActivationToken(); !token.isEmpty())

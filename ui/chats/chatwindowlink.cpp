@@ -15,10 +15,10 @@ void ChatWindowLink::Open()
     m_windows.Open();
 }
 
-void ChatWindowLink::Show()
+void ChatWindowLink::Show(ChatOpening how)
 {
     if (ChatWindow *window = m_windows.Existing())
-        window->Show();
+        window->Show(how);
 }
 
 std::shared_ptr<clsChattingVisitor> ChatWindowLink::CurrentChat() const

@@ -16,7 +16,7 @@ public:
 
     bool IsOpen() const override;
     void Open() override;
-    void Show() override;
+    void Show(ChatOpening how) override;
     std::shared_ptr<clsChattingVisitor> CurrentChat() const override;
     bool CannedResponsesActive() const override;
     void StartChat(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how) override;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -169,6 +170,76 @@ void OpenAfterNotices(QObject *context, std::function<void()> open)
         return;
     }
     new NoticeWaiter(context ? context : qApp, std::move(open));
+}
+
+namespace {
+
+constexpr char kKeyboardAsked[] = "brelvoKeyboardAsked";
+
+// In the first moment after a window was shown without the keyboard, an activation that the
+// platform gives it anyway (offscreen gives every new window one) goes back to the window the
+// operator worked in, unless the program gave the window the keyboard since. Only the first: one
+// after it is the operator's own (a click on the window).
+class KeyboardGiver : public QObject
+{
+public:
+    KeyboardGiver(QWidget *shown, QWidget *before)
+        : QObject(shown)
+        , m_shown(shown)
+        , m_before(before)
+    {
+        setObjectName(QStringLiteral("KeyboardGiver"));
+        shown->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_shown)
+            return false;
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            // Asked for at once, so that the window takes no key meanwhile.
+            if (m_before && !m_shown->property(kKeyboardAsked).toBool())
+                m_before->activateWindow();
+            deleteLater();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_shown;
+    QPointer<QWidget> m_before;
+};
+
+} // namespace
+
+void ShowWithoutTakingKeyboard(QWidget *window)
+{
+    QWidget *before = QApplication::activeWindow();
+    window->setProperty(kKeyboardAsked, false);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A desktop's window manager leaves such a window without the keyboard; the offscreen platform
+    // (the tests') makes every window it shows active.
+    if (before && before != window && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        new KeyboardGiver(window, before);
+    window->show();
+}
+
+void GiveKeyboard(QWidget *window)
+{
+    window->setProperty(kKeyboardAsked, true);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QWidget *WindowInUse(QWidget *fallback)

@@ -34,6 +34,13 @@ void MarkNotice(QMessageBox *box);
 // keep the operator from answering it. Nothing runs once context is deleted.
 void OpenAfterNotices(QObject *context, std::function<void()> open);
 
+// Shows a window the program opens by itself without taking the keyboard from the window the
+// operator works in.
+void ShowWithoutTakingKeyboard(QWidget *window);
+// Shows window, raised, with the keyboard: the operator asked for it. A window shown without the
+// keyboard a moment before keeps it all the same.
+void GiveKeyboard(QWidget *window);
+
 // Shows window and raises it, then raises again what stands over it: the windows that belong to it
 // and every open dialog and box, each after the window it belongs to. The window in use, when it is
 // one of those, comes last and keeps the focus; otherwise the dialog or box that blocks window, or

@@ -111,6 +111,10 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     m_chatAlerts = new ChatAlertsPanel(*this, [this](const QString &kind, const QString &key) {
         m_chatTaking->NotificationActivated(kind, key);
     });
+    m_chatAlerts->SetChatInSight([]() -> std::shared_ptr<clsChattingVisitor> {
+        const WindowChats *chat = WindowChats::Instance();
+        return chat && chat->isActiveWindow() ? chat->GetCurrentChat() : nullptr;
+    });
     ChatsListPanel::Neighbours chatsList;
     chatsList.window = this;
     chatsList.list = m_listChats;

@@ -229,7 +229,8 @@ private Q_SLOTS:
         QVERIFY(o9->ChatSession.IsOtherOperator);
         QCOMPARE(o9->TalkingToConnection, 7);
         QCOMPARE(lines("O9"), QStringList{"vis|Bob|Hi"});
-        QVERIFY(chatWindow.calls.contains(QStringLiteral("Show")));
+        // Brought up without the keyboard: the line came by itself.
+        QVERIFY(chatWindow.calls.contains(QStringLiteral("Show by itself")));
         feed("@LINKFROMCLIENT:9\nNo tab here");
         QCOMPARE(o9->ChatSession.ListCount(), 2);
         QCOMPARE(o9->ChatSession.List.last().ChatText,

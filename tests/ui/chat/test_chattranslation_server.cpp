@@ -299,10 +299,14 @@ private Q_SLOTS:
         QVERIFY(m_window->TCPSend(QStringLiteral("@MARK")));
         QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat()->TalkingToConnection, qint64(9), 10000);
         QCOMPARE(http->ReleaseHeld(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!chat.txtChat()->isReadOnly(), 10000);
+        // The answer comes and goes: the input stays closed, saying why, and nothing went out.
+        QTest::qWait(500);
+        QCOMPARE(Sent(*m_server), QStringList());
+        QVERIFY(chat.txtChat()->isReadOnly());
+        QVERIFY(chat.txtChat()->placeholderText().startsWith(QStringLiteral("This chat is now with")));
+        QTest::keyClick(chat.txtChat(), Qt::Key_Return);
         QTest::qWait(200);
         QCOMPARE(Sent(*m_server), QStringList());
-        QVERIFY(!chat.txtChat()->isEnabled());
     }
 
     // A translation is text: an answer with mark-up in it, or longer than the operator could

@@ -31,6 +31,7 @@
 #include "ui/chats/chattakingpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/main/mainwindow.h"
 
 using chatevents::cev;
@@ -334,9 +335,8 @@ private Q_SLOTS:
     // acceptance, pressed while the client handles it, or typed after it all stay in Alice's
     // input and go out to Alice alone; Bert is listed, marked, with his greeting waiting for him.
     // So too after a pause of any length, and with the keyboard on the chats list or in the main
-    // window while Bert came: he comes forward once Alice's line has gone out and the operator has
-    // left the keys alone for a while. A line just sent holds him the same way; so does Alice's
-    // greeting waiting as it was put in, however long, for it is Alice who waits for a word.
+    // window while Bert came. However long the operator then leaves the keys alone, Alice stays
+    // shown: Bert shows when he chooses him, and waits for his first line still.
     void anAcceptanceWhileTypingLeavesTheChatTypedIn_data()
     {
         QTest::addColumn<QString>("before");
@@ -442,17 +442,12 @@ private Q_SLOTS:
         if (sent || before.isEmpty()) {
             QCOMPARE(chat.GetCurrentChat(), alice);
             QCOMPARE(input->toPlainText(), sent ? QString() : kGreeting);
-            QVERIFY(chat.IsUnseen(*bert));
+            QVERIFY(WindowChats::WaitsForHim(*bert));
             QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
-            *shift += WindowChats::kQuietMs + (sent ? 0 : 30000);
-            if (!sent) {
-                QTest::qWait(1100);
-                QCOMPARE(chat.GetCurrentChat(), alice);
-                return;
-            }
-            QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), bert, 5000);
-            QCOMPARE(input->toPlainText(), bertsGreeting);
-            QCOMPARE(chat.ListChats()->ListIndex(), row);
+            *shift += 60000;
+            QTest::qWait(1100);
+            QCOMPARE(chat.GetCurrentChat(), alice);
+            QVERIFY(WindowChats::WaitsForHim(*bert));
             return;
         }
         QCOMPARE(chat.GetCurrentChat(), alice);
@@ -470,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(input->hasFocus());
         QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
         QVERIFY(row != chat.ListChats()->ListIndex());
-        QVERIFY(chat.IsUnseen(*bert));
+        QVERIFY(WindowChats::WaitsForHim(*bert));
         QVERIFY(chat.ListChats()->Look(row).bold);
 
         QTest::keyClick(input, Qt::Key_Return);
@@ -484,34 +479,34 @@ private Q_SLOTS:
         }
         QCOMPARE(alice->ChatSession.OperatorTextToSend, QString());
 
-        // Alice's line gone and the keys left alone, Bert comes forward as his acceptance would have
-        // shown him: selected, his greeting in the input with the keyboard, his mark gone; still
-        // nothing sent for him.
-        *shift += WindowChats::kQuietMs;
-        QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), bert, 5000);
+        // Alice's line gone and the keys left alone however long, Alice stays shown.
+        *shift += 60000;
+        QTest::qWait(1100);
+        QCOMPARE(chat.GetCurrentChat(), alice);
+        QVERIFY(WindowChats::WaitsForHim(*bert));
+
+        // Chosen from the list, Bert shows as his acceptance would have shown him: selected, his
+        // greeting in the input with the keyboard; he waits for that line still, and nothing went
+        // out for him.
+        chat.ListChats()->SetListIndex(row);
+        QCOMPARE(chat.GetCurrentChat(), bert);
         QCOMPARE(chat.ListChats()->ListIndex(), row);
         QCOMPARE(input->toPlainText(), bertsGreeting);
         QCOMPARE(input->textCursor().position(), bertsGreeting.size());
         QCOMPARE(chat.focusWidget(), input);
-        QVERIFY(!chat.IsUnseen(*bert));
         QVERIFY(chat.lblStatus()->text().startsWith(QStringLiteral("Chatting With Bert")));
+        QVERIFY(WindowChats::WaitsForHim(*bert));
         QTest::qWait(200);
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
-
-        // Chosen from the list, Bert shows with his greeting, no longer marked.
-        chat.ListChats()->SetListIndex(row);
-        QCOMPARE(chat.GetCurrentChat(), bert);
-        QCOMPARE(input->toPlainText(), bertsGreeting);
-        QVERIFY(!chat.IsUnseen(*bert));
     }
 
-    // Two chats held aside while the operator's reply to Alice waits: Cleo taken first, then Bert
-    // (listed in the order they asked). Each stands apart from the chat shown; once Alice's line has
-    // gone or her input was emptied and the keys were left alone a while, or at once when her chat
-    // is left, the earliest comes forward as its acceptance would have shown it, and the next only
-    // after a line to it. A held chat that ends or goes to another operator meanwhile is passed
-    // over.
-    void chatsHeldAsideComeForwardInTurn_data()
+    // Two chats waiting beside Alice's while the operator's reply to her waits: Cleo taken first,
+    // then Bert (listed in the order they asked). Each stands apart from the chat shown. Alice's
+    // line going out or her input emptied changes nothing, however long the keys are then left
+    // alone; when he leaves her chat, the chat waiting longest shows as its acceptance would have
+    // shown it, and the next when he leaves that one. A waiting chat that ends or goes to another
+    // operator meanwhile is passed over.
+    void chatsWaitingShowInTurnWhenTheChatShownIsLeft_data()
     {
         QTest::addColumn<QString>("turn");
         QTest::addColumn<QString>("meanwhile");
@@ -521,12 +516,12 @@ private Q_SLOTS:
                                        << "";
         QTest::newRow("chat shown left") << "left"
                                          << "";
-        QTest::newRow("first held chat ended") << "sent"
-                                               << "ended";
-        QTest::newRow("first held chat taken over") << "sent"
-                                                    << "another";
+        QTest::newRow("first waiting chat ended") << "left"
+                                                  << "ended";
+        QTest::newRow("first waiting chat taken over") << "left"
+                                                       << "another";
     }
-    void chatsHeldAsideComeForwardInTurn()
+    void chatsWaitingShowInTurnWhenTheChatShownIsLeft()
     {
         QFETCH(QString, turn);
         QFETCH(QString, meanwhile);
@@ -582,9 +577,9 @@ private Q_SLOTS:
         QCOMPARE(input->toPlainText(), QStringLiteral("Let me check that"));
         QCOMPARE(list.ListIndex(), rowOf(alice));
         QVERIFY(rowOf(bert) < rowOf(cleo));
-        // Each held row stands apart from the current one, drawn and told alike.
+        // Each waiting row stands apart from the current one, drawn and told alike.
         for (const auto &held : {bert, cleo}) {
-            QVERIFY(chat.IsUnseen(*held));
+            QVERIFY(WindowChats::WaitsForHim(*held));
             QVERIFY(list.Look(rowOf(held)).background.isValid());
             QVERIFY(RowColour(list, rowOf(held)) != RowColour(list, rowOf(alice)));
         }
@@ -596,13 +591,13 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(cleo->ChatSession.IsFinishedByVisitor, 10000);
             else
                 QTRY_COMPARE_WITH_TIMEOUT(cleo->TalkingToConnection, qint64(9), 10000);
-            QVERIFY(!chat.IsUnseen(*cleo));
+            QVERIFY(!WindowChats::WaitsForHim(*cleo));
             QVERIFY(rowOf(cleo) == -1 || !list.Look(rowOf(cleo)).background.isValid());
             QCOMPARE(chat.GetCurrentChat(), alice);
         }
 
         // The operator's turn in the chat shown: his line goes out, he empties the input, or he
-        // leaves the chat; then he leaves the keys alone.
+        // leaves the chat; then he leaves the keys alone for a minute.
         const auto takeTurn = [&](const std::shared_ptr<clsChattingVisitor> &shown, const QString &how) {
             const QString from = QStringLiteral("@SENDTO:%1").arg(shown->Connection);
             if (how == u"sent") {
@@ -619,9 +614,10 @@ private Q_SLOTS:
                     m_server->AllReceived().contains(QStringLiteral("@LEAVE:%1").arg(shown->Connection)),
                     5000);
             }
-            *shift += WindowChats::kQuietMs;
+            *shift += 60000;
+            QTest::qWait(1100);
         };
-        // The chat comes forward as its acceptance would have shown it.
+        // The chat shows as its acceptance would have shown it; it waits for his line still.
         const auto forward = [&](const std::shared_ptr<clsChattingVisitor> &next) {
             QTRY_COMPARE_WITH_TIMEOUT(chat.GetCurrentChat(), next, 5000);
             QCOMPARE(list.ListIndex(), rowOf(next));
@@ -630,31 +626,38 @@ private Q_SLOTS:
             QCOMPARE(input->toPlainText(), greeting);
             QCOMPARE(input->textCursor().position(), greeting.size());
             QCOMPARE(chat.focusWidget(), input);
-            QVERIFY(!chat.IsUnseen(*next));
-            QVERIFY(!list.Look(rowOf(next)).background.isValid());
+            QVERIFY(WindowChats::WaitsForHim(*next));
+            QVERIFY(!modGlobals::WholeText(chat.lblHeld()).contains(next->Name));
         };
 
         takeTurn(alice, turn);
+        if (turn != u"left") {
+            // Nothing changes by itself.
+            QCOMPARE(chat.GetCurrentChat(), alice);
+            QCOMPARE(list.ListIndex(), rowOf(alice));
+            QVERIFY(WindowChats::WaitsForHim(*cleo) && WindowChats::WaitsForHim(*bert));
+            QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Cleo, Bert"));
+            return;
+        }
         if (!meanwhile.isEmpty()) {
-            // Cleo is passed over: Bert is the one held.
+            // Cleo is passed over: Bert is the one waiting.
             forward(bert);
-            QTest::qWait(200);
-            QCOMPARE(chat.GetCurrentChat(), bert);
             QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 19), QStringList());
             return;
         }
         forward(cleo);
-        // One at a time: Bert stays held, apart from the chat shown and from Alice's row.
-        QTest::qWait(200);
+        // One at a time: Bert stays waiting, apart from the chat shown and from Alice's row.
         QCOMPARE(chat.GetCurrentChat(), cleo);
-        QVERIFY(chat.IsUnseen(*bert));
+        QVERIFY(WindowChats::WaitsForHim(*bert));
         QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(cleo)));
         if (rowOf(alice) != -1)
             QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(alice)));
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
 
-        // Cleo waits for a word: emptying her greeting brings nothing forward, a line to her does.
-        takeTurn(cleo, turn == u"emptied" ? QStringLiteral("sent") : turn);
+        // A line to Cleo changes nothing; leaving her chat shows Bert.
+        takeTurn(cleo, QStringLiteral("sent"));
+        QCOMPARE(chat.GetCurrentChat(), cleo);
+        takeTurn(cleo, QStringLiteral("left"));
         forward(bert);
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
     }

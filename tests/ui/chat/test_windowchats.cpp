@@ -489,18 +489,18 @@ private Q_SLOTS:
         QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("for Ann"));
     }
 
-    // A chat held aside waits while the chat shown still has the operator: keys that follow his
-    // emptying of the input at once, a chat he chooses at once, the visitor ending the chat shown
-    // bring nothing forward. His next line and a while with the keys left alone, or leaving the
-    // ended chat, then does.
-    void aHeldChatWaitsForTheOperator_data()
+    // A chat that came by itself waits beside the chat shown, whatever the operator does there:
+    // keys that follow his emptying of the input, a chat he chooses, the visitor ending the chat
+    // shown, his next line and a minute with the keys left alone bring nothing forward. Leaving the
+    // chat shown, or choosing the waiting chat, shows it; it waits for his line still.
+    void aChatThatCameByItselfWaitsBesideTheChatShown_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::newRow("typed again at once") << "typed again";
         QTest::newRow("another chat chosen at once") << "chosen";
         QTest::newRow("chat shown ended by the visitor") << "ended";
     }
-    void aHeldChatWaitsForTheOperator()
+    void aChatThatCameByItselfWaitsBesideTheChatShown()
     {
         QFETCH(QString, meanwhile);
         const auto shift = std::make_shared<qint64>(0);
@@ -511,10 +511,11 @@ private Q_SLOTS:
         WindowChats &w = bench.OpenOn(a);
         ChatInput *input = w.txtChat();
         input->setPlainText(QStringLiteral("Let me see"));
+        QVERIFY(modGlobals::ChattingVisitors->ReachedMe(b));
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
         QCOMPARE(w.GetCurrentChat(), a);
-        QVERIFY(w.IsUnseen(*b));
+        QVERIFY(WindowChats::WaitsForHim(*b));
         const auto post = [input](Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
             QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
             QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
@@ -535,13 +536,14 @@ private Q_SLOTS:
             Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U3")));
             shown = c;
         } else {
+            a->ChatSession.EndedByVisitor();
             w.EndChat(a);
-            QVERIFY(!input->isEnabled());
+            QVERIFY(input->isReadOnly());
         }
         QTest::qWait(100);
         QCOMPARE(w.GetCurrentChat(), shown);
-        QVERIFY(w.IsUnseen(*b));
-        QVERIFY(!w.IsUnseen(*c));
+        QVERIFY(WindowChats::WaitsForHim(*b));
+        QVERIFY(!WindowChats::WaitsForHim(*c));
 
         if (meanwhile == u"ended") {
             w.LeaveChat(false);
@@ -550,15 +552,56 @@ private Q_SLOTS:
                 QTest::keyClicks(input, QStringLiteral("Hi"));
             QTest::keyClick(input, Qt::Key_Return);
             QCOMPARE(bench.sent.filter(QStringLiteral("@SENDTO:")).size(), 1);
-            // The keys left alone a while.
-            QTest::qWait(100);
+            *shift += 60000;
+            QTest::qWait(600);
             QCOMPARE(w.GetCurrentChat(), shown);
-            *shift += WindowChats::kQuietMs;
+            QVERIFY(WindowChats::WaitsForHim(*b));
+            Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U2")));
         }
-        QTRY_COMPARE(w.GetCurrentChat(), b);
+        QCOMPARE(w.GetCurrentChat(), b);
         QCOMPARE(w.ListChats()->ListIndex(), w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(input->toPlainText(), QStringLiteral("Hello Bo. My name is Eve how can I help you?"));
-        QVERIFY(!w.IsUnseen(*b));
+        QVERIFY(WindowChats::WaitsForHim(*b));
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(!WindowChats::WaitsForHim(*b));
+    }
+
+    // With the keyboard in the chats list, only the arrows, Home, End and the page keys choose a
+    // chat: a letter that begins another visitor's name, or a space, chooses none.
+    void theListChoosesByMovingKeysOnly_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a letter") << Qt::Key_B << "b"
+                                  << "U1";
+        QTest::newRow("a capital letter") << Qt::Key_C << "C"
+                                          << "U1";
+        QTest::newRow("a space") << Qt::Key_Space << " "
+                                 << "U1";
+        QTest::newRow("Return") << Qt::Key_Return << "\r"
+                                << "U1";
+        QTest::newRow("down") << Qt::Key_Down << ""
+                              << "U2";
+        QTest::newRow("end") << Qt::Key_End << ""
+                             << "U3";
+        QTest::newRow("page down") << Qt::Key_PageDown << ""
+                                   << "U3";
+    }
+    void theListChoosesByMovingKeysOnly()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
+        addChat(Kind::Own, 19, QStringLiteral("Cy"), QStringLiteral("U3"));
+        WindowChats &w = bench.OpenOn(a);
+        w.ListChats()->setFocus();
+        QTest::keyClick(w.ListChats(), key, text == u"C" ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(w.GetCurrentChat()->ChatSession.ChatUID, shown);
+        QCOMPARE(w.ListChats()->RowTag(w.ListChats()->ListIndex()), shown);
+        QCOMPARE(bench.sent.filter(QStringLiteral("@SENDTO:")), QStringList());
     }
 
     // The line above the conversation names held visitors as they wrote their names, whether the
@@ -578,6 +621,7 @@ private Q_SLOTS:
         auto b = addChat(Kind::Own, 18, name, QStringLiteral("U2"));
         WindowChats &w = bench.OpenOn(a);
         w.txtChat()->setPlainText(QStringLiteral("Let me see"));
+        QVERIFY(modGlobals::ChattingVisitors->ReachedMe(b));
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
         QTRY_VERIFY(w.HeldBar()->isVisible());
@@ -596,7 +640,9 @@ private Q_SLOTS:
                  qPrintable(w.btnShowHeld()->text()));
     }
 
-    void endChatDisablesOnlyTheCurrentInput()
+    // The visitor ends a chat (the chats model marks it so): only its own input closes, read-only
+    // with the reason, and only when it is the chat shown.
+    void endChatClosesOnlyTheCurrentInput()
     {
         auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         auto b = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
@@ -606,19 +652,22 @@ private Q_SLOTS:
         w.txtChat()->setPlainText(QStringLiteral("draft"));
 
         // Another chat ends: the input is untouched.
+        b->ChatSession.EndedByVisitor();
         w.EndChat(b);
         QCOMPARE(w.ListChats()->Cell(1), QStringLiteral("Bo (Closed)"));
         QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("draft"));
-        QVERIFY(w.txtChat()->isEnabled());
+        QVERIFY(!w.txtChat()->isReadOnly());
 
         a->ChatSession.IsTyping = true;
+        a->ChatSession.EndedByVisitor();
         w.EndChat(a);
         QCOMPARE(w.ListChats()->Cell(0), QStringLiteral("Ann (Closed)"));
         QVERIFY(!a->ChatSession.IsTyping);
         QVERIFY(!a->ChatSession.IsWaitingForResponse);
         QCOMPARE(w.lblStatus()->text(), QStringLiteral("Chatting With Ann (Has Left The Chat)"));
         QCOMPARE(w.txtChat()->toPlainText(), QString());
-        QVERIFY(!w.txtChat()->isEnabled());
+        QVERIFY(w.txtChat()->isReadOnly());
+        QCOMPARE(w.txtChat()->placeholderText(), QStringLiteral("The visitor has left this chat."));
     }
 
     void addNewLineNeedsALine()

@@ -300,9 +300,9 @@ private Q_SLOTS:
         QCOMPARE(chat->WantsSkills, skills);
         QCOMPARE(chat->TalkingToConnection, opened ? 7 : 0);
         QCOMPARE(chat->ChatSession.HasStartedChatting, opened);
-        QCOMPARE(chatWindow.calls,
-                 (opened ? QStringList{"Open", "SetCurrentChat Alice by itself", "StartChat", "Show"}
-                         : QStringList{}));
+        QCOMPARE(chatWindow.calls, (opened ? QStringList{"Open", "SetCurrentChat Alice by itself",
+                                                         "StartChat", "Show by itself"}
+                                           : QStringList{}));
         QCOMPARE(g().MyStatus, 0);
         QVERIFY(bench.sent.isEmpty());
     }

@@ -1,0 +1,764 @@
+// Which chat the chat window shows, in the running client: the real main window on the fake server
+// has Alice's chat, and the server gives the operator further chats while he writes. The chat shown
+// changes only by his act; a chat that reaches him by itself waits for him beside it, named above
+// the conversation, marked in the lists, counted in the titles and the badge, and announced. Every
+// row types on after the moment that matters, at a person's pace, into whatever has the keyboard,
+// and reads the wire: no character typed for one chat goes out for another.
+#include <QApplication>
+#include <QFont>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <optional>
+
+#include "model/chattingvisitors.h"
+#include "model/modglobals.h"
+#include "platform/desktopbus.h"
+#include "support/chatevents.h"
+#include "support/chatfixtures.h"
+#include "support/chatwindowfixtures.h"
+#include "support/chatwindowserver.h"
+#include "support/fakelogind.h"
+#include "support/fakenotifications.h"
+#include "support/fakeserver.h"
+#include "support/pagescript.h"
+#include "support/scopedclock.h"
+#include "support/slowstart.h"
+#include "support/testmain.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/chatslist.h"
+#include "ui/chat/chattoolbar.h"
+#include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
+#include "ui/chats/chatslistpanel.h"
+#include "ui/chats/chattakingpanel.h"
+#include "ui/common/htmlview.h"
+#include "ui/common/lazyhtmlview.h"
+#include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
+#include "ui/main/maincommands.h"
+#include "ui/main/mainwindow.h"
+#include "ui/tickets/windowaddticket.h"
+#include "ui/tickets/windowemailchat.h"
+
+using chatevents::inState;
+using chatfixtures::operatorRecord;
+using chatserver::Accepting;
+using chatserver::UpToTheRequest;
+
+namespace {
+
+struct Visitor
+{
+    qint64 connection;
+    QString name;
+};
+
+const Visitor kAlice{17, QStringLiteral("Alice")};
+const Visitor kBert{18, QStringLiteral("Bert")};
+const Visitor kCleo{19, QStringLiteral("Cleo")};
+
+QString Greeting(const QString &name)
+{
+    return QStringLiteral("Hello %1. My name is Eve how can I help you?").arg(name);
+}
+
+QString Uid(const Visitor &v)
+{
+    return QStringLiteral("UID-%1").arg(v.connection);
+}
+
+// Eve (7), Bob (8) and Cy (9): the operators the transfer menu offers.
+QString Operators()
+{
+    return QStringLiteral("@CLIENTS:") +
+           QStringList{operatorRecord(7, "Eve"), operatorRecord(8, "Bob"), operatorRecord(9, "Cy")}.join(
+               QChar(27));
+}
+
+// Alice (17) asks and the operator takes her chat; then the others ask, and the server accepts
+// each once the operator takes it, in the order given.
+FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &before = {})
+{
+    FakeScript script = UpToTheRequest(before);
+    Accepting(script);
+    script.Expect(QStringLiteral("@GETCHATVISIT:"));
+    for (const Visitor &v : others)
+        script.Send(inState(QStringLiteral("waiting"), v.connection, v.name))
+            .Send(QStringLiteral("@CHAT:%1:shop.example:%2:").arg(v.connection).arg(v.name));
+    for (const Visitor &v : others)
+        script.Expect(QStringLiteral("@CHAT:%1").arg(v.connection))
+            .Send(inState(QStringLiteral("mine"), v.connection, v.name))
+            .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(v.connection));
+    return script;
+}
+
+// The operator's clock: the system's until the test holds it; from then on it moves only by the
+// pauses the rows make, so that a pause is as long as the row says however slow the machine.
+class HeldClock
+{
+public:
+    HeldClock()
+        : m_at(std::make_shared<std::optional<QDateTime>>())
+        , m_clock([at = m_at] { return at->has_value() ? **at : QDateTime::currentDateTime(); })
+    {}
+    void Hold() { *m_at = QDateTime::currentDateTime(); }
+    void Pass(int ms) { *m_at = m_at->value().addMSecs(ms); }
+
+private:
+    std::shared_ptr<std::optional<QDateTime>> m_at;
+    ScopedClock m_clock;
+};
+
+} // namespace
+
+class TestWaitingChats : public QObject
+{
+    Q_OBJECT
+    using Chat = std::shared_ptr<clsChattingVisitor>;
+
+    chatserver::MainWindowOnServer m_chat;
+    std::unique_ptr<FakeServer> &m_server = m_chat.server;
+    std::optional<HeldClock> m_clock;
+
+    static Chat ChatOf(const Visitor &v)
+    {
+        return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(Uid(v));
+    }
+    static WindowChats &Window() { return *WindowChats::Instance(); }
+    static Chat Shown()
+    {
+        return WindowChats::Instance() ? WindowChats::Instance()->GetCurrentChat() : nullptr;
+    }
+
+    // Where a key goes: the widget with the keyboard, else the active window.
+    static QWidget *KeyboardAt()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    }
+    // Keys as a person types them: one at a time, a moment apart, each to whatever has the keyboard
+    // when it is pressed.
+    static void Type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *to = KeyboardAt();
+            QVERIFY2(to, "no window has the keyboard");
+            QTest::keyClick(to, c.toLatin1(), Qt::NoModifier, 30);
+        }
+    }
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *to = KeyboardAt();
+        QVERIFY2(to, "no window has the keyboard");
+        QTest::keyClick(to, key, modifiers, 30);
+    }
+
+    // What the server read for one visitor: the lines sent to him ("@SENDTO:"), or every command that
+    // names his connection first but the take.
+    QStringList LinesTo(const Visitor &v) const
+    {
+        const QString prefix = QStringLiteral("@SENDTO:%1\t").arg(v.connection);
+        QStringList lines;
+        for (const QString &command : m_server->AllReceived()) {
+            if (command.startsWith(prefix))
+                lines << command.mid(prefix.size());
+        }
+        return lines;
+    }
+    QStringList CommandsFor(const Visitor &v) const
+    {
+        QStringList commands;
+        for (const QString &command : m_server->AllReceived()) {
+            if (command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0) ==
+                    QString::number(v.connection) &&
+                !command.startsWith(QLatin1String("@CHAT:")))
+                commands << command;
+        }
+        return commands;
+    }
+
+    // The notification's Take on a chat that waits: the server accepts it while the operator is busy
+    // in Alice's chat, and it waits for him beside her.
+    void TakeWhileWriting(const Visitor &v)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(v), 10000);
+        m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(
+            QStringLiteral("take"), QStringLiteral("@CHAT:%1").arg(v.connection));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatOf(v)->ChatSession.HasStartedChatting && Window().ListChatIndex(Uid(v)) >= 0, 10000);
+        QVERIFY(WindowChats::WaitsForHim(*ChatOf(v)));
+    }
+
+    // Alice's chat shown with the keyboard in its input, her greeting replaced by what the operator
+    // types, the clock held.
+    Chat AliceWriting(const FakeScript &script, const QString &typed)
+    {
+        m_chat.LogIn(script);
+        WindowChats &chat = m_chat.Take();
+        if (!QTest::qWaitFor([&chat] { return chat.txtChat()->hasFocus(); }, 10000))
+            qFatal("the chat window's input did not get the keyboard");
+        m_clock->Hold();
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(typed);
+        return chat.GetCurrentChat();
+    }
+
+    // The main window's row of the chat, as the operator double-clicks it.
+    void DoubleClickInMainList(const QString &uid)
+    {
+        MainWindow &main = *m_chat.window;
+        main.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        ListBox &list = *main.ListChats();
+        const auto rowOf = [&list, &uid] {
+            for (int r = 0; r < list.model()->rowCount(); ++r) {
+                if (list.RowTag(r) == uid)
+                    return r;
+            }
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf() >= 0, 5000);
+        const QRect rect = list.visualRect(list.model()->index(rowOf(), 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // A click on the chat's row in the chat window's list.
+    static void ClickRow(const QString &uid)
+    {
+        WindowChats &chat = Window();
+        const QRect rect =
+            chat.ListChats()->visualItemRect(chat.ListChats()->topLevelItem(chat.ListChatIndex(uid)));
+        QTest::mouseClick(chat.ListChats()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // The operator asks for the chat: a click on its row, the button above the conversation, a double
+    // click in the main window's chats list or a click on the board.
+    void AskFor(const QString &how, const QString &uid)
+    {
+        if (how == u"row") {
+            ClickRow(uid);
+        } else if (how == u"button") {
+            QTest::mouseClick(Window().btnShowHeld(), Qt::LeftButton);
+        } else if (how == u"main list") {
+            DoubleClickInMainList(uid);
+        } else {
+            MainWindow &main = *m_chat.window;
+            main.activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+            main.findChild<ChatsListPanel *>()->HTMLChatsList_CancelLoad(QStringLiteral("chat://") +
+                                                                         uid.section(QLatin1Char('-'), 1));
+        }
+    }
+
+    // Whether the chat's row in the main window's chats list, or its box on the board when the
+    // board is shown, is marked as waiting for the operator.
+    bool MarkedInMainList(const QString &uid) const
+    {
+        if (modGlobals::Globals->FocusOnChats) {
+            const QString box = QStringLiteral("chat") + uid.section(QLatin1Char('-'), 1);
+            return RunScript(*m_chat.window->HTMLChatsList()->View(),
+                             QStringLiteral("(function(){var b=document.getElementById('%1');"
+                                            "return !!b && b.classList.contains('held');})()")
+                                 .arg(box))
+                .toBool();
+        }
+        ListBox &list = *m_chat.window->ListChats();
+        for (int r = 0; r < list.model()->rowCount(); ++r) {
+            if (list.RowTag(r) == uid)
+                return list.model()->index(r, 0).data(Qt::FontRole).value<QFont>().bold();
+        }
+        return false;
+    }
+    // Named above the conversation, marked in the window's list and the main window's.
+    void StillWaits(const Visitor &v)
+    {
+        const Chat chat = ChatOf(v);
+        QVERIFY(chat);
+        QVERIFY(WindowChats::WaitsForHim(*chat));
+        QVERIFY(Window().HeldBar()->isVisible());
+        QVERIFY2(modGlobals::WholeText(Window().lblHeld()).contains(v.name),
+                 qPrintable(modGlobals::WholeText(Window().lblHeld())));
+        const ChatsList::TextLook look = Window().ListChats()->Look(Window().ListChatIndex(Uid(v)));
+        QVERIFY(look.bold && look.background.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
+    }
+
+    // The server gives back Alice and the others, all his, after the connection it drops at "@MARK".
+    // In the first session the operator answers Alice ("Let me see"), then takes the others while
+    // he is in her chat.
+    void AnsweredAliceThenTookWhileWriting(const QList<Visitor> &others)
+    {
+        FakeScript first = AliceThenOthers(others, {QStringLiteral("@VISITORS:")});
+        first.Expect(QStringLiteral("@MARK")).Close();
+        FakeScript again = FakeScript::FullLogin({QStringLiteral("1")});
+        QStringList records;
+        for (const Visitor &v : QList<Visitor>{kAlice} + others)
+            records
+                << inState(QStringLiteral("mine"), v.connection, v.name).mid(QStringLiteral("@CEV:").size());
+        again.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+            .Expect(QStringLiteral("@GETSD:1"))
+            .Send(QStringLiteral("@SD:") + chatserver::SiteRecord())
+            .Send(QStringLiteral("@VISITORS:") + records.join(QChar(27)))
+            .Expect(QStringLiteral("@NEVER"));
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->ListenPlain());
+        m_server->SetScripts({first, again});
+        m_chat.Start();
+        WindowChats &chat = m_chat.Take();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 10000);
+        m_clock->Hold();
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("Let me see"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me see"}, 5000);
+        for (const Visitor &v : others)
+            TakeWhileWriting(v);
+    }
+
+    // A pause of the operator's: long ones pass on his clock, with the event loop running a moment.
+    void Pause(int ms)
+    {
+        if (ms <= 1000) {
+            QTest::qWait(ms);
+            return;
+        }
+        m_clock->Pass(ms);
+        QTest::qWait(600);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init()
+    {
+        chatserver::FreshOperator(QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?"));
+        m_clock.emplace();
+    }
+    void cleanup()
+    {
+        m_chat.Stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_clock.reset();
+    }
+
+    // He asks Alice, Bert is accepted, and he waits for her answer without touching a key, however
+    // long. She answers; his reply two seconds later goes to her. Bert waits beside her all along.
+    void askWaitAnswer_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("8 s") << 8000;
+        QTest::newRow("12 s") << 12000;
+        QTest::newRow("60 s") << 60000;
+    }
+    void askWaitAnswer()
+    {
+        QFETCH(int, pauseMs);
+        FakeScript script = AliceThenOthers({kBert});
+        script.Expect(QStringLiteral("@MARK")).Send(QStringLiteral("@MESSAGE:17\nIt is order 5512"));
+        script.Expect(QStringLiteral("@NEVER"));
+        const Chat alice = AliceWriting(script, QStringLiteral("Which order is it?"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Which order is it?"}, 5000);
+        TakeWhileWriting(kBert);
+        QCOMPARE(Shown(), alice);
+
+        Pause(pauseMs);
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        const auto page = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(PageHolds(Window().HTMLChat(), page, QStringLiteral("order 5512")), 10000);
+        Pause(2000);
+        QCOMPARE(Shown(), alice);
+        Type(QStringLiteral("Thanks, I can see it now"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice),
+                                  (QStringList{"Which order is it?", "Thanks, I can see it now"}), 5000);
+        QCOMPARE(LinesTo(kBert), QStringList());
+        QCOMPARE(CommandsFor(kBert), QStringList());
+        StillWaits(kBert);
+    }
+
+    // Bert and Cleo wait. The operator asks for Bert (a click on his row, the button, a double click
+    // in the main window's list, a click on the board) a while after his last key: Bert stays, and
+    // lines 2.5 s and 30 s later go to him. Cleo still waits.
+    void aChatAskedForStays_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("sinceKeyMs");
+        for (const QString how : {"row", "button", "main list", "board"}) {
+            for (int since : {8500, 12000, 60000})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2 s after the last key").arg(how).arg(since / 1000.0)))
+                    << how << since;
+        }
+    }
+    void aChatAskedForStays()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, sinceKeyMs);
+        modGlobals::Globals->FocusOnChats = how == u"board";
+        FakeScript script = AliceThenOthers({kBert, kCleo});
+        script.Expect(QStringLiteral("@NEVER"));
+        const QString draft = QStringLiteral("Your parcel left on");
+        const Chat alice = AliceWriting(script, draft);
+        TakeWhileWriting(kBert);
+        TakeWhileWriting(kCleo);
+        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+
+        Pause(sinceKeyMs);
+        AskFor(how, Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        if (how == u"main list" || how == u"board")
+            QTRY_VERIFY_WITH_TIMEOUT(Window().isActiveWindow(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        QCOMPARE(Window().txtChat()->toPlainText(), Greeting(kBert.name));
+
+        Pause(2500);
+        QCOMPARE(Shown(), ChatOf(kBert));
+        Type(QStringLiteral(" Yes"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " Yes"}, 5000);
+        Pause(30000);
+        QCOMPARE(Shown(), ChatOf(kBert));
+        Type(QStringLiteral("It left"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), (QStringList{Greeting(kBert.name) + " Yes", "It left"}),
+                                  5000);
+        QCOMPARE(LinesTo(kAlice), QStringList());
+        QCOMPARE(CommandsFor(kCleo), QStringList());
+        QCOMPARE(alice->ChatSession.OperatorTextToSend, draft);
+        // Answered, Bert waits no more; Cleo does.
+        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kBert)));
+        QTRY_VERIFY_WITH_TIMEOUT(!MarkedInMainList(Uid(kBert)), 5000);
+        StillWaits(kCleo);
+        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Alice, Cleo"));
+    }
+
+    // A chat the visitor leaves, or that goes to another operator or back to the queue while it is
+    // shown and the operator types in it: its input keeps the keyboard and says why; what he types
+    // on (a space, letters that begin the other visitors' names, arrows, Return) goes nowhere and
+    // chooses no other chat. Its status line says whose chat it is now.
+    void aClosedInputKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("taken by Bob") << inState(QStringLiteral("another"), 18, QStringLiteral("Bert"))
+                                             .replace(QStringLiteral("\t9\t"), QStringLiteral("\t8\t"))
+                                      << "This chat is now with Bob. Nothing typed here is sent."
+                                      << "Chat With Bert (Now With Bob)";
+        QTest::newRow("back to the queue")
+            << inState(QStringLiteral("waiting"), 18, QStringLiteral("Bert"))
+            << "This chat has gone back to the queue. Nothing typed here is sent."
+            << "Chat With Bert (Back In The Queue)";
+        QTest::newRow("the visitor left")
+            << QStringLiteral("@CEND:UID-18") << "The visitor has left this chat."
+            << "Chatting With Bert (Has Left The Chat)";
+    }
+    void aClosedInputKeepsTheKeyboard()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, reason);
+        QFETCH(QString, status);
+        FakeScript script = AliceThenOthers({kBert}, {Operators()});
+        script.Expect(QStringLiteral("@MARK")).Send(frame);
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Checking"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Checking"}, 5000);
+        TakeWhileWriting(kBert);
+        ClickRow(Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        Type(QStringLiteral(" Sure"));
+
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::TakesLines(ChatOf(kBert)), 10000);
+        const int mark = int(m_server->AllReceived().size());
+        QCOMPARE(Window().txtChat()->placeholderText(), reason);
+        QCOMPARE(Window().lblStatus()->text(), status);
+        QVERIFY(Window().txtChat()->hasFocus());
+        Type(QStringLiteral(" and more"));
+        Type(QStringLiteral("all of it"));
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Return);
+        QTest::qWait(300);
+        m_clock->Pass(60000);
+        QTest::qWait(600);
+        QCOMPARE(Shown(), ChatOf(kBert));
+        QVERIFY(Window().txtChat()->hasFocus());
+        QCOMPARE(Window().txtChat()->toPlainText(), QString());
+        QCOMPARE(Window().txtChat()->placeholderText(), reason);
+        // Nothing went out for anyone: no line, no typing, no other chat chosen.
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        QCOMPARE(LinesTo(kAlice), QStringList{"Checking"});
+        QCOMPARE(LinesTo(kBert), QStringList());
+    }
+
+    // The transfer menu opened for Alice; Bert is accepted while it is open, and the operator
+    // chooses Bob 8 seconds later: Alice is transferred and left, and Bert hears nothing.
+    void aCommandActsOnTheChatItWasBegunFor()
+    {
+        FakeScript script = AliceThenOthers({kBert}, {Operators()});
+        script.Expect(QStringLiteral("@NEVER"));
+        modGlobals::Globals->TransferText = QStringLiteral("Please take %VISITORNAME%");
+        const Chat alice = AliceWriting(script, QStringLiteral("One moment"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"One moment"}, 5000);
+        QMenu *drop = Window().ToolbarChat()->TransferButton()->menu();
+        QVERIFY(drop);
+        QTimer::singleShot(0, this, [this] { TakeWhileWriting(kBert); });
+        QTimer::singleShot(200, drop, [this, drop] {
+            m_clock->Pass(8000);
+            for (QAction *action : drop->actions()) {
+                if (action->text().startsWith(QLatin1String("Bob")))
+                    drop->setActiveAction(action);
+            }
+            QTest::keyClick(drop, Qt::Key_Return);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChatOf(kBert) && WindowChats::Instance() && Window().ListChatIndex(Uid(kBert)) >= 0, 10000);
+        // Opened for Alice: its toolbar button opens it, as the operator's click does.
+        drop->exec(Window().ToolbarChat()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->AllReceived().contains(QStringLiteral("@LEAVE:17")), 5000);
+        QVERIFY(m_server->AllReceived().contains(QStringLiteral("@TRANSFER:17:8:Please take Alice")));
+        QCOMPARE(CommandsFor(kBert), QStringList());
+        Q_UNUSED(alice);
+    }
+
+    // Ctrl+J shows the chat waiting longest; back in Alice's chat by a click, a line goes to Alice,
+    // and Bert, who had no line, waits still: also after a lost connection. Neither Ctrl+J nor the
+    // click tells Alice that the operator types.
+    void aChatShownOnceStillWaits()
+    {
+        AnsweredAliceThenTookWhileWriting({kBert});
+        WindowChats &before = Window();
+        QTRY_COMPARE_WITH_TIMEOUT(CommandsFor(kAlice).filter(QStringLiteral("@SENDTO:")).size(), 1, 5000);
+        const QStringList toAlice = CommandsFor(kAlice);
+
+        Press(Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(Shown(), ChatOf(kBert));
+        QTRY_VERIFY_WITH_TIMEOUT(before.txtChat()->hasFocus(), 5000);
+        ClickRow(Uid(kAlice));
+        QCOMPARE(Shown(), ChatOf(kAlice));
+        // Neither the key nor the click told Alice anything.
+        QTest::qWait(300);
+        QCOMPARE(CommandsFor(kAlice), toAlice);
+        before.txtChat()->setFocus();
+        Type(QStringLiteral("Found it"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Let me see", "Found it"}), 5000);
+        QCOMPARE(LinesTo(kBert), QStringList());
+        StillWaits(kBert);
+        QCOMPARE(CommandsFor(kBert), QStringList());
+
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kBert) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
+        QVERIFY(WindowChats::WaitsForHim(*ChatOf(kBert)));
+        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(kBert)), 5000);
+    }
+
+    // After a lost connection the chats that waited are given back waiting. The operator opens
+    // Alice's chat from the main window's list: lines 0.5 s and 15 s later go to her, and the chats
+    // that wait stay named and marked.
+    void afterADropTheChatOpenedStays()
+    {
+        AnsweredAliceThenTookWhileWriting({kBert, kCleo});
+
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kCleo) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
+        QVERIFY(ChatOf(kBert)->ChatSession.WaitingOrder() < ChatOf(kCleo)->ChatSession.WaitingOrder());
+        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        for (const Visitor &v : {kBert, kCleo})
+            QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
+
+        DoubleClickInMainList(Uid(kAlice));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Shown() == ChatOf(kAlice), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+        Pause(500);
+        // The window put its greeting in; he writes his own line instead.
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("Back again"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Let me see", "Back again"}), 5000);
+        Pause(15000);
+        QCOMPARE(Shown(), ChatOf(kAlice));
+        Type(QStringLiteral("Still here"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Let me see", "Back again", "Still here"}),
+                                  5000);
+        QCOMPARE(LinesTo(kBert), QStringList());
+        QCOMPARE(LinesTo(kCleo), QStringList());
+        StillWaits(kBert);
+        StillWaits(kCleo);
+    }
+
+    // Bert begins to wait while the operator writes to Alice: one notification names him and its
+    // action shows him; the chat window's title and the launcher badge count him; 30 seconds later,
+    // and not before, one "Chat Waiting" reminds of him, and only one. None of it moves the keyboard.
+    void aChatThatBeginsToWaitIsAnnounced()
+    {
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        const QDBusConnection client = bus.Connect(QStringLiteral("waiting-client"));
+        DesktopBus::SetSession(&client);
+        FakeNotifications notifications(bus.Connect(QStringLiteral("waiting-server")),
+                                        {"actions", "body", "body-markup", "sound"});
+        QVERIFY(notifications.Register());
+        BadgeSpy badge(bus.Connect(QStringLiteral("waiting-badge")));
+        modGlobals::Globals->NotificationChat = true;
+        modGlobals::Globals->NotificationChat30 = true;
+        const auto waitingNotices = [&notifications](const QString &summary) {
+            QList<FakeNotifications::Shown> found;
+            for (const auto &n : notifications.notifications) {
+                if (n.summary == summary)
+                    found << n;
+            }
+            return found;
+        };
+
+        FakeScript script = AliceThenOthers({kBert});
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Let me check"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me check"}, 5000);
+        TakeWhileWriting(kBert);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingNotices(QStringLiteral("Chat Waiting For You")).size(), 1, 5000);
+        const auto notice = waitingNotices(QStringLiteral("Chat Waiting For You")).first();
+        QVERIFY2(notice.body.contains(QStringLiteral("Bert")), qPrintable(notice.body));
+        QVERIFY(notice.actions.contains(QStringLiteral("show")));
+        QCOMPARE(Window().windowTitle(), QStringLiteral("(1) Chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(!badge.updates.isEmpty() && badge.updates.last().count == 1, 5000);
+        QVERIFY(Window().txtChat()->hasFocus());
+
+        // Just short of 30 seconds nothing reminds; just past, one reminder, and never another.
+        m_clock->Pass(29500);
+        QTest::qWait(1100);
+        QCOMPARE(waitingNotices(QStringLiteral("Chat Waiting")).size(), 0);
+        m_clock->Pass(600);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingNotices(QStringLiteral("Chat Waiting")).size(), 1, 3000);
+        QVERIFY(waitingNotices(QStringLiteral("Chat Waiting")).first().body.contains(QStringLiteral("Bert")));
+        m_clock->Pass(60000);
+        QTest::qWait(1100);
+        QCOMPARE(waitingNotices(QStringLiteral("Chat Waiting")).size(), 1);
+        QCOMPARE(Shown(), ChatOf(kAlice));
+        Type(QStringLiteral("Found"));
+        QCOMPARE(Window().txtChat()->toPlainText(), QStringLiteral("Found"));
+
+        // Its action shows Bert, with the keyboard.
+        notifications.InvokeAction(notice.id, QStringLiteral("show"));
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), ChatOf(kBert), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" Hi"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " Hi"}, 5000);
+        // Answered: the counts go, and so do his notices.
+        QTRY_COMPARE_WITH_TIMEOUT(Window().windowTitle(), QStringLiteral("Chats"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(badge.updates.last().count == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(notifications.Find(notice.id)->closed, 5000);
+        QCOMPARE(Window().txtChat()->toPlainText(), QString());
+        QCOMPARE(Alice().ChatSession.OperatorTextToSend, QStringLiteral("Found"));
+        m_chat.Stop();
+        DesktopBus::SetSession(nullptr);
+    }
+
+    // A chat accepted while the operator types in the ticket form or the transcript's e-mail sheet,
+    // and one while he types in the preferences with the chat window closed: every key reaches
+    // where he typed; the chat waits, or comes up in a window that did not take the keyboard.
+    void aChatAcceptedTakesNoKeyFromAnotherWindow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("the ticket form, the chat window open") << "ticket";
+        QTest::newRow("the e-mail sheet, the chat window open") << "email";
+        QTest::newRow("the preferences, no chat window") << "preferences";
+    }
+    void aChatAcceptedTakesNoKeyFromAnotherWindow()
+    {
+        QFETCH(QString, where);
+        const bool chatWindowOpen = where != u"preferences";
+        // The offscreen platform hands the activation of a window with a transient parent (as the
+        // ticket form has, for its stacking) to that parent; a desktop does not.
+        if (where == u"ticket" && QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP(
+                "the offscreen platform cannot give the ticket form the keyboard; run under scripts/desktop");
+        FakeScript script = chatWindowOpen ? AliceThenOthers({kBert}) : UpToTheRequest();
+        if (!chatWindowOpen)
+            script.Expect(QStringLiteral("@CHAT:17"))
+                .Send(inState(QStringLiteral("mine")))
+                .Send(QStringLiteral("@CHATACCEPTED:UID-17"));
+        script.Expect(QStringLiteral("@NEVER"));
+        QLineEdit *field = nullptr;
+        if (chatWindowOpen) {
+            AliceWriting(script, QStringLiteral("Noted"));
+            const bool ticket = where == u"ticket";
+            Window().MenuItem(QLatin1String(ticket ? "miTicket" : "miEmail"))->trigger();
+            QWidget *form = OpenWindowOf(ticket ? "WindowAddTicket" : "WindowEmailChat");
+            QVERIFY(form);
+            // The operator clicks into it.
+            form->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), 5000);
+            field = ticket ? qobject_cast<WindowAddTicket *>(form)->txtSubject()
+                           : qobject_cast<WindowEmailChat *>(form)->txtSubject();
+        } else {
+            m_chat.LogIn(script);
+            QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kAlice), kStuckMs);
+            m_clock->Hold();
+            MainWindow &main = *m_chat.window;
+            main.activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+            main.Commands().RunCommand(QStringLiteral("miPreferences"));
+            QWidget *preferences = OpenWindowOf("WindowPreferences");
+            QVERIFY(preferences);
+            QTRY_VERIFY_WITH_TIMEOUT(preferences->isActiveWindow(), 5000);
+            field = preferences->findChild<QLineEdit *>(QStringLiteral("txtName"));
+        }
+        QVERIFY(field);
+        field->clear();
+        field->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 5000);
+        const int mark = int(m_server->AllReceived().size());
+        Type(QStringLiteral("Parcel "));
+        if (chatWindowOpen) {
+            TakeWhileWriting(kBert);
+        } else {
+            m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"),
+                                                                                 QStringLiteral("@CHAT:17"));
+            QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Window().isVisible(), 10000);
+        }
+        Type(QStringLiteral(" arrived at nine"));
+        QCOMPARE(field->text(), QStringLiteral("Parcel  arrived at nine"));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)).filter(QStringLiteral("@1:")),
+                 QStringList());
+        QCOMPARE(Shown(), ChatOf(kAlice));
+        QVERIFY(!Window().isActiveWindow());
+        if (chatWindowOpen)
+            StillWaits(kBert);
+    }
+
+private:
+    static clsChattingVisitor &Alice() { return *ChatOf(kAlice); }
+    // The open window of that class, once it is open.
+    static QWidget *OpenWindowOf(const char *className)
+    {
+        QWidget *found = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&found, className] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->isVisible() && w->inherits(className))
+                        found = w;
+                }
+                return found != nullptr;
+            },
+            5000);
+        return open ? found : nullptr;
+    }
+};
+
+BRELVO_WIDGET_TEST_MAIN(TestWaitingChats)
+#include "test_waitingchats.moc"
