@@ -18,6 +18,7 @@
 
 #include "model/visitors.h"
 #include "ui/canned/suggestionshost.h"
+#include "ui/chat/chatlook.h"
 #include "ui/chat/chatneighbours.h"
 #include "ui/chat/chatwindow.h"
 
@@ -176,11 +177,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     // Notes every key pressed in the window and its sheets.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
+    // The window's colours for the desktop's palette (ChatLook), given again when it changes.
+    void ApplyColours();
     void Event_Open();
     void Event_Close();
     void ListChats_Change();
@@ -259,6 +263,7 @@ private:
     QPushButton *m_btnShowHeld = nullptr;
     QFrame *m_fillTop = nullptr;
     QTimer m_typingTimer;
+    ChatLook m_look;
 
     std::unique_ptr<ChatSending> m_sending;
     std::unique_ptr<ChatLeaving> m_leaving;
