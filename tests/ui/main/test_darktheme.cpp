@@ -10,6 +10,7 @@
 #include "core/stopwords.h"
 #include "model/chatcannedresponses.h"
 #include "model/chattingvisitor.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
@@ -139,25 +140,34 @@ struct PageText
 
 std::vector<PageText> TextsOfPage(HtmlView &view)
 {
+    // The backgrounds around each text from the innermost out, up to the first opaque one: a
+    // translucent background is painted over what is behind it.
     const QString script = QStringLiteral(
         "(function(){var out=[];var rgb=function(s){return (s.match(/[\\d.]+/g)||[]).map(Number);};"
         "var walk=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
         "while(walk.nextNode()){var n=walk.currentNode;if(!n.textContent.trim())continue;"
-        "var e=n.parentElement,within='',back=null;"
+        "var e=n.parentElement,within='',backs=[],opaque=false;"
         "for(var a=e;a;a=a.parentElement){if(!within&&a.className)within=a.className;"
-        "var b=rgb(getComputedStyle(a).backgroundColor);if(!back&&b.length>=3&&(b.length<4||b[3]>0))back=b;}"
-        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),back]);}"
+        "var b=rgb(getComputedStyle(a).backgroundColor);if(!opaque&&b.length>=3&&(b.length<4||b[3]>0)){"
+        "backs.push(b);opaque=b.length<4||b[3]>=1;}}"
+        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),backs]);}"
         "return JSON.stringify(out);})()");
     std::vector<PageText> texts;
     const QJsonArray found = QJsonDocument::fromJson(RunScript(view, script).toString().toUtf8()).array();
-    const auto colour = [](const QJsonValue &value, const QColor &otherwise) {
-        const QJsonArray c = value.toArray();
-        return c.size() >= 3 ? QColor(c[0].toInt(), c[1].toInt(), c[2].toInt()) : otherwise;
+    const auto colour = [](const QJsonArray &c) {
+        QColor rgb(c[0].toInt(), c[1].toInt(), c[2].toInt());
+        if (c.size() >= 4)
+            rgb.setAlphaF(float(c[3].toDouble()));
+        return rgb;
     };
     for (const QJsonValue &entry : found) {
         const QJsonArray e = entry.toArray();
-        texts.push_back({e[0].toString(), e[1].toString(), colour(e[2], QColor()),
-                         colour(e[3], view.page()->backgroundColor())});
+        QColor back = view.page()->backgroundColor();
+        const QJsonArray backs = e[3].toArray();
+        for (qsizetype b = backs.size() - 1; b >= 0; --b)
+            back = Over(colour(backs[b].toArray()), back);
+        const QJsonArray text = e[2].toArray();
+        texts.push_back({e[0].toString(), e[1].toString(), text.size() >= 3 ? colour(text) : QColor(), back});
     }
     return texts;
 }
@@ -329,6 +339,61 @@ private slots:
         }
         window.close();
         QVERIFY2(seen >= 6, "both pages show their chips and responses");
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    }
+
+    // The board tints the boxes of chats that have waited over 30 seconds green and over 60 red:
+    // every text in them, the waiting time too, stands out from the tint. The page sets its own
+    // colours, whatever the desktop's palette.
+    void boardWaitingBoxesStandOut()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        clsChattingVisitors board;
+        for (const int waited : {31, 61}) {
+            auto chat = std::make_shared<clsChattingVisitor>();
+            chat->Connection = 100 + waited;
+            chat->Name = QStringLiteral("Waits %1").arg(waited);
+            chat->Domain = QStringLiteral("shop.example");
+            chat->Department = QStringLiteral("Sales");
+            chat->Language = QStringLiteral("de");
+            chat->Translating = true;
+            chat->ConnectedDate = QDateTime::fromMSecsSinceEpoch(now - waited * 1000);
+            board.Append(chat);
+        }
+        const QString page = board.HTML(now);
+        QVERIFY(page.contains(QStringLiteral("waitingchat30")));
+        QVERIFY(page.contains(QStringLiteral("waitingchat60")));
+        HtmlView view;
+        view.resize(600, 300);
+        view.show();
+        view.LoadPage(page);
+        const bool shown = pagescript::WaitRunning(
+            [&] {
+                return !view.IsLoading() && RunScript(view, QStringLiteral("document.body ? "
+                                                                           "document.body.innerText : ''"))
+                                                .toString()
+                                                .contains(QStringLiteral("Waits 61"));
+            },
+            kStuckMs);
+        QStringList faint;
+        int seen = 0;
+        if (shown) {
+            // The main window's next tick writes the longer wait in red.
+            RunScript(view, QStringLiteral("updateWaiting('161', '1 Minute 2 Seconds', 62)"),
+                      QWebEngineScript::MainWorld);
+            QCOMPARE(RunScript(view, QStringLiteral("document.getElementById('wait161').className"),
+                               QWebEngineScript::MainWorld)
+                         .toString(),
+                     QStringLiteral("waitedlong"));
+            for (const PageText &text : TextsOfPage(view)) {
+                ++seen;
+                if (Contrast(text.colour, text.back) < 4.5)
+                    faint << QStringLiteral("\"%1\" (%2): %3 on %4")
+                                 .arg(text.text, text.within, text.colour.name(), text.back.name());
+            }
+        }
+        QVERIFY(shown);
+        QVERIFY2(seen >= 14, "both boxes show their texts");
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 
