@@ -495,7 +495,11 @@ QString boardHead()
         QStringLiteral(".monitored {font-size:10px;clear:both;float:left;padding-top:5px;max-width:180px;"
                        "overflow:hidden;}"),
         QStringLiteral(".waited {font-size:10px;color:gray;float:right;padding-top:5px;}"),
-        QStringLiteral(".waitedlong {font-size:10px;color:red;float:right;padding-top:5px;}"),
+        QStringLiteral(".waitedlong {font-size:10px;color:rgba(176,0,0,1);float:right;padding-top:5px;}"),
+        // On the green and red of a waiting box the box's greys would not read: its texts darken
+        // as a box does under the pointer.
+        QStringLiteral(".waitingchat30, .waitingchat60, .waitingchat30 .lang, .waitingchat60 .lang, "
+                       ".waitingchat30 .waited, .waitingchat60 .waited {color: rgba(76,76,76,1);}"),
         QStringLiteral("</style>"),
         QStringLiteral("<script lang='javascript'>function showChat(id){window.open(id,'_self');}</script>"),
         boardScript(QStringLiteral("boardwaiting.js")),

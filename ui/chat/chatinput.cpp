@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "ui/common/spellcheck.h"
+#include "ui/common/widgethelpers.h"
 
 ChatInput::ChatInput(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -18,9 +19,18 @@ ChatInput::ChatInput(QWidget *parent)
     setTabChangesFocus(true);
     SpellCheck::Attach(this);
     setBackgroundVisible(false);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Text, Qt::black);
+}
+
+void ChatInput::SetColours(const QColor &base, const QColor &text, const QColor &placeholder)
+{
+    // One look in every state: a closed box, disabled or read-only, shows its reason (the
+    // placeholder) on the same background as an open one, in a colour that reads there.
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::PlaceholderText, modGlobals::Readable(placeholder, base));
+    }
     setPalette(p);
 }
 

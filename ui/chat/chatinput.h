@@ -13,6 +13,9 @@ public:
 
     explicit ChatInput(QWidget *parent = nullptr);
 
+    // The box's background, its text and the placeholder that says why a closed box takes nothing.
+    void SetColours(const QColor &base, const QColor &text, const QColor &placeholder);
+
 signals:
     void SendRequested();
     // A key other than Return, or input-method text, reached the box.

@@ -5,14 +5,12 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "ui/common/widgethelpers.h"
+
 namespace {
 
 constexpr int kRowHeight = 55;
 constexpr int kFlagRole = Qt::UserRole + 1;
-
-const QColor kBackground(0xE6, 0xE6, 0xE6);
-const QColor kSelected(0xDC, 0xDC, 0xDC);
-const QColor kFrame(0xCC, 0xCC, 0xCC);
 
 } // namespace
 
@@ -35,17 +33,15 @@ public:
         const int row = index.row();
         const int column = index.column();
         const QRect r = option.rect;
-        const ChatsList::TextLook text = m_list->Look(row);
+        const ChatsList::Painted painted = m_list->PaintedLook(row);
         painter->save();
+        painter->fillRect(r, painted.background);
         if (row == m_list->ListIndex()) {
-            painter->fillRect(r, kSelected);
-            painter->setPen(kFrame);
+            painter->setPen(m_list->ListColours().frame);
             painter->drawLine(r.left(), r.top(), r.right(), r.top());
             painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
             if (column == 0)
                 painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
-        } else {
-            painter->fillRect(r, text.background.isValid() ? text.background : kBackground);
         }
         if (column == 1 && row < m_list->ListCount()) {
             const QColor strip = ChatsList::StripColour(m_list->CellTag(row));
@@ -57,8 +53,8 @@ public:
         QStyleOptionViewItem look = option;
         look.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         look.backgroundBrush = Qt::NoBrush;
-        look.palette.setColor(QPalette::Text, text.colour);
-        look.font.setBold(text.bold);
+        look.palette.setColor(QPalette::Text, painted.text);
+        look.font.setBold(painted.bold);
         QStyledItemDelegate::paint(painter, look, index);
     }
 
@@ -85,10 +81,6 @@ ChatsList::ChatsList(QWidget *parent)
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     setItemDelegate(new ChatsListDelegate(this));
-    // Rows below the last chat show the window's background.
-    QPalette p = viewport()->palette();
-    p.setColor(QPalette::Base, kBackground);
-    viewport()->setPalette(p);
     viewport()->setAutoFillBackground(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // The strip and frame of both the old and the new row change.
@@ -188,6 +180,25 @@ ChatsList::TextLook ChatsList::Look(int row) const
     if (m_look && row >= 0 && row < ListCount())
         return m_look(row);
     return TextLook{QColor(0x33, 0x33, 0x33), false, QColor()};
+}
+
+void ChatsList::SetColours(const Colours &colours)
+{
+    m_colours = colours;
+    // Rows below the last chat show the list's background.
+    QPalette p;
+    p.setColor(QPalette::Base, colours.background);
+    viewport()->setPalette(p);
+    viewport()->update();
+}
+
+ChatsList::Painted ChatsList::PaintedLook(int row) const
+{
+    const TextLook look = Look(row);
+    QColor background = look.background.isValid() ? look.background : m_colours.background;
+    if (row >= 0 && row == ListIndex())
+        background = m_colours.selected;
+    return {modGlobals::Readable(look.colour, background), look.bold, background};
 }
 
 QColor ChatsList::StripColour(const QString &flag)

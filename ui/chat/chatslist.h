@@ -21,6 +21,21 @@ public:
         QColor background;
     };
     using TextLookFn = std::function<TextLook(int row)>;
+    // The list's own colours: behind the rows, and the selected row's background and frame. The
+    // window gives them (SetColours) before the list is shown.
+    struct Colours
+    {
+        QColor background;
+        QColor selected;
+        QColor frame;
+    };
+    // How a row is painted: its text's colour and weight, and what it is painted on.
+    struct Painted
+    {
+        QColor text;
+        bool bold = false;
+        QColor background;
+    };
 
     explicit ChatsList(QWidget *parent = nullptr);
 
@@ -29,6 +44,11 @@ public:
     void SetTextLook(TextLookFn look) { m_look = std::move(look); }
     // The colour and weight the row's text is drawn with, and its background when not selected.
     TextLook Look(int row) const;
+    void SetColours(const Colours &colours);
+    const Colours &ListColours() const { return m_colours; }
+    // The row as painted: its background (selected, its own or the list's) and the text's colour,
+    // made to read on it.
+    Painted PaintedLook(int row) const;
 
     int ListCount() const { return topLevelItemCount(); }
     // The selected row, or -1.
@@ -68,4 +88,5 @@ protected:
 
 private:
     TextLookFn m_look;
+    Colours m_colours;
 };

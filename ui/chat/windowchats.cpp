@@ -52,29 +52,29 @@ namespace {
 
 WindowChats *theWindow = nullptr;
 
-const QColor kBackground(0xE6, 0xE6, 0xE6);
-
-// The background of a row of a chat waiting for the operator: apart from the selected row and the
-// others.
-const QColor kHeldAside(0xD4, 0xE4, 0xF7);
-
 clsGlobals &G()
 {
     return *modGlobals::Globals;
 }
 
-QFrame *Fill(QWidget *parent, const char *name, const QColor &colour)
+// An area painted in one colour (ApplyColours gives it).
+QFrame *Fill(QWidget *parent, const char *name)
 {
     auto *fill = new QFrame(parent);
     fill->setObjectName(QString::fromUtf8(name));
     fill->setAutoFillBackground(true);
-    QPalette p = fill->palette();
-    p.setColor(QPalette::Window, colour);
-    fill->setPalette(p);
     return fill;
 }
 
-QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold, const QColor &colour)
+// Gives the widget colour for role, and leaves its other colours to the window's.
+void Paint(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette p;
+    p.setColor(role, colour);
+    widget->setPalette(p);
+}
+
+QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromUtf8(name));
@@ -85,9 +85,6 @@ QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bol
     font.setPointSize(11);
     font.setBold(bold);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
@@ -166,9 +163,6 @@ public:
     {
         setObjectName(QStringLiteral("Content"));
         setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, kBackground);
-        setPalette(p);
         setMinimumSize(400, 300);
         setMaximumSize(32000, 32000);
     }
@@ -255,49 +249,47 @@ void WindowChats::CreateControls()
     connect(&m_typingTimer, &QTimer::timeout, this, [this] { m_sending->TypingTimer_Action(); });
     m_typingTimer.start();
 
-    const QColor line(0xCC, 0xCC, 0xCC);
-    m_separatorTop = Fill(m_content, "SeparatorTop", line);
-    m_separatorTree = Fill(m_content, "SeparatorTree", line);
-    m_separatorVisitDetail = Fill(m_content, "SeparatorVisitDetail", line);
+    m_separatorTop = Fill(m_content, "SeparatorTop");
+    m_separatorTree = Fill(m_content, "SeparatorTree");
+    m_separatorVisitDetail = Fill(m_content, "SeparatorVisitDetail");
     // Hovering the line shows the splitter cursor; it does not move.
     m_separatorVisitDetail->setCursor(Qt::SplitHCursor);
 
-    m_rectChatTop = Fill(m_content, "RectChatTop", Qt::white);
-    m_lblStatus =
-        Caption(m_rectChatTop, "lblStatus", QStringLiteral("Chatting To"), false, QColor(0x00, 0x40, 0x80));
+    m_rectChatTop = Fill(m_content, "RectChatTop");
+    m_lblStatus = Caption(m_rectChatTop, "lblStatus", QStringLiteral("Chatting To"), false);
 
-    m_toolbarSeparator = Fill(m_content, "ToolbarSeparator", line);
+    m_toolbarSeparator = Fill(m_content, "ToolbarSeparator");
     m_toolbarSeparator->hide();
 
-    m_fillChats = Fill(m_content, "FillChats", kBackground);
+    m_fillChats = Fill(m_content, "FillChats");
     m_listChats = new ChatsList(m_fillChats);
     m_listChats->setObjectName(QStringLiteral("ListChats"));
     m_listChats->SetTextLook([this](int row) {
-        ChatsList::TextLook look{QColor(0x33, 0x33, 0x33), false, QColor()};
+        ChatsList::TextLook look{m_look.text, false, QColor()};
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
         if (!chat)
             return look;
         if (chat->ChatSession.IsOtherOperator)
-            look.colour = QColor(0x00, 0x00, 0xFF);
+            look.colour = m_look.otherOperator;
         else if (chat->ChatSession.IsMonitoredByMe)
-            look.colour = QColor(0x33, 0x66, 0x99);
+            look.colour = m_look.monitored;
         const bool waits = WaitsForHim(*chat);
         look.bold = row == m_listChats->ListIndex() || waits;
         if (waits)
-            look.background = kHeldAside;
+            look.background = m_look.heldAside;
         return look;
     });
     connect(m_listChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
     m_listChats->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_listChats, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_leaving->ListChats_ContextMenu(at); });
-    m_lblChats = Caption(m_fillChats, "lblChats", QStringLiteral("My Chats"), true, QColor(0x66, 0x66, 0x66));
+    m_lblChats = Caption(m_fillChats, "lblChats", QStringLiteral("My Chats"), true);
 
-    m_fillTop = Fill(m_content, "FillTop", kBackground);
+    m_fillTop = Fill(m_content, "FillTop");
 
     // The chats waiting for the operator stay in sight whatever the list shows.
-    m_heldBar = Fill(m_content, "HeldBar", kHeldAside);
-    m_lblHeld = Caption(m_heldBar, "lblHeld", QString(), false, QColor(0x00, 0x40, 0x80));
+    m_heldBar = Fill(m_content, "HeldBar");
+    m_lblHeld = Caption(m_heldBar, "lblHeld", QString(), false);
     m_btnShowHeld = new QPushButton(m_heldBar);
     m_btnShowHeld->setObjectName(QStringLiteral("btnShowHeld"));
     m_btnShowHeld->setFocusPolicy(Qt::NoFocus);
@@ -331,18 +323,42 @@ void WindowChats::Event_Open()
 
 void WindowChats::SetupWindow()
 {
-    // The whole window is light grey, its menu bar and toolbar too: their texts go dark with it.
-    modGlobals::LightColours(this, kBackground);
-    for (QWidget *w : {static_cast<QWidget *>(m_fillChats), static_cast<QWidget *>(m_fillTop)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, kBackground);
-        w->setPalette(p);
-    }
+    ApplyColours();
     m_listChats->SetupColumns();
     QFont font = m_txtChat->font();
     font.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"), QStringLiteral("Arial"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     m_txtChat->setFont(font);
+}
+
+void WindowChats::ApplyColours()
+{
+    const QPalette desktop = QApplication::palette(this);
+    m_look = ChatLook::For(desktop);
+    // Under a dark desktop the window, its menu bar, toolbar and controls take the desktop's colours,
+    // as the main window's bars and the sheets (windows of their own) do. Under a light one the
+    // whole window is light grey, its bars too: their texts go dark with it.
+    if (modGlobals::IsDark(desktop))
+        setPalette(QPalette());
+    else
+        modGlobals::LightColours(this, m_look.background);
+    for (QWidget *line : {m_separatorTop, m_separatorTree, m_separatorVisitDetail, m_toolbarSeparator})
+        Paint(line, QPalette::Window, m_look.line);
+    Paint(m_rectChatTop, QPalette::Window, m_look.field);
+    Paint(m_lblStatus, QPalette::WindowText, modGlobals::Readable(m_look.status, m_look.field));
+    Paint(m_lblChats, QPalette::WindowText, modGlobals::Readable(m_look.caption, m_look.background));
+    Paint(m_heldBar, QPalette::Window, m_look.heldAside);
+    Paint(m_lblHeld, QPalette::WindowText, modGlobals::Readable(m_look.status, m_look.heldAside));
+    m_listChats->SetColours({m_look.background, m_look.selected, m_look.line});
+    m_txtChat->SetColours(m_look.field, m_look.fieldText, m_look.placeholder);
+}
+
+bool WindowChats::event(QEvent *event)
+{
+    // The desktop's palette changed while the window is open (a theme switched from light to dark).
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    return QMainWindow::event(event);
 }
 
 void WindowChats::SizeWindow()

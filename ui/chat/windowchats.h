@@ -17,6 +17,7 @@
 
 #include "model/visitors.h"
 #include "ui/canned/suggestionshost.h"
+#include "ui/chat/chatlook.h"
 #include "ui/chat/chatneighbours.h"
 #include "ui/chat/chatwindow.h"
 
@@ -177,9 +178,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A palette change of the desktop gives the window its colours anew.
+    bool event(QEvent *event) override;
 
 private:
     void CreateControls();
+    // The window's colours for the desktop's palette (ChatLook), given again when it changes.
+    void ApplyColours();
     void Event_Open();
     void Event_Close();
     void ListChats_Change();
@@ -251,6 +256,7 @@ private:
     QPushButton *m_btnShowHeld = nullptr;
     QFrame *m_fillTop = nullptr;
     QTimer m_typingTimer;
+    ChatLook m_look;
 
     std::unique_ptr<ChatSending> m_sending;
     std::unique_ptr<ChatLeaving> m_leaving;

@@ -58,7 +58,7 @@ public:
         initStyleOption(&cell, index);
         cell.state &= ~QStyle::State_Selected;
         cell.backgroundBrush = Qt::NoBrush;
-        cell.palette.setColor(QPalette::Text, m_chats.ListChats_CellTextPaint(index.row()));
+        cell.palette.setColor(QPalette::Text, m_chats.ListChats_CellTextPaint(index.row(), index.column()));
         const QWidget *view = option.widget;
         const QStyle *style = view ? view->style() : QApplication::style();
         KeepMarks(cell, index.data(kNameMarksRole).toString(), style);
@@ -834,22 +834,31 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     return true;
 }
 
-QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const
+QColor ChatsListPanel::WaitingColour(int row, int column) const
 {
     const ListBox &list = *m_n.list;
-    QColor colour = row == list.ListIndex() ? QColor(0x11, 0x51, 0xE6) : QColor(Qt::white);
-    if (column == 2 && row >= 0 && row < list.model()->rowCount() && list.Cell(row, 3).isEmpty()) {
-        const qint64 seconds = leadingInt(list.model()->index(row, 2).data(CellTagRole).toString());
-        if (seconds >= 60)
-            colour = QColor(0xFF, 0x00, 0x00);
-        else if (seconds >= 30)
-            colour = QColor(0x00, 0xFF, 0x00);
-    }
-    return colour;
+    if (column != 2 || row < 0 || row >= list.model()->rowCount() || !list.Cell(row, 3).isEmpty())
+        return QColor();
+    const qint64 seconds = leadingInt(list.model()->index(row, 2).data(CellTagRole).toString());
+    if (seconds >= 60)
+        return QColor(0xFF, 0x00, 0x00);
+    if (seconds >= 30)
+        return QColor(0x00, 0xFF, 0x00);
+    return QColor();
 }
 
-QColor ChatsListPanel::ListChats_CellTextPaint(int row) const
+QColor ChatsListPanel::ListChats_CellBackgroundPaint(int row, int column) const
 {
+    const QColor waiting = WaitingColour(row, column);
+    if (waiting.isValid())
+        return waiting;
+    return row == m_n.list->ListIndex() ? QColor(0x11, 0x51, 0xE6) : QColor(Qt::white);
+}
+
+QColor ChatsListPanel::ListChats_CellTextPaint(int row, int column) const
+{
+    if (WaitingColour(row, column).isValid())
+        return Qt::black;
     return row == m_n.list->ListIndex() ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33);
 }
 

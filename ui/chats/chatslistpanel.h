@@ -94,9 +94,11 @@ public:
     static QString WaitingScript(const clsChattingVisitor &chat);
     // The same for the chat's box on the board, boardId as clsChattingVisitors::BoardId gives it.
     static QString WaitingScript(const clsChattingVisitor &chat, const QString &boardId);
-    // The colours of a cell of ListChats.
+    // The colours of a cell of ListChats. A waiting chat's "Waited For" cell turns green at 30
+    // seconds and red at 60, selected or not; its text is black there, where the row's grey or the
+    // selection's white would not read.
     QColor ListChats_CellBackgroundPaint(int row, int column) const;
-    QColor ListChats_CellTextPaint(int row) const;
+    QColor ListChats_CellTextPaint(int row, int column) const;
 
     // The chat of the selected row; null when none.
     std::shared_ptr<clsChattingVisitor> SelectedChat() const;
@@ -127,6 +129,8 @@ signals:
     void startMonitor();
 
 private:
+    // The colour of a waiting chat's "Waited For" cell from 30 seconds on; invalid for any other cell.
+    QColor WaitingColour(int row, int column) const;
     void CloseChatConfirmed(const QString &chatUID);
     void AskMonitor(const QString &message, const QString &button, std::function<void(bool)> answered);
     void MonitorFromBoard(qint64 connection);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -571,6 +573,18 @@ private:
     int m_more;
 };
 
+// A text reads on its background from this contrast on.
+constexpr double kReadable = 4.5;
+
+// How bright a colour looks, 0 (black) to 1 (white), as the accessibility guidelines weigh it.
+double Luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
 } // namespace
 
 namespace modGlobals {
@@ -657,16 +671,46 @@ void LightColours(QWidget *widget, const QColor &background)
 
 QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double a = luminance(colour);
-    const double b = luminance(background);
-    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-    return contrast >= 4.5 ? colour : fallback;
+    return Contrast(colour, background) >= kReadable ? colour : fallback;
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Readable(const QColor &colour, const QColor &background)
+{
+    const QColor painted =
+        Mix(background, QColor(colour.red(), colour.green(), colour.blue()), colour.alphaF());
+    if (Contrast(painted, background) >= kReadable)
+        return painted;
+    // Black or white reads on any background (a contrast of at least 4.58 with one of them): the
+    // first step toward it that reads is the colour nearest the one asked for.
+    const QColor end = Contrast(Qt::black, background) >= Contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                                          : QColor(Qt::white);
+    constexpr int kSteps = 64;
+    for (int step = 1; step < kSteps; ++step) {
+        const QColor nearer = Mix(painted, end, double(step) / kSteps);
+        if (Contrast(nearer, background) >= kReadable)
+            return nearer;
+    }
+    return end;
+}
+
+QColor Mix(const QColor &from, const QColor &to, double share)
+{
+    const double keep = 1.0 - share;
+    return QColor::fromRgbF(float(from.redF() * keep + to.redF() * share),
+                            float(from.greenF() * keep + to.greenF() * share),
+                            float(from.blueF() * keep + to.blueF() * share));
+}
+
+bool IsDark(const QPalette &palette)
+{
+    return Luminance(palette.color(QPalette::WindowText)) > Luminance(palette.color(QPalette::Window));
 }
 
 int ColumnWidthFor(const QWidget *view, const QFont &font, const QString &text)

@@ -13,6 +13,7 @@ class QColor;
 class QFont;
 class QHeaderView;
 class QLabel;
+class QPalette;
 class QToolBar;
 class QWidget;
 
@@ -58,6 +59,21 @@ void LightColours(QWidget *widget, const QColor &background);
 // colour where it reads on background, else fallback: a fixed text colour on a background that
 // follows the desktop.
 QColor ReadableOn(const QColor &colour, const QColor &background, const QColor &fallback);
+
+// The contrast of two colours as the accessibility guidelines measure it: 1 (the same) to 21 (black
+// on white). A text reads on a background from 4.5.
+double Contrast(const QColor &a, const QColor &b);
+
+// colour where it reads on background, else colour taken toward black or white (whichever stands out
+// more from background) just as far as it then reads: a colour that means something keeps its hue
+// on a background that follows the desktop. A translucent colour counts as painted over background.
+QColor Readable(const QColor &colour, const QColor &background);
+
+// from and to mixed: share 0 is from, 1 is to.
+QColor Mix(const QColor &from, const QColor &to, double share);
+
+// True for a dark desktop palette: its window texts are lighter than its windows.
+bool IsDark(const QPalette &palette);
 
 // The width a list column needs to show text whole in font, with the margins the view keeps on
 // both sides of a cell's text. Each "0" of text stands for any digit: the font's widest one.

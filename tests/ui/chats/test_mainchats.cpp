@@ -27,6 +27,7 @@
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "support/textcontrast.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
@@ -588,15 +589,16 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
         const QColor white(Qt::white), blue(0x11, 0x51, 0xE6), green(0x00, 0xFF, 0x00), red(0xFF, 0x00, 0x00),
-            grey(0x33, 0x33, 0x33);
+            grey(0x33, 0x33, 0x33), black(Qt::black);
         QTest::newRow("29 s") << "29" << false << false << 2 << white << grey;
-        QTest::newRow("30 s") << "30" << false << false << 2 << green << grey;
-        QTest::newRow("59 s") << "59" << false << false << 2 << green << grey;
-        QTest::newRow("60 s") << "60" << false << false << 2 << red << grey;
+        QTest::newRow("30 s") << "30" << false << false << 2 << green << black;
+        QTest::newRow("59 s") << "59" << false << false << 2 << green << black;
+        QTest::newRow("60 s") << "60" << false << false << 2 << red << black;
         QTest::newRow("600 s, another column") << "600" << false << false << 1 << white << grey;
         QTest::newRow("60 s, Chatting To filled") << "60" << true << false << 2 << white << grey;
         QTest::newRow("29 s, selected") << "29" << false << true << 2 << blue << white;
-        QTest::newRow("60 s, selected") << "60" << false << true << 2 << red << white;
+        QTest::newRow("30 s, selected") << "30" << false << true << 2 << green << black;
+        QTest::newRow("60 s, selected") << "60" << false << true << 2 << red << black;
         QTest::newRow("selected, another column") << "60" << false << true << 0 << blue << white;
     }
 
@@ -615,8 +617,13 @@ private Q_SLOTS:
         model->item(0, 2)->setData(tag, ChatsListPanel::CellTagRole);
         if (selected)
             selectRow(0);
-        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(0, column), background);
-        QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellTextPaint(0), text);
+        const ChatsListPanel *panel = w->findChild<ChatsListPanel *>();
+        const QColor paintedBackground = panel->ListChats_CellBackgroundPaint(0, column);
+        const QColor paintedText = panel->ListChats_CellTextPaint(0, column);
+        QCOMPARE(paintedBackground, background);
+        QCOMPARE(paintedText, text);
+        // Every cell's text reads on it, on the waiting colours too.
+        QVERIFY(textcontrast::Contrast(paintedText, paintedBackground) >= 4.5);
         // Below the last row: the plain background.
         QCOMPARE(w->findChild<ChatsListPanel *>()->ListChats_CellBackgroundPaint(5, 2), QColor(Qt::white));
     }

@@ -1,5 +1,6 @@
 #include "support/desktopfont.h"
 #include "support/testmain.h"
+#include "support/textcontrast.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/common/widgethelpers.h"
 
@@ -93,6 +94,45 @@ private Q_SLOTS:
         QCOMPARE(modGlobals::ButtonName(&toolbar, QStringLiteral("tbClose")), close);
         QCOMPARE(modGlobals::ButtonName(&toolbar, QStringLiteral("tbMissing")), nullptr);
         QCOMPARE(modGlobals::ButtonName(nullptr, QStringLiteral("tbTake")), nullptr);
+    }
+
+    // A colour that means something keeps its hue on a background that follows the desktop: as it
+    // is where it reads (a contrast of 4.5), else taken toward white on a dark background and toward
+    // black on a light one, just as far as it then reads. A translucent colour counts as painted.
+    void readableColours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("reads already") << QColor(0x00, 0x40, 0x80) << QColor(Qt::white) << true;
+        QTest::newRow("dark blue on a dark field")
+            << QColor(0x00, 0x40, 0x80) << QColor(0x1E, 0x1E, 0x1E) << false;
+        QTest::newRow("blue on a dim grey") << QColor(0x00, 0x00, 0xFF) << QColor(0x4A, 0x4A, 0x4A) << false;
+        QTest::newRow("slate on a pale grey")
+            << QColor(0x33, 0x66, 0x99) << QColor(0xC0, 0xC0, 0xC0) << false;
+        QTest::newRow("half-transparent white on a dim field")
+            << QColor(0xFF, 0xFF, 0xFF, 128) << QColor(0x3A, 0x3A, 0x3A) << false;
+    }
+    void readableColours()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(bool, kept);
+        const QColor readable = modGlobals::Readable(colour, background);
+        QCOMPARE(readable.alpha(), 255);
+        const double contrast = textcontrast::Contrast(readable, background);
+        QVERIFY2(contrast >= 4.5, qPrintable(readable.name()));
+        if (kept) {
+            QCOMPARE(readable, colour);
+            return;
+        }
+        // No further than it takes: a step of the 64 to black or white.
+        QVERIFY2(contrast < 5.0, qPrintable(QString::number(contrast)));
+        const bool darkBackground = textcontrast::Luminance(background) < 0.18;
+        QCOMPARE(textcontrast::Luminance(readable) > textcontrast::Luminance(background), darkBackground);
+        // The hue stays: the strongest channel of a coloured one is still the strongest.
+        if (colour.hsvSaturation() > 0)
+            QCOMPARE(readable.hsvHue() / 10, colour.hsvHue() / 10);
     }
 
     // A toolbar with its captions under the icons keeps every button in reach: as wide as its

@@ -2,30 +2,15 @@
 // their own light backgrounds, still show dark text on them, and in every window and dialog the
 // captions, menus, toolbars, tabs, fields and lists show their texts in colours that stand out
 // from what is painted behind them.
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStandardItemModel>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "core/stopwords.h"
 #include "model/chatcannedresponses.h"
 #include "model/chattingvisitor.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/site.h"
@@ -36,6 +21,7 @@
 #include "support/records.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "support/textcontrast.h"
 #include "support/windowopenings.h"
 #include "ui/canned/windownewcanned.h"
 #include "ui/canned/windowsuggestedcanned.h"
@@ -63,6 +49,7 @@ namespace {
 const QString ESC = QString(QChar(27));
 
 using records::Record;
+using namespace textcontrast;
 
 QString Site(const QString &key, const QString &name)
 {
@@ -86,43 +73,6 @@ QString Operator(qint64 connection, const QString &name)
 {
     using namespace records::op;
     return Record(Size, {{Connection, QString::number(connection)}, {Name, name}, {Status, "0"}});
-}
-
-QPalette Dark()
-{
-    QPalette p;
-    const QColor panel(0x2B, 0x2B, 0x2B);
-    const QColor field(0x1E, 0x1E, 0x1E);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Window, panel);
-        p.setColor(group, QPalette::Button, panel);
-        p.setColor(group, QPalette::Base, field);
-        p.setColor(group, QPalette::AlternateBase, panel);
-        p.setColor(group, QPalette::WindowText, Qt::white);
-        p.setColor(group, QPalette::ButtonText, Qt::white);
-        p.setColor(group, QPalette::Text,
-                   group == QPalette::Disabled ? QColor(0x9A, 0x9A, 0x9A) : QColor(Qt::white));
-        p.setColor(group, QPalette::Highlight, QColor(0x3D, 0x7A, 0xD6));
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    return p;
-}
-
-double Luminance(const QColor &colour)
-{
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
-double Contrast(const QColor &a, const QColor &b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The cells of a list whose text does not stand out from what is painted behind it: the cell's own
@@ -190,125 +140,36 @@ struct PageText
 
 std::vector<PageText> TextsOfPage(HtmlView &view)
 {
+    // The backgrounds around each text from the innermost out, up to the first opaque one: a
+    // translucent background is painted over what is behind it.
     const QString script = QStringLiteral(
         "(function(){var out=[];var rgb=function(s){return (s.match(/[\\d.]+/g)||[]).map(Number);};"
         "var walk=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
         "while(walk.nextNode()){var n=walk.currentNode;if(!n.textContent.trim())continue;"
-        "var e=n.parentElement,within='',back=null;"
+        "var e=n.parentElement,within='',backs=[],opaque=false;"
         "for(var a=e;a;a=a.parentElement){if(!within&&a.className)within=a.className;"
-        "var b=rgb(getComputedStyle(a).backgroundColor);if(!back&&b.length>=3&&(b.length<4||b[3]>0))back=b;}"
-        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),back]);}"
+        "var b=rgb(getComputedStyle(a).backgroundColor);if(!opaque&&b.length>=3&&(b.length<4||b[3]>0)){"
+        "backs.push(b);opaque=b.length<4||b[3]>=1;}}"
+        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),backs]);}"
         "return JSON.stringify(out);})()");
     std::vector<PageText> texts;
     const QJsonArray found = QJsonDocument::fromJson(RunScript(view, script).toString().toUtf8()).array();
-    const auto colour = [](const QJsonValue &value, const QColor &otherwise) {
-        const QJsonArray c = value.toArray();
-        return c.size() >= 3 ? QColor(c[0].toInt(), c[1].toInt(), c[2].toInt()) : otherwise;
+    const auto colour = [](const QJsonArray &c) {
+        QColor rgb(c[0].toInt(), c[1].toInt(), c[2].toInt());
+        if (c.size() >= 4)
+            rgb.setAlphaF(float(c[3].toDouble()));
+        return rgb;
     };
     for (const QJsonValue &entry : found) {
         const QJsonArray e = entry.toArray();
-        texts.push_back({e[0].toString(), e[1].toString(), colour(e[2], QColor()),
-                         colour(e[3], view.page()->backgroundColor())});
+        QColor back = view.page()->backgroundColor();
+        const QJsonArray backs = e[3].toArray();
+        for (qsizetype b = backs.size() - 1; b >= 0; --b)
+            back = Over(colour(backs[b].toArray()), back);
+        const QJsonArray text = e[2].toArray();
+        texts.push_back({e[0].toString(), e[1].toString(), text.size() >= 3 ? colour(text) : QColor(), back});
     }
     return texts;
-}
-
-// A text that a window paints, with where it is and the colours it is painted in.
-struct Painted
-{
-    QString where;
-    QColor text;
-    QColor back;
-};
-
-QString NameOf(const QWidget *widget)
-{
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        name += QLatin1Char(' ') + widget->objectName();
-    return name;
-}
-
-// What is painted behind a widget that paints no background of its own: the background of the
-// nearest widget around it that fills one, the window at the latest.
-QColor Behind(const QWidget *widget, QPalette::ColorGroup group)
-{
-    for (const QWidget *at = widget->parentWidget(); at; at = at->parentWidget()) {
-        const QPalette::ColorRole role = at->backgroundRole();
-        if ((at->autoFillBackground() || at->isWindow()) && role != QPalette::NoRole)
-            return at->palette().color(group, role);
-    }
-    return widget->palette().color(group, QPalette::Window);
-}
-
-// Every enabled, visible text of the window with the colour it is painted in and the colour
-// painted behind it, for the style's drawing of each kind of control.
-std::vector<Painted> TextsOf(QWidget *window, QPalette::ColorGroup group)
-{
-    std::vector<Painted> found;
-    const auto add = [&](const QWidget *w, const QString &text, QPalette::ColorRole textRole,
-                         const QColor &back) {
-        if (!text.trimmed().isEmpty())
-            found.push_back({NameOf(w) + QStringLiteral(" \"") + text + QLatin1Char('"'),
-                             w->palette().color(group, textRole), back});
-    };
-    const auto own = [&](const QWidget *w, QPalette::ColorRole role) {
-        return w->palette().color(group, role);
-    };
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    widgets.prepend(window);
-    for (QWidget *w : widgets) {
-        if (!w->isVisibleTo(window) || !w->isEnabled() || w->isWindow() != (w == window))
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(w)) {
-            if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()))
-                add(w, label->text(), label->foregroundRole(),
-                    label->autoFillBackground() ? own(w, label->backgroundRole()) : Behind(w, group));
-        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
-            add(w, static_cast<QAbstractButton *>(w)->text(), w->foregroundRole(), Behind(w, group));
-        } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
-            const QString text = tool->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : tool->text();
-            add(w, text, QPalette::ButtonText,
-                tool->autoRaise() ? Behind(w, group) : own(w, QPalette::Button));
-        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
-            add(w, button->text(), QPalette::ButtonText, own(w, QPalette::Button));
-        } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
-            add(w, box->title(), QPalette::WindowText, Behind(w, group));
-        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-            if (combo->isEditable())
-                add(w, combo->currentText() + QLatin1Char(' '), QPalette::Text, own(w, QPalette::Base));
-            else
-                add(w, combo->currentText() + QLatin1Char(' '), QPalette::ButtonText,
-                    own(w, QPalette::Button));
-        } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
-            for (QAction *action : bar->actions())
-                add(w, action->text(), QPalette::ButtonText, own(w, QPalette::Window));
-        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                add(w, tabs->tabText(i), QPalette::WindowText, own(w, QPalette::Window));
-                add(w, tabs->tabText(i), QPalette::WindowText, own(w, QPalette::Button));
-            }
-        } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
-            const QAbstractItemModel *model = header->model();
-            for (int i = 0; model && i < header->count(); ++i) {
-                add(w, model->headerData(i, header->orientation()).toString(), QPalette::ButtonText,
-                    own(w, QPalette::Button));
-            }
-        } else if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QLineEdit *>(w) ||
-                   qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
-                   qobject_cast<QAbstractSpinBox *>(w)) {
-            // Fields and lists: their text on their base, typed or not yet.
-            add(w, QStringLiteral("text"), QPalette::Text, own(w, QPalette::Base));
-        }
-    }
-    // Menus open over whatever is around them: their own colours.
-    for (QMenu *menu : window->findChildren<QMenu *>()) {
-        for (QAction *action : menu->actions()) {
-            if (!action->isSeparator() && action->isEnabled())
-                add(menu, action->text(), QPalette::Text, own(menu, QPalette::Window));
-        }
-    }
-    return found;
 }
 
 const std::vector<WindowOpening> &Openings()
@@ -347,7 +208,7 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        QApplication::setPalette(Dark());
+        QApplication::setPalette(DarkPalette());
         modGlobals::CreateObjects();
         modGlobals::Globals->CurrentGroupBy = 4;
         w = std::make_unique<MainWindow>();
@@ -481,6 +342,61 @@ private slots:
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 
+    // The board tints the boxes of chats that have waited over 30 seconds green and over 60 red:
+    // every text in them, the waiting time too, stands out from the tint. The page sets its own
+    // colours, whatever the desktop's palette.
+    void boardWaitingBoxesStandOut()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        clsChattingVisitors board;
+        for (const int waited : {31, 61}) {
+            auto chat = std::make_shared<clsChattingVisitor>();
+            chat->Connection = 100 + waited;
+            chat->Name = QStringLiteral("Waits %1").arg(waited);
+            chat->Domain = QStringLiteral("shop.example");
+            chat->Department = QStringLiteral("Sales");
+            chat->Language = QStringLiteral("de");
+            chat->Translating = true;
+            chat->ConnectedDate = QDateTime::fromMSecsSinceEpoch(now - waited * 1000);
+            board.Append(chat);
+        }
+        const QString page = board.HTML(now);
+        QVERIFY(page.contains(QStringLiteral("waitingchat30")));
+        QVERIFY(page.contains(QStringLiteral("waitingchat60")));
+        HtmlView view;
+        view.resize(600, 300);
+        view.show();
+        view.LoadPage(page);
+        const bool shown = pagescript::WaitRunning(
+            [&] {
+                return !view.IsLoading() && RunScript(view, QStringLiteral("document.body ? "
+                                                                           "document.body.innerText : ''"))
+                                                .toString()
+                                                .contains(QStringLiteral("Waits 61"));
+            },
+            kStuckMs);
+        QStringList faint;
+        int seen = 0;
+        if (shown) {
+            // The main window's next tick writes the longer wait in red.
+            RunScript(view, QStringLiteral("updateWaiting('161', '1 Minute 2 Seconds', 62)"),
+                      QWebEngineScript::MainWorld);
+            QCOMPARE(RunScript(view, QStringLiteral("document.getElementById('wait161').className"),
+                               QWebEngineScript::MainWorld)
+                         .toString(),
+                     QStringLiteral("waitedlong"));
+            for (const PageText &text : TextsOfPage(view)) {
+                ++seen;
+                if (Contrast(text.colour, text.back) < 4.5)
+                    faint << QStringLiteral("\"%1\" (%2): %3 on %4")
+                                 .arg(text.text, text.within, text.colour.name(), text.back.name());
+            }
+        }
+        QVERIFY(shown);
+        QVERIFY2(seen >= 14, "both boxes show their texts");
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    }
+
     void everyTextOfEveryWindowStandsOut_data()
     {
         QTest::addColumn<int>("index");
@@ -495,18 +411,9 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
         QApplication::processEvents();
-        QStringList faint;
         int seen = 0;
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            for (const Painted &text : TextsOf(window, group)) {
-                ++seen;
-                if (Contrast(text.text, text.back) < 4.5)
-                    faint
-                        << QStringLiteral("%1: %2 on %3").arg(text.where, text.text.name(), text.back.name());
-            }
-        }
+        const QStringList faint = FaintTexts(window, &seen);
         QVERIFY2(seen > 0, "the window shows texts");
-        faint.removeDuplicates();
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 };
