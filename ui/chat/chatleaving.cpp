@@ -61,11 +61,7 @@ bool ChatLeaving::Send(const QString &command)
 
 void ChatLeaving::LeaveChat(bool close)
 {
-    LeaveChat(m_window.GetCurrentChat(), close);
-}
-
-void ChatLeaving::LeaveChat(const std::shared_ptr<clsChattingVisitor> &chat, bool close)
-{
+    const auto chat = m_window.GetCurrentChat();
     if (!chat)
         return;
     clsChat &session = chat->ChatSession;
@@ -88,8 +84,7 @@ void ChatLeaving::LeaveChat(const std::shared_ptr<clsChattingVisitor> &chat, boo
         // The close now waits for the wrap-up: the page offers the form that waits for it, also
         // when the close came from a leave of a chat the visitor has ended.
         session.IsClosing = true;
-        if (chat == m_window.GetCurrentChat())
-            m_window.FillCurrentChat();
+        m_window.FillCurrentChat();
         return;
     }
 
@@ -180,12 +175,11 @@ void ChatLeaving::ListChats_ContextMenu(const QPoint &at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *leave = menu->addAction(QStringLiteral("Leave This Chat Session"));
     leave->setObjectName(QStringLiteral("miLeave"));
-    // Each item acts on the chat the menu was opened for.
-    QObject::connect(leave, &QAction::triggered, &m_window, [this, chat] { LeaveChat(chat, false); });
+    QObject::connect(leave, &QAction::triggered, &m_window, [this] { LeaveChat(false); });
     if (!chat->ChatSession.IsMonitoredByMe) {
         QAction *closeItem = menu->addAction(QStringLiteral("Close This Chat Session"));
         closeItem->setObjectName(QStringLiteral("miClose"));
-        QObject::connect(closeItem, &QAction::triggered, &m_window, [this, chat] { LeaveChat(chat, true); });
+        QObject::connect(closeItem, &QAction::triggered, &m_window, [this] { LeaveChat(true); });
     }
     menu->popup(list->viewport()->mapToGlobal(at));
 }

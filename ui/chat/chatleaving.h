@@ -18,8 +18,6 @@ public:
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
     // stop it. The window closes when the operator holds no live chat of his own any more.
     void LeaveChat(bool close);
-    // The same for chat, whichever chat is shown (a command begun for it acts on it).
-    void LeaveChat(const std::shared_ptr<clsChattingVisitor> &chat, bool close);
     // The steps after the confirmation, on the chat it named.
     void FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing);
     // A wrap-up link of the conversation chose value (hyperlink: the form's web address).

@@ -16,7 +16,6 @@
 #include "model/operators.h"
 #include "model/site.h"
 #include "ui/chat/chatinput.h"
-#include "ui/chat/chatleaving.h"
 #include "ui/chat/chatneighbours.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/chatsheets.h"
@@ -95,10 +94,7 @@ void ChatMenus::CreateTransferMenu()
     m_transferTopMenu->setObjectName(QStringLiteral("miTransfer"));
 
     for (QMenu *menu : {m_transferDropDown, m_transferTopMenu})
-        QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this] {
-            m_transferFor = m_window.GetCurrentChat();
-            FillTransferMenusWhenStale();
-        });
+        QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this] { FillTransferMenusWhenStale(); });
     FillTransferMenus();
 }
 
@@ -136,10 +132,8 @@ void ChatMenus::FillTransferMenus()
 
 void ChatMenus::TransferChat(const QString &target, const QString &caption)
 {
-    // The chat the menu was opened for, whatever is shown now.
-    const auto opened = std::exchange(m_transferFor, {}).lock();
-    const auto chat = opened ? opened : m_window.GetCurrentChat();
-    if (!chat || !WindowChats::StillListed(chat))
+    const auto chat = m_window.GetCurrentChat();
+    if (!chat)
         return;
     const QString message =
         QString(G().TransferText).replace(QStringLiteral("%VISITORNAME%"), chat->Name, Qt::CaseInsensitive);
@@ -157,7 +151,7 @@ void ChatMenus::TransferChat(const QString &target, const QString &caption)
     } else {
         Send(QStringLiteral("@TRANSFER:") + conn + QLatin1Char(':') + target + QLatin1Char(':') + message);
     }
-    m_window.Leaving().LeaveChat(chat, false);
+    m_window.LeaveChat(false);
 }
 
 // ---- Canned responses

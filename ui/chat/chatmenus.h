@@ -14,7 +14,6 @@ class QAction;
 class QMenu;
 class clsChatCannedResponses;
 class WindowChats;
-class clsChattingVisitor;
 struct ChatWindowNeighbours;
 
 class ChatMenus
@@ -56,6 +55,4 @@ private:
     QMenu *m_transferDropDown = nullptr;
     QMenu *m_transferTopMenu = nullptr;
     bool m_transferStale = false;
-    // The chat shown when a transfer menu opened: its entries act on that chat.
-    std::weak_ptr<clsChattingVisitor> m_transferFor;
 };

@@ -19,6 +19,7 @@
 #include "support/pagescript.h"
 #include "support/scopedclock.h"
 #include "support/testmain.h"
+#include "ui/chat/chatcommands.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/conversationpage.h"
@@ -566,6 +567,50 @@ private Q_SLOTS:
         QVERIFY(!WindowChats::WaitsForHim(*b));
     }
 
+    // What the operator sends to a chat that waits for him ends its wait: a line, a link pushed, a
+    // file sent. What does not reach the visitor, or asks him for something, does not.
+    void whatEndsTheWait_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("a line") << "line" << false;
+        QTest::newRow("a link pushed") << "push" << false;
+        QTest::newRow("a file sent") << "file" << false;
+        QTest::newRow("a line not sent: not connected") << "line offline" << true;
+        QTest::newRow("a link not pushed") << "no push" << true;
+        QTest::newRow("a file requested") << "request" << true;
+    }
+    void whatEndsTheWait()
+    {
+        QFETCH(QString, act);
+        QFETCH(bool, waits);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        QVERIFY(modGlobals::ChattingVisitors->ReachedMe(a));
+        a->ChatSession.UploadingFile = QStringLiteral("a.txt");
+        WindowChats &w = bench.OpenOn(a);
+        QVERIFY(WindowChats::WaitsForHim(*a));
+        ChatInput *input = w.txtChat();
+        if (act.startsWith(u"line")) {
+            bench.connected = act == u"line";
+            input->setPlainText(QStringLiteral("Hi"));
+            QTest::keyClick(input, Qt::Key_Return);
+            if (!bench.connected)
+                QVERIFY(Answer(&w, QStringLiteral("OK")));
+        } else if (act.endsWith(u"push")) {
+            input->setPlainText(QStringLiteral("www.shop.example/sizes.html"));
+            QTest::keyClick(input, Qt::Key_Return);
+            QVERIFY(Answer(&w, act == u"push" ? QStringLiteral("Push Page") : QStringLiteral("Cancel")));
+        } else if (act == u"file") {
+            w.UploadComplete(QStringLiteral("a.txt"), true);
+            QCOMPARE(bench.sent, QStringList{"@DOWNLOAD:17:a.txt"});
+        } else {
+            w.Commands().RunCommand(QStringLiteral("miRequestFile"));
+            QCOMPARE(bench.sent, QStringList{"@FILEREQUEST:17"});
+        }
+        QCOMPARE(WindowChats::WaitsForHim(*a), waits);
+        QCOMPARE(w.windowTitle(), waits ? QStringLiteral("(1) Chats") : QStringLiteral("Chats"));
+    }
+
     // With the keyboard in the chats list, only the arrows, Home, End and the page keys choose a
     // chat: a letter that begins another visitor's name, or a space, chooses none.
     void theListChoosesByMovingKeysOnly_data()
@@ -651,11 +696,15 @@ private Q_SLOTS:
         w.StartChat();
         w.txtChat()->setPlainText(QStringLiteral("draft"));
 
-        // Another chat ends: the input is untouched.
+        // Another chat ends: the input is untouched, its cursor where the operator left it.
+        QTextCursor cursor = w.txtChat()->textCursor();
+        cursor.setPosition(2);
+        w.txtChat()->setTextCursor(cursor);
         b->ChatSession.EndedByVisitor();
         w.EndChat(b);
         QCOMPARE(w.ListChats()->Cell(1), QStringLiteral("Bo (Closed)"));
         QCOMPARE(w.txtChat()->toPlainText(), QStringLiteral("draft"));
+        QCOMPARE(w.txtChat()->textCursor().position(), 2);
         QVERIFY(!w.txtChat()->isReadOnly());
 
         a->ChatSession.IsTyping = true;
