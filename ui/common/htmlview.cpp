@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebChannel>
@@ -21,6 +22,7 @@
 #include "core/debugnotes.h"
 #include "ui/common/pagestore.h"
 #include "ui/common/webrendering.h"
+#include "ui/common/windowstacking.h"
 
 // QT_LOGGING_RULES="brelvo.htmlview.debug=true" traces every load and ready report.
 Q_LOGGING_CATEGORY(lcHtmlView, "brelvo.htmlview", QtWarningMsg)
@@ -241,7 +243,13 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             });
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &HtmlView::OnWatchdog);
-    connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+        m_printer.reset();
+        if (!ok && m_printAsked)
+            TellPrintFailed();
+        m_printAsked = false;
+        m_printFailure.clear();
+    });
 }
 
 QString HtmlView::SansSerifFamily()
@@ -521,16 +529,19 @@ void HtmlView::Print(bool showPrintDialog)
         return; // the printer of a print still running must live until it ends
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!showPrintDialog) {
-        print(m_printer.get());
+        m_printAsked = true;
+        StartPrint();
         return;
     }
     auto *dialog = new QPrintDialog(m_printer.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted)
-            print(m_printer.get());
-        else
+        if (result != QDialog::Accepted) {
             m_printer.reset();
+            return;
+        }
+        m_printAsked = true;
+        StartPrint();
     });
     dialog->open();
 }
@@ -538,7 +549,36 @@ void HtmlView::Print(bool showPrintDialog)
 void HtmlView::PrintTo(std::unique_ptr<QPrinter> printer)
 {
     m_printer = std::move(printer);
+    m_printAsked = false;
+    StartPrint();
+}
+
+void HtmlView::StartPrint()
+{
+    // The engine takes a print of a page whose renderer ended (and no page given since) for one
+    // that came out empty, and its print thread then reads that nothing and brings the whole
+    // program down. Such a print fails here, reported as the engine reports one that failed.
+    if (m_rendererGone) {
+        m_printFailure = QStringLiteral("its page process ended");
+        DebugNotes::Record(QStringLiteral("HTML view %1: not printed (%2)")
+                               .arg(objectName().isEmpty() ? m_pageId : objectName(), m_printFailure));
+        QTimer::singleShot(0, this, [this] { emit printFinished(false); });
+        return;
+    }
     print(m_printer.get());
+}
+
+void HtmlView::TellPrintFailed()
+{
+    const QString why = m_printFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_printFailure;
+    modGlobals::OpenBoxInFront(window(), [why](QWidget *parent) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Print"),
+                                    QStringLiteral("The page could not be printed%1.").arg(why),
+                                    QMessageBox::Ok, parent);
+        box->setObjectName(QStringLiteral("PrintFailed"));
+        box->setTextFormat(Qt::PlainText);
+        return box;
+    });
 }
 
 void HtmlView::LinkFromPage(const QString &url)

@@ -51,10 +51,13 @@ public:
     // page has loaded; a later LoadPage drops scripts meant for the page it replaces.
     void ExecuteJavaScript(const QString &script);
 
-    // Prints the page, after the print dialog when asked to.
+    // Prints the page, after the print dialog when asked to. A print that fails is told to the
+    // operator in a box.
     void Print(bool showPrintDialog = true);
     // Prints to the printer given, which the view keeps until printFinished: the engine prints
-    // from a thread of its own, after whoever started the print may have stopped waiting.
+    // from a thread of its own, after whoever started the print may have stopped waiting. While the
+    // view's renderer is gone (it ended, and no page was given since) there is nothing to print:
+    // printFinished(false) comes without the engine being asked.
     void PrintTo(std::unique_ptr<QPrinter> printer);
 
     // True while a page given to LoadPage or LoadURL is loading.
@@ -127,6 +130,9 @@ private:
     // Keeps the engine from handing the view the focus, from when its renderer ends until a page
     // has loaded again.
     void HoldFocusBack(bool hold);
+    // Hands m_printer's print to the engine, or fails it where the renderer is gone.
+    void StartPrint();
+    void TellPrintFailed();
 
     CancelLoadHook m_hook;
     QWebChannel *m_channel = nullptr;
@@ -154,4 +160,6 @@ private:
     int m_longestLoadMs = kLongestLoadMs;
     QStringList m_pendingScripts;
     std::unique_ptr<QPrinter> m_printer;
+    bool m_printAsked = false; // the operator asked for the print running (Print), not a caller
+    QString m_printFailure;    // why the print running failed before the engine had it
 };

@@ -188,6 +188,7 @@ void MainWindow::Wire()
     ports.eventsStarted = [this] {
         MakeHtmlViewsSoon();
         // The first session's opening lists are in: the window takes the width they need.
+        m_listsIn = true;
         RoomForLists();
     };
     m_client.Attach(std::move(ports));
@@ -332,6 +333,13 @@ void MainWindow::showEvent(QShowEvent *event)
         m_opened = true;
         m_client.Session().EnableStartTimer();
     }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        RoomForLists();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -859,8 +867,11 @@ void MainWindow::SizeWindow()
 void MainWindow::RoomForLists()
 {
     const auto &globals = *modGlobals::Globals;
-    if (std::exchange(m_roomForListsTaken, true) || globals.FocusOnChats || !isVisible())
+    // The board and a minimised window show no lists to make room for: the turn waits for the
+    // visitors view or the window restored.
+    if (!m_listsIn || m_roomForListsTaken || globals.FocusOnChats || !isVisible() || isMinimized())
         return;
+    m_roomForListsTaken = true;
     // The grid beside the visit-detail pane ends at the splitter, whatever the window's width.
     int lacking = 0;
     if (!globals.VisitDetailVisible)
@@ -945,8 +956,10 @@ void MainWindow::ChangeView()
     m_htmlChatsList->SetVisible(chatsOnly);
     SizeWindow();
     EnableMenus();
-    if (!chatsOnly)
+    if (!chatsOnly) {
         m_neighbours.visitorCommands->FillVisitorGrid();
+        RoomForLists();
+    }
 }
 
 // ---------------------------------------------------------------- Status and menus

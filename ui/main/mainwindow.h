@@ -106,7 +106,8 @@ public:
     // the docked chats list (shown already or with the first chat) show all their columns without
     // scrolling sideways; never narrows it.
     // Once a start, when the first session's opening lists are in: a later session (a reconnect)
-    // leaves the width as it is, which may be one the operator chose since.
+    // leaves the width as it is, which may be one the operator chose since. A window that shows the
+    // board or is minimised then takes its turn when the visitors view shows or it is restored.
     void RoomForLists();
     // Applies Globals.FocusOnChats, which the caller has set.
     void ChangeView();
@@ -184,6 +185,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -225,7 +227,9 @@ private:
     QFrame *m_separatorTop = nullptr;
     QFrame *m_separatortree = nullptr;
     bool m_splitterActive = false;
-    // RoomForLists has had its one turn.
+    // The first session's opening lists are in.
+    bool m_listsIn = false;
+    // RoomForLists has had its one turn: the window was widened, or had the room already.
     bool m_roomForListsTaken = false;
     SleepWatcher *m_monitorSleep = nullptr;
     MailSender *m_mailSocket = nullptr;

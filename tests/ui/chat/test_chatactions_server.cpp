@@ -468,12 +468,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("chat.pdf"));
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The engine draws each page as an image at the printer's resolution, which only the number
+        // of pages is read from here: at a PDF file's 1200 dots an inch a page takes 8 s on a quiet
+        // machine and over a minute on a loaded one, at 150 a second and five.
+        printer->setResolution(150);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file);
         QSignalSpy finished(chat->HTMLChat(), &QWebEngineView::printFinished);
         chat->HTMLChat()->PrintTo(std::move(printer));
-        // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
-        QVERIFY(finished.wait(90000));
+        QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(PdfPages(file), 1);
     }

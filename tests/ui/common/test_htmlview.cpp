@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -44,6 +45,24 @@ bool LoadAndWait(HtmlView &view, const QString &html)
 
 // Tests that print do so at this resolution.
 constexpr int kPrintDpi = 150;
+
+// A printer that writes a PDF file.
+std::unique_ptr<QPrinter> PdfPrinter(const QString &file)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The engine draws every page at the printer's resolution: at 1200 dots an inch a page takes
+    // seconds, and minutes on a loaded machine, for nothing these tests look at.
+    printer->setResolution(kPrintDpi);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return printer;
+}
+
+bool IsPdf(const QString &file)
+{
+    QFile out(file);
+    return out.open(QIODevice::ReadOnly) && out.read(4) == "%PDF";
+}
 
 // A real mouse click in the middle of the element with the given id.
 void ClickElement(HtmlView &view, const QString &id)
@@ -837,20 +856,74 @@ private Q_SLOTS:
         QVERIFY(LoadAndWait(*m_view, QStringLiteral("<html><body><h1>Transcript</h1></body></html>")));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("out.pdf"));
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // The engine draws every page at the printer's resolution: at 1200 dots an inch a page takes
-        // seconds, and minutes on a loaded machine, for nothing this test looks at.
-        printer->setResolution(kPrintDpi);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(file);
         QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
-        m_view->PrintTo(std::move(printer));
+        m_view->PrintTo(PdfPrinter(file));
         // Printing runs in the WebEngine process; on a loaded machine it can take most of a minute.
         QVERIFY(finished.wait(90000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        QVERIFY(out.read(4) == "%PDF");
+        QVERIFY(IsPdf(file));
+    }
+
+    // A view whose renderer ended has nothing to print until a page is given to it again. Its print
+    // fails, as the engine reports a failed one, and the operator who asked for it is told; the
+    // program goes on, and the page given again prints.
+    void printWithoutRendererFails_data()
+    {
+        QTest::addColumn<bool>("operatorAsked"); // through the print dialog; else a caller's PrintTo
+        QTest::newRow("a caller's print") << false;
+        QTest::newRow("the operator's print") << true;
+    }
+    void printWithoutRendererFails()
+    {
+        QFETCH(bool, operatorAsked);
+        const QString page = QStringLiteral("<html><body><h1>Transcript</h1></body></html>");
+        QVERIFY(LoadAndWait(*m_view, page));
+        QSignalSpy ended(m_view->page(), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(pid_t(m_view->page()->renderProcessPid()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+
+        DebugNotes::Clear();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.pdf"));
+        QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
+        if (operatorAsked) {
+            m_view->Print(true);
+            QPrintDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_view->findChild<QPrintDialog *>()));
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(file);
+            dialog->done(QDialog::Accepted);
+        } else {
+            m_view->PrintTo(PdfPrinter(file));
+        }
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!QFile::exists(file));
+        const QString notes = DebugNotes::Recent().join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(QLatin1String("not printed (its page process ended)")), qPrintable(notes));
+        const auto told = [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QLatin1String("PrintFailed") && window->isVisible())
+                    return qobject_cast<QMessageBox *>(window);
+            }
+            return static_cast<QMessageBox *>(nullptr);
+        };
+        if (operatorAsked) {
+            QTRY_VERIFY(told());
+            QCOMPARE(told()->text(),
+                     QStringLiteral("The page could not be printed: its page process ended."));
+            told()->close();
+        } else {
+            QApplication::processEvents();
+            QVERIFY(!told());
+        }
+
+        QVERIFY(LoadAndWait(*m_view, page));
+        m_view->PrintTo(PdfPrinter(file));
+        // A page at kPrintDpi is written within seconds, on a loaded machine too.
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.at(1).first().toBool(), true);
+        QVERIFY(IsPdf(file));
     }
 
     // The window of a transcript closed while its print is being written: the engine's print

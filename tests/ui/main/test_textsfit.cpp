@@ -60,6 +60,7 @@
 #include "ui/lists/sitespanel.h"
 #include "ui/lists/visitorgridpanel.h"
 #include "ui/main/appshell.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
@@ -74,6 +75,11 @@ QRect kSmallScreen(QPoint(kLargeScreen.right() + 1, 0), brelvo_test::kSmallScree
 
 // What is left between a caption's text and the control that follows it on its right.
 constexpr int kGap = 3;
+
+// Where the main window is when the first session's opening lists come: in the visitors view, in
+// the board (the chats-only view), minimised, or in the visitors view that the operator chose in
+// the board before they came.
+enum class ListsAt { Visitors, Board, Minimised, VisitorsFromBoard };
 
 QString NameOf(const QWidget *widget)
 {
@@ -601,9 +607,9 @@ class TestTextsFit : public QObject
     // The main window as the client first opens it on the screen, at the desktop's font of that
     // size; nullptr where it did not open. With a server, it logs in to it on its own; without,
     // it starts no session.
-    // width: the content's stored width, 0 for the first start's.
+    // width: the content's stored width, 0 for the first start's; board: it opens in the board.
     MainWindow *OpenMainWindow(int points, const QRect &screen, const FakeServer *server = nullptr,
-                               int width = 0)
+                               int width = 0, bool board = false)
     {
         // The desktop's font is set before the client makes any window.
         m_font.emplace(points);
@@ -613,6 +619,7 @@ class TestTextsFit : public QObject
             LogInToFakeServer(*server);
         if (width)
             modGlobals::Globals->WindowWidth = width;
+        modGlobals::Globals->FocusOnChats = board;
         // Where the first start puts the main window, on that screen.
         modGlobals::Globals->WindowLeft = screen.left() + 200;
         modGlobals::Globals->WindowTop = screen.top() + 200;
@@ -818,18 +825,30 @@ private slots:
 
     // The main window takes the width its lists need once a start, at the first session's opening
     // lists: wider than they need it stays as it is, and a width the operator gives it later stays
-    // through a lost connection and the login after it.
+    // through a lost connection and the login after it. A window that shows the board or is
+    // minimised when the lists come has no lists to make room for then: it widens when the visitors
+    // view shows or the window is restored, and a width given after that stays as well.
     void widenedOnceAStart_data()
     {
         QTest::addColumn<QRect>("screen");
         QTest::addColumn<int>("points");
         QTest::addColumn<int>("stored");   // the content's width at the start
         QTest::addColumn<int>("narrowTo"); // the window's width the operator sets; 0: none
+        QTest::addColumn<int>("at");       // where the window is when the first lists come
         for (int points : {0, 12}) {
-            QTest::addRow("narrower than its lists, %d pt", points) << kLargeScreen << points << 900 << 0;
-            QTest::addRow("wider than its lists, %d pt", points) << kUsualScreen << points << 1800 << 0;
-            QTest::addRow("narrowed to 800, %d pt", points) << kLargeScreen << points << 900 << 800;
+            QTest::addRow("narrower than its lists, %d pt", points)
+                << kLargeScreen << points << 900 << 0 << int(ListsAt::Visitors);
+            QTest::addRow("wider than its lists, %d pt", points)
+                << kUsualScreen << points << 1800 << 0 << int(ListsAt::Visitors);
+            QTest::addRow("narrowed to 800, %d pt", points)
+                << kLargeScreen << points << 900 << 800 << int(ListsAt::Visitors);
         }
+        QTest::newRow("board shown, narrowed to 800 after")
+            << kLargeScreen << 0 << 900 << 800 << int(ListsAt::Board);
+        QTest::newRow("window minimised, narrowed to 800 after")
+            << kLargeScreen << 0 << 900 << 800 << int(ListsAt::Minimised);
+        QTest::newRow("visitors view chosen in the board before the lists")
+            << kLargeScreen << 0 << 900 << 0 << int(ListsAt::VisitorsFromBoard);
     }
 
     void widenedOnceAStart()
@@ -840,6 +859,7 @@ private slots:
         QFETCH(int, points);
         QFETCH(int, stored);
         QFETCH(int, narrowTo);
+        QFETCH(int, at);
         if (stored + 100 > screen.width())
             QSKIP("The screen is too narrow for the stored width");
         FakeServer server;
@@ -850,11 +870,40 @@ private slots:
             .Expect(QStringLiteral("@STARTEVENTS"))
             .Send(QStringList{OperatorsList(12, 10)} << ChatFrames());
         server.SetScript(script);
-        MainWindow *main = OpenMainWindow(points, screen, &server, stored);
+        const auto where = ListsAt(at);
+        MainWindow *main = OpenMainWindow(points, screen, &server, stored,
+                                          where == ListsAt::Board || where == ListsAt::VisitorsFromBoard);
         QVERIFY(main);
+        if (where == ListsAt::Minimised || where == ListsAt::VisitorsFromBoard) {
+            // The operator acts once the window shows, before the client connects.
+            ServerSession &session = main->TheClient().Session();
+            session.StartTimer.stop();
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            if (where == ListsAt::Minimised) {
+                main->showMinimized();
+                // Off the screen once a window manager took it (the offscreen platform has none).
+                const bool managed = QGuiApplication::platformName() == QLatin1String("xcb");
+                QTRY_VERIFY(main->isMinimized() && !(managed && main->windowHandle()->isExposed()));
+            } else
+                main->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
+            session.EnableStartTimer(0);
+        }
+        const int atStart = main->width();
         ListBox *grid = main->VisitorGrid().List();
-        QTRY_COMPARE_WITH_TIMEOUT(main->ListChats()->model()->rowCount(), 2, kStuckMs);
+        // The operators come after the opening lists, with the chats (listed on the board there).
+        QTRY_COMPARE_WITH_TIMEOUT(main->Operators().List()->model()->rowCount(), 12, kStuckMs);
+        if (where != ListsAt::Board)
+            QTRY_COMPARE(main->ListChats()->model()->rowCount(), 2);
         QApplication::processEvents();
+        if (where == ListsAt::Board || where == ListsAt::Minimised) {
+            QCOMPARE(main->width(), atStart);
+            if (where == ListsAt::Board)
+                main->Commands().RunCommand(QStringLiteral("miFocusOnVisitors"));
+            else
+                main->showNormal();
+            QVERIFY(!modGlobals::Globals->FocusOnChats && !main->isMinimized());
+            QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() > 0);
+        }
         // As wide as the lists need, or as the screen has room for.
         const auto roomForLists = [&] {
             return (grid->horizontalScrollBar()->maximum() == 0 &&
@@ -866,9 +915,11 @@ private slots:
         else
             QCOMPARE(main->Content()->width(), stored);
         // The operator goes on with the grid, which took the keys as the lists came.
-        QCOMPARE(grid->currentIndex().row(), 0);
-        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
-        QCOMPARE(grid->currentIndex().row(), 1);
+        if (where == ListsAt::Visitors) {
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+            QCOMPARE(grid->currentIndex().row(), 1);
+        }
         if (narrowTo) {
             main->resize(narrowTo, main->height());
             QTRY_COMPARE(main->width(), narrowTo);
