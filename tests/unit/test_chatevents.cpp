@@ -272,6 +272,8 @@ private slots:
             << true << QStringList{"@CHATACCEPTED:UID-18", "@CHATACCEPTED:UID-18"} << 1;
         QTest::newRow("notices off") << false << QStringList{"@CHATACCEPTED:UID-18"} << 0;
         QTest::newRow("given outright") << true << QStringList{"@ACCEPTCHAT:18:Shop:Dan"} << 0;
+        QTest::newRow("a monitoring granted") << true << QStringList{"@MONITORING:20:x"} << 1;
+        QTest::newRow("an operator chat the other started") << true << QStringList{"@FROMCLIENT:7\nhi"} << 1;
     }
     void aChatThatBeginsToWaitTellsOnce()
     {
@@ -284,7 +286,11 @@ private slots:
         for (const QString &frame : frames)
             feed(frame);
         QCOMPARE(n->calls.filter(QStringLiteral("Notify(@SHOW:")).size(), told);
-        QVERIFY(chat("UID-18")->WaitsFor(kMe) || frames.first().startsWith(u"@ACCEPTCHAT"));
+        // The chat the frame named waits for him (one the server gave outright, once it is his).
+        const QString uid = frames.first().startsWith(u"@MONITORING")   ? QStringLiteral("UID-20")
+                            : frames.first().startsWith(u"@FROMCLIENT") ? QStringLiteral("O7")
+                                                                        : QStringLiteral("UID-18");
+        QVERIFY(chat(uid)->WaitsFor(kMe) || frames.first().startsWith(u"@ACCEPTCHAT"));
     }
 
     void acceptanceEngagesAutomaticBusy_data()

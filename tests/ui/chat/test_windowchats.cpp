@@ -611,6 +611,34 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), waits ? QStringLiteral("(1) Chats") : QStringLiteral("Chats"));
     }
 
+    // A monitoring granted and a chat another operator started wait until the operator looks at
+    // them: shown, they wait no more, though nothing was sent.
+    void aMonitoringOrOperatorChatWaitsUntilSeen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("monitored") << int(Kind::Monitored);
+        QTest::newRow("with another operator") << int(Kind::O2O);
+    }
+    void aMonitoringOrOperatorChatWaitsUntilSeen()
+    {
+        QFETCH(int, kind);
+        setOperators({operatorRecord(20, QStringLiteral("Dee"))});
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto b = addChat(Kind(kind), 20, QStringLiteral("Dee"), QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(a);
+        QVERIFY(modGlobals::ChattingVisitors->ReachedMe(b));
+        w.SetCurrentChat(b, ChatOpening::ByItself);
+        w.StartChat();
+        QCOMPARE(w.GetCurrentChat(), a);
+        QVERIFY(WindowChats::WaitsForHim(*b));
+        QCOMPARE(w.windowTitle(), QStringLiteral("(1) Chats"));
+        Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U2")));
+        QCOMPARE(w.GetCurrentChat(), b);
+        QVERIFY(!WindowChats::WaitsForHim(*b));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chats"));
+        QCOMPARE(bench.sent.filter(QStringLiteral("@SEND")), QStringList());
+    }
+
     // With the keyboard in the chats list, only the arrows, Home, End and the page keys choose a
     // chat: a letter that begins another visitor's name, or a space, chooses none.
     void theListChoosesByMovingKeysOnly_data()
