@@ -456,6 +456,32 @@ private slots:
         QCOMPARE(n->calls, (QStringList{"UpdateChatsList()", "NotificationChatRemove(5)"}));
     }
 
+    // A chat of this operator's that a record gives to another operator or back to the queue is
+    // handed to the chat events once, whether one record ("@CEV") or a whole list ("@VISITORS")
+    // says so.
+    void chatsGoneFromMeAreHandedOn_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<qint64>("now");
+        QTest::newRow("one record, another operator") << "@CEV:" << qint64(14);
+        QTest::newRow("one record, back to the queue") << "@CEV:" << qint64(0);
+        QTest::newRow("a whole list, another operator") << "@VISITORS:" << qint64(14);
+        QTest::newRow("a whole list, back to the queue") << "@VISITORS:" << qint64(0);
+    }
+    void chatsGoneFromMeAreHandedOn()
+    {
+        QFETCH(QString, word);
+        QFETCH(qint64, now);
+        modGlobals::Globals->MyConnection = 12;
+        feed("@VISITORS:" + chatRecord("c1", 5, 12) + ESC + chatRecord("c2", 6, 12));
+        n->calls.clear();
+        feed(word + chatRecord("c1", 5, now));
+        QCOMPARE(n->calls.filter(QStringLiteral("ChatGoneFromOperator")),
+                 QStringList{"ChatGoneFromOperator(c1)"});
+        feed(word + chatRecord("c1", 5, now));
+        QCOMPARE(n->calls.filter(QStringLiteral("ChatGoneFromOperator")).size(), 1);
+    }
+
     void serverMessage_data()
     {
         QTest::addColumn<QString>("frame");

@@ -430,6 +430,36 @@ private Q_SLOTS:
         QVERIFY(bench.sent.isEmpty());
     }
 
+    // The send itself asks whether the chat shown still takes his line, whoever asks for it: a chat
+    // gone to another operator or back to the queue, ended, or out of the list sends nothing, even
+    // with its draft still in it.
+    void theSendAsksWhetherTheChatTakesLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another operator's") << "another";
+        QTest::newRow("back in the queue") << "queue";
+        QTest::newRow("ended by the visitor") << "ended";
+        QTest::newRow("out of the list") << "removed";
+    }
+    void theSendAsksWhetherTheChatTakesLines()
+    {
+        QFETCH(QString, change);
+        auto a = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        WindowChats &w = bench.OpenOn(a);
+        a->ChatSession.OperatorTextToSend = QStringLiteral("Still here?");
+        if (change == u"another")
+            a->TalkingToConnection = 9;
+        else if (change == u"queue")
+            a->TalkingToConnection = 0;
+        else if (change == u"ended")
+            a->ChatSession.EndedByVisitor();
+        else
+            modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("U1"));
+        w.Sending().SendText();
+        QCOMPARE(bench.sent, QStringList());
+        QCOMPARE(a->ChatSession.ListCount(), 0);
+    }
+
 private:
     QDateTime now;
     std::optional<ScopedClock> clock;
