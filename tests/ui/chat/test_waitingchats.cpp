@@ -597,9 +597,10 @@ private Q_SLOTS:
         StillWaits(kCleo);
     }
 
-    // Bert begins to wait while the operator writes to Alice: one notification names him and its
-    // action shows him; the chat window's title and the launcher badge count him; 30 seconds later,
-    // and not before, one "Chat Waiting" reminds of him, and only one. None of it moves the keyboard.
+    // Bert begins to wait while the operator writes to Alice, who waits for his first line too: one
+    // notification names Bert and its action shows him; the chat window's title and the launcher
+    // badge count them both; 30 seconds later, and not before, one "Chat Waiting" reminds of Bert,
+    // and only one; none of Alice, whom he has in front of him. None of it moves the keyboard.
     void aChatThatBeginsToWaitIsAnnounced()
     {
         PrivateBus bus;
@@ -625,15 +626,13 @@ private Q_SLOTS:
         FakeScript script = AliceThenOthers({kBert});
         script.Expect(QStringLiteral("@NEVER"));
         AliceWriting(script, QStringLiteral("Let me check"));
-        Press(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me check"}, 5000);
         TakeWhileWriting(kBert);
         QTRY_COMPARE_WITH_TIMEOUT(waitingNotices(QStringLiteral("Chat Waiting For You")).size(), 1, 5000);
         const auto notice = waitingNotices(QStringLiteral("Chat Waiting For You")).first();
         QVERIFY2(notice.body.contains(QStringLiteral("Bert")), qPrintable(notice.body));
         QVERIFY(notice.actions.contains(QStringLiteral("show")));
-        QCOMPARE(Window().windowTitle(), QStringLiteral("(1) Chats"));
-        QTRY_VERIFY_WITH_TIMEOUT(!badge.updates.isEmpty() && badge.updates.last().count == 1, 5000);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("(2) Chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(!badge.updates.isEmpty() && badge.updates.last().count == 2, 5000);
         QVERIFY(Window().txtChat()->hasFocus());
 
         // Just short of 30 seconds nothing reminds; just past, one reminder, and never another.
@@ -647,8 +646,8 @@ private Q_SLOTS:
         QTest::qWait(1100);
         QCOMPARE(waitingNotices(QStringLiteral("Chat Waiting")).size(), 1);
         QCOMPARE(Shown(), ChatOf(kAlice));
-        Type(QStringLiteral("Found"));
-        QCOMPARE(Window().txtChat()->toPlainText(), QStringLiteral("Found"));
+        Type(QStringLiteral(" Found"));
+        QCOMPARE(Window().txtChat()->toPlainText(), QStringLiteral("Let me check Found"));
 
         // Its action shows Bert, with the keyboard.
         notifications.InvokeAction(notice.id, QStringLiteral("show"));
@@ -657,12 +656,13 @@ private Q_SLOTS:
         Type(QStringLiteral(" Hi"));
         Press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " Hi"}, 5000);
-        // Answered: the counts go, and so do his notices.
-        QTRY_COMPARE_WITH_TIMEOUT(Window().windowTitle(), QStringLiteral("Chats"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(badge.updates.last().count == 0, 5000);
+        // Answered: he is counted no more, and his notices go; Alice still waits.
+        QTRY_COMPARE_WITH_TIMEOUT(Window().windowTitle(), QStringLiteral("(1) Chats"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(badge.updates.last().count == 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(notifications.Find(notice.id)->closed, 5000);
         QCOMPARE(Window().txtChat()->toPlainText(), QString());
-        QCOMPARE(Alice().ChatSession.OperatorTextToSend, QStringLiteral("Found"));
+        QCOMPARE(Alice().ChatSession.OperatorTextToSend, QStringLiteral("Let me check Found"));
+        QCOMPARE(LinesTo(kAlice), QStringList());
         m_chat.Stop();
         DesktopBus::SetSession(nullptr);
     }
