@@ -97,6 +97,8 @@ private Q_SLOTS:
     void init() { m_answered = 0; }
     void cleanup()
     {
+        // Answered, so that none comes back.
+        DismissAllMessageBoxes();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w != m_typing.get())
                 w->deleteLater();
@@ -204,12 +206,21 @@ private Q_SLOTS:
         since.start();
         QPointer<QMessageBox> box = BoxByItself(typing ? m_typing.get() : nullptr);
         QVERIFY(box);
-        if (!typing)
+        // With no window of the program in use, the platform's activation stays: offscreen's, or a
+        // window manager's that gives every new window the keyboard.
+        if (!typing) {
+            box->activateWindow();
             QTRY_COMPARE(QApplication::activeWindow(), box);
-        for (const char key : {' ', 'o', 'n'})
-            QTest::keyClick(box->windowHandle(), key);
-        QTest::keyClick(box->windowHandle(), Qt::Key_N, Qt::AltModifier);
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        }
+        const auto press = [&box](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            // An answered box is gone at once.
+            if (box)
+                QTest::keyClick(box->windowHandle(), key, modifiers);
+        };
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_O, Qt::Key_N})
+            press(key);
+        press(Qt::Key_N, Qt::AltModifier);
+        press(Qt::Key_Return);
         QVERIFY(since.elapsed() < modGlobals::kKeyboardKeptMs);
         // Longer than a button pressed by its letter takes to answer.
         QTest::qWait(300);
