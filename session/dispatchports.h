@@ -100,7 +100,9 @@ public:
     virtual void ClearMessageLabel() = 0;
     // The operator's status (0 online … 3 away). Unless fromServer, a changed status is sent.
     virtual void SetStatus(int status, bool fromServer) = 0;
-    // A plain message box, window-modal and non-blocking; dismissed runs once it is closed.
+    // A plain message box the session raises by itself (the server refused), non-blocking and
+    // modal over no window, leaving the keyboard where the operator types; dismissed runs once it
+    // is closed.
     virtual void ShowMessageBox(const QString &text, std::function<void()> dismissed) = 0;
 };
 

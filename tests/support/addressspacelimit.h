@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <sys/resource.h>
 
 // The address sanitizer's allocator ends the process where memory runs out instead of failing the
@@ -48,3 +49,30 @@ private:
     rlimit previous{};
     bool active = false;
 };
+
+// The whole program's address space limited to 20 GB, as under "ulimit -v", or given back as it was
+// at the first call. A page process the web engine starts under the limit cannot start (when each
+// starts afresh: the engine's "--no-zygote", which it takes only without its sandbox).
+inline void LimitAddressSpace(bool limited)
+{
+    static const rlimit before = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        return limit;
+    }();
+    rlimit now = before;
+    if (limited)
+        now.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t(20) << 30);
+    setrlimit(RLIMIT_AS, &now);
+}
+
+// Every page process the web engine starts from now on starts afresh, so that it takes the limit on
+// the address space as it stands at its start; which the engine allows only without its sandbox.
+// Before the application object is made.
+inline void PageProcessesStartAfresh()
+{
+    if (!kAllocationsMayFail)
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-zygote");
+}

@@ -235,7 +235,13 @@ public:
         g().ChatWindowActive = false;
         port.reset();
     }
-    WindowChats &Open() { return port->OpenWindow(); }
+    // Opened as the operator opens it: in front, with the keyboard.
+    WindowChats &Open()
+    {
+        WindowChats &w = port->OpenWindow();
+        w.Show(ChatOpening::Asked);
+        return w;
+    }
     // The window open on chat, its requests answered already; nothing recorded yet.
     WindowChats &OpenOn(const std::shared_ptr<clsChattingVisitor> &chat)
     {

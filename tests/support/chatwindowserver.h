@@ -93,6 +93,18 @@ inline bool ShownOrChosen(const QString &uid)
     return chat->GetCurrentChat()->ChatSession.ChatUID == uid;
 }
 
+// The operator clicks into a window that came up by itself without taking the keyboard, once its
+// first second is over (until then it hands the keyboard back to where he typed).
+inline void ClickInto(QWidget &window)
+{
+    if (!QTest::qWaitFor(
+            [&window] { return !window.findChild<QObject *>(QStringLiteral("brelvoKeyboardKeeper")); }, 5000))
+        qFatal("the window did not settle");
+    window.activateWindow();
+    if (!QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 10000))
+        qFatal("the window did not come to the front");
+}
+
 // The fake server and the main window logged in to it; Stop in the test's cleanup.
 class MainWindowOnServer
 {
@@ -129,7 +141,7 @@ public:
     // list, or a click on the chats board when it has the focus), and waits for the chat window
     // on it. A chat listed beside the chat shown is then chosen from the chat window's list, and
     // the operator clicks into the window, which came up without taking the keyboard.
-    WindowChats &Take(qint64 connection = 17)
+    WindowChats &Take(qint64 connection = 17, bool clickInto = true)
     {
         const QString uid = QStringLiteral("UID-%1").arg(connection);
         // The login and the windows' start come first: slow on a loaded machine, stuck only past
@@ -170,13 +182,8 @@ public:
             qFatal("the chat window did not open on the chat; the server received: %s",
                    qPrintable(Received()));
         WindowChats &chat = *WindowChats::Instance();
-        // The window came up without the keyboard; once it has settled, the operator clicks into it.
-        if (!QTest::qWaitFor([&chat] { return !chat.findChild<QObject *>(QStringLiteral("KeyboardGiver")); },
-                             5000))
-            qFatal("the chat window did not settle");
-        chat.activateWindow();
-        if (!QTest::qWaitFor([&chat] { return chat.isActiveWindow(); }, 10000))
-            qFatal("the chat window did not come to the front");
+        if (clickInto)
+            ClickInto(chat);
         return chat;
     }
 

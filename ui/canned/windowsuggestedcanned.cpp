@@ -26,6 +26,7 @@
 #include "ui/canned/windownewcanned.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 
 namespace {
 
@@ -51,10 +52,12 @@ WindowSuggestedCanned *WindowSuggestedCanned::Existing()
 
 WindowSuggestedCanned &WindowSuggestedCanned::Open(QWidget *chatWindow, QPlainTextEdit *chatInput)
 {
+    // Made again by itself too, when the chat shown or the responses change after the operator
+    // closed it by its title bar: the keys stay in the chat's input.
     if (!theWindow) {
         theWindow = new WindowSuggestedCanned(chatWindow, chatInput);
         theWindow->Event_Open();
-        theWindow->show();
+        modGlobals::ShowWithoutTakingKeyboard(theWindow);
     }
     return *theWindow;
 }

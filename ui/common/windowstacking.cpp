@@ -5,11 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -51,17 +52,145 @@ int Depth(const QWidget *window)
     return depth;
 }
 
+// Raises window, then what stands over it: its own windows, and every open dialog and box, each
+// after the window it belongs to.
+void RaiseWithWhatStandsOver(QWidget *window)
+{
+    window->raise();
+    QList<QWidget *> over;
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && Ordinary(other) &&
+            (qobject_cast<QDialog *>(other) || BelongsTo(other, window)))
+            over << other;
+    }
+    std::stable_sort(over.begin(), over.end(),
+                     [](const QWidget *a, const QWidget *b) { return Depth(a) < Depth(b); });
+    for (QWidget *other : over)
+        other->raise();
+}
+
+// The window that has the keyboard, when it is one the operator works in.
+QWidget *KeyboardWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && Ordinary(active) && active->isVisible() ? active : nullptr;
+}
+
+// Keeps the keyboard where it was while a window the program opened by itself is new: in the
+// window's first second its activation by the platform is handed back to the window and widget
+// that had the keyboard, and keys that reach it go there instead (dropped when that widget is
+// gone), so that none presses one of its buttons or answers it unread. A mouse press on it ends
+// the second early: the operator has put the keyboard there himself.
+class KeyboardKeeper : public QObject
+{
+public:
+    static constexpr char kName[] = "brelvoKeyboardKeeper";
+
+    KeyboardKeeper(QWidget *window, QWidget *inUse, QWidget *focus)
+        : QObject(window)
+        , m_window(window)
+        , m_inUse(inUse)
+        , m_focus(focus)
+    {
+        setObjectName(QLatin1String(kName));
+        qApp->installEventFilter(this);
+        QTimer::singleShot(modGlobals::kKeyboardKeptMs, this, [this] { End(); });
+    }
+    ~KeyboardKeeper() override { qApp->removeEventFilter(this); }
+
+    // The keeper of window while its first second lasts, else nullptr.
+    static KeyboardKeeper *Of(const QWidget *window)
+    {
+        return static_cast<KeyboardKeeper *>(
+            window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_window || !InWindow(watched))
+            return false;
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (watched == m_window)
+                HandBack();
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            End();
+            return false;
+        case QEvent::ShortcutOverride:
+            // Taken here, so that no shortcut of the window (a button's mnemonic) acts on it.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            Forward(static_cast<QKeyEvent *>(event));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool InWindow(QObject *watched) const
+    {
+        if (watched->isWidgetType())
+            return static_cast<QWidget *>(watched)->window() == m_window;
+        return watched->isWindowType() && watched == m_window->windowHandle();
+    }
+
+    void HandBack()
+    {
+        if (!m_inUse || !m_inUse->isVisible())
+            return;
+        if (m_focus && m_focus->window() == m_inUse)
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+        m_inUse->activateWindow();
+    }
+
+    void Forward(const QKeyEvent *key)
+    {
+        QWidget *to = m_focus && m_focus->isVisible() && m_focus->isEnabled() ? m_focus.data() : nullptr;
+        if (!to && m_inUse && m_inUse->isVisible())
+            to = m_inUse;
+        if (!to)
+            return;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                       key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                       key->count());
+        QCoreApplication::sendEvent(to, &copy);
+    }
+
+    void End()
+    {
+        qApp->removeEventFilter(this);
+        // Not found as the window's keeper any more.
+        setObjectName(QString());
+        deleteLater();
+        m_window = nullptr;
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_inUse;
+    QPointer<QWidget> m_focus;
+};
+
 // Keeps an unanswered box in front when the window it stands over (or one that window belongs to)
-// is closed by the program: a chat window the session ends, a dialog that goes with its chat. The
-// operator cannot close them while the box blocks them; the box moves over the fallback first, as
-// the window would otherwise take it along (or close it as one of its own sheets).
+// is closed by the program: a chat window the session ends, a dialog that goes with its chat, or,
+// under a box the program opened by itself, which blocks nothing, the operator. The box moves over
+// the fallback first, as the window would otherwise take it along (or close it as one of its own
+// sheets).
 class BoxMover : public QObject
 {
 public:
-    BoxMover(QMessageBox *box, QWidget *fallback)
+    BoxMover(QMessageBox *box, QWidget *fallback, bool byItself)
         : QObject(box)
         , m_box(box)
         , m_fallback(fallback)
+        , m_byItself(byItself)
     {
         Watch();
     }
@@ -72,7 +201,10 @@ protected:
         if (event->type() == QEvent::Close && m_watched.contains(watched) && m_box->isVisible() &&
             m_fallback && m_fallback->isVisible()) {
             m_box->setParent(m_fallback, m_box->windowFlags());
-            m_box->open();
+            if (m_byItself)
+                modGlobals::ShowWithoutTakingKeyboard(m_box);
+            else
+                m_box->open();
             Watch();
         }
         return false;
@@ -94,6 +226,7 @@ private:
 
     QMessageBox *m_box;
     QPointer<QWidget> m_fallback;
+    const bool m_byItself;
     QList<QPointer<QWidget>> m_watched;
 };
 
@@ -172,71 +305,9 @@ void OpenAfterNotices(QObject *context, std::function<void()> open)
     new NoticeWaiter(context ? context : qApp, std::move(open));
 }
 
-namespace {
-
-constexpr char kKeyboardAsked[] = "brelvoKeyboardAsked";
-
-// In the first moment after a window was shown without the keyboard, an activation that the
-// platform gives it anyway (offscreen gives every new window one) goes back to the window the
-// operator worked in, unless the program gave the window the keyboard since. Only the first: one
-// after it is the operator's own (a click on the window).
-class KeyboardGiver : public QObject
-{
-public:
-    KeyboardGiver(QWidget *shown, QWidget *before)
-        : QObject(shown)
-        , m_shown(shown)
-        , m_before(before)
-    {
-        setObjectName(QStringLiteral("KeyboardGiver"));
-        shown->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_shown)
-            return false;
-        switch (event->type()) {
-        case QEvent::WindowActivate:
-            // Asked for at once, so that the window takes no key meanwhile.
-            if (m_before && !m_shown->property(kKeyboardAsked).toBool())
-                m_before->activateWindow();
-            deleteLater();
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            deleteLater();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_shown;
-    QPointer<QWidget> m_before;
-};
-
-} // namespace
-
-void ShowWithoutTakingKeyboard(QWidget *window)
-{
-    QWidget *before = QApplication::activeWindow();
-    window->setProperty(kKeyboardAsked, false);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    // A desktop's window manager leaves such a window without the keyboard; the offscreen platform
-    // (the tests') makes every window it shows active.
-    if (before && before != window && QGuiApplication::platformName() == QLatin1String("offscreen"))
-        new KeyboardGiver(window, before);
-    window->show();
-}
-
 void GiveKeyboard(QWidget *window)
 {
-    window->setProperty(kKeyboardAsked, true);
+    delete KeyboardKeeper::Of(window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -260,12 +331,16 @@ QWidget *WindowInUse(QWidget *fallback)
     return modal ? modal : fallback;
 }
 
-void OpenBoxInFront(QWidget *fallback, std::function<QMessageBox *(QWidget *parent)> make,
-                    std::function<void(QMessageBox *box)> answered)
+} // namespace modGlobals
+
+namespace {
+
+void OpenBox(QWidget *fallback, std::function<QMessageBox *(QWidget *parent)> make,
+             std::function<void(QMessageBox *box)> answered, bool byItself)
 {
-    QMessageBox *box = make(WindowInUse(fallback));
+    QMessageBox *box = make(modGlobals::WindowInUse(fallback));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    new BoxMover(box, fallback);
+    new BoxMover(box, fallback, byItself);
     auto isAnswered = std::make_shared<bool>(false);
     QObject::connect(box, &QDialog::finished, box, [box, isAnswered, answered](int) {
         *isAnswered = true;
@@ -282,10 +357,65 @@ void OpenBoxInFront(QWidget *fallback, std::function<QMessageBox *(QWidget *pare
         QTimer::singleShot(0, qApp, [=] {
             if (kept && (!keeper || !keeper->isVisible()))
                 return;
-            OpenBoxInFront(keeper, make, answered);
+            OpenBox(keeper, make, answered, byItself);
         });
     });
-    box->open();
+    if (byItself)
+        modGlobals::ShowWithoutTakingKeyboard(box);
+    else
+        box->open();
+}
+
+} // namespace
+
+namespace modGlobals {
+
+void OpenBoxInFront(QWidget *fallback, std::function<QMessageBox *(QWidget *parent)> make,
+                    std::function<void(QMessageBox *box)> answered)
+{
+    OpenBox(fallback, std::move(make), std::move(answered), false);
+}
+
+void OpenBoxByItself(QWidget *fallback, std::function<QMessageBox *(QWidget *parent)> make,
+                     std::function<void(QMessageBox *box)> answered)
+{
+    OpenBox(fallback, std::move(make), std::move(answered), true);
+}
+
+void ShowWithoutTakingKeyboard(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *inUse = KeyboardWindow();
+    if (window->isVisible()) {
+        RaiseWithWhatStandsOver(window);
+        if (!inUse || inUse == window || BelongsTo(inUse, window))
+            return;
+        // The window in use stays in front, on the windows it belongs to, with its own over it.
+        QList<QWidget *> chain;
+        for (QWidget *w = inUse; w && w != window; w = Owner(w))
+            chain.prepend(w);
+        QList<QWidget *> own;
+        for (QWidget *other : QApplication::topLevelWidgets()) {
+            if (other->isVisible() && Ordinary(other) && BelongsTo(other, inUse))
+                own << other;
+        }
+        std::stable_sort(own.begin(), own.end(),
+                         [](const QWidget *a, const QWidget *b) { return Depth(a) < Depth(b); });
+        for (QWidget *w : chain + own)
+            w->raise();
+        return;
+    }
+    // Shown again in its first second (moved over another window), it keeps the keyboard from
+    // where it is now. Should the platform just have given the keyboard to another new window, that
+    // one's keeper hands it on when this one hands it to that window.
+    delete KeyboardKeeper::Of(window);
+    new KeyboardKeeper(window, inUse, QApplication::focusWidget());
+    // Modal over no window: the window in use takes the operator's keys as before. (A message box
+    // is modal over the whole program unless told otherwise.)
+    window->setWindowModality(Qt::NonModal);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
 }
 
 void BringToFront(QWidget *window)
@@ -294,20 +424,8 @@ void BringToFront(QWidget *window)
         return;
     QWidget *inUse = WindowInUse(nullptr);
     window->show();
-    window->raise();
-
-    // What stands over the window stays over it: its own windows, and every open dialog and box,
-    // each after the window it belongs to.
-    QList<QWidget *> over;
-    for (QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() && Ordinary(other) &&
-            (qobject_cast<QDialog *>(other) || BelongsTo(other, window)))
-            over << other;
-    }
-    std::stable_sort(over.begin(), over.end(),
-                     [](const QWidget *a, const QWidget *b) { return Depth(a) < Depth(b); });
-    for (QWidget *other : over)
-        other->raise();
+    // What stands over the window stays over it.
+    RaiseWithWhatStandsOver(window);
 
     // The dialog or window over it that is in use comes last, with those it stands on, and keeps the
     // focus; else a dialog or box that blocks the window takes it.

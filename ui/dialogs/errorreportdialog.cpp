@@ -27,9 +27,11 @@ ErrorReportDialogs::ErrorReportDialogs(QWidget *parent)
     : m_parent(parent)
 {}
 
+// Both boxes come by themselves, the report when the program fails and the mail's outcome when the
+// mail server answers: neither takes the keyboard from the window the operator types in.
 void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<void(bool)> answer)
 {
-    modGlobals::OpenBoxInFront(
+    modGlobals::OpenBoxByItself(
         m_parent,
         [dialog](QWidget *parent) {
             auto *box = new QMessageBox(QMessageBox::Critical, dialog.title, dialog.message,
@@ -59,7 +61,7 @@ void ErrorReportDialogs::ShowReportDialog(const Dialog &dialog, std::function<vo
 void ErrorReportDialogs::ShowMessage(const QString &message, const QString &explanation)
 {
     const QString title = modGlobals::Globals ? modGlobals::Globals->AppName : QString();
-    modGlobals::OpenBoxInFront(m_parent, [title, message, explanation](QWidget *parent) {
+    modGlobals::OpenBoxByItself(m_parent, [title, message, explanation](QWidget *parent) {
         auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, parent);
         box->setObjectName(QStringLiteral("ErrorReportMessage"));
         setPlainTexts(box, explanation);

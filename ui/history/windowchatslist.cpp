@@ -217,8 +217,9 @@ void WindowChatsList::RequestData()
 void WindowChatsList::ChatsListReceived(const QString &header, const QString &body)
 {
     DataReceived(header, body);
+    // A reply that comes after the operator closed the list opens it again, by itself.
     if (!isVisible())
-        show();
+        modGlobals::ShowWithoutTakingKeyboard(this);
 }
 
 void WindowChatsList::DataReceived(const QString &header, const QString &body)

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/urlopener.h"
 #include "ui/common/listbox.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 #include "ui/lists/visitdetailpane.h"
 #include "ui/lists/visitorgridmodel.h"
 
@@ -318,8 +320,16 @@ void VisitorGridPanel::LaunchBrowser(const QString &url)
     if (url.isEmpty())
         return;
     const auto result = UrlOpener::System().Open(url);
-    if (result == UrlOpener::Result::Refused || result == UrlOpener::Result::Failed)
-        m_neighbours.status.ShowMessageBox(QStringLiteral("Problem with LaunchURL."), {});
+    if (result != UrlOpener::Result::Refused && result != UrlOpener::Result::Failed)
+        return;
+    // The answer to the operator's double click: over his window, with the keys.
+    QWidget *window = m_list->window();
+    modGlobals::OpenBoxInFront(window, [title = window->windowTitle()](QWidget *parent) {
+        auto *box = new QMessageBox(QMessageBox::NoIcon, title, QStringLiteral("Problem with LaunchURL."),
+                                    QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::PlainText);
+        return box;
+    });
 }
 
 void VisitorGridPanel::ShowTodaySummary()

@@ -26,7 +26,7 @@ class VisitorGridPanel : public QObject, public VisitorGridView, public VisitorC
 public:
     struct Neighbours
     {
-        // The window's menus follow the selection; problems are told in its message box.
+        // The window's menus follow the selection.
         MainWindowStatus &status;
         VisitDetailPane &visitDetail;
         std::function<bool(const QString &command)> send;

@@ -61,7 +61,9 @@ void AppShell::ShowNotice(const QString &title, const QString &text)
         m_waitingNotices.append({title, text});
         return;
     }
-    modGlobals::OpenBoxInFront(m_window.get(), [title, text](QWidget *parent) {
+    // What the program found on its own, at start or later (a save that failed): his keys stay
+    // where he types.
+    modGlobals::OpenBoxByItself(m_window.get(), [title, text](QWidget *parent) {
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
         box->setTextFormat(Qt::PlainText);
         modGlobals::MarkNotice(box);

@@ -130,7 +130,8 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     m_chatWindowLink = std::make_unique<ChatWindowLink>(*m_chatWindows, *m_chatWindows);
     m_chatTaking =
         new ChatTakingPanel({m_client.Events(), *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
-                             [this] { ShowMainWindow(); }},
+                             // The operator's click on the notification: up in front, with the keys.
+                             [this] { modGlobals::BringToFront(this); }},
                             this);
     connect(m_chatsList, &ChatsListPanel::startChat, m_chatTaking, &ChatTakingPanel::StartChat);
     connect(m_chatsList, &ChatsListPanel::startMonitor, m_chatTaking, &ChatTakingPanel::StartMonitor);
@@ -355,17 +356,18 @@ bool MainWindow::TCPSend(const QString &command)
 
 void MainWindow::ShowChangePassword()
 {
-    // One sheet at a time: the profile of a later login may ask again while the operator is still typing.
+    // Asked for by the server's profile, a while after the login: the operator may be typing
+    // elsewhere, and types on there until he turns to it. One sheet at a time: the profile of a
+    // later login may ask again while he is still typing in it.
     for (WindowChangePassword *open : findChildren<WindowChangePassword *>(Qt::FindDirectChildrenOnly)) {
         if (open->isVisible()) {
-            open->raise();
-            open->activateWindow();
+            modGlobals::ShowWithoutTakingKeyboard(open);
             return;
         }
     }
     auto *sheet = new WindowChangePassword([this](const QString &c) { m_client.Send(c); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    modGlobals::ShowWithoutTakingKeyboard(sheet);
 }
 
 QAction *MainWindow::MenuItem(const QString &name) const
@@ -395,12 +397,12 @@ void MainWindow::ClearMessageLabel()
 
 void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismissed)
 {
-    modGlobals::OpenBoxInFront(
+    // The session's word, which comes when the server says so, not when the operator acts.
+    modGlobals::OpenBoxByItself(
         this,
         [title = windowTitle(), text](QWidget *parent) {
             auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
             box->setTextFormat(Qt::PlainText);
-            box->setWindowModality(Qt::WindowModal);
             return box;
         },
         [self = QPointer<MainWindow>(this), dismissed = std::move(dismissed)](QMessageBox *) {
@@ -413,8 +415,9 @@ void MainWindow::ShowMessageBox(const QString &text, std::function<void()> dismi
 
 void MainWindow::ShowMainWindow()
 {
-    // Up in front, but under the dialog the operator is answering and the boxes it has shown.
-    modGlobals::BringToFront(this);
+    // Up, with the dialogs and boxes over it, whenever the session starts connecting: the keyboard
+    // stays in the window the operator is typing in, which stays in front.
+    modGlobals::ShowWithoutTakingKeyboard(this);
 }
 
 void MainWindow::CloseMainWindow()
@@ -1084,8 +1087,9 @@ private:
         m_open = true;
         auto shown = std::make_shared<Message>(std::move(m));
         // Over the window the operator is using (the main window, or a dialog or box open over it),
-        // so that it is seen.
-        modGlobals::OpenBoxInFront(
+        // so that it is seen; it comes when the server sends it, so it leaves his keys where he
+        // types them.
+        modGlobals::OpenBoxByItself(
             m_window,
             [shown](QWidget *parent) {
                 // The texts come from the server, or name visitors and operators: shown as written,
@@ -1098,10 +1102,8 @@ private:
                     label->setTextFormat(Qt::PlainText);
                 box->setDefaultButton(QMessageBox::Ok);
                 box->setEscapeButton(QMessageBox::Ok);
-                // Modal within its window, but the handler that raised it goes on at once: the
-                // receive pump must not run nested inside a dialog. What follows the message runs
-                // when it is closed.
-                box->setWindowModality(Qt::WindowModal);
+                // The handler that raised it goes on at once: the receive pump must not run nested
+                // inside a dialog. What follows the message runs when it is closed.
                 return box;
             },
             [self = QPointer<ServerMessageQueue>(this), shown](QMessageBox *) {

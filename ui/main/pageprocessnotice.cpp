@@ -40,7 +40,8 @@ void PageProcessNotice::Tell()
     if (m_told)
         return;
     m_told = true;
-    modGlobals::OpenBoxInFront(&m_window, [](QWidget *parent) {
+    // It comes when a page fails, whatever the operator is doing: his keys stay where he types.
+    modGlobals::OpenBoxByItself(&m_window, [](QWidget *parent) {
         auto *box = new QMessageBox(QMessageBox::Warning, Title(), Text(), QMessageBox::Ok, parent);
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(Remedy());

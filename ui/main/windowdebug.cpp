@@ -7,6 +7,7 @@
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ WindowDebug::~WindowDebug()
 
 WindowDebug *WindowDebug::Instance()
 {
+    // Opened by the first row the session logs or the first note, whatever the operator is doing:
+    // his keys stay where he types.
     if (!theWindow) {
         theWindow = new WindowDebug;
-        theWindow->show();
+        modGlobals::ShowWithoutTakingKeyboard(theWindow);
     }
     return theWindow;
 }
@@ -69,7 +72,7 @@ void WindowDebug::CloseIfOpen()
 void WindowDebug::ShowLog()
 {
     if (!isVisible())
-        show();
+        modGlobals::ShowWithoutTakingKeyboard(this);
 }
 
 void WindowDebug::AddSent(const QString &text, bool select)

@@ -640,6 +640,7 @@ private:
         const bool shown = QTest::qWaitFor([&uid] { return chatserver::ShownOrChosen(uid); }, 10000);
         if (!shown)
             qFatal("the chat window does not show the chat");
+        chatserver::ClickInto(*WindowChats::Instance());
         const bool asked = QTest::qWaitFor(
             [this, &uid] {
                 for (const QString &command : m_server->AllReceived()) {

@@ -231,8 +231,9 @@ private Q_SLOTS:
         QVERIFY(m_server->ListenPlain());
         m_server->SetScripts({script, again});
         m_chat.Start();
-        WindowChats &chat = m_chat.Take();
-        QVERIFY(chat.isVisible());
+        // The window opens on the chat; the connection goes before the operator clicks into it.
+        QPointer<WindowChats> chat = &m_chat.Take(17, false);
+        QVERIFY(chat && chat->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
         QVERIFY(!modGlobals::Globals->ChatWindowActive);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, 15000);

@@ -1,9 +1,11 @@
 // Taking and monitoring chats from the main window: the notification buttons (through the stand-in
 // notification server), the chats list's Take and Monitor, the server's acceptances and refusal,
 // the automatic busy status, the chat record events, and one take end to end on the fake server.
+#include <QApplication>
 #include <QMessageBox>
 
 #include "session/chatevents.h"
+#include "session/serversession.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
@@ -13,6 +15,7 @@
 #include "support/recordingchatwindow.h"
 #include "support/testmain.h"
 #include "ui/common/listbox.h"
+#include "ui/common/windowstacking.h"
 #include "ui/main/maincommands.h"
 
 using chatevents::cev;
@@ -187,14 +190,28 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.sent, (QStringList{"@CHAT:17", "@CHAT:17"}));
     }
 
+    // The click on the notification's body is the operator's own act: the main window comes up with
+    // the keys, from whatever window he was in.
     void aBodyClickHandsOnTheActivationToken()
     {
         qunsetenv("XDG_ACTIVATION_TOKEN");
+        // The window open behind the other, with no login asked for meanwhile, whose dialog would
+        // take the keys.
+        bench.w->show();
+        bench.w->TheClient().Session().StartTimer.stop();
+        QWidget elsewhere;
+        elsewhere.setWindowTitle(QStringLiteral("A window of its own"));
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
         feed("@CHAT:17:shop.example:Alice:");
         bench.Settle(1);
         bench.server->InvokeAction(1, "default", QStringLiteral("token-1"));
-        QTRY_VERIFY(bench.w->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), bench.w.get());
+        QVERIFY(bench.w->isVisible());
         QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("token-1"));
+        QTest::qWait(modGlobals::kKeyboardKeptMs);
+        QCOMPARE(QApplication::activeWindow(), bench.w.get());
         qunsetenv("XDG_ACTIVATION_TOKEN");
     }
 

@@ -347,6 +347,8 @@ void TestApp::startNoticesStandOverTheMainWindow()
     QCOMPARE(notice->parentWidget(), w);
     QVERIFY(notice->windowHandle());
     QCOMPARE(notice->windowHandle()->transientParent(), w->windowHandle());
+    // Found by the program on its own: it blocks no window.
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
     QVERIFY2(stack.Above(notice, w), qPrintable(stack.Names()));
     QTRY_COMPARE(QApplication::activeWindow(), notice);
     // The first connect brings the main window up; the notice stays in front of it, with the focus.

@@ -1,8 +1,8 @@
 // Boxes the operator must see, in the running client: after a lost connection the reconnect brings
 // the main window up and says why it failed; whatever the operator had open over the main window
 // (a dialog, the answer it has just given) stays over it, and the message opens over the window in
-// use. A message over a window the program closes or deletes stays until the operator answers it,
-// and what waits for a notice made again that way waits for the new one.
+// use, which keeps the keyboard. A message over a window the program closes or deletes stays until
+// the operator answers it, and what waits for a notice made again that way waits for the new one.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -127,11 +127,11 @@ private Q_SLOTS:
                 QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
             }
         }
-        // The window the message is for: the one in use, or what stands in front on the main window
-        // when the operator was elsewhere.
-        QWidget *inUse = opened.isEmpty() ? window.get() : opened.last();
-        if (!open.contains(QStringLiteral("elsewhere")))
-            QTRY_COMPARE(QApplication::activeWindow(), inUse);
+        // The window the message is for: the one in use, which the reconnect leaves with the keys.
+        QWidget *inUse = open.contains(QStringLiteral("elsewhere")) ? &elsewhere
+                         : opened.isEmpty()                         ? window.get()
+                                                                    : opened.last();
+        QTRY_COMPARE(QApplication::activeWindow(), inUse);
         stack.ClearActivated();
 
         // The reconnect: the main window comes up, the server is not there.
@@ -142,10 +142,11 @@ private Q_SLOTS:
         QVERIFY2(message->text().startsWith(QStringLiteral("Unable to connect to ")),
                  qPrintable(message->text()));
 
-        // Over the window in use, and on its own top: nothing buried it or the windows below it.
+        // Over the window in use, and on its own top: nothing buried it or the windows below it. It
+        // came by itself: it blocks no window.
         QCOMPARE(message->parentWidget(), inUse);
         QCOMPARE(message->windowHandle()->transientParent(), inUse->windowHandle());
-        QCOMPARE(message->windowModality(), Qt::WindowModal);
+        QCOMPARE(message->windowModality(), Qt::NonModal);
         QList<QWidget *> expected{window.get()};
         expected << opened << message;
         QList<QWidget *> standing;
@@ -154,10 +155,12 @@ private Q_SLOTS:
                 standing << w;
         }
         QVERIFY2(standing == expected, qPrintable(stack.Names()));
-        // The focus went from the window in use to the message only.
+        // The keyboard stayed in the window in use: offscreen the platform gave it to the message,
+        // which handed it straight back.
         for (const QPointer<QWidget> &activated : stack.Activated())
             QVERIFY2(activated == inUse || activated == message,
                      qPrintable(activated ? activated->windowTitle() : QStringLiteral("(gone)")));
+        QTRY_COMPARE(QApplication::activeWindow(), inUse);
 
         message->button(QMessageBox::Ok)->click();
         for (QWidget *w : std::as_const(opened))
@@ -215,6 +218,8 @@ private Q_SLOTS:
         QTRY_VERIFY((message = OpenBox(QStringLiteral("Message From Server"))) != nullptr);
         QCOMPARE(message->text(), QStringLiteral("Going down at noon"));
         QCOMPARE(message->parentWidget(), &window);
+        // Moved, it still blocks no window.
+        QCOMPARE(message->windowModality(), Qt::NonModal);
 
         // Still the one message at a time: the next waits for the operator's answer to this one.
         window.TCPSend(QStringLiteral("@MARK:2"));

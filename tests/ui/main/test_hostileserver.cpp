@@ -354,9 +354,11 @@ private Q_SLOTS:
         QCOMPARE(server->ConnectionCount(), 4);
         QVERIFY(!loginDialogOpen());
 
-        // The operator's keys go to the notice, and Return answers it.
-        QTRY_VERIFY(box->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The notice came by itself: the operator's keys stay in the main window, and his click
+        // answers it.
+        QCOMPARE(QApplication::activeWindow(), w.get());
+        QVERIFY(!box->isAncestorOf(QApplication::focusWidget()));
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(loginDialogOpen(), 5000);
         QCOMPARE(server->ConnectionCount(), 4);
         WindowConnect *login = nullptr;

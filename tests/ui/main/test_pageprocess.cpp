@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "core/debugnotes.h"
 #include "support/addressspacelimit.h"
@@ -27,20 +27,6 @@ namespace {
 
 const QString ESC = QString(QChar(27));
 constexpr int kChats = 300;
-
-// The address space the program may take: 20 GB, or as much as before.
-void LimitAddressSpace(bool limited)
-{
-    static const rlimit before = [] {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        return limit;
-    }();
-    rlimit now = before;
-    if (limited)
-        now.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t(20) << 30);
-    setrlimit(RLIMIT_AS, &now);
-}
 
 QString waitingChats(int count)
 {
@@ -157,8 +143,9 @@ private Q_SLOTS:
 
     // The board's page cannot be shown: the operator is told, in words, with what to do. The chat
     // window's conversation fails the same way later without another word, and so do the board's
-    // tries meanwhile; the operator's typing goes where it went before: the box takes it while it is
-    // up, the chat input after, whatever the views try behind it.
+    // tries meanwhile; the operator's typing goes where it went before: the box takes none of it
+    // (the main window keeps the keyboard while it is up), the chat input after, whatever the views
+    // try behind it.
     void theOperatorIsToldOnce()
     {
         FakeScript script = chatserver::UpToTheRequest();
@@ -181,10 +168,10 @@ private Q_SLOTS:
                      .contains(QLatin1String("no page process could be started")),
                  qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
 
-        // The operator, typing on, answers the box: it has the keys.
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->window() == box,
-                                 5000);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The box came by itself: the keyboard stays in the main window, and the operator answers
+        // it with a click.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &w, 5000);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!ShownMessageBox(), 5000);
 
         // The chats list of the visitors view still shows the chat; taken from there, its window
@@ -297,14 +284,10 @@ int main(int argc, char **argv)
 {
     QTemporaryDir scratch;
     brelvo_test::isolateUserFolders(scratch);
-    if (kAllocationsMayFail) {
-        // Every page process started afresh, so that it takes the limit as it stands at its start;
-        // which the engine allows only without its sandbox.
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-zygote");
-        // Before the web engine starts: it takes the limit its page processes start under.
+    PageProcessesStartAfresh();
+    // Before the web engine starts: it takes the limit its page processes start under.
+    if (kAllocationsMayFail)
         LimitAddressSpace(true);
-    }
     QApplication app(argc, argv);
     TestPageProcess tc;
     return QTest::qExec(&tc, argc, argv);

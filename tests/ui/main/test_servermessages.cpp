@@ -139,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(box->informativeText(), explanation);
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
-        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        // It comes when the server sends it: it blocks no window the operator may be typing in.
+        QCOMPARE(box->windowModality(), Qt::NonModal);
         for (QLabel *label : box->findChildren<QLabel *>()) {
             if (!label->text().isEmpty())
                 QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -254,6 +255,8 @@ private Q_SLOTS:
         if (problem) {
             QCOMPARE(boxes(w.get()).first()->text(), QStringLiteral("Problem with LaunchURL."));
             QCOMPARE(boxes(w.get()).first()->textFormat(), Qt::PlainText);
+            // The answer to the operator's double click stands over his window, with the keys.
+            QCOMPARE(boxes(w.get()).first()->windowModality(), Qt::WindowModal);
         }
     }
 

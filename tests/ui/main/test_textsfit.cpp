@@ -54,6 +54,7 @@
 #include "support/testmain.h"
 #include "support/windowopenings.h"
 #include "ui/common/listbox.h"
+#include "ui/common/windowstacking.h"
 #include "ui/history/chatslistmodel.h"
 #include "ui/history/chatslistview.h"
 #include "ui/lists/operatorspanel.h"
@@ -957,6 +958,8 @@ private slots:
             list = qobject_cast<WindowChatsList *>(
                 Openings()[size_t(OpeningIndex("chats list, a day's chats"))].open(main));
         } else {
+            main->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), main);
             list = WindowChatsList::Instance([](const QString &) {});
             list->move(kLargeScreen.topLeft() + QPoint(20, 20));
             list->ChatsListReceived(QStringLiteral("1:2026-12-14"), day);
@@ -965,7 +968,14 @@ private slots:
         QTRY_VERIFY(list->isVisible());
         QCOMPARE(list->screen()->geometry(), kLargeScreen);
         QTRY_COMPARE(list->frameGeometry().width(), kLargeScreen.width());
-        // What the operator types goes on into the search box, where the window opened with it.
+        // What the operator types goes on into the search box: where the window opened with it when
+        // he asked for it; a reply that opened it by itself left his keys where they were, and he
+        // turns to it himself.
+        if (!asked) {
+            QTest::qWait(modGlobals::kKeyboardKeptMs);
+            QCOMPARE(QApplication::activeWindow(), main);
+            list->activateWindow();
+        }
         QTRY_COMPARE(QApplication::activeWindow(), list);
         QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("Bo"));
         QCOMPARE(list->txtSearch()->text(), QStringLiteral("Bo"));
