@@ -30,8 +30,9 @@
 //
 // The board where no page can be shown (--benchmark_filter=BoardWithoutPages, with the program
 // started with --without-pages, which limits its address space to 20 GB before the web engine
-// starts, so that no page process can start): from the server's first write until the client has
-// answered the "@CEV" or the "@CV", the board noting its boxes without a page.
+// starts, so that no page process can start; or with --pages-die, which has every page process
+// end as it starts, as a helper program that cannot run does): from the server's first write until
+// the client has answered the "@CEV" or the "@CV", the board noting its boxes without a page.
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
@@ -488,7 +489,7 @@ public:
 // program that can show no page.
 enum View { kVisitorsView, kBoardView, kBoardWithoutPages, kViews };
 
-// Whether the program was started with --without-pages.
+// Whether the program was started with --without-pages or --pages-die.
 bool &withoutPages()
 {
     static bool limited = false;
@@ -596,7 +597,7 @@ public:
     void Shown(int) override
     {
         if (!SpinUntil([this] { return m_view.PageProcessFailed() && !m_view.IsLoading(); }, kAnswerMs))
-            qFatal("the board still has a page: start the program with --without-pages");
+            qFatal("the board still has a page: start the program with --without-pages or --pages-die");
     }
     void Arm() override {}
     int ChatShown() override { return 0; }
@@ -745,8 +746,8 @@ const char *viewName(View view)
 void HeldChatsView(benchmark::State &state, View view)
 {
     if ((view == kBoardWithoutPages) != withoutPages()) {
-        state.SkipWithError(view == kBoardWithoutPages ? "runs only with --without-pages"
-                                                       : "runs only without --without-pages");
+        state.SkipWithError(view == kBoardWithoutPages ? "runs only with --without-pages or --pages-die"
+                                                       : "runs only without --without-pages and --pages-die");
         return;
     }
     const auto which = Case(state.range(0));
@@ -820,15 +821,20 @@ BENCHMARK(BM_BoardWithoutPages)->Apply(HeldChatsCounts);
 int main(int argc, char **argv)
 {
     // Before the web engine starts: the page processes it starts take the limit with them, and
-    // none can start under it.
+    // none can start under it; or each is started through a program that ends at once.
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--without-pages") != 0)
+        if (qstrcmp(argv[i], "--pages-die") == 0) {
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                    qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --renderer-cmd-prefix=/bin/false");
+        } else if (qstrcmp(argv[i], "--without-pages") == 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = rlim_t(20) << 30;
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                qFatal("the address space cannot be limited");
+        } else {
             continue;
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = rlim_t(20) << 30;
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            qFatal("the address space cannot be limited");
+        }
         withoutPages() = true;
         std::copy(argv + i + 1, argv + argc + 1, argv + i); // with the closing null
         --argc;

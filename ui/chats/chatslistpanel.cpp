@@ -215,11 +215,14 @@ ChatsListPanel::ChatsListPanel(Neighbours neighbours, ChatAlertsPanel &alerts)
     connect(m_n.list, &QAbstractItemView::doubleClicked, this, [this] { ListChats_DoubleClick(); });
     // A page the view gave up on, or whose renderer went, holds none of the boxes handed on. Heard
     // from the view's making on: its first page may be given up, or its renderer end, before the
-    // board takes its first change.
+    // board takes its first change. Where no page can be shown there is none to lose: the renderers
+    // of the board's tries, which end as they start, leave the boxes noted as they are.
     m_n.board->WhenMade([this](HtmlView &view) {
         connect(&view, &HtmlView::PageLoaded, this, [this, &view](bool ok) { BoardLoaded(view, ok); });
-        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this,
-                [this] { m_boardFollows = false; });
+        connect(view.page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+            if (!m_boardWithoutPages)
+                m_boardFollows = false;
+        });
     });
     m_boardRetry = new QTimer(this);
     m_boardRetry->setSingleShot(true);
@@ -713,6 +716,7 @@ void ChatsListPanel::TryBoardPageAgain()
 
 void ChatsListPanel::NoteBox(const clsChattingVisitor &chat, const QString &id)
 {
+    ++m_boxesNoted;
     BoardBox &box = m_boardBoxes[&chat];
     if (box.index < 0)
         box.index = int(m_boardBoxes.size()) - 1;

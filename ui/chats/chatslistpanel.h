@@ -76,6 +76,9 @@ public:
     // The boxes the board has been handed so far, in whole pages or one by one: what a change of
     // the chats costs the board, which follows the chats that told of a change, not the chats held.
     qint64 BoxesWritten() const { return m_boxesWritten; }
+    // The boxes the board has noted so far, all of them or those of the chats added, with a page or
+    // without one: what a change of the chats costs the board where no page can be shown.
+    qint64 BoxesNoted() const { return m_boxesNoted; }
     // The boxes without a place that have been looked at again so far: what the visitors frames
     // cost the board, which follows the visitors listed, not the boxes held.
     qint64 PlacesLookedAt() const { return m_placesLookedAt; }
@@ -260,6 +263,7 @@ private:
     std::vector<QString> m_addressesListed;
     qint64 m_placesLookedAt = 0;
     qint64 m_boxesWritten = 0;
+    qint64 m_boxesNoted = 0;
     // What each row of ListChats was last made from, row for row: a rebuild rewrites only the rows
     // whose chat has changed, so its cost follows what changed, not how many chats are held.
     std::vector<ChatsListRow> m_rows;

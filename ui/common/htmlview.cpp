@@ -220,24 +220,34 @@ HtmlView::HtmlView(QWidget *parent, QWebEngineProfile *profile)
             LoadAgain(QStringLiteral("its load ended with status %1").arg(int(info.status())));
     });
     connect(page, &QWebEnginePage::loadProgress, this, [this] { ++m_progressTicks; });
+    // The engine may name a renderer's process and then report its end at once (a helper program
+    // that cannot run, or is stopped as it starts): the process named is no sign that a page can
+    // show. A renderer lives once it has shown something of a page, which its title tells first:
+    // the page's address as the renderer takes the page on (each load has an address of its own),
+    // then the title the page gives itself.
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        if (pid == 0)
-            return;
-        m_rendererGone = false;
-        m_rendererStarted = true;
-        m_pageProcessFailed = false;
+        if (pid != 0)
+            m_rendererGone = false;
+    });
+    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        qCDebug(lcHtmlView) << m_pageId << "title" << title;
+        RendererShowed();
     });
     // A page whose renderer ended is served again at once, once the engine is done reporting the
-    // end (a load failure it reports for the same page serves it again first).
+    // end (a load failure it reports for the same page serves it again first). Where renderers end
+    // one after the other before they show anything, whatever page loads then is given up.
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                qCDebug(lcHtmlView) << m_pageId << "renderer ended" << status << code;
+                qCDebug(lcHtmlView) << m_pageId << "renderer ended" << status << code << "shown"
+                                    << m_rendererShowed;
                 m_rendererGone = true;
+                if (!std::exchange(m_rendererShowed, false))
+                    ++m_endedUnseen;
                 HoldFocusBack(true);
                 if (!OwnPageLoading())
                     return;
                 QTimer::singleShot(0, this, [this, page = m_expected, status] {
-                    if (OwnPageLoading() && m_expected == page)
+                    if (OwnPageLoading() && (m_expected == page || m_endedUnseen >= kEndedUnseenToGiveUp))
                         LoadAgain(QStringLiteral("its renderer ended with status %1").arg(int(status)));
                 });
             });
@@ -320,7 +330,7 @@ void HtmlView::LoadPage(const QString &html)
     m_pendingScripts.clear();
     m_attempts = 0;
     m_loading = true;
-    m_rendererStarted = false;
+    m_rendererLived = false;
     ServePage(html.toUtf8());
 }
 
@@ -441,12 +451,12 @@ void HtmlView::ProbeAnswered(quint64 probe, const QVariant &answer)
 
 void HtmlView::LoadAgain(const QString &why)
 {
-    if (m_attempts >= 2) {
-        // Loaded twice and still nothing: stop waiting, so that nothing that waits for the view
-        // waits for ever; the next page starts afresh. Where no renderer started for either load
-        // and the one the engine tried is gone, no page can show in this view: the operator hears
-        // of it.
-        m_pageProcessFailed = !m_rendererStarted && (m_rendererGone || page()->renderProcessPid() == 0);
+    if (m_attempts >= 2 || m_endedUnseen >= kEndedUnseenToGiveUp) {
+        // Loaded twice and still nothing, or renderers that end as they start: stop waiting, so
+        // that nothing that waits for the view waits for ever; the next page starts afresh. Where
+        // no renderer lived for either load and the one the engine tried is gone, no page can show
+        // in this view: the operator hears of it.
+        m_pageProcessFailed = !m_rendererLived && (m_rendererGone || page()->renderProcessPid() == 0);
         DebugNotes::Record(
             QStringLiteral("HTML view %1: the page did not load (%2); given up%3")
                 .arg(objectName().isEmpty() ? m_pageId : objectName(), why,
@@ -506,6 +516,14 @@ void HtmlView::HoldFocusBack(bool hold)
         return;
     m_focusHeldBack = hold;
     setEnabled(!hold);
+}
+
+void HtmlView::RendererShowed()
+{
+    m_rendererShowed = true;
+    m_rendererLived = true;
+    m_endedUnseen = 0;
+    m_pageProcessFailed = false;
 }
 
 void HtmlView::OnLoadFinished(bool ok)

@@ -63,10 +63,15 @@ public:
     // True while a page given to LoadPage or LoadURL is loading.
     bool IsLoading() const { return m_loading; }
     // Whether the view gave up its last page because no page process could be started for it: none
-    // started after the page was given, and the one the engine tried ended (a limit on the
-    // program's address space, a page process that cannot run). No page shows in the view until a
-    // page process starts again for a later page.
+    // lived after the page was given, and the one the engine tried ended (a limit on the program's
+    // address space, a page process that cannot run). A page process lives once it has shown
+    // something of a page (its title, first the page's address); one that ends before, even though
+    // the engine named its process, did not start. No page shows in the view until one lives again.
     bool PageProcessFailed() const { return m_pageProcessFailed; }
+    // Page processes that end before they show anything, this many in a row over whatever pages
+    // were given meanwhile, have the page loading given up at once: a page process that cannot
+    // live is one that cannot start, and a page given anew for each end would never be given up.
+    static constexpr int kEndedUnseenToGiveUp = 2;
     // Called each time a view gives up a page because no page process could be started for it,
     // while owner lives (the last owner set replaces the one before): the owner tells the operator.
     static void SetPageProcessNotice(QObject *owner, std::function<void()> notice);
@@ -133,6 +138,8 @@ private:
     // Hands m_printer's print to the engine, or fails it where the renderer is gone.
     void StartPrint();
     void TellPrintFailed();
+    // The renderer has shown something of a page: it lives.
+    void RendererShowed();
 
     CancelLoadHook m_hook;
     QWebChannel *m_channel = nullptr;
@@ -151,7 +158,9 @@ private:
     quint64 m_progressTicks = 0;      // the engine's progress reports so far
     quint64 m_progressSeen = 0;       // ... when the watchdog last looked
     bool m_rendererGone = false;      // the renderer ended and no new one has started
-    bool m_rendererStarted = false;   // a renderer has started since the newest LoadPage
+    bool m_rendererLived = false;     // a renderer has shown something since the newest LoadPage
+    bool m_rendererShowed = false;    // the renderer now running has shown something
+    int m_endedUnseen = 0;            // renderers in a row that ended before they showed anything
     bool m_pageProcessFailed = false; // the last page was given up for want of a renderer
     bool m_focusHeldBack = false;     // disabled by HoldFocusBack
     // Answers that come after the view is gone find this expired.

@@ -14,6 +14,7 @@
 
 #include "core/debugnotes.h"
 #include "support/addressspacelimit.h"
+#include "support/boardframes.h"
 #include "support/chatwindowserver.h"
 #include "support/messageboxes.h"
 #include "support/records.h"
@@ -25,38 +26,9 @@
 
 namespace {
 
-const QString ESC = QString(QChar(27));
 constexpr int kChats = 300;
 
-QString waitingChats(int count)
-{
-    QStringList chats;
-    for (int i = 0; i < count; ++i)
-        chats << records::WaitingChat(i);
-    return QStringLiteral("@VISITORS:") + chats.join(ESC);
-}
-
-QString oneVisitor()
-{
-    using namespace records::visitor;
-    return QStringLiteral("@CV:") + records::Record(Size, {{Connection, QStringLiteral("1:10.1.2.3")},
-                                                           {Number, QStringLiteral("1000001")},
-                                                           {VisitNumber, QStringLiteral("1")},
-                                                           {Country, QStringLiteral("Norway - Oslo")}});
-}
-
-int count(const QStringList &commands, const QString &start)
-{
-    int n = 0;
-    for (const QString &command : commands)
-        n += command.startsWith(start) ? 1 : 0;
-    return n;
-}
-
-ChatsListPanel &board(MainWindow &w)
-{
-    return *w.findChild<ChatsListPanel *>();
-}
+using namespace boardframes;
 
 } // namespace
 
@@ -72,7 +44,7 @@ class TestPageProcess : public QObject
         clsGlobals &g = chatserver::FreshOperator();
         g.FocusOnChats = true;
         MainWindow &w = m_client.LogIn(script.Expect(QStringLiteral("@NEVER")));
-        board(w).SetBoardRetry(retryFirstMs, retryLongestMs);
+        Board(w).SetBoardRetry(retryFirstMs, retryLongestMs);
         if (!WaitLoggedIn(*m_client.server))
             qFatal("the main window did not log in");
         return w;
@@ -95,7 +67,7 @@ class TestPageProcess : public QObject
         FakeScript script = FakeScript::FullLogin();
         script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
             .Expect(QStringLiteral("@MARK1"))
-            .Send({waitingChats(kChats), oneVisitor()})
+            .Send({WaitingChats(kChats), OneVisitor()})
             .Expect(QStringLiteral("@MARK2"))
             .Send({QStringLiteral("@CEV:") + records::WaitingChat(5, QStringLiteral("Fifth")), frame,
                    QStringLiteral("@SITES:")});
@@ -117,7 +89,7 @@ class TestPageProcess : public QObject
                 .toString();
         };
         QString shown;
-        pagescript::WaitRunning([&] { return !board(w).BoardWithoutPages() && !(shown = read()).isEmpty(); },
+        pagescript::WaitRunning([&] { return !Board(w).BoardWithoutPages() && !(shown = read()).isEmpty(); },
                                 kStuckMs);
         *boxes = int(QJsonDocument::fromJson(shown.toUtf8()).array().size());
         return shown;
@@ -162,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(box->informativeText().contains(QLatin1String("\"ulimit -v\"")));
         QVERIFY(box->informativeText().contains(QLatin1String("start it again without that limit")));
         QVERIFY(box->informativeText().contains(QLatin1String("\"When pages cannot be shown\"")));
-        QVERIFY(board(w).BoardWithoutPages());
+        QVERIFY(Board(w).BoardWithoutPages());
         QVERIFY2(DebugNotes::Recent()
                      .join(QLatin1Char('\n'))
                      .contains(QLatin1String("no page process could be started")),
@@ -200,7 +172,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");    // what the board shows once it has its page
         QTest::addColumn<QString>("notShown"); // what it no longer shows
         QTest::addColumn<int>("chats");        // the chats it shows
-        QTest::newRow("a visitors list") << oneVisitor() << ">Visitor 1<" << QString() << kChats;
+        QTest::newRow("a visitors list") << OneVisitor() << ">Visitor 1<" << QString() << kChats;
         QTest::newRow("a changed chat")
             << QStringLiteral("@CEV:") + records::WaitingChat(1, QStringLiteral("Renamed")) << ">Renamed<"
             << ">Visitor 1<" << kChats;
@@ -222,16 +194,16 @@ private Q_SLOTS:
         QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@MARK1")));
         QVERIFY2(Notice(), qPrintable(DebugNotes::Recent().join(QLatin1Char('\n'))));
         DismissAllMessageBoxes();
-        QVERIFY(board(w).BoardWithoutPages());
+        QVERIFY(Board(w).BoardWithoutPages());
         QCOMPARE(modGlobals::ChattingVisitors->ListCount(), kChats);
 
-        const qint64 written = board(w).BoxesWritten();
-        const int answers = count(m_client.server->AllReceived(), QStringLiteral("@GETSKILLS"));
+        const qint64 written = Board(w).BoxesWritten();
+        const int answers = Count(m_client.server->AllReceived(), QStringLiteral("@GETSKILLS"));
         QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@MARK2")));
         QTRY_VERIFY_WITH_TIMEOUT(
-            count(m_client.server->AllReceived(), QStringLiteral("@GETSKILLS")) > answers, 10000);
-        QCOMPARE(board(w).BoxesWritten(), written);
-        QVERIFY(board(w).BoardWithoutPages());
+            Count(m_client.server->AllReceived(), QStringLiteral("@GETSKILLS")) > answers, 10000);
+        QCOMPARE(Board(w).BoxesWritten(), written);
+        QVERIFY(Board(w).BoardWithoutPages());
 
         int boxes = 0;
         const QString page = BoardBoxesAfterTheLimit(w, &boxes);
@@ -240,7 +212,7 @@ private Q_SLOTS:
         if (!notShown.isEmpty())
             QVERIFY2(!page.contains(notShown), qPrintable(page.left(2000)));
         QCOMPARE(boxes, chats);
-        QCOMPARE(board(w).BoxesWritten(), written + chats);
+        QCOMPARE(Board(w).BoxesWritten(), written + chats);
         // Pages shown again are no news: nothing more is said.
         QVERIFY(!ShownMessageBox());
     }
@@ -250,7 +222,7 @@ private Q_SLOTS:
     void triesWaitLongerUpToTheLongest()
     {
         MainWindow &w = LogIn(BoardScript(QStringLiteral("@CEND:chat-1")), 200, 500);
-        ChatsListPanel &panel = board(w);
+        ChatsListPanel &panel = Board(w);
         QVERIFY(w.TheClient().Session().TCPSend(QStringLiteral("@MARK1")));
         QVERIFY(Notice());
         DismissAllMessageBoxes();
