@@ -217,6 +217,11 @@ private Q_SLOTS:
                  qPrintable(chat->lblStatus()->text()));
         QCOMPARE(chat->ListChats()->ListCount(), 1);
         QCOMPARE(chat->ListChats()->Cell(0), QStringLiteral("Ann"));
+        // It came up by itself, without the keyboard; once it has settled, the operator clicks
+        // into it.
+        QTRY_VERIFY(!chat->findChild<QObject *>(QStringLiteral("brelvoKeyboardKeeper")));
+        chat->activateWindow();
+        QTRY_VERIFY(chat->isActiveWindow());
 
         // Ann's line shows in the conversation; the operator answers with Return.
         const auto page = std::make_shared<QString>();

@@ -369,8 +369,10 @@ void ChatSending::SendOperatorTypingStatus()
     const clsChat &session = chat->ChatSession;
     if (session.IsMonitoredByMe)
         return;
-    // A visitor's chat that went to another operator hears nothing of this one's keys.
-    if (!session.IsOtherOperator && chat->TalkingToConnection != G().MyConnection)
+    // A visitor's chat that went to another operator, or that the visitor left, hears nothing of
+    // this one's keys.
+    if (!session.IsOtherOperator &&
+        (chat->TalkingToConnection != G().MyConnection || session.IsFinishedByVisitor))
         return;
     const QString conn = Conn(chat->Connection);
     if (session.IsTypingByMe)
