@@ -554,18 +554,18 @@ void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVi
             return;
     }
     told.push_back(chat);
-    // After the opening has finished, so the sheet stands on the window showing the chat.
+    // After the opening has finished, over the window in use; it takes no key of the operator's,
+    // who may be typing in the chat shown.
     QPointer<WindowChats> self(this);
     const QString name = chat->Name;
     QTimer::singleShot(0, this, [self, name] {
         if (!self)
             return;
-        ChatSheets::Ask(self, ChatSheets::Icon::Stop, QStringLiteral("Translation Not Available"),
-                        QStringLiteral("The chat with %1 asks for translation, but no translation service "
-                                       "is set up (TranslationHost in the settings file). Your lines go "
-                                       "out untranslated.")
-                            .arg(name),
-                        QStringLiteral("OK"), false, {});
+        ChatSheets::TellByItself(
+            self, ChatSheets::Icon::Stop, QStringLiteral("Translation Not Available"),
+            QStringLiteral("The chat with %1 asks for translation, but no translation service is set up "
+                           "(TranslationHost in the settings file). Your lines go out untranslated.")
+                .arg(name));
     });
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "ui/common/windowstacking.h"
+
 namespace ChatSheets {
 
 QString Caption(const QString &text)
@@ -14,18 +16,38 @@ QString Caption(const QString &text)
     return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-QMessageBox *Ask(QWidget *window, Icon icon, const QString &message, const QString &explanation,
-                 const QString &action, bool withCancel, std::function<void(bool accepted)> answered)
+namespace {
+
+// The box's icon and texts, every text plain.
+QMessageBox *MakeBox(QWidget *parent, Icon icon, const QString &message, const QString &explanation)
 {
-    auto *box = new QMessageBox(window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
+    auto *box = new QMessageBox(parent);
     box->setIcon(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
     box->setText(message);
     box->setInformativeText(explanation);
     if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+} // namespace
+
+void TellByItself(QWidget *window, Icon icon, const QString &message, const QString &explanation)
+{
+    modGlobals::OpenBoxByItself(window, [icon, message, explanation](QWidget *parent) {
+        QMessageBox *box = MakeBox(parent, icon, message, explanation);
+        box->setStandardButtons(QMessageBox::Ok);
+        return box;
+    });
+}
+
+QMessageBox *Ask(QWidget *window, Icon icon, const QString &message, const QString &explanation,
+                 const QString &action, bool withCancel, std::function<void(bool accepted)> answered)
+{
+    QMessageBox *box = MakeBox(window, icon, message, explanation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
     QAbstractButton *accept = box->addButton(Caption(action), QMessageBox::AcceptRole);
     if (withCancel)
         box->addButton(QMessageBox::Cancel);

@@ -17,6 +17,11 @@ enum class Icon { Stop, Question };
 QMessageBox *Ask(QWidget *window, Icon icon, const QString &message, const QString &explanation,
                  const QString &action, bool withCancel, std::function<void(bool accepted)> answered);
 
+// A notice the window gives by itself (not in answer to an act of the operator's), with an OK
+// button: it opens over the window in use without taking the keyboard from it
+// (modGlobals::OpenBoxByItself) and waits for him.
+void TellByItself(QWidget *window, Icon icon, const QString &message, const QString &explanation);
+
 // A caption made from outside text: "&" would underline the next letter.
 QString Caption(const QString &text);
 

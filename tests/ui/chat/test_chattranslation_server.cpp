@@ -21,6 +21,7 @@
 #include "support/httpresponder.h"
 #include "support/loginsettings.h"
 #include "support/mainwindowstart.h"
+#include "support/messageboxes.h"
 #include "support/pagescript.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
@@ -372,21 +373,29 @@ private Q_SLOTS:
         QVERIFY(item);
         QCOMPARE(item->isEnabled(), service);
         QVERIFY(!item->isChecked());
-        // A chat marked translated that cannot be says so, once; one not marked says nothing.
+        // A chat marked translated that cannot be says so, once; one not marked says nothing. The
+        // notice came by itself: the operator types on in the chat, and it waits for him.
+        QMessageBox *notice = nullptr;
         if (translating && !service) {
-            QTRY_COMPARE_WITH_TIMEOUT(chatwindowfixtures::Sheets(&chat).size(), 1, 10000);
-            QCOMPARE(chatwindowfixtures::Sheets(&chat).first()->text(),
-                     QStringLiteral("Translation Not Available"));
-            QVERIFY(chatwindowfixtures::Sheets(&chat).first()->informativeText().contains(
-                QStringLiteral("TranslationHost")));
-            QVERIFY(chatwindowfixtures::Answer(&chat, QStringLiteral("OK")));
+            QTRY_VERIFY_WITH_TIMEOUT((notice = ShownMessageBox()) != nullptr, 10000);
+            QCOMPARE(notice->text(), QStringLiteral("Translation Not Available"));
+            QVERIFY(notice->informativeText().contains(QStringLiteral("TranslationHost")));
+        }
+        // Each key to whatever has the keyboard.
+        QVERIFY(chat.txtChat()->hasFocus());
+        chat.txtChat()->clear();
+        for (const QChar c : QStringLiteral("Hello"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1(), Qt::NoModifier, 20);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server), QStringList{"@SENDTO:17\tHello"}, 10000);
+        if (notice) {
+            QVERIFY(notice->isVisible());
+            QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+            QTRY_VERIFY(!ShownMessageBox());
             chat.StartChat();
         }
         QTest::qWait(100);
-        QVERIFY(chatwindowfixtures::Sheets(&chat).isEmpty());
-
-        Type(chat, QStringLiteral("Hello"));
-        QTRY_COMPARE_WITH_TIMEOUT(Sent(*m_server), QStringList{"@SENDTO:17\tHello"}, 10000);
+        QVERIFY(!ShownMessageBox());
         QTest::qWait(200);
         QVERIFY(http->requests.isEmpty());
     }
