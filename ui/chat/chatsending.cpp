@@ -231,7 +231,6 @@ bool ChatSending::PushLink(const std::shared_ptr<clsChattingVisitor> &chat, cons
     chat->ChatSession.AddLineFromOperator(QStringLiteral("Pushed Page: ") + link, G().MyName);
     if (chat == m_window.GetCurrentChat())
         m_window.AddNewLine();
-    m_window.Answered(chat);
     QStringList sent = G().LinksSent.isEmpty() ? QStringList() : G().LinksSent.split(QLatin1Char('|'));
     if (!ExtensionMethods::InList(sent, link)) {
         sent << link;

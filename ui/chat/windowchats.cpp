@@ -796,11 +796,19 @@ void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
 void WindowChats::WaitingChanged()
 {
     UpdateHeldBar();
-    const qint64 me = G().MyConnection;
-    const int waiting =
-        modGlobals::ChattingVisitors ? int(modGlobals::ChattingVisitors->WaitingFor(me).size()) : 0;
-    setWindowTitle(Badge::Title(QStringLiteral("Chats"), waiting));
-    MainListMarksChanged();
+    const auto waiting = modGlobals::ChattingVisitors
+                             ? modGlobals::ChattingVisitors->WaitingFor(G().MyConnection)
+                             : std::vector<std::shared_ptr<clsChattingVisitor>>();
+    setWindowTitle(Badge::Title(QStringLiteral("Chats"), int(waiting.size())));
+    // The main window's marks (and its badge) follow only when what waits has changed.
+    std::vector<const clsChattingVisitor *> now;
+    now.reserve(waiting.size());
+    for (const auto &chat : waiting)
+        now.push_back(chat.get());
+    if (now != m_waitingShown) {
+        m_waitingShown = std::move(now);
+        MainListMarksChanged();
+    }
 }
 
 void WindowChats::MainListMarksChanged()

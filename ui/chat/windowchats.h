@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "model/visitors.h"
 #include "ui/canned/suggestionshost.h"
@@ -231,6 +232,8 @@ private:
     // A translation is asked for: the input stays as it is until the answer.
     bool m_inputBusy = false;
     bool m_mainListToRefresh = false;
+    // The chats waiting for him as the main window's list last heard of them.
+    std::vector<const clsChattingVisitor *> m_waitingShown;
     // What the line above the conversation says, and the name of the chat its button shows.
     QString m_heldNames;
     QString m_heldFirst;

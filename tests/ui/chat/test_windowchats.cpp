@@ -26,6 +26,7 @@
 #include "ui/chat/windowchats.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/dialogs/windowpushpage.h"
 
 using namespace chatfixtures;
 using namespace chatwindowfixtures;
@@ -574,7 +575,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("act");
         QTest::addColumn<bool>("waits");
         QTest::newRow("a line") << "line" << false;
-        QTest::newRow("a link pushed") << "push" << false;
+        QTest::newRow("a link pushed with the line") << "push" << false;
+        QTest::newRow("a page pushed from its sheet") << "push page" << false;
         QTest::newRow("a file sent") << "file" << false;
         QTest::newRow("a line not sent: not connected") << "line offline" << true;
         QTest::newRow("a link not pushed") << "no push" << true;
@@ -600,6 +602,14 @@ private Q_SLOTS:
             input->setPlainText(QStringLiteral("www.shop.example/sizes.html"));
             QTest::keyClick(input, Qt::Key_Return);
             QVERIFY(Answer(&w, act == u"push" ? QStringLiteral("Push Page") : QStringLiteral("Cancel")));
+        } else if (act == u"push page") {
+            g().ServerConnected = true;
+            w.Commands().RunCommand(QStringLiteral("miPushPage"));
+            WindowPushPage *sheet = WindowPushPage::Existing();
+            QVERIFY(sheet);
+            sheet->cmboPage()->setEditText(QStringLiteral("offer.html"));
+            QTest::mouseClick(sheet->btnOK(), Qt::LeftButton);
+            QCOMPARE(bench.sent.filter(QStringLiteral("@LINKTO:17")).size(), 1);
         } else if (act == u"file") {
             w.UploadComplete(QStringLiteral("a.txt"), true);
             QCOMPARE(bench.sent, QStringList{"@DOWNLOAD:17:a.txt"});
