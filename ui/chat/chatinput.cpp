@@ -68,14 +68,6 @@ bool ModifierOnly(int key)
 
 void ChatInput::keyPressEvent(QKeyEvent *event)
 {
-    // A closed input (or one whose text is being translated) sends nothing and types nothing.
-    if (isReadOnly()) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            event->accept();
-        else
-            QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         emit SendRequested();
@@ -106,7 +98,7 @@ void ChatInput::inputMethodEvent(QInputMethodEvent *event)
     } else {
         QPlainTextEdit::inputMethodEvent(event);
     }
-    if (!commit.isEmpty() && !isReadOnly())
+    if (!commit.isEmpty())
         emit Typed();
 }
 

@@ -2,7 +2,7 @@
 // The chat window's input box: plain text, at most 2000 characters typed or pasted (text set by
 // code may be longer, as a canned response can be). Return and keypad Enter, with any modifier,
 // ask for the text to be sent and insert nothing; every other key but a modifier pressed alone, and
-// input-method text, count as typing. A read-only input asks for nothing and counts nothing.
+// input-method text, count as typing.
 #include <QPlainTextEdit>
 
 class ChatInput : public QPlainTextEdit

@@ -225,7 +225,9 @@ void ChatsList::keyPressEvent(QKeyEvent *event)
         QTreeWidget::keyPressEvent(event);
         return;
     default:
-        // Kept here: passed on, a key would reach the window's shortcuts as if typed there.
+        // Never a row chosen by the text typed: a letter or a space meant for a chat's input must
+        // not pick another chat. Kept here: passed on, a key would reach the window's shortcuts as
+        // if typed there.
         event->accept();
         return;
     }

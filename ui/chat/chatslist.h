@@ -71,10 +71,6 @@ public:
     // The strip colour for a flag: red while the visitor waits, green while the other party types.
     static QColor StripColour(const QString &flag);
 
-    // Never chooses a row by the text typed: a letter or a space meant for a chat's input must not
-    // pick another chat.
-    void keyboardSearch(const QString &) override {}
-
 signals:
     // The selected row changed.
     void Change();

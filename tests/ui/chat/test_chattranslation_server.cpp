@@ -379,6 +379,8 @@ private Q_SLOTS:
         if (translating && !service) {
             QTRY_VERIFY_WITH_TIMEOUT((notice = ShownMessageBox()) != nullptr, 10000);
             QCOMPARE(notice->text(), QStringLiteral("Translation Not Available"));
+            // It holds no window of his.
+            QCOMPARE(notice->windowModality(), Qt::NonModal);
             QVERIFY(notice->informativeText().contains(QStringLiteral("TranslationHost")));
         }
         // Each key to whatever has the keyboard.
