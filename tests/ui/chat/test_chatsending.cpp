@@ -277,6 +277,10 @@ private Q_SLOTS:
         now = T0.addMSecs(2100);
         w.Sending().TypingTimer_Action();
         QCOMPARE(bench.sent, (QStringList{"@1:17", "@0:17"}));
+        // Reaching for a shortcut is not typing.
+        QTest::keyClick(w.txtChat(), Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(w.txtChat(), Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(bench.sent.size(), 2);
 
         // Return sends without a new line; the next key starts a new spell.
         bench.sent.clear();
