@@ -134,6 +134,7 @@ void ServerSession::AskLogin(std::function<void(bool)> then)
     }
     m_ports.login->AskLogin([this, then = std::move(then)](bool accepted) {
         lastLoginCancelled = !accepted;
+        connectingByItself = false;
         then(accepted);
     });
 }
@@ -148,7 +149,8 @@ void ServerSession::StartTimer_Action()
         m_ports.shell->ShowMainWindow();
         m_ports.shell->SizeWindow();
     }
-    if (!NeedsLogin()) {
+    connectingByItself = !NeedsLogin();
+    if (connectingByItself) {
         BeginConnecting();
         return;
     }
@@ -396,18 +398,20 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
         FinishAttempt(false);
         return;
     }
-    m_ports.shell->AskTrustCertificate(
-        question, fingerprint, trustedBefore, [this, server, port, fingerprint](bool trust) {
-            if (trust) {
-                clsGlobals &g = G();
-                // Only this server's pin: the host's other servers keep theirs.
-                g.TrustedCertificates =
-                    CertificatePins::WithPin(g.TrustedCertificates, server, port, fingerprint);
-                g.SaveSettings();
-            }
-            // Trusting is not connecting: the next attempt goes through the login dialog as always.
-            FinishAttempt(false);
-        });
+    m_ports.shell->AskTrustCertificate(question, fingerprint, trustedBefore, connectingByItself,
+                                       [this, server, port, fingerprint](bool trust) {
+                                           if (trust) {
+                                               clsGlobals &g = G();
+                                               // Only this server's pin: the host's other servers keep
+                                               // theirs.
+                                               g.TrustedCertificates = CertificatePins::WithPin(
+                                                   g.TrustedCertificates, server, port, fingerprint);
+                                               g.SaveSettings();
+                                           }
+                                           // Trusting is not connecting: the next attempt goes through the
+                                           // login dialog as always.
+                                           FinishAttempt(false);
+                                       });
 }
 
 void ServerSession::AbortAttempt()

@@ -113,6 +113,9 @@ public:
 private:
     enum class Phase { Idle, AwaitingLogin, Connecting };
     bool opening = false;
+    // The attempt under way was begun by the program (a start or reconnect that skips the login
+    // dialog), not by the operator's answer to it: what it asks comes while he may type elsewhere.
+    bool connectingByItself = false;
     // A lost connection keeps the operator's unsent replies for the session after it.
     enum class Ending { OnPurpose, ConnectionLost };
 

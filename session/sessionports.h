@@ -27,8 +27,10 @@ public:
     // trust this certificate for this server from now on. trustedBefore is the fingerprint the
     // server was trusted by until now, empty when it never was: not empty, the server's certificate
     // changed since it was trusted, and both fingerprints are shown. Not trusting is the default.
+    // byItself: the attempt was begun by the program (a silent reconnect), not by the operator's
+    // login, and the question must leave the keyboard where he types.
     virtual void AskTrustCertificate(const QString &message, const QString &fingerprint,
-                                     const QString &trustedBefore,
+                                     const QString &trustedBefore, bool byItself,
                                      std::function<void(bool trust)> answered) = 0;
     // Deletes every row of the visitor grid and of the sites, chats and operators lists.
     virtual void ClearSessionLists() = 0;

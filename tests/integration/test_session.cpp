@@ -970,6 +970,32 @@ private slots:
         QCOMPARE(handler.sessionsEnded, 1);
     }
 
+    // A silent reconnect meets another certificate than the one trusted: the question is the
+    // program's own, asked while he may type elsewhere. Refused, it leads to the login dialog, and
+    // the question the operator's login meets next answers his act.
+    void aCertificateQuestionSaysWhoBeganTheConnect()
+    {
+        QVERIFY(server->ListenTls(certA, keyA));
+        const quint16 port = server->Port();
+        g().TrustedCertificates = CertificatePins::WithPin(
+            {}, QStringLiteral("127.0.0.1"), port, CertificatePins::Fingerprint(certificateIn(certA)));
+        g().ServerUseSSL = true;
+        g().ServerPortSSL = port;
+        server->SetScript(FakeScript::Opening());
+        shell.trustAnswers = {false, false};
+        login.answers = {true, false};
+        session->EnableStartTimer(0);
+        QTRY_VERIFY_WITH_TIMEOUT(session->IsConnected() && !session->TCPInitialConnecting, kStuckMs);
+        QCOMPARE(login.shown, 0);
+
+        // The server's certificate is replaced; the connection goes with the old one.
+        QVERIFY(server->ListenTls(certB, keyB, port));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.closed, 1, kStuckMs);
+        QCOMPARE(shell.trustAskedByItself, (QList<bool>{true, false}));
+        QCOMPARE(login.shown, 2);
+        QCOMPARE(server->ConnectionCount(), 1);
+    }
+
     // The times the client runs with, on the live connection, plain and TLS: a server gone without a
     // word (a dead network, a machine switched off) is noticed in about a minute. With nothing to
     // send, probes follow 30 s of silence every 10 s, and the third unanswered one ends it at 60 s;

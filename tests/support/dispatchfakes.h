@@ -124,7 +124,7 @@ public:
         record(QStringLiteral("DisplayServerMessage"), {message, explanation});
         openDialog(std::move(dismissed));
     }
-    void AskTrustCertificate(const QString &, const QString &, const QString &,
+    void AskTrustCertificate(const QString &, const QString &, const QString &, bool,
                              std::function<void(bool)> answered) override
     {
         answered(false);

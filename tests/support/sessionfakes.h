@@ -36,9 +36,10 @@ public:
         QTimer::singleShot(0, std::move(dismissed));
     }
     void AskTrustCertificate(const QString &message, const QString &fingerprint, const QString &trustedBefore,
-                             std::function<void(bool)> answered) override
+                             bool byItself, std::function<void(bool)> answered) override
     {
         trustQuestions.append({message, fingerprint, trustedBefore});
+        trustAskedByItself.append(byItself);
         events.append(QStringLiteral("trust"));
         const bool answer = trustAnswers.isEmpty() ? false : trustAnswers.takeFirst();
         QTimer::singleShot(0, [answered = std::move(answered), answer] { answered(answer); });
@@ -55,6 +56,8 @@ public:
     QString status;
     QList<Message> messages;
     QList<TrustQuestion> trustQuestions;
+    // Per question: asked by a connect the program began by itself (no login dialog before it).
+    QList<bool> trustAskedByItself;
     QList<bool> trustAnswers; // answered in order; false when none is left
     QStringList events;
 };

@@ -426,9 +426,13 @@ void MainWindow::CloseMainWindow()
 }
 
 void MainWindow::AskTrustCertificate(const QString &message, const QString &fingerprint,
-                                     const QString &trustedBefore, std::function<void(bool)> answered)
+                                     const QString &trustedBefore, bool byItself,
+                                     std::function<void(bool)> answered)
 {
-    modGlobals::OpenBoxInFront(
+    // Asked at his login, it answers his act; asked at a silent reconnect, it waits beside the chat
+    // he types in (a key pressed there never answers it).
+    const auto open = byItself ? modGlobals::OpenBoxByItself : modGlobals::OpenBoxInFront;
+    open(
         this,
         [message, fingerprint, trustedBefore](QWidget *parent) {
             const bool changed = !trustedBefore.isEmpty();

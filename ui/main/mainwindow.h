@@ -144,7 +144,7 @@ public:
     void DisplayServerMessage(const QString &message, const QString &explanation,
                               std::function<void()> dismissed) override;
     void AskTrustCertificate(const QString &message, const QString &fingerprint, const QString &trustedBefore,
-                             std::function<void(bool)> answered) override;
+                             bool byItself, std::function<void(bool)> answered) override;
     void ClearSessionLists() override;
     void SetOperatorsCaption(const QString &text) override;
     void SetConnectionStatus(const QString &text) override;

@@ -4,6 +4,8 @@
 // shown, the notice of a lost connection open while he writes: he types on at a person's pace, a
 // space and a letter right after the box appears, and what goes out is what he typed. The box
 // stands unanswered until he clicks its button; what follows it runs then, once.
+#include <optional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -213,6 +215,7 @@ private Q_SLOTS:
         QTest::newRow("the debug window, by the first row logged") << "debug window";
         QTest::newRow("a reply for a chats list closed meanwhile") << "chats list";
         QTest::newRow("the session brings the main window up") << "main window";
+        QTest::newRow("a reconnect meets another certificate") << "certificate";
     }
     void everyOtherWindowByItselfLeavesTheKeys()
     {
@@ -221,6 +224,7 @@ private Q_SLOTS:
         main.show();
         main.TheClient().Session().StartTimer.stop();
         ErrorReportDialogs reports(&main);
+        std::optional<bool> trusted;
         operatorkeys::TypingWindow typing;
         QVERIFY(typing.InFront());
         QVERIFY(operatorkeys::Type(QStringLiteral("The shop")));
@@ -248,6 +252,12 @@ private Q_SLOTS:
             WindowChatsList *list = WindowChatsList::Instance([](const QString &) {});
             list->ChatsListReceived(QStringLiteral("1:2026-12-14"), QString());
             shown = list;
+        } else if (opened == u"certificate") {
+            main.AskTrustCertificate(QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:9011"),
+                                     QStringList(32, QStringLiteral("AB")).join(QLatin1Char(':')),
+                                     QStringList(32, QStringLiteral("CD")).join(QLatin1Char(':')), true,
+                                     [&trusted](bool trust) { trusted = trust; });
+            shown = ShownMessageBox(QStringLiteral("Certificate Changed"));
         } else {
             main.ShowMainWindow();
             shown = &main;
@@ -261,8 +271,11 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), &typing);
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->windowModality(), Qt::NonModal);
+        // Nothing he typed answered the question, least of all with trust.
+        QVERIFY(!trusted.has_value());
         if (shown != &main)
             shown->close();
+        QVERIFY(trusted != std::optional<bool>(true));
     }
 };
 

@@ -282,7 +282,7 @@ private slots:
         w.TheClient().Session().StartTimer.stop();
         w.show();
         w.AskTrustCertificate(QStringLiteral("Unable to connect to Brelvo On 127.0.0.1:9011"), presented,
-                              trusted, [](bool) {});
+                              trusted, false, [](bool) {});
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = visibleTopLevel<QMessageBox>()) != nullptr);
         QCOMPARE(box->windowTitle(),
