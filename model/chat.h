@@ -37,8 +37,6 @@ public:
     // reached him, earliest lowest; 0 while it waits for nothing of his. Only the chats model
     // changes it.
     qint64 WaitingOrder() const { return m_waitingOrder; }
-    // When it began to wait; invalid while it does not.
-    QDateTime WaitingSince() const { return m_waitingSince; }
     // The chat window has put in its greeting and asked the server for its visit and previous chats
     // in this session.
     bool WindowPrepared = false;
@@ -119,6 +117,7 @@ public:
 private:
     friend class clsChattingVisitors;
     qint64 m_waitingOrder = 0;
+    // When it began to wait; invalid while it does not.
     QDateTime m_waitingSince;
     bool m_waitingReminded = false;
 

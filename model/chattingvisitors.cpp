@@ -428,11 +428,8 @@ void clsChattingVisitors::unindex(const Entry &entry)
     entry->m_heldBy.list = nullptr;
     entry->m_heldBy.changed = false;
     entry->m_heldBy.recount = false;
-    // A chat out of the list waits for nobody.
-    if (entry->ChatSession.m_waitingOrder > 0) {
-        entry->ChatSession.m_waitingOrder = 0;
-        std::erase(m_waiting, entry);
-    }
+    // A chat out of the list waits for nobody (out of the list, it tells no change).
+    stopWaiting(*entry);
 }
 
 // ---- The chats board: one box per chat, coloured by waiting time. The main window moves the waiting

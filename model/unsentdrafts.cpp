@@ -53,7 +53,7 @@ bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
            !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
 }
 
-// A visitor chat of this operator that waits for his first word.
+// A visitor chat of this operator's, still open: not one he monitors nor one with another operator.
 bool WaitsForHim(const clsChattingVisitor &chat, qint64 me)
 {
     const clsChat &session = chat.ChatSession;
