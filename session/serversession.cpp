@@ -398,20 +398,19 @@ void ServerSession::AttemptFailedCertificate(const QString &message)
         FinishAttempt(false);
         return;
     }
+    auto answered = [this, server, port, fingerprint](bool trust) {
+        if (trust) {
+            clsGlobals &g = G();
+            // Only this server's pin: the host's other servers keep theirs.
+            g.TrustedCertificates =
+                CertificatePins::WithPin(g.TrustedCertificates, server, port, fingerprint);
+            g.SaveSettings();
+        }
+        // Trusting is not connecting: the next attempt goes through the login dialog as always.
+        FinishAttempt(false);
+    };
     m_ports.shell->AskTrustCertificate(question, fingerprint, trustedBefore, connectingByItself,
-                                       [this, server, port, fingerprint](bool trust) {
-                                           if (trust) {
-                                               clsGlobals &g = G();
-                                               // Only this server's pin: the host's other servers keep
-                                               // theirs.
-                                               g.TrustedCertificates = CertificatePins::WithPin(
-                                                   g.TrustedCertificates, server, port, fingerprint);
-                                               g.SaveSettings();
-                                           }
-                                           // Trusting is not connecting: the next attempt goes through the
-                                           // login dialog as always.
-                                           FinishAttempt(false);
-                                       });
+                                       std::move(answered));
 }
 
 void ServerSession::AbortAttempt()
