@@ -300,6 +300,7 @@ void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
     session.m_waitingOrder = 0;
     session.m_waitingSince = QDateTime();
     session.m_waitingReminded = false;
+    chat.m_waitEndedMs = Clock::Now().toMSecsSinceEpoch();
     std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
     chat.Changed();
 }
