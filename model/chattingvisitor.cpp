@@ -380,7 +380,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
     // The board counts the waiting times of the boxes in view itself: from how long each visitor
     // had waited when the page was made and how long ago that was, which each tick hands it.
-    const QString counts = waiting && WaitCountsUp()
+    const QString counts = WaitCountsUp()
                                ? QStringLiteral("' data-waited='") + QString::number(nowMs - ConnectedMs())
                                : QString();
     box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited") + counts +

@@ -91,7 +91,7 @@ public:
 
     // This chat's box on the chats board, its box and waiting element ids
     // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
-    // a line end. The waiting element of a waiting chat whose wait counts up carries the
+    // a line end. The waiting element of a chat whose wait counts up (WaitCountsUp) carries the
     // milliseconds waited so far (data-waited), from which the board's tickWaiting counts on.
     QString HTMLBox(const QString &boxId = QString()) const;
     // The same made at nowMs (milliseconds since the epoch).
