@@ -102,28 +102,43 @@ qint64 clsChattingVisitor::ConnectedMs() const
     return epochMs(ConnectedDate, m_connected).ms;
 }
 
+std::optional<clsChattingVisitor::WaitSpan> clsChattingVisitor::waitSpan() const
+{
+    const qint64 me = myConnection();
+    if (TalkingToConnection > 0 && TalkingToConnection != me)
+        return std::nullopt;
+    const EpochMs &from = epochMs(ConnectedDate, m_connected);
+    if (ChatSession.IsMonitoredByMe || !from.valid)
+        return std::nullopt;
+    WaitSpan span{from.ms, std::nullopt};
+    // His chat: the visitor waits on, from his arrival, until he has answered; a chat the visitor
+    // left counts on as a waiting one does, until it goes.
+    const bool his = me != 0 && TalkingToConnection == me;
+    if (his && ChatSession.WaitingOrder() > 0)
+        return span;
+    if (his && m_waitEndedMs != 0) {
+        span.toMs = m_waitEndedMs;
+        return span;
+    }
+    if (ChatSession.HasStartedChatting) {
+        const EpochMs &started = epochMs(ChatSession.StartDate, m_started);
+        if (!started.valid)
+            return std::nullopt;
+        span.toMs = started.ms;
+    }
+    return span;
+}
+
 bool clsChattingVisitor::WaitCountsUp() const
 {
-    if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
-        return false;
-    return !ChatSession.IsMonitoredByMe && !ChatSession.HasStartedChatting &&
-           epochMs(ConnectedDate, m_connected).valid;
+    const std::optional<WaitSpan> span = waitSpan();
+    return span && !span->toMs;
 }
 
 qint64 clsChattingVisitor::WaitedForSecondsAt(qint64 nowMs) const
 {
-    if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
-        return 0;
-    if (ChatSession.IsMonitoredByMe)
-        return 0;
-    const EpochMs &from = epochMs(ConnectedDate, m_connected);
-    if (!from.valid)
-        return 0;
-    if (ChatSession.HasStartedChatting) {
-        const EpochMs &started = epochMs(ChatSession.StartDate, m_started);
-        return started.valid ? secondsBetween(from.ms, started.ms) : 0;
-    }
-    return secondsBetween(from.ms, nowMs);
+    const std::optional<WaitSpan> span = waitSpan();
+    return span ? secondsBetween(span->fromMs, span->toMs.value_or(nowMs)) : 0;
 }
 
 qint64 clsChattingVisitor::WaitedForSeconds() const
@@ -365,7 +380,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
     // The board counts the waiting times of the boxes in view itself: from how long each visitor
     // had waited when the page was made and how long ago that was, which each tick hands it.
-    const QString counts = waiting && WaitCountsUp()
+    const QString counts = WaitCountsUp()
                                ? QStringLiteral("' data-waited='") + QString::number(nowMs - ConnectedMs())
                                : QString();
     box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited") + counts +

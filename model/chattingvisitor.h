@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "model/chat.h"
 
@@ -59,8 +60,10 @@ public:
     // ---- Display texts, computed on every read
     // The operator who has the chat, or the operators of a past chat; "" when unknown.
     QString TalkingToOperatorName() const;
-    // Whole seconds the visitor has waited: frozen once this operator's chat has started, 0 for a
-    // chat of another operator or one this operator monitors.
+    // Whole seconds the visitor has waited, from ConnectedDate: 0 for a chat of another operator or
+    // one this operator monitors. A chat of his counts on while it waits for him (it reached him
+    // and he has not answered it yet) and stops where that wait ended; one that never waited for
+    // him stops where his chat started.
     qint64 WaitedForSeconds() const;
     // The same at nowMs (milliseconds since the epoch): a list reads the clock once for all its
     // chats, and no chat's wait looks at the time zone more than once for each date it holds.
@@ -88,7 +91,7 @@ public:
 
     // This chat's box on the chats board, its box and waiting element ids
     // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
-    // a line end. The waiting element of a waiting chat whose wait counts up carries the
+    // a line end. The waiting element of a chat whose wait counts up (WaitCountsUp) carries the
     // milliseconds waited so far (data-waited), from which the board's tickWaiting counts on.
     QString HTMLBox(const QString &boxId = QString()) const;
     // The same made at nowMs (milliseconds since the epoch).
@@ -150,4 +153,17 @@ private:
     static const EpochMs &epochMs(const QDateTime &date, EpochMs &cache);
     mutable EpochMs m_connected;
     mutable EpochMs m_started;
+
+    // When the chat last stopped waiting for this operator (clsChattingVisitors::stopWaiting), in
+    // milliseconds since the epoch; 0 while it never did.
+    qint64 m_waitEndedMs = 0;
+
+    // The wait the lists show, in milliseconds since the epoch: from the visitor's arrival to its
+    // end, none while it counts up. Nothing for a chat whose wait shows as 0.
+    struct WaitSpan
+    {
+        qint64 fromMs = 0;
+        std::optional<qint64> toMs;
+    };
+    std::optional<WaitSpan> waitSpan() const;
 };

@@ -300,6 +300,7 @@ void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
     session.m_waitingOrder = 0;
     session.m_waitingSince = QDateTime();
     session.m_waitingReminded = false;
+    chat.m_waitEndedMs = Clock::Now().toMSecsSinceEpoch();
     std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
     chat.Changed();
 }
@@ -482,16 +483,17 @@ QString boardHead()
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
         QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}"),
         QStringLiteral(".loca {padding-bottom:5px;width:230px;overflow:hidden;font-size:10px;}"),
-        QStringLiteral(
-            ".lang {float:right;font-size:10px;padding-top:3px;color:gray;width:50px;overflow:hidden;"
-            "text-align:right;}"),
+        // The small texts' grey, as the box's own, reads at 4.5:1 or more on the grey of a box and
+        // the blue of a taken one.
+        QStringLiteral(".lang {float:right;font-size:10px;padding-top:3px;color:rgba(99,99,99,1);width:50px;"
+                       "overflow:hidden;text-align:right;}"),
         QStringLiteral(".site {font-size:14px;width:230px;overflow:hidden;clear:both;}"),
         QStringLiteral(".dept {font-size:12px;width:230px;overflow:hidden;}"),
         QStringLiteral(".op {font-size:12px;padding-top:7px;float:left;}"),
         QStringLiteral(".opname {font-size:12px;padding-left:5px;padding-top:7px;float:right;}"),
         QStringLiteral(".monitored {font-size:10px;clear:both;float:left;padding-top:5px;max-width:180px;"
                        "overflow:hidden;}"),
-        QStringLiteral(".waited {font-size:10px;color:gray;float:right;padding-top:5px;}"),
+        QStringLiteral(".waited {font-size:10px;color:rgba(99,99,99,1);float:right;padding-top:5px;}"),
         QStringLiteral(".waitedlong {font-size:10px;color:rgba(176,0,0,1);float:right;padding-top:5px;}"),
         // On the green and red of a waiting box the box's greys would not read: its texts darken
         // as a box does under the pointer.

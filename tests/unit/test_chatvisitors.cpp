@@ -630,6 +630,84 @@ private Q_SLOTS:
         QCOMPARE(due(230000), QStringList{"v1"});
     }
 
+    // A chat's wait as the lists show it, at a held clock: the visitor came 20 s before the first
+    // step, which comes at second 0; each step at its second ("12 answer" at second 12), and the
+    // wait read at second 40. It counts up with the clock from the visitor's coming while the chat
+    // is in the queue or waits for the operator (12), also after he took it; it stops where his
+    // line went out, and a chat of another operator or one he monitors shows none. Whatever
+    // happens, a wait shown never goes back (other than to none).
+    void theWaitShown_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<qint64>("seconds"); // at second 40
+        QTest::addColumn<bool>("countsUp");
+        QTest::newRow("in the queue") << QStringList{} << 60ll << true;
+        QTest::newRow("his, waiting for him") << QStringList{"0 accept", "0 reach"} << 60ll << true;
+        QTest::newRow("his, answered") << QStringList{"0 accept", "0 reach", "12 answer"} << 32ll << false;
+        QTest::newRow("his, answered, then waiting for him again")
+            << QStringList{"0 accept", "0 reach", "12 answer", "30 reach"} << 60ll << true;
+        QTest::newRow("his, answered twice")
+            << QStringList{"0 accept", "0 reach", "12 answer", "20 reach", "25 answer"} << 45ll << false;
+        QTest::newRow("his, the visitor left while it waited for him")
+            << QStringList{"0 accept", "0 reach", "12 end"} << 60ll << true;
+        QTest::newRow("his, accepted, never waiting for him") << QStringList{"5 accept"} << 25ll << false;
+        QTest::newRow("his, not yet accepted") << QStringList{"5 mine"} << 60ll << true;
+        QTest::newRow("waiting for him, then another operator's")
+            << QStringList{"0 accept", "0 reach", "12 another"} << 0ll << false;
+        QTest::newRow("another operator's") << QStringList{"0 another"} << 0ll << false;
+        QTest::newRow("another's, monitored by him") << QStringList{"0 monitor", "0 reach"} << 0ll << false;
+    }
+    void theWaitShown()
+    {
+        QFETCH(QStringList, steps);
+        modGlobals::Globals->MyConnection = 12;
+        const QDateTime start(QDate(2026, 3, 2), QTime(14, 5, 9));
+        const auto at = std::make_shared<QDateTime>(start);
+        ScopedClock clock([at] { return *at; });
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("v1", 31, 0, 20));
+        const auto chat = chats.ChattingVisitorFromChatUID("v1");
+        QVERIFY(chat);
+        const auto waitedAt = [&] { return chat->WaitedForSecondsAt(at->toMSecsSinceEpoch()); };
+        for (const QString &step : steps) {
+            *at = start.addSecs(step.section(QLatin1Char(' '), 0, 0).toInt());
+            const qint64 before = waitedAt();
+            const QString what = step.section(QLatin1Char(' '), 1);
+            if (what == u"accept") {
+                // As the server's acceptance of his Take gives it.
+                chats.UpdateChatter(record("v1", 31, 12));
+                chat->ChatSession.HasStartedChatting = true;
+                chat->ChatSession.StartDate = *at;
+            } else if (what == u"mine") {
+                chats.UpdateChatter(record("v1", 31, 12));
+            } else if (what == u"reach") {
+                QVERIFY2(chats.ReachedMe(chat), qPrintable(step));
+            } else if (what == u"answer") {
+                chats.AnsweredByMe(*chat);
+            } else if (what == u"end") {
+                chat->ChatSession.EndedByVisitor();
+            } else if (what == u"another") {
+                chats.UpdateChatter(record("v1", 31, 14));
+            } else if (what == u"monitor") {
+                chats.UpdateChatter(record("v1", 31, 14));
+                chat->ChatSession.IsMonitoredByMe = true;
+                chat->ChatSession.HasStartedChatting = true;
+            }
+            const qint64 after = waitedAt();
+            QVERIFY2(after >= before || after == 0,
+                     qPrintable(QStringLiteral("%1: %2 s, then %3 s").arg(step).arg(before).arg(after)));
+        }
+        *at = start.addSecs(40);
+        QTEST(chat->WaitedForSecondsAt(at->toMSecsSinceEpoch()), "seconds");
+        QTEST(chat->WaitCountsUp(), "countsUp");
+        // Read on the clock (as a list reads it), or a minute later: a wait that stopped stays.
+        QTEST(chat->WaitedForSeconds(), "seconds");
+        QFETCH(bool, countsUp);
+        QFETCH(qint64, seconds);
+        *at = start.addSecs(100);
+        QCOMPARE(chat->WaitedForSeconds(), countsUp ? seconds + 60 : seconds);
+    }
+
     // Across a lost connection: the chats waiting for the operator, however they were shown, wait
     // again in the order they reached him when the next session gives them back to him on the same
     // server; not a chat he answered, one that ended, one of another operator, or one only
