@@ -268,7 +268,7 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
 bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     static qint64 lastOrder = 0;
-    if (!chat || !m_indexed.contains(chat.get()))
+    if (!chat || !Holds(*chat))
         return false;
     clsChat &session = chat->ChatSession;
     if (session.m_waitingOrder > 0)

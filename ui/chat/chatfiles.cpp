@@ -42,7 +42,7 @@ void ChatFiles::UploadComplete(const QString &fileName, bool skipConfirmation)
     QPointer<WindowChats> self(&m_window);
     auto send = [self, neighbours = m_neighbours, chat, fileName] {
         // The question was open while the server went on: the chat may be gone.
-        if (!self || !modGlobals::ChattingVisitors || !modGlobals::ChattingVisitors->List().contains(chat))
+        if (!self || !WindowChats::StillListed(chat))
             return;
         const auto site = chat->Site();
         if (!site)

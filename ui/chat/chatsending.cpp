@@ -366,12 +366,9 @@ void ChatSending::SendOperatorTypingStatus()
     if (!chat)
         return;
     const clsChat &session = chat->ChatSession;
-    if (session.IsMonitoredByMe)
-        return;
-    // A visitor's chat that went to another operator, or that the visitor left, hears nothing of
-    // this one's keys.
-    if (!session.IsOtherOperator &&
-        (chat->TalkingToConnection != G().MyConnection || session.IsFinishedByVisitor))
+    // A chat he monitors hears nothing of his keys; nor does one no longer his (gone to another
+    // operator or back to the queue, or left by the visitor).
+    if (session.IsMonitoredByMe || !WindowChats::TakesLines(chat))
         return;
     const QString conn = Conn(chat->Connection);
     if (session.IsTypingByMe)

@@ -128,10 +128,17 @@ std::shared_ptr<clsChattingVisitor> ChatFromUID(const QString &uid)
                                         : nullptr;
 }
 
-// Held by this operator, or monitored by him: what the rebuilt list shows.
+// What the rows list: his chats (clsChattingVisitor::IsHis), also those the visitor has ended, which
+// stay until he leaves them.
 bool Listed(const clsChattingVisitor &chat)
 {
-    return chat.TalkingToConnection == G().MyConnection || chat.ChatSession.IsMonitoredByMe;
+    return chat.IsHis(G().MyConnection);
+}
+
+// The chat waits for the operator (clsChattingVisitor::WaitsFor): its row stands out.
+bool WaitsForMe(const clsChattingVisitor &chat)
+{
+    return chat.WaitsFor(G().MyConnection);
 }
 
 // The greeting with the visitor's and the operator's names. One pass: a name that holds a
@@ -273,7 +280,7 @@ void WindowChats::CreateControls()
             look.colour = m_look.otherOperator;
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = m_look.monitored;
-        const bool waits = WaitsForHim(*chat);
+        const bool waits = WaitsForMe(*chat);
         look.bold = row == m_listChats->ListIndex() || waits;
         if (waits)
             look.background = m_look.heldAside;
@@ -678,22 +685,10 @@ void WindowChats::LeaveShownChat()
         m_sending->StopTyping();
 }
 
-bool WindowChats::WaitsForHim(const clsChattingVisitor &chat)
-{
-    // A chat the visitor has ended, or that is no longer this operator's, waits for nobody here.
-    return chat.WaitsFor(G().MyConnection);
-}
-
 bool WindowChats::TakesLines(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!chat || !StillListed(chat))
-        return false;
-    const clsChat &session = chat->ChatSession;
-    if (session.IsOtherOperator)
-        return true;
-    if (session.IsFinishedByVisitor)
-        return false;
-    return session.IsMonitoredByMe || chat->TalkingToConnection == G().MyConnection;
+    const auto &chats = modGlobals::ChattingVisitors;
+    return chat && chats && chats->StillHis(*chat, G().MyConnection);
 }
 
 std::shared_ptr<clsChattingVisitor> WindowChats::EarliestWaiting() const
@@ -702,7 +697,7 @@ std::shared_ptr<clsChattingVisitor> WindowChats::EarliestWaiting() const
     std::shared_ptr<clsChattingVisitor> earliest;
     for (int row = 0; row < m_listChats->ListCount(); ++row) {
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && WaitsForHim(*chat) &&
+        if (chat && chat != m_currentChat && WaitsForMe(*chat) &&
             (!earliest || chat->ChatSession.WaitingOrder() < earliest->ChatSession.WaitingOrder()))
             earliest = chat;
     }
@@ -718,7 +713,7 @@ void WindowChats::ShowEarliestWaiting()
 void WindowChats::ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     // A chat given back after a lost connection waited before this window prepared it.
-    if (WaitsForHim(*chat) && !chat->ChatSession.WindowPrepared)
+    if (WaitsForMe(*chat) && !chat->ChatSession.WindowPrepared)
         PrepareChat(chat);
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
@@ -733,7 +728,7 @@ QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
     const clsChat &session = chat.ChatSession;
     if (session.IsOtherOperator)
         return OperatorPicture(chat);
-    return WaitsForHim(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
+    return WaitsForMe(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
 }
 
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
@@ -772,7 +767,7 @@ void WindowChats::txtChat_TextChange()
 
 void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!chat || !WaitsForHim(*chat))
+    if (!chat || !WaitsForMe(*chat))
         return;
     modGlobals::ChattingVisitors->AnsweredByMe(*chat);
     UpdateListForChat(chat);
@@ -781,10 +776,10 @@ void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 
 void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!WaitsForHim(*chat) || !StillListed(chat))
+    if (!WaitsForMe(*chat) || !StillListed(chat))
         return;
     modGlobals::ChattingVisitors->SeenByMe(*chat);
-    if (WaitsForHim(*chat))
+    if (WaitsForMe(*chat))
         return;
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
@@ -830,7 +825,7 @@ void WindowChats::UpdateHeldBar()
     std::vector<std::shared_ptr<clsChattingVisitor>> held;
     for (int row = 0; row < m_listChats->ListCount(); ++row) {
         const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && WaitsForHim(*chat))
+        if (chat && chat != m_currentChat && WaitsForMe(*chat))
             held.push_back(chat);
     }
     std::sort(held.begin(), held.end(), [](const auto &a, const auto &b) {
@@ -912,7 +907,7 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     if (!chat)
         return;
     const clsChat &session = chat->ChatSession;
-    if (!Listed(*chat) && !session.IsOtherOperator) {
+    if (!Listed(*chat)) {
         // No longer the operator's: its row goes, and shown, its input takes nothing.
         if (ListChatIndex(session.ChatUID) != -1)
             UpdateChatsList();
@@ -941,10 +936,8 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
 
 bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!modGlobals::ChattingVisitors)
-        return false;
-    const auto &list = modGlobals::ChattingVisitors->List();
-    return std::find(list.begin(), list.end(), chat) != list.end();
+    const auto &chats = modGlobals::ChattingVisitors;
+    return chat && chats && chats->Holds(*chat);
 }
 
 int WindowChats::ListChatIndex(const QString &chatUID) const
@@ -969,7 +962,7 @@ void WindowChats::ListChats_Change()
     LeaveShownChat();
     m_currentChat = ChatFromUID(uid);
     // A chat given back after a lost connection shows as its opening would have shown it.
-    if (m_currentChat && WaitsForHim(*m_currentChat) && !m_currentChat->ChatSession.WindowPrepared)
+    if (m_currentChat && WaitsForMe(*m_currentChat) && !m_currentChat->ChatSession.WindowPrepared)
         PrepareChat(m_currentChat);
     FillCurrentChat();
     EnableMenus();

@@ -96,10 +96,7 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
-    // The chat waits for the operator (clsChattingVisitor::WaitsFor): its row stands out.
-    static bool WaitsForHim(const clsChattingVisitor &chat);
-    // The chat can take the operator's line: it goes on and is his, monitored by him, or a chat
-    // with another operator; and it is still in the chats model.
+    // The chat can take the operator's line: it is still his (clsChattingVisitors::StillHis).
     static bool TakesLines(const std::shared_ptr<clsChattingVisitor> &chat);
     // Of the chats listed that wait for him, the one that reached him first, other than the chat
     // shown; null when none.

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QApplication::setPalette(PaletteOf(opened));
         WindowChats &w = OpenWithHeldChat();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(WindowChats::WaitsForHim(*chats.bo));
+        QVERIFY(chats.bo->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY(w.HeldBar()->isVisible());
         if (shown != opened)
             QApplication::setPalette(PaletteOf(shown));

@@ -187,7 +187,7 @@ class TestWaitingChats : public QObject
             QStringLiteral("take"), QStringLiteral("@CHAT:%1").arg(v.connection));
         QTRY_VERIFY_WITH_TIMEOUT(
             ChatOf(v)->ChatSession.HasStartedChatting && Window().ListChatIndex(Uid(v)) >= 0, 10000);
-        QVERIFY(WindowChats::WaitsForHim(*ChatOf(v)));
+        QVERIFY(ChatOf(v)->WaitsFor(modGlobals::Globals->MyConnection));
     }
 
     // Alice's chat shown with the keyboard in its input, her greeting replaced by what the operator
@@ -274,7 +274,7 @@ class TestWaitingChats : public QObject
     {
         const Chat chat = ChatOf(v);
         QVERIFY(chat);
-        QVERIFY(WindowChats::WaitsForHim(*chat));
+        QVERIFY(chat->WaitsFor(modGlobals::Globals->MyConnection));
         QVERIFY(Window().HeldBar()->isVisible());
         QVERIFY2(modGlobals::WholeText(Window().lblHeld()).contains(v.name),
                  qPrintable(modGlobals::WholeText(Window().lblHeld())));
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(CommandsFor(kCleo), QStringList());
         QCOMPARE(alice->ChatSession.OperatorTextToSend, draft);
         // Answered, Bert waits no more; Cleo does.
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kBert)));
+        QVERIFY(!ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY_WITH_TIMEOUT(!MarkedInMainList(Uid(kBert)), 5000);
         StillWaits(kCleo);
         QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Alice, Cleo"));
@@ -554,8 +554,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kBert) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
-        QVERIFY(WindowChats::WaitsForHim(*ChatOf(kBert)));
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        QVERIFY(ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection));
+        QVERIFY(!ChatOf(kAlice)->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(kBert)), 5000);
     }
 
@@ -571,7 +571,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kCleo) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
         QVERIFY(ChatOf(kBert)->ChatSession.WaitingOrder() < ChatOf(kCleo)->ChatSession.WaitingOrder());
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        QVERIFY(!ChatOf(kAlice)->WaitsFor(modGlobals::Globals->MyConnection));
         for (const Visitor &v : {kBert, kCleo})
             QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
 
