@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
@@ -139,25 +138,6 @@ bool Listed(const clsChattingVisitor &chat)
 bool WaitsForMe(const clsChattingVisitor &chat)
 {
     return chat.WaitsFor(G().MyConnection);
-}
-
-// The greeting with the visitor's and the operator's names. One pass: a name that holds a
-// placeholder stays as it is.
-QString Greeting(const QString &visitorName)
-{
-    static const QRegularExpression placeholder(QStringLiteral("%(NAME|MYNAME)%"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QString greeting = G().Greeting;
-    QString result;
-    qsizetype from = 0;
-    for (auto it = placeholder.globalMatch(greeting); it.hasNext();) {
-        const auto match = it.next();
-        result += greeting.mid(from, match.capturedStart() - from);
-        result += match.captured(1).compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0 ? visitorName
-                                                                                             : G().MyName;
-        from = match.capturedEnd();
-    }
-    return result + greeting.mid(from);
 }
 
 // The area below the toolbar; its size drives the layout.
@@ -515,7 +495,7 @@ void WindowChats::PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat)
         // The greeting goes only into an empty draft: what the operator typed for the chat stays,
         // also what a lost connection gave back to the chat made anew.
         if (session.OperatorTextToSend.isEmpty()) {
-            session.OperatorTextToSend = Greeting(chat->Name);
+            session.OperatorTextToSend = G().GreetingFor(chat->Name);
             session.OperatorTextIsGreeting = true;
         }
         if (site && modGlobals::Visitors) {
