@@ -329,7 +329,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         suffix = QStringLiteral(" chatting");
         // Waiting for this operator: the box stands out as the list's row does.
         if (modGlobals::Globals && WaitsFor(modGlobals::Globals->MyConnection))
-            suffix += QStringLiteral(" held");
+            suffix += QStringLiteral(" waitingforyou");
         const QString name = TalkingToOperatorName();
         operatorText = name.size() > kOperatorNameRoom
                            ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")

@@ -628,7 +628,7 @@ private Q_SLOTS:
             QCOMPARE(input->textCursor().position(), greeting.size());
             QCOMPARE(chat.focusWidget(), input);
             QVERIFY(next->WaitsFor(modGlobals::Globals->MyConnection));
-            QVERIFY(!modGlobals::WholeText(chat.lblHeld()).contains(next->Name));
+            QVERIFY(!modGlobals::WholeText(chat.lblWaiting()).contains(next->Name));
         };
 
         takeTurn(alice, turn);
@@ -638,7 +638,7 @@ private Q_SLOTS:
             QCOMPARE(list.ListIndex(), rowOf(alice));
             QVERIFY(cleo->WaitsFor(modGlobals::Globals->MyConnection) &&
                     bert->WaitsFor(modGlobals::Globals->MyConnection));
-            QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Cleo, Bert"));
+            QCOMPARE(modGlobals::WholeText(chat.lblWaiting()), QStringLiteral("Waiting for you: Cleo, Bert"));
             return;
         }
         if (!meanwhile.isEmpty()) {

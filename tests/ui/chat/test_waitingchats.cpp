@@ -238,7 +238,7 @@ class TestWaitingChats : public QObject
         if (how == u"row") {
             ClickRow(uid);
         } else if (how == u"button") {
-            QTest::mouseClick(Window().btnShowHeld(), Qt::LeftButton);
+            QTest::mouseClick(Window().btnShowWaiting(), Qt::LeftButton);
         } else if (how == u"main list") {
             DoubleClickInMainList(uid);
         } else {
@@ -258,7 +258,7 @@ class TestWaitingChats : public QObject
             const QString box = QStringLiteral("chat") + uid.section(QLatin1Char('-'), 1);
             return RunScript(*m_chat.window->HTMLChatsList()->View(),
                              QStringLiteral("(function(){var b=document.getElementById('%1');"
-                                            "return !!b && b.classList.contains('held');})()")
+                                            "return !!b && b.classList.contains('waitingforyou');})()")
                                  .arg(box))
                 .toBool();
         }
@@ -275,9 +275,9 @@ class TestWaitingChats : public QObject
         const Chat chat = ChatOf(v);
         QVERIFY(chat);
         QVERIFY(chat->WaitsFor(modGlobals::Globals->MyConnection));
-        QVERIFY(Window().HeldBar()->isVisible());
-        QVERIFY2(modGlobals::WholeText(Window().lblHeld()).contains(v.name),
-                 qPrintable(modGlobals::WholeText(Window().lblHeld())));
+        QVERIFY(Window().WaitingBar()->isVisible());
+        QVERIFY2(modGlobals::WholeText(Window().lblWaiting()).contains(v.name),
+                 qPrintable(modGlobals::WholeText(Window().lblWaiting())));
         const ChatsList::TextLook look = Window().ListChats()->Look(Window().ListChatIndex(Uid(v)));
         QVERIFY(look.bold && look.background.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
@@ -401,7 +401,7 @@ private Q_SLOTS:
         const Chat alice = AliceWriting(script, draft);
         TakeWhileWriting(kBert);
         TakeWhileWriting(kCleo);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
 
         Pause(sinceKeyMs);
         AskFor(how, Uid(kBert));
@@ -429,7 +429,8 @@ private Q_SLOTS:
         QVERIFY(!ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY_WITH_TIMEOUT(!MarkedInMainList(Uid(kBert)), 5000);
         StillWaits(kCleo);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Alice, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()),
+                 QStringLiteral("Waiting for you: Alice, Cleo"));
     }
 
     // A chat the visitor leaves, or that goes to another operator or back to the queue while it is
@@ -578,7 +579,7 @@ private Q_SLOTS:
         DoubleClickInMainList(Uid(kAlice));
         QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Shown() == ChatOf(kAlice), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
         Pause(500);
         // The window put its greeting in; he writes his own line instead.
         Press(Qt::Key_A, Qt::ControlModifier);

@@ -707,20 +707,20 @@ private Q_SLOTS:
         QVERIFY(modGlobals::ChattingVisitors->ReachedMe(b));
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
-        QTRY_VERIFY(w.HeldBar()->isVisible());
+        QTRY_VERIFY(w.WaitingBar()->isVisible());
         const QString whole = QStringLiteral("Waiting for you: ") + name;
-        QCOMPARE(modGlobals::WholeText(w.lblHeld()), whole);
-        QCOMPARE(w.lblHeld()->textFormat(), Qt::PlainText);
-        const QString tip = w.lblHeld()->toolTip();
-        QCOMPARE(w.lblHeld()->text() != whole, cut);
+        QCOMPARE(modGlobals::WholeText(w.lblWaiting()), whole);
+        QCOMPARE(w.lblWaiting()->textFormat(), Qt::PlainText);
+        const QString tip = w.lblWaiting()->toolTip();
+        QCOMPARE(w.lblWaiting()->text() != whole, cut);
         QCOMPARE(!tip.isEmpty(), cut);
         if (!tip.isEmpty()) {
             QTextDocument shown;
             shown.setHtml(tip);
             QCOMPARE(shown.toPlainText(), whole);
         }
-        QVERIFY2(w.btnShowHeld()->text().startsWith(QStringLiteral("Show <")),
-                 qPrintable(w.btnShowHeld()->text()));
+        QVERIFY2(w.btnShowWaiting()->text().startsWith(QStringLiteral("Show <")),
+                 qPrintable(w.btnShowWaiting()->text()));
     }
 
     // The visitor ends a chat (the chats model marks it so): only its own input closes, read-only
