@@ -545,6 +545,8 @@ void WindowChats::ChangeShownChat(const std::shared_ptr<clsChattingVisitor> &cha
         return;
     LeaveShownChat();
     m_currentChat = chat;
+    // The line above the conversation names the chats waiting beside the one shown now.
+    m_waiting->Refresh();
 }
 
 void WindowChats::LeaveShownChat()

@@ -188,7 +188,7 @@ private:
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();
     // The one way the chat shown changes to another: the chat left hears that the operator stopped
-    // typing there (LeaveShownChat).
+    // typing there (LeaveShownChat), and the waiting line follows.
     void ChangeShownChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // Every change of the chat shown: the chat left hears that the operator stopped typing there.
     void LeaveShownChat();

@@ -433,6 +433,38 @@ private Q_SLOTS:
                  QStringLiteral("Waiting for you: Alice, Cleo"));
     }
 
+    // Alice answered, Bert and Cleo wait. The operator asks for Bert: the line above the conversation
+    // names Cleo only and its button shows her; what he types goes to Bert.
+    void theWaitingLineFollowsTheChatShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click on his row") << "row";
+        QTest::newRow("the button") << "button";
+    }
+    void theWaitingLineFollowsTheChatShown()
+    {
+        QFETCH(QString, how);
+        FakeScript script = AliceThenOthers({kBert, kCleo});
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Checking"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Checking"}, 5000);
+        TakeWhileWriting(kBert);
+        TakeWhileWriting(kCleo);
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
+
+        AskFor(how, Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Cleo"));
+        QCOMPARE(Window().btnShowWaiting()->text(), QStringLiteral("Show Cleo"));
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" x"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " x"}, 5000);
+        QCOMPARE(LinesTo(kAlice), QStringList{"Checking"});
+        QCOMPARE(CommandsFor(kCleo), QStringList());
+    }
+
     // A chat the visitor leaves, or that goes to another operator or back to the queue while it is
     // shown and the operator types in it: its input keeps the keyboard and says why; what he types
     // on (a space, letters that begin the other visitors' names, arrows, Return) goes nowhere and
