@@ -319,11 +319,8 @@ void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         session.IsOperatorTyping = false;
         session.IsTypingByMe = false;
     }
-    // Answered: the chat waits for him no more.
-    m_window.Answered(chat);
+    m_window.LineWentOut(chat);
     const bool current = chat == m_window.GetCurrentChat();
-    if (current)
-        m_window.AddNewLine();
     session.OperatorTextToSend.clear();
     m_window.UpdateListForChat(chat);
     if (current) {

@@ -614,6 +614,15 @@ void WindowChats::txtChat_TextChange()
     session.OperatorTextToSend = std::move(text);
 }
 
+void WindowChats::LineWentOut(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!chat)
+        return;
+    if (chat == m_currentChat)
+        AddNewLine();
+    Answered(chat);
+}
+
 void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     if (!chat || !WaitsForMe(*chat))

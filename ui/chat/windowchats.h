@@ -110,8 +110,9 @@ public:
     void ShowChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // The current chat left behind (it has been left or closed); nothing else changes.
     void ForgetCurrentChat() { m_currentChat.reset(); }
-    // His line went out in chat: it waits for him no more.
-    void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A line of his went out in chat (text, a pushed page, a file): shown when it is the chat shown,
+    // and his answer, so the chat waits for him no more.
+    void LineWentOut(const std::shared_ptr<clsChattingVisitor> &chat);
     // While a translation is asked for, the input keeps the text being translated.
     void SetInputBusy(bool busy);
     // The sheet saying a command did not reach the server; the text stays in the input box.
@@ -194,6 +195,8 @@ private:
     void LeaveShownChat();
     // Shows chat as the current one, selected, with the input's keyboard.
     void ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat);
+    // His line went out in chat: it waits for him no more.
+    void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
     // A chat began or stopped waiting for him: the line above the conversation, the title and the
     // main window's chats list follow.
     void WaitingChanged();
