@@ -24,11 +24,22 @@ clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
 
+clsChattingVisitor::Holder clsChattingVisitor::HolderFor(qint64 me) const
+{
+    if (TalkingToConnection == 0)
+        return Holder::Nobody;
+    return TalkingToConnection == me ? Holder::Me : Holder::Another;
+}
+
+bool clsChattingVisitor::IsHis(qint64 me) const
+{
+    return HolderFor(me) == Holder::Me || ChatSession.IsMonitoredByMe || ChatSession.IsOtherOperator;
+}
+
 bool clsChattingVisitor::WaitsFor(qint64 me) const
 {
-    const clsChat &session = ChatSession;
-    return session.WaitingOrder() > 0 && !session.IsFinishedByVisitor &&
-           ((me != 0 && TalkingToConnection == me) || session.IsMonitoredByMe);
+    // Only a chat in a list reaches anybody.
+    return ChatSession.WaitingOrder() > 0 && m_heldBy.list && m_heldBy.list->StillHis(*this, me);
 }
 
 void clsChattingVisitor::Changed()
@@ -193,9 +204,8 @@ QString clsChattingVisitor::ListMarks() const
 QString clsChattingVisitor::ListFullName() const
 {
     const bool monitoring = ChatSession.IsMonitoredByMe;
-    // A visitor chat no longer this operator's says whose it is now.
-    const bool goneFromMe = !monitoring && !ChatSession.IsOtherOperator && !ChatSession.IsFinishedByVisitor &&
-                            TalkingToConnection != myConnection();
+    // A chat that went on without this operator says whose it is now.
+    const bool goneFromMe = !ChatSession.IsFinishedByVisitor && !IsHis(myConnection());
     QString text;
     if (monitoring) {
         text = QStringLiteral("Monitoring Chat With ") + Name.trimmed() + QStringLiteral(" And ") +
@@ -334,7 +344,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         suffix = QStringLiteral(" chatting");
         // Waiting for this operator: the box stands out as the list's row does.
         if (modGlobals::Globals && WaitsFor(modGlobals::Globals->MyConnection))
-            suffix += QStringLiteral(" held");
+            suffix += QStringLiteral(" waitingforyou");
         const QString name = TalkingToOperatorName();
         operatorText = name.size() > kOperatorNameRoom
                            ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")

@@ -53,8 +53,16 @@ public:
     // it itself; whoever else changes a listed chat (its fields or its session's) calls this after.
     void Changed();
 
-    // The chat waits for the operator of that connection: it reached him (clsChat::WaitingOrder), it
-    // goes on, and it is still his (held by him, monitored by him, or a chat with another operator).
+    // Who has the chat, seen by the operator of connection me: nobody (it waits in the queue), he,
+    // or another operator.
+    enum class Holder { Nobody, Me, Another };
+    Holder HolderFor(qint64 me) const;
+    // The chat is the operator's, whether it goes on or not: held by him, monitored by him, or a
+    // chat with another operator. Whether it is his now, in the list, is
+    // clsChattingVisitors::StillHis.
+    bool IsHis(qint64 me) const;
+    // The chat waits for the operator of that connection: it reached him (clsChat::WaitingOrder)
+    // and it is still his (clsChattingVisitors::StillHis).
     bool WaitsFor(qint64 me) const;
 
     // ---- Display texts, computed on every read

@@ -268,7 +268,7 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
 bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     static qint64 lastOrder = 0;
-    if (!chat || !m_indexed.contains(chat.get()))
+    if (!chat || !Holds(*chat))
         return false;
     clsChat &session = chat->ChatSession;
     if (session.m_waitingOrder > 0)
@@ -477,8 +477,8 @@ QString boardHead()
         // into one box then lays out and paints that box only, not the rows of boxes around it.
         QStringLiteral(".chat {contain: size layout paint;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
-        QStringLiteral(".held {outline: 3px solid rgba(58,120,194,1); outline-offset: -3px;}"),
-        QStringLiteral(".held .name {font-weight: bold;}"),
+        QStringLiteral(".waitingforyou {outline: 3px solid rgba(58,120,194,1); outline-offset: -3px;}"),
+        QStringLiteral(".waitingforyou .name {font-weight: bold;}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
         QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}"),

@@ -64,11 +64,23 @@ public:
     // added since is not among them either unless it changed after it was added.
     std::vector<const clsChattingVisitor *> TakeChanged();
     // The chats of this operator that a record gave to another operator, or back to the queue, since
-    // the last call, in that order. Their held marks went with them.
+    // the last call, in that order. They wait for him no more.
     std::vector<std::shared_ptr<clsChattingVisitor>> TakeGoneFromMe();
     // Stays the same while the list only grows at its end, every chat keeping its place; a removal
     // changes it, and no two lists have the same.
     quint64 Shape() const { return m_shape; }
+
+    // The chat is in this list; an entry the list has dropped, or a copy of one, is not. Constant
+    // time, whatever the list's length.
+    bool Holds(const clsChattingVisitor &chat) const { return chat.m_heldBy.list == this; }
+    // The one test of whether a chat is still the operator's (of connection me): it is in this list,
+    // the visitor has not ended it, and it is his (clsChattingVisitor::IsHis: held by him, monitored
+    // by him, or a chat with another operator). His lines, his typing, the waiting marks, the
+    // notices' "show" and the drafts kept across a lost connection all ask it.
+    bool StillHis(const clsChattingVisitor &chat, qint64 me) const
+    {
+        return Holds(chat) && !chat.IsFinished() && chat.IsHis(me);
+    }
 
     // ---- What waits for the operator. The one place that decides whether a chat waits for him
     // (clsChat::WaitingOrder); the windows only show it.

@@ -36,7 +36,7 @@ struct PutAside
 {
     Login login;
     QHash<QString, QString> drafts; // by chat UID
-    QStringList held;               // chat UIDs, earliest first
+    QStringList waiting;            // chat UIDs, earliest first
 };
 
 PutAside &putAside()
@@ -45,20 +45,11 @@ PutAside &putAside()
     return all;
 }
 
-// A visitor chat of this operator, still open, whose input holds something he typed.
-bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
+// What is put aside belongs to his own visitor chats only: not those he monitors nor those with
+// another operator.
+bool HisVisitorChat(const clsChattingVisitors &chats, const clsChattingVisitor &chat, qint64 me)
 {
-    const clsChat &session = chat.ChatSession;
-    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
-}
-
-// A visitor chat of this operator's, still open: not one he monitors nor one with another operator.
-bool WaitsForHim(const clsChattingVisitor &chat, qint64 me)
-{
-    const clsChat &session = chat.ChatSession;
-    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.IsMonitoredByMe;
+    return chats.StillHis(chat, me) && !chat.ChatSession.IsMonitoredByMe && !chat.IsOperatorToOperator();
 }
 
 } // namespace
@@ -73,23 +64,26 @@ void ConnectionLost(const clsChattingVisitors &chats)
         return;
     PutAside &aside = putAside();
     aside.drafts.clear();
-    aside.held.clear();
+    aside.waiting.clear();
     aside.login = Login::Current();
     const qint64 me = modGlobals::Globals->MyConnection;
     for (const auto &chat : chats.List()) {
-        if (HasTypedReply(*chat, me))
-            aside.drafts.insert(chat->ChatSession.ChatUID, chat->ChatSession.OperatorTextToSend);
+        // A greeting the window put in and he left as it was is not his text.
+        const clsChat &session = chat->ChatSession;
+        if (HisVisitorChat(chats, *chat, me) && !session.OperatorTextIsGreeting &&
+            !session.OperatorTextToSend.isEmpty())
+            aside.drafts.insert(session.ChatUID, session.OperatorTextToSend);
     }
     for (const auto &chat : chats.WaitingFor(me)) {
-        if (WaitsForHim(*chat, me))
-            aside.held << chat->ChatSession.ChatUID;
+        if (HisVisitorChat(chats, *chat, me))
+            aside.waiting << chat->ChatSession.ChatUID;
     }
 }
 
 void Forget()
 {
     putAside().drafts.clear();
-    putAside().held.clear();
+    putAside().waiting.clear();
 }
 
 void GiveBack(clsChattingVisitors &chats)
@@ -101,20 +95,20 @@ void GiveBack(clsChattingVisitors &chats)
         for (auto it = aside.drafts.cbegin(); it != aside.drafts.cend(); ++it) {
             // The list has just made every chat anew: none has a draft of its own yet.
             const auto chat = chats.ChattingVisitorFromChatUID(it.key());
-            if (chat && chat->TalkingToConnection == me)
+            if (chat && HisVisitorChat(chats, *chat, me))
                 chat->ChatSession.OperatorTextToSend = it.value();
         }
     }
-    if (!aside.held.isEmpty() && aside.login.Same(Login::Current())) {
+    if (!aside.waiting.isEmpty() && aside.login.Same(Login::Current())) {
         const qint64 me = modGlobals::Globals->MyConnection;
-        for (const QString &uid : std::as_const(aside.held)) {
+        for (const QString &uid : std::as_const(aside.waiting)) {
             const auto chat = chats.ChattingVisitorFromChatUID(uid);
-            if (chat && chat->TalkingToConnection == me && !chat->IsFinished())
+            if (chat && HisVisitorChat(chats, *chat, me))
                 chats.ReachedMe(chat);
         }
     }
     aside.drafts.clear();
-    aside.held.clear();
+    aside.waiting.clear();
 }
 
 int Waiting()
@@ -124,7 +118,7 @@ int Waiting()
 
 int WaitingPutAside()
 {
-    return int(putAside().held.size());
+    return int(putAside().waiting.size());
 }
 
 } // namespace UnsentDrafts

@@ -62,18 +62,9 @@ QString chatKey(const char *prefix, qint64 connection)
     return QLatin1String(prefix) + QString::number(connection);
 }
 
-enum class Holder { Nobody, Me, Another };
-
-Holder holderOf(const clsChattingVisitor &chat)
-{
-    if (chat.TalkingToConnection == 0)
-        return Holder::Nobody;
-    return chat.TalkingToConnection == modGlobals::Globals->MyConnection ? Holder::Me : Holder::Another;
-}
-
 bool isMine(const clsChattingVisitor &chat)
 {
-    return chat.TalkingToConnection == modGlobals::Globals->MyConnection;
+    return chat.HolderFor(modGlobals::Globals->MyConnection) == clsChattingVisitor::Holder::Me;
 }
 
 // "number:rest" as many payloads are: the number the text before the first ":" begins with, and the
@@ -416,7 +407,7 @@ void ChatEvents::AlreadyChattingError(const QString &text)
     // is mine, monitored, or simply waiting unasked stays.
     QList<Chat> refused;
     for (const auto &chat : modGlobals::ChattingVisitors->List()) {
-        if (!chat->ChatSession.IsMonitoredByMe && holderOf(*chat) != Holder::Me &&
+        if (!chat->ChatSession.IsMonitoredByMe && !isMine(*chat) &&
             m_pendingTakes.contains(chat->Connection) &&
             chat->Name.compare(visitor, Qt::CaseInsensitive) == 0)
             refused << chat;

@@ -593,6 +593,51 @@ private Q_SLOTS:
             QVERIFY(!chat->WaitsFor(12));
     }
 
+    // Whether a chat is still the operator's (12): in the list, not ended by the visitor, and held
+    // by him, monitored by him, or a chat with another operator. A list that does not hold the
+    // chat never calls it his.
+    void stillHis_data()
+    {
+        QTest::addColumn<qint64>("talkingTo");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("his");
+        QTest::newRow("waiting in the queue") << 0ll << "" << false;
+        QTest::newRow("his") << 12ll << "" << true;
+        QTest::newRow("another's") << 14ll << "" << false;
+        QTest::newRow("back in the queue") << 12ll << "queue" << false;
+        QTest::newRow("ended by the visitor") << 12ll << "end" << false;
+        QTest::newRow("monitored by him") << 14ll << "monitor" << true;
+        QTest::newRow("monitored, ended by the visitor") << 14ll << "monitor end" << false;
+        QTest::newRow("operator chat") << 12ll << "operator" << true;
+        QTest::newRow("removed from the list") << 12ll << "remove" << false;
+    }
+    void stillHis()
+    {
+        QFETCH(qint64, talkingTo);
+        QFETCH(QString, then);
+        QFETCH(bool, his);
+        modGlobals::Globals->MyConnection = 12;
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 31, talkingTo));
+        const auto chat = chats.ChattingVisitorFromChatUID("c1");
+        for (const QString &step : then.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == u"queue")
+                chats.UpdateChatter(record("c1", 31, 0));
+            else if (step == u"end")
+                chat->ChatSession.EndedByVisitor();
+            else if (step == u"monitor")
+                chat->ChatSession.IsMonitoredByMe = true;
+            else if (step == u"operator")
+                chat->ChatSession.IsOtherOperator = true;
+            else if (step == u"remove")
+                chats.RemoveChatter(QStringLiteral("c1"));
+        }
+        QCOMPARE(chats.StillHis(*chat, 12), his);
+        clsChattingVisitors other;
+        other.UpdateChatter(record("c1", 31, 12));
+        QVERIFY(!other.StillHis(*chat, 12));
+    }
+
     // One reminder per chat once it has waited the given time, not a moment before, and only while
     // it still waits.
     void remindersOfWaitingChats()

@@ -161,7 +161,7 @@ struct ChatsListRow
     QString chatUID, domain, language, department, monitoredBy, wantsSkills, operatorName;
     bool translating = false;
     // Waits for this operator (clsChattingVisitor::WaitsFor).
-    bool held = false;
+    bool waitsForMe = false;
     qint64 talkingTo = 0;
     qint64 waitedSeconds = 0;
 };
@@ -273,9 +273,9 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
     const bool live = c.TalkingToConnection == 0;
     const qint64 seconds = live ? 0 : c.WaitedForSecondsAt(nowMs);
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
-    const bool held = c.WaitsFor(modGlobals::Globals->MyConnection);
+    const bool waitsForMe = c.WaitsFor(modGlobals::Globals->MyConnection);
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
-        image.held == held && image.waitedSeconds == seconds &&
+        image.waitsForMe == waitsForMe && image.waitedSeconds == seconds &&
         sameText(image.chatUID, c.ChatSession.ChatUID) && sameText(image.domain, c.Domain) &&
         sameText(image.language, c.Language) && sameText(image.department, c.Department) &&
         sameText(image.monitoredBy, c.MonitoredBy) && sameText(image.wantsSkills, c.WantsSkills) &&
@@ -283,7 +283,7 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
         return false;
     image.talkingTo = c.TalkingToConnection;
     image.translating = c.Translating;
-    image.held = held;
+    image.waitsForMe = waitsForMe;
     image.waitedSeconds = seconds;
     image.chatUID = c.ChatSession.ChatUID;
     image.domain = c.Domain;
@@ -300,14 +300,14 @@ void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChatt
 {
     static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
     static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
-    // A chat held for the operator in the chat window: the chat window's mark, and bold.
-    static const QIcon held(QStringLiteral(":/lists/chat-user_symbol_blue.png"));
+    // A chat waiting for the operator in the chat window: the chat window's mark, and bold.
+    static const QIcon waitsForMe(QStringLiteral(":/lists/chat-user_symbol_blue.png"));
     cells[0]->setText(c.ListName());
     cells[0]->setData(image.chatUID, RowTagRole);
-    cells[0]->setIcon(image.held ? held : image.talkingTo > 0 ? chatting : waiting);
+    cells[0]->setIcon(image.waitsForMe ? waitsForMe : image.talkingTo > 0 ? chatting : waiting);
     QFont font = cells[0]->font();
-    if (font.bold() != image.held) {
-        font.setBold(image.held);
+    if (font.bold() != image.waitsForMe) {
+        font.setBold(image.waitsForMe);
         cells[0]->setFont(font);
     }
     cells[1]->setText(cut(image.domain));
