@@ -121,12 +121,15 @@ QString builtAddress(const clsChattingVisitor &chat, const QString &fileName)
 } // namespace
 
 ChatEvents::ChatEvents(Send send)
-    : m_send(std::move(send))
+    : ChatEvents(std::move(send), Ports{})
 {}
 
 ChatEvents::ChatEvents(Send send, Ports ports)
     : m_send(std::move(send))
     , m_ports(ports)
+    , m_announcer([this](const std::vector<Chat> &chats) {
+        Notify(chats.size() == 1 ? WaitingForYouNotice(*chats.front(), false) : WaitingForYouNotice(chats));
+    })
 {}
 
 void ChatEvents::SetPorts(Ports ports)
@@ -175,7 +178,7 @@ void ChatEvents::ReachedOperator(const Chat &chat, bool toldAlready)
     const ChatWindowView *window = OpenWindow();
     const auto shown = window ? window->CurrentChat() : nullptr;
     if (shown && shown != chat)
-        Notify(WaitingForYouNotice(*chat, false));
+        m_announcer.BeganToWait(chat);
 }
 
 Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
@@ -236,6 +239,24 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
              (reminder ? QStringLiteral(" Is Waiting") : QStringLiteral(" Is Waiting For You"));
     n.button = ChatNotice::Button::Show;
     n.key = QStringLiteral("@SHOW:") + chat.ChatSession.ChatUID;
+    n.sound = ChatNotice::Sound::ChatRequest;
+    return n;
+}
+
+ChatNotice ChatEvents::WaitingForYouNotice(const std::vector<Chat> &chats)
+{
+    // The first few by name, the rest counted: the title says how many.
+    constexpr qsizetype kNamed = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < qsizetype(chats.size()) && i < kNamed; ++i)
+        names << DisplayText::Cut(chats[size_t(i)]->Name, DisplayText::kCellCharacters);
+    ChatNotice n;
+    n.title = QStringLiteral("%1 Chats Waiting For You").arg(chats.size());
+    n.text = names.join(QStringLiteral(", "));
+    if (qsizetype(chats.size()) > kNamed)
+        n.text += QStringLiteral(" and %1 More").arg(qsizetype(chats.size()) - kNamed);
+    n.button = ChatNotice::Button::Show;
+    n.key = QStringLiteral("@SHOW:") + chats.front()->ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     return n;
 }

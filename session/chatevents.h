@@ -12,6 +12,7 @@
 
 #include "session/chatports.h"
 #include "session/dispatchports.h"
+#include "session/waitingannouncer.h"
 
 class MainChatsList;
 class SessionWindow;
@@ -67,6 +68,9 @@ public:
     // A chat of the operator's that has begun to wait for him (clsChattingVisitors::ReachedMe), or,
     // as a reminder, still waits; its action shows it.
     static ChatNotice WaitingForYouNotice(const clsChattingVisitor &chat, bool reminder);
+    // Several chats that began to wait for him at once (WaitingAnnouncer), earliest first; its
+    // action shows the earliest.
+    static ChatNotice WaitingForYouNotice(const std::vector<std::shared_ptr<clsChattingVisitor>> &chats);
     // A visitor's line while the operator does not look at the chat.
     static ChatNotice MessageNotice(const clsChattingVisitor &chat, const QString &text);
 
@@ -122,4 +126,6 @@ private:
     Send m_send;
     Ports m_ports;
     QSet<qint64> m_pendingTakes;
+    // The chats ReachedOperator tells of, a few one by one and a burst in one notice.
+    WaitingAnnouncer m_announcer;
 };

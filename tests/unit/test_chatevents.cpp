@@ -11,6 +11,7 @@
 #include "support/chatfixtures.h"
 #include "support/chatportfakes.h"
 #include "support/dispatchfakes.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 
 namespace {
@@ -41,7 +42,12 @@ private:
     std::unique_ptr<ServerDispatcher> d;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    void feed(const QString &frame) { d->ProcessServerData(frame.toUtf8()); }
+    // The frame, and what follows the end of the frames in hand.
+    void feed(const QString &frame)
+    {
+        d->ProcessServerData(frame.toUtf8());
+        QCoreApplication::processEvents();
+    }
     std::shared_ptr<clsChattingVisitor> chat(const QString &uid)
     {
         return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
@@ -135,13 +141,13 @@ private slots:
             << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
 
         // A chat that reaches the operator by itself waits for him. The window coming up on it tells
-        // him; beside another chat shown, a notice does.
+        // him; beside another chat shown, a notice does, once the frames in hand are handled.
         QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
                                        << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
         QTest::newRow("take accepted, another chat on screen")
             << "@CHATACCEPTED:UID-18:Sales" << true << "UID-17" << false
-            << L{"Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)",
-                 "Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
+            << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
+                 "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)"};
         QTest::newRow("take accepted for no known chat")
             << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
         QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
@@ -291,6 +297,69 @@ private slots:
                             : frames.first().startsWith(u"@FROMCLIENT") ? QStringLiteral("O7")
                                                                         : QStringLiteral("UID-18");
         QVERIFY(chat(uid)->WaitsFor(kMe) || frames.first().startsWith(u"@ACCEPTCHAT"));
+    }
+
+    // Chats that begin to wait beside the chat shown, as frames in hand at moments of the
+    // operator's clock ("ms:frame frame …", each frame accepting chat UID-<n> or giving it to
+    // another operator): up to three within a second are told a notice each; the rest of that
+    // second in one notice, once no more join it or when the next second begins, without the
+    // chats that wait no more by then. Each notice as "key title".
+    void aBurstWithinASecondIsToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("told");
+        const auto one = [](int chat) { return QStringLiteral("UID-%1 Chat Waiting For You").arg(chat); };
+        const auto many = [](int first, int count) {
+            return QStringLiteral("UID-%1 %2 Chats Waiting For You").arg(first).arg(count);
+        };
+        QTest::newRow("three at once") << QStringList{"0:30 31 32"} << QStringList{one(30), one(31), one(32)};
+        QTest::newRow("four at once") << QStringList{"0:30 31 32 33"} << QStringList{many(30, 4)};
+        QTest::newRow("two, then two more within the second")
+            << QStringList{"0:30 31", "500:32 33"} << QStringList{one(30), one(31), many(32, 2)};
+        QTest::newRow("four a second apart") << QStringList{"0:30", "1000:31", "2000:32", "3000:33"}
+                                             << QStringList{one(30), one(31), one(32), one(33)};
+        QTest::newRow("four, and four more the next second")
+            << QStringList{"0:30 31 32 33", "1000:34 35 36 37"} << QStringList{many(30, 4), many(34, 4)};
+        QTest::newRow("five, one of them gone to another operator at once")
+            << QStringList{"0:30 31 32 33 34 -31"} << QStringList{many(30, 4)};
+        QTest::newRow("five, the first gone before they are told")
+            << QStringList{"0:30 31 32 33 34", "50:-30"} << QStringList{many(31, 4)};
+    }
+    void aBurstWithinASecondIsToldOnce()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        for (int c = 30; c < 38; ++c)
+            feed(listed(QStringLiteral("UID-%1").arg(c), c, QStringLiteral("Guest %1").arg(c), 0));
+        windows->open = true;
+        windows->current = chat("UID-17");
+        const QDateTime start(QDate(2026, 3, 2), QTime(14, 5, 9));
+        auto now = std::make_shared<QDateTime>(start);
+        const ScopedClock clock([now] { return *now; });
+        n->calls.clear();
+        for (const QString &step : steps) {
+            *now = start.addMSecs(step.section(QLatin1Char(':'), 0, 0).toInt());
+            for (const QString &frame : step.section(QLatin1Char(':'), 1).split(QLatin1Char(' '))) {
+                const QString uid =
+                    QStringLiteral("UID-") + frame.mid(frame.startsWith(QLatin1Char('-')) ? 1 : 0);
+                if (frame.startsWith(QLatin1Char('-')))
+                    d->ProcessServerData(
+                        listed(uid, uid.mid(4).toInt(), QStringLiteral("Guest"), 55).toUtf8());
+                else
+                    d->ProcessServerData((QStringLiteral("@CHATACCEPTED:") + uid).toUtf8());
+            }
+            QCoreApplication::processEvents();
+        }
+        const auto notices = [this] {
+            QStringList found;
+            for (const QString &call : n->calls.filter(QStringLiteral("Notify(@SHOW:")))
+                found << call.section(QLatin1Char('|'), 0, 0).mid(13) + QLatin1Char(' ') +
+                             call.section(QLatin1Char('|'), 1, 1);
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(notices(), told, 2000);
+        QTest::qWait(2 * WaitingAnnouncer::kSettleMs);
+        QCOMPARE(notices(), told);
     }
 
     void acceptanceEngagesAutomaticBusy_data()
