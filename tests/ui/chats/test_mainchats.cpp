@@ -474,7 +474,7 @@ private Q_SLOTS:
             const char *view = board ? "board, " : "list, ";
             QTest::addRow("%staken by another operator", view) << board << "another" << false;
             QTest::addRow("%staken by me", view) << board << "mine" << false;
-            QTest::addRow("%sgone, still held", view) << board << "gone" << false;
+            QTest::addRow("%sgone, still waiting", view) << board << "gone" << false;
             QTest::addRow("%staken, another still waits", view) << board << "another" << true;
         }
     }
