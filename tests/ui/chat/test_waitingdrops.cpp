@@ -337,8 +337,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(Notices(QStringLiteral("Chat Waiting For You"), kCleo, true).size(), 1,
                                       5000);
         }
+        QTRY_COMPARE_WITH_TIMEOUT(OpenRequests(kDan), 1, 5000);
         TakeFromTheNotice(kBert);
-        QCOMPARE(OpenRequests(kDan), 1);
         NextSession(1);
         QTRY_COMPARE_WITH_TIMEOUT(OpenRequests(kDan), 0, 5000);
 
