@@ -127,9 +127,7 @@ ChatEvents::ChatEvents(Send send)
 ChatEvents::ChatEvents(Send send, Ports ports)
     : m_send(std::move(send))
     , m_ports(ports)
-    , m_announcer([this](const std::vector<Chat> &chats) {
-        Notify(chats.size() == 1 ? WaitingForYouNotice(*chats.front(), false) : WaitingForYouNotice(chats));
-    })
+    , m_announcer([this](const std::vector<Chat> &chats) { Notify(WaitingForYouNotice(chats, false)); })
 {}
 
 void ChatEvents::SetPorts(Ports ports)
@@ -226,6 +224,7 @@ ChatNotice ChatEvents::WaitingNotice(const clsChattingVisitor &chat)
     n.button = takeButton();
     n.key = chatKey("@CHAT:", chat.Connection);
     n.sound = ChatNotice::Sound::ChatRequest;
+    n.request = true;
     return n;
 }
 
@@ -243,22 +242,29 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
     return n;
 }
 
-ChatNotice ChatEvents::WaitingForYouNotice(const std::vector<Chat> &chats)
+ChatNotice ChatEvents::WaitingForYouNotice(const std::vector<Chat> &chats, bool reminder)
 {
-    // The first few by name, the rest counted: the title says how many.
-    constexpr qsizetype kNamed = 3;
+    ChatNotice n = WaitingForYouNotice(*chats.front(), reminder);
+    if (chats.size() == 1)
+        return n;
+    const QString waiting = reminder ? QStringLiteral(" Waiting") : QStringLiteral(" Waiting For You");
+    n.title = QString::number(chats.size()) + QStringLiteral(" Chats") + waiting;
+    n.subtitle.clear();
+    // A few names; the chat window's line above the conversation names them all.
+    constexpr size_t kNamed = 3;
     QStringList names;
-    for (qsizetype i = 0; i < qsizetype(chats.size()) && i < kNamed; ++i)
-        names << DisplayText::Cut(chats[size_t(i)]->Name, DisplayText::kCellCharacters);
-    ChatNotice n;
-    n.title = QStringLiteral("%1 Chats Waiting For You").arg(chats.size());
+    for (size_t i = 0; i < chats.size() && i < kNamed; ++i)
+        names << DisplayText::Cut(chats[i]->Name, DisplayText::kCellCharacters);
     n.text = names.join(QStringLiteral(", "));
-    if (qsizetype(chats.size()) > kNamed)
-        n.text += QStringLiteral(" and %1 More").arg(qsizetype(chats.size()) - kNamed);
-    n.button = ChatNotice::Button::Show;
-    n.key = QStringLiteral("@SHOW:") + chats.front()->ChatSession.ChatUID;
-    n.sound = ChatNotice::Sound::ChatRequest;
+    if (chats.size() > kNamed)
+        n.text += QStringLiteral(" And %1 More").arg(chats.size() - kNamed);
+    n.text += QStringLiteral(" Are") + waiting;
     return n;
+}
+
+ChatNotice ChatEvents::ReminderNotice(const std::vector<Chat> &due)
+{
+    return WaitingForYouNotice(due, true);
 }
 
 ChatNotice ChatEvents::MessageNotice(const clsChattingVisitor &chat, const QString &text)
@@ -290,6 +296,8 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         n.button = takeButton();
         n.key = chatKey("@CHAT:", connection);
         n.sound = ChatNotice::Sound::ChatRequest;
+        // The server's own routing gives the chat to him: no request of the queue.
+        n.request = !autoOpen;
         Notify(n);
     }
     if (!autoOpen || !chat)
@@ -498,7 +506,14 @@ void ChatEvents::UpdateCurrentChatPrevLines(const QString &subKey, const QString
     }
     if (!chat)
         return;
-    chat->ChatSession.CurrentChatReceived(data);
+    // A chat found his at the session's first list waits until its lines show one of his.
+    if (chat->ChatSession.CurrentChatReceived(data) &&
+        modGlobals::ChattingVisitors->CurrentLinesCame(*chat, modGlobals::Globals->MyName)) {
+        if (m_ports.chatsList)
+            m_ports.chatsList->UpdateChatsList();
+        if (ChatWindowView *window = OpenWindow())
+            window->UpdateListForChat(chat);
+    }
     ShowAgain(chat);
 }
 
@@ -577,9 +592,29 @@ void ChatEvents::UpdateChatPreview(const QString &subKey, const QString &data)
         window->PreviewUpdated(chat);
 }
 
+void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std::vector<Chat> &toldBefore)
+{
+    // His since the connection was lost, they never reached him while he could see it.
+    if (modGlobals::Globals->NotificationChat) {
+        // Told as the chats that reach him are: many given back at once are one notice.
+        for (const Chat &chat : beganToWait)
+            m_announcer.BeganToWait(chat);
+    }
+    // He heard of them before: he is shown them again, not rung for.
+    for (const Chat &chat : toldBefore) {
+        ChatNotice n = WaitingNotice(*chat);
+        n.sound = ChatNotice::Sound::Silent;
+        Notify(n);
+    }
+}
+
 void ChatEvents::SessionEnded()
 {
     m_pendingTakes.clear();
+    m_announcer.Forget();
+    // Their keys name chats of the session that ended: another visitor may have the number now.
+    if (m_ports.alerts)
+        m_ports.alerts->RemoveAllChatNotices();
 }
 
 // ---------------------------------------------------------------- the conversation

@@ -27,6 +27,16 @@ void WaitingAnnouncer::BeganToWait(const Chat &chat)
         m_endOfFrames.start();
 }
 
+void WaitingAnnouncer::Forget()
+{
+    m_endOfFrames.stop();
+    m_settled.stop();
+    m_queued.clear();
+    m_held.clear();
+    m_secondFrom = QDateTime();
+    m_inSecond = 0;
+}
+
 std::vector<WaitingAnnouncer::Chat> WaitingAnnouncer::StillWaiting(std::vector<Chat> chats)
 {
     const qint64 me = modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;

@@ -30,6 +30,8 @@ public:
 
     // The chat has begun to wait for the operator, and he is to be told.
     void BeganToWait(const Chat &chat);
+    // The session ended: what it had not told yet is left untold.
+    void Forget();
 
 private:
     void EndOfFrames();

@@ -770,6 +770,8 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     m_listChats->viewport()->update();
     if (m_currentChat.get() == chat.get())
         m_lblStatus->setText(chat->ListFullName());
+    // Its current lines may have ended its wait.
+    WaitingChanged();
 }
 
 int WindowChats::RowFor(const clsChattingVisitor &chat)

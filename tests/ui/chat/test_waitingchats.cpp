@@ -712,10 +712,14 @@ private Q_SLOTS:
         QTest::newRow("one") << 1 << QStringList{one.arg("Guest 1")};
         QTest::newRow("three") << 3
                                << QStringList{one.arg("Guest 1"), one.arg("Guest 2"), one.arg("Guest 3")};
-        QTest::newRow("four") << 4
-                              << QStringList{"4 Chats Waiting For You|Guest 1, Guest 2, Guest 3 and 1 More"};
+        QTest::newRow("four")
+            << 4
+            << QStringList{
+                   "4 Chats Waiting For You|Guest 1, Guest 2, Guest 3 And 1 More Are Waiting For You"};
         QTest::newRow("a thousand")
-            << 1000 << QStringList{"1000 Chats Waiting For You|Guest 1, Guest 2, Guest 3 and 997 More"};
+            << 1000
+            << QStringList{
+                   "1000 Chats Waiting For You|Guest 1, Guest 2, Guest 3 And 997 More Are Waiting For You"};
     }
     void aBurstIsToldInOneNotice()
     {
