@@ -105,8 +105,9 @@ FakeScript sessionScript()
     other[2] = QStringLiteral("Other");
     script.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
         .Expect(QStringLiteral("@GETSD:1"))
-        .Send({QStringLiteral("@SD:") + siteRecord(),
-               QStringLiteral("@CLIENTS:") + me.join(QLatin1Char('\t')) + QChar(27) + other.join(QLatin1Char('\t'))});
+        .Send({QStringLiteral("@SD:") + siteRecord(), QStringLiteral("@CLIENTS:") +
+                                                          me.join(QLatin1Char('\t')) + QChar(27) +
+                                                          other.join(QLatin1Char('\t'))});
     return script;
 }
 
@@ -145,7 +146,8 @@ private:
     void Check()
     {
         const QString title = m_window->windowTitle();
-        if (m_at == Clock::time_point{} && (m_startsWith ? title.startsWith(m_expected) : title == m_expected))
+        if (m_at == Clock::time_point{} &&
+            (m_startsWith ? title.startsWith(m_expected) : title == m_expected))
             m_at = Clock::now();
     }
 
@@ -194,7 +196,8 @@ struct Client
         Answer({chatRecord(100, QStringLiteral("FIRST"), kMe), QStringLiteral("@CHATACCEPTED:FIRST"),
                 QStringLiteral("@SITES:")},
                server.getSkills, server.getSkillsAt);
-        if (!SpinUntil([] { return WindowChats::Instance() && WindowChats::Instance()->isVisible(); }, kAnswerMs))
+        if (!SpinUntil([] { return WindowChats::Instance() && WindowChats::Instance()->isVisible(); },
+                       kAnswerMs))
             qFatal("the chat window did not open");
         SpinFor(2000);
     }
@@ -227,8 +230,9 @@ struct Client
             const qint64 connection = 1000 + qint64(round % 50) * 2000 + i;
             const QString uid = QStringLiteral("R%1-%2").arg(round).arg(i);
             frames << chatRecord(connection, uid, kMe);
-            frames << (which == kAccepted ? QStringLiteral("@CHATACCEPTED:") + uid
-                                          : QStringLiteral("@ACCEPTCHAT:%1:shop.example:Visitor %1:").arg(connection));
+            frames << (which == kAccepted
+                           ? QStringLiteral("@CHATACCEPTED:") + uid
+                           : QStringLiteral("@ACCEPTCHAT:%1:shop.example:Visitor %1:").arg(connection));
         }
         frames << QStringLiteral("@SITES:");
         WindowChats *chats = WindowChats::Instance();
@@ -241,7 +245,8 @@ struct Client
         if (chats->ListChats()->ListCount() != n + 1)
             qFatal("the chat window lists %d chats, not %d", chats->ListChats()->ListCount(), n + 1);
         const Clock::time_point written = server.WrittenAt();
-        const double ms = std::max({answered, MsBetween(written, chatTitle.At()), MsBetween(written, mainTitle.At())});
+        const double ms =
+            std::max({answered, MsBetween(written, chatTitle.At()), MsBetween(written, mainTitle.At())});
         // The chats go to another operator and end: the window holds the first chat alone again.
         QStringList away;
         for (int i = 0; i < n; ++i) {
@@ -304,7 +309,8 @@ int main(int argc, char **argv)
             if (median(100) < 0 && median(1000) < 0)
                 continue;
             std::printf("%-40s %10.1f %10.1f %10.1f %12.2f\n",
-                        which == kAccepted ? "@CEV + @CHATACCEPTED each -> shown" : "@CEV + @ACCEPTCHAT each -> shown",
+                        which == kAccepted ? "@CEV + @CHATACCEPTED each -> shown"
+                                           : "@CEV + @ACCEPTCHAT each -> shown",
                         median(100), median(300), median(1000),
                         median(100) > 0 ? (median(1000) / 1000) / (median(100) / 100) : -1);
         }
