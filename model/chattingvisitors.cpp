@@ -81,7 +81,7 @@ clsChattingVisitors::~clsChattingVisitors()
     // Windows may hold a chat longer than the list; out of it, it waits for nobody.
     for (const Entry &e : std::as_const(m_list))
         e->m_heldBy.list = nullptr;
-    for (const Entry &e : m_waiting)
+    for (const auto &[order, e] : m_waiting)
         e->ChatSession.m_waitingOrder = 0;
 }
 
@@ -224,6 +224,12 @@ int clsChattingVisitors::IndexFromChatUID(const QString &chatUID) const
     return int(m_list.indexOf(entry)) + 1;
 }
 
+quint64 clsChattingVisitors::Place(const clsChattingVisitor &chat) const
+{
+    const auto it = m_indexed.find(&chat);
+    return it == m_indexed.end() ? 0 : it->second.sequence + 1;
+}
+
 std::shared_ptr<clsChattingVisitor>
 clsChattingVisitors::ChattingVisitorFromChatUID(const QString &chatUID) const
 {
@@ -305,7 +311,7 @@ bool clsChattingVisitors::startWaiting(const std::shared_ptr<clsChattingVisitor>
     session.m_waitingOrder = ++lastOrder;
     session.m_waitingSince = since;
     session.m_waitingReminded = reminded;
-    m_waiting.push_back(chat);
+    m_waiting.emplace(session.m_waitingOrder, chat);
     chat->Changed();
     return true;
 }
@@ -326,19 +332,22 @@ void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
     clsChat &session = chat.ChatSession;
     if (session.m_waitingOrder == 0)
         return;
+    // Only this chat's own place: a copy of a chat carries its order too.
+    if (const auto it = m_waiting.find(session.m_waitingOrder);
+        it != m_waiting.end() && it->second.get() == &chat)
+        m_waiting.erase(it);
     session.m_waitingOrder = 0;
     session.m_waitingSince = QDateTime();
     session.m_waitingReminded = false;
     chat.m_waitEndedMs = Clock::Now().toMSecsSinceEpoch();
     session.m_waitingUntilLinesCome = false;
-    std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
     chat.Changed();
 }
 
 std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::WaitingFor(qint64 me) const
 {
     std::vector<Entry> waiting;
-    for (const Entry &chat : m_waiting) {
+    for (const auto &[order, chat] : m_waiting) {
         if (chat->WaitsFor(me))
             waiting.push_back(chat);
     }
@@ -384,6 +393,27 @@ bool clsChattingVisitors::isPending(const clsChattingVisitor &e)
 
 int clsChattingVisitors::MyTotalPendingChats() const
 {
+    recount(m_countedFor);
+    return m_pending;
+}
+
+int clsChattingVisitors::WaitingForCount(qint64 me) const
+{
+    recount(me);
+    return m_waitingForMe;
+}
+
+void clsChattingVisitors::recount(qint64 me) const
+{
+    if (me != m_countedFor) {
+        // Another operator: every chat is counted for him once.
+        m_countedFor = me;
+        m_waitingForMe = 0;
+        for (auto &[chat, keys] : m_indexed) {
+            keys.waitsForMe = chat->WaitsFor(me);
+            m_waitingForMe += keys.waitsForMe ? 1 : 0;
+        }
+    }
     for (clsChattingVisitor *chat : m_recount) {
         chat->m_heldBy.recount = false;
         const auto it = m_indexed.find(chat);
@@ -394,9 +424,13 @@ int clsChattingVisitors::MyTotalPendingChats() const
             m_pending += pending ? 1 : -1;
             it->second.pending = pending;
         }
+        const bool waits = chat->WaitsFor(me);
+        if (waits != it->second.waitsForMe) {
+            m_waitingForMe += waits ? 1 : -1;
+            it->second.waitsForMe = waits;
+        }
     }
     m_recount.clear();
-    return m_pending;
 }
 
 // The indexes hold every entry under the keys it had when last indexed. A lookup checks the entry's
@@ -412,8 +446,11 @@ void clsChattingVisitors::index(const Entry &entry)
     keys.pending = isPending(*entry);
     if (keys.pending)
         ++m_pending;
-    m_indexed.insert_or_assign(entry.get(), keys);
     entry->m_heldBy.list = this;
+    keys.waitsForMe = entry->WaitsFor(m_countedFor);
+    if (keys.waitsForMe)
+        ++m_waitingForMe;
+    m_indexed.insert_or_assign(entry.get(), keys);
     addTo(m_byChatUID, keys.chatUID, entry);
     addTo(m_byConnection, keys.connection, entry);
     addTo(m_byIPAddress, keys.ipAddress, entry);
@@ -453,6 +490,8 @@ void clsChattingVisitors::unindex(const Entry &entry)
     removeFrom(m_byIPAddress, it->second.ipAddress, entry.get());
     if (it->second.pending)
         --m_pending;
+    if (it->second.waitsForMe)
+        --m_waitingForMe;
     m_indexed.erase(it);
     if (entry->m_heldBy.changed)
         std::erase(m_changed, entry.get());

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,9 @@ public:
 
     // The position (from 1) of the first entry with that chat UID; 0 when none.
     int IndexFromChatUID(const QString &chatUID) const;
+    // Orders the chats as the list does: a chat later in the list has a greater number; 0 for a
+    // chat the list does not hold. Constant time, where a position would cost a walk.
+    quint64 Place(const clsChattingVisitor &chat) const;
     std::shared_ptr<clsChattingVisitor> ChattingVisitorFromChatUID(const QString &chatUID) const;
     // The first visitor chat of that connection that is neither finished nor closing; failing
     // that, the first closing one that is not finished.
@@ -110,6 +114,9 @@ public:
     // The chats that wait for operator me (clsChattingVisitor::WaitsFor), in the order they reached
     // him. Only the few that reached him are looked at, however long the list.
     std::vector<std::shared_ptr<clsChattingVisitor>> WaitingFor(qint64 me) const;
+    // How many they are. Kept as MyTotalPendingChats is: only the chats that told of a change since
+    // are looked at again (every chat once when me is not the operator counted for last time).
+    int WaitingForCount(qint64 me) const;
     // Those of them that began to wait at least seconds before now and were not named in a reminder
     // yet, earliest first; each is counted as reminded from now on. The chat in sight (in front of
     // him) is passed over and stays due, so that he is reminded of it once he has left it waiting.
@@ -149,8 +156,9 @@ private:
         QString chatUID;
         qint64 connection = 0;
         QString ipAddress;
-        // Counted in m_pending.
+        // Counted in m_pending, and in m_waitingForMe.
         mutable bool pending = false;
+        mutable bool waitsForMe = false;
     };
     using Entry = std::shared_ptr<clsChattingVisitor>;
     using Bucket = QList<Entry>;
@@ -173,15 +181,20 @@ private:
     // The chats that told of a change not yet handed on (clsChattingVisitor::Changed).
     std::vector<clsChattingVisitor *> m_changed;
     std::vector<Entry> m_goneFromMe;
-    // The chats that reached the operator and have not been answered or seen since, in that order.
-    std::vector<Entry> m_waiting;
+    // The chats that reached the operator and have not been answered or seen since, by the order
+    // they reached him in (clsChat::WaitingOrder): one that stops waiting leaves without a walk.
+    std::map<qint64, Entry> m_waiting;
     bool startWaiting(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since, bool reminded);
     void stopWaiting(clsChattingVisitor &chat);
     quint64 m_shape = newShape();
     static quint64 newShape();
-    // The pending chats as last counted, and the chats changed since, to be counted again.
+    // The pending chats and those waiting for operator m_countedFor as last counted, and the chats
+    // changed since, to be counted again.
     mutable int m_pending = 0;
+    mutable int m_waitingForMe = 0;
+    mutable qint64 m_countedFor = 0;
     mutable std::vector<clsChattingVisitor *> m_recount;
+    void recount(qint64 me) const;
     static bool isPending(const clsChattingVisitor &chat);
 };
 

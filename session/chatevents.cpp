@@ -121,12 +121,13 @@ QString builtAddress(const clsChattingVisitor &chat, const QString &fileName)
 } // namespace
 
 ChatEvents::ChatEvents(Send send)
-    : m_send(std::move(send))
+    : ChatEvents(std::move(send), Ports{})
 {}
 
 ChatEvents::ChatEvents(Send send, Ports ports)
     : m_send(std::move(send))
     , m_ports(ports)
+    , m_announcer([this](const std::vector<Chat> &chats) { Notify(WaitingForYouNotice(chats, false)); })
 {}
 
 void ChatEvents::SetPorts(Ports ports)
@@ -175,7 +176,7 @@ void ChatEvents::ReachedOperator(const Chat &chat, bool toldAlready)
     const ChatWindowView *window = OpenWindow();
     const auto shown = window ? window->CurrentChat() : nullptr;
     if (shown && shown != chat)
-        Notify(WaitingForYouNotice(*chat, false));
+        m_announcer.BeganToWait(chat);
 }
 
 Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
@@ -241,23 +242,29 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
     return n;
 }
 
-ChatNotice ChatEvents::ReminderNotice(const std::vector<Chat> &due)
+ChatNotice ChatEvents::WaitingForYouNotice(const std::vector<Chat> &chats, bool reminder)
 {
-    if (due.size() == 1)
-        return WaitingForYouNotice(*due.front(), true);
-    ChatNotice n = WaitingForYouNotice(*due.front(), true);
-    n.title = QString::number(due.size()) + QStringLiteral(" Chats Waiting");
+    ChatNotice n = WaitingForYouNotice(*chats.front(), reminder);
+    if (chats.size() == 1)
+        return n;
+    const QString waiting = reminder ? QStringLiteral(" Waiting") : QStringLiteral(" Waiting For You");
+    n.title = QString::number(chats.size()) + QStringLiteral(" Chats") + waiting;
     n.subtitle.clear();
     // A few names; the chat window's line above the conversation names them all.
     constexpr size_t kNamed = 3;
     QStringList names;
-    for (size_t i = 0; i < due.size() && i < kNamed; ++i)
-        names << DisplayText::Cut(due[i]->Name, DisplayText::kCellCharacters);
+    for (size_t i = 0; i < chats.size() && i < kNamed; ++i)
+        names << DisplayText::Cut(chats[i]->Name, DisplayText::kCellCharacters);
     n.text = names.join(QStringLiteral(", "));
-    if (due.size() > kNamed)
-        n.text += QStringLiteral(" And %1 More").arg(due.size() - kNamed);
-    n.text += QStringLiteral(" Are Waiting");
+    if (chats.size() > kNamed)
+        n.text += QStringLiteral(" And %1 More").arg(chats.size() - kNamed);
+    n.text += QStringLiteral(" Are") + waiting;
     return n;
+}
+
+ChatNotice ChatEvents::ReminderNotice(const std::vector<Chat> &due)
+{
+    return WaitingForYouNotice(due, true);
 }
 
 ChatNotice ChatEvents::MessageNotice(const clsChattingVisitor &chat, const QString &text)
@@ -589,8 +596,9 @@ void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std:
 {
     // His since the connection was lost, they never reached him while he could see it.
     if (modGlobals::Globals->NotificationChat) {
+        // Told as the chats that reach him are: many given back at once are one notice.
         for (const Chat &chat : beganToWait)
-            Notify(WaitingForYouNotice(*chat, false));
+            m_announcer.BeganToWait(chat);
     }
     // He heard of them before: he is shown them again, not rung for.
     for (const Chat &chat : toldBefore) {
@@ -603,6 +611,7 @@ void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std:
 void ChatEvents::SessionEnded()
 {
     m_pendingTakes.clear();
+    m_announcer.Forget();
     // Their keys name chats of the session that ended: another visitor may have the number now.
     if (m_ports.alerts)
         m_ports.alerts->RemoveAllChatNotices();

@@ -13,6 +13,7 @@
 
 #include "session/chatports.h"
 #include "session/dispatchports.h"
+#include "session/waitingannouncer.h"
 
 class MainChatsList;
 class SessionWindow;
@@ -68,8 +69,10 @@ public:
     // A chat of the operator's that has begun to wait for him (clsChattingVisitors::ReachedMe), or,
     // as a reminder, still waits; its action shows it.
     static ChatNotice WaitingForYouNotice(const clsChattingVisitor &chat, bool reminder);
-    // The reminder of chats that still wait for him, due together (earliest first): one notice, its
-    // action showing the earliest.
+    // Chats that began to wait for him together (WaitingAnnouncer), or that are due a reminder
+    // together, earliest first: one notice, its action showing the earliest.
+    static ChatNotice WaitingForYouNotice(const std::vector<std::shared_ptr<clsChattingVisitor>> &chats,
+                                          bool reminder);
     static ChatNotice ReminderNotice(const std::vector<std::shared_ptr<clsChattingVisitor>> &due);
     // A visitor's line while the operator does not look at the chat.
     static ChatNotice MessageNotice(const clsChattingVisitor &chat, const QString &text);
@@ -93,7 +96,8 @@ public:
     void UpdateChatPreview(const QString &subKey, const QString &data) override;
     // It waits for him no more; the chat window shows it as no longer the operator's.
     void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) override;
-    // Each chat that began to wait is announced; each request told before is told again, silently.
+    // The chats that began to wait are announced as chats reaching him are (many at once in one
+    // notice); each request told before is told again, silently.
     void ChatsGivenBack(const std::vector<std::shared_ptr<clsChattingVisitor>> &beganToWait,
                         const std::vector<std::shared_ptr<clsChattingVisitor>> &toldBefore) override;
     // The session has ended: no take is pending any more, and the notices of its chats go.
@@ -129,4 +133,6 @@ private:
     Send m_send;
     Ports m_ports;
     QSet<qint64> m_pendingTakes;
+    // The chats ReachedOperator tells of, a few one by one and a burst in one notice.
+    WaitingAnnouncer m_announcer;
 };

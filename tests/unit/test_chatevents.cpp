@@ -14,6 +14,7 @@
 #include "support/chatfixtures.h"
 #include "support/chatportfakes.h"
 #include "support/dispatchfakes.h"
+#include "support/scopedclock.h"
 #include "support/testmain.h"
 
 namespace {
@@ -44,7 +45,12 @@ private:
     std::unique_ptr<ServerDispatcher> d;
 
     clsGlobals &g() { return *modGlobals::Globals; }
-    void feed(const QString &frame) { d->ProcessServerData(frame.toUtf8()); }
+    // The frame, and what follows the end of the frames in hand.
+    void feed(const QString &frame)
+    {
+        d->ProcessServerData(frame.toUtf8());
+        QCoreApplication::processEvents();
+    }
     std::shared_ptr<clsChattingVisitor> chat(const QString &uid)
     {
         return modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(uid);
@@ -138,13 +144,13 @@ private slots:
             << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
 
         // A chat that reaches the operator by itself waits for him. The window coming up on it tells
-        // him; beside another chat shown, a notice does.
+        // him; beside another chat shown, a notice does, once the frames in hand are handled.
         QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
                                        << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
         QTest::newRow("take accepted, another chat on screen")
             << "@CHATACCEPTED:UID-18:Sales" << true << "UID-17" << false
-            << L{"Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)",
-                 "Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
+            << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
+                 "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)"};
         QTest::newRow("take accepted for no known chat")
             << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
         QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
@@ -296,6 +302,69 @@ private slots:
         QVERIFY(chat(uid)->WaitsFor(kMe) || frames.first().startsWith(u"@ACCEPTCHAT"));
     }
 
+    // Chats that begin to wait beside the chat shown, as frames in hand at moments of the
+    // operator's clock ("ms:frame frame …", each frame accepting chat UID-<n> or giving it to
+    // another operator): up to three within a second are told a notice each; the rest of that
+    // second in one notice, once no more join it or when the next second begins, without the
+    // chats that wait no more by then. Each notice as "key title".
+    void aBurstWithinASecondIsToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("told");
+        const auto one = [](int chat) { return QStringLiteral("UID-%1 Chat Waiting For You").arg(chat); };
+        const auto many = [](int first, int count) {
+            return QStringLiteral("UID-%1 %2 Chats Waiting For You").arg(first).arg(count);
+        };
+        QTest::newRow("three at once") << QStringList{"0:30 31 32"} << QStringList{one(30), one(31), one(32)};
+        QTest::newRow("four at once") << QStringList{"0:30 31 32 33"} << QStringList{many(30, 4)};
+        QTest::newRow("two, then two more within the second")
+            << QStringList{"0:30 31", "500:32 33"} << QStringList{one(30), one(31), many(32, 2)};
+        QTest::newRow("four a second apart") << QStringList{"0:30", "1000:31", "2000:32", "3000:33"}
+                                             << QStringList{one(30), one(31), one(32), one(33)};
+        QTest::newRow("four, and four more the next second")
+            << QStringList{"0:30 31 32 33", "1000:34 35 36 37"} << QStringList{many(30, 4), many(34, 4)};
+        QTest::newRow("five, one of them gone to another operator at once")
+            << QStringList{"0:30 31 32 33 34 -31"} << QStringList{many(30, 4)};
+        QTest::newRow("five, the first gone before they are told")
+            << QStringList{"0:30 31 32 33 34", "50:-30"} << QStringList{many(31, 4)};
+    }
+    void aBurstWithinASecondIsToldOnce()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        for (int c = 30; c < 38; ++c)
+            feed(listed(QStringLiteral("UID-%1").arg(c), c, QStringLiteral("Guest %1").arg(c), 0));
+        windows->open = true;
+        windows->current = chat("UID-17");
+        const QDateTime start(QDate(2026, 3, 2), QTime(14, 5, 9));
+        auto now = std::make_shared<QDateTime>(start);
+        const ScopedClock clock([now] { return *now; });
+        n->calls.clear();
+        for (const QString &step : steps) {
+            *now = start.addMSecs(step.section(QLatin1Char(':'), 0, 0).toInt());
+            for (const QString &frame : step.section(QLatin1Char(':'), 1).split(QLatin1Char(' '))) {
+                const QString uid =
+                    QStringLiteral("UID-") + frame.mid(frame.startsWith(QLatin1Char('-')) ? 1 : 0);
+                if (frame.startsWith(QLatin1Char('-')))
+                    d->ProcessServerData(
+                        listed(uid, uid.mid(4).toInt(), QStringLiteral("Guest"), 55).toUtf8());
+                else
+                    d->ProcessServerData((QStringLiteral("@CHATACCEPTED:") + uid).toUtf8());
+            }
+            QCoreApplication::processEvents();
+        }
+        const auto notices = [this] {
+            QStringList found;
+            for (const QString &call : n->calls.filter(QStringLiteral("Notify(@SHOW:")))
+                found << call.section(QLatin1Char('|'), 0, 0).mid(13) + QLatin1Char(' ') +
+                             call.section(QLatin1Char('|'), 1, 1);
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(notices(), told, 2000);
+        QTest::qWait(2 * WaitingAnnouncer::kSettleMs);
+        QCOMPARE(notices(), told);
+    }
+
     void acceptanceEngagesAutomaticBusy_data()
     {
         QTest::addColumn<int>("chosenMeanwhile"); // -1: none
@@ -333,25 +402,35 @@ private slots:
     }
 
     // The next session's first chats list: after a lost connection, Carol, his since, is told of as
-    // waiting for him, and Dan, still in the queue, whose request he was told of, is offered again
-    // without a sound; after a session ended on purpose nobody is told of anything. The end of the
-    // session took every chat notice away first. Carol's current lines, holding one of his, end
-    // her wait, and the lists hear of it.
+    // waiting for him (once the frames in hand are handled), and Dan, still in the queue, whose request he
+    // was told of, is offered again without a sound; after a session ended on purpose nobody is told of
+    // anything. The end of the session took every chat notice away first. Carol's current lines, holding one
+    // of his, end her wait, and the lists hear of it. Many his since are told in one notice, as a burst of
+    // chats reaching him is.
     void theFirstListAfterASession_data()
     {
         using L = QStringList;
         QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("othersHisSince");
         QTest::addColumn<QStringList>("told");
         QTest::newRow("connection lost")
-            << true
+            << true << 0
             << L{"RemoveAllChatNotices()",
-                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)",
-                 "Notify(@CHAT:18|Chat Waiting||Dan Is Waiting|Take||Silent|request)"};
-        QTest::newRow("ended on purpose") << false << L{"RemoveAllChatNotices()"};
+                 "Notify(@CHAT:18|Chat Waiting||Dan Is Waiting|Take||Silent|request)",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)"};
+        QTest::newRow("connection lost, four more his since")
+            << true << 4
+            << L{"RemoveAllChatNotices()",
+                 "Notify(@CHAT:18|Chat Waiting||Dan Is Waiting|Take||Silent|request)",
+                 "Notify(@SHOW:UID-20|5 Chats Waiting For You||Carol, Guest 21, Guest 22 And 2 More Are "
+                 "Waiting "
+                 "For You|Show||ChatRequest)"};
+        QTest::newRow("ended on purpose") << false << 0 << L{"RemoveAllChatNotices()"};
     }
     void theFirstListAfterASession()
     {
         QFETCH(bool, lost);
+        QFETCH(int, othersHisSince);
         QFETCH(QStringList, told);
         g().ServerName = QStringLiteral("chat.example");
         g().ServerUserName = QStringLiteral("eve");
@@ -365,10 +444,20 @@ private slots:
         d->SessionEnded();
         modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
         const QString esc(QChar(27));
-        feed(QStringLiteral("@VISITORS:") + listed("UID-17", 17, "Alice", kMe).mid(5) + esc +
-             listed("UID-18", 18, "Dan", 0).mid(5) + esc + listed("UID-20", 20, "Carol", kMe).mid(5));
-        QStringList calls = n->calls.filter(QRegularExpression(QStringLiteral("^(Notify|RemoveAll)")));
-        QCOMPARE(calls, told);
+        QString visitors = QStringLiteral("@VISITORS:") + listed("UID-17", 17, "Alice", kMe).mid(5) + esc +
+                           listed("UID-18", 18, "Dan", 0).mid(5) + esc +
+                           listed("UID-20", 20, "Carol", kMe).mid(5);
+        for (int c = 21; c < 21 + othersHisSince; ++c)
+            visitors +=
+                esc +
+                listed(QStringLiteral("UID-%1").arg(c), c, QStringLiteral("Guest %1").arg(c), kMe).mid(5);
+        feed(visitors);
+        const auto calls = [this] {
+            return n->calls.filter(QRegularExpression(QStringLiteral("^(Notify|RemoveAll)")));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(calls(), told, 2000);
+        QTest::qWait(2 * WaitingAnnouncer::kSettleMs);
+        QCOMPARE(calls(), told);
         QVERIFY(chat("UID-20")->WaitsFor(kMe));
         // Alice, answered before the loss, waits only when nothing was put aside.
         QCOMPARE(chat("UID-17")->WaitsFor(kMe), !lost);

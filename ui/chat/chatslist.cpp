@@ -117,9 +117,15 @@ void ChatsList::SetListIndex(int row)
 
 void ChatsList::AddRow(const QString &text)
 {
-    auto *item = new QTreeWidgetItem(this);
+    InsertRow(ListCount(), text);
+}
+
+void ChatsList::InsertRow(int row, const QString &text)
+{
+    auto *item = new QTreeWidgetItem;
     item->setText(0, text);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    insertTopLevelItem(row, item);
 }
 
 void ChatsList::DeleteAllRows()

@@ -56,6 +56,8 @@ public:
     // Selects the row (the change signal runs before this returns); -1 clears the selection.
     void SetListIndex(int row);
     void AddRow(const QString &text);
+    // A row before the one at row (at the end for ListCount()).
+    void InsertRow(int row, const QString &text);
     void DeleteAllRows();
 
     QString Cell(int row) const;

@@ -13,7 +13,6 @@
 #include "model/modglobals.h"
 #include "ui/chat/chatcontrols.h"
 #include "ui/chat/chatlook.h"
-#include "ui/chat/chatslist.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/widgethelpers.h"
 
@@ -43,17 +42,12 @@ std::vector<std::shared_ptr<clsChattingVisitor>> WaitingLine::WaitingBesideShown
     const auto chats = modGlobals::ChattingVisitors;
     if (!chats)
         return waiting;
-    const qint64 me = modGlobals::Globals->MyConnection;
     const auto shown = m_window.GetCurrentChat();
-    // The list holds every chat of the operator's: the few rows, not the server's whole list.
-    const ChatsList &list = *m_window.ListChats();
-    for (int row = 0; row < list.ListCount(); ++row) {
-        const auto chat = chats->ChattingVisitorFromChatUID(list.RowTag(row));
-        if (chat && chat != shown && chat->WaitsFor(me))
-            waiting.push_back(chat);
-    }
-    std::sort(waiting.begin(), waiting.end(), [](const auto &a, const auto &b) {
-        return a->ChatSession.WaitingOrder() < b->ChatSession.WaitingOrder();
+    // What waits, in the order it reached him: the few that did, not the server's whole list.
+    waiting = chats->WaitingFor(modGlobals::Globals->MyConnection);
+    m_window.LookedAt(qint64(waiting.size()));
+    std::erase_if(waiting, [this, &shown](const std::shared_ptr<clsChattingVisitor> &chat) {
+        return chat == shown || m_window.ListChatIndex(chat->ChatSession.ChatUID) < 0;
     });
     return waiting;
 }

@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "core/htmlescape.h"
@@ -239,6 +241,10 @@ void WindowChats::CreateControls()
     m_fillTop = Fill(m_content, "FillTop");
 
     m_waiting = std::make_unique<WaitingLine>(*this, m_content);
+    // What waits is shown once the frames in hand have been handled: a burst of chats is shown once.
+    m_waitingDue.setSingleShot(true);
+    m_waitingDue.setInterval(0);
+    connect(&m_waitingDue, &QTimer::timeout, this, &WindowChats::WaitingChanged);
 
     // The input box comes first in the focus order.
     setTabOrder(m_txtChat, m_listChats);
@@ -419,10 +425,13 @@ QPlainTextEdit *WindowChats::SuggestionsInput()
 void WindowChats::StartChat()
 {
     // A chat that came by itself while another is shown: prepared like any other and listed beside
-    // it, where it waits for the operator, marked and named above the conversation.
+    // it, where it waits for the operator, marked and named above the conversation. Its row alone
+    // is written: many chats coming at once cost a row each.
     if (const auto aside = std::exchange(m_openAside, nullptr)) {
         m_preparation->Prepare(aside);
-        UpdateChatsList();
+        if (Listed(*aside))
+            ListRow(RowFor(*aside), *aside);
+        WaitingChangedSoon();
         return;
     }
     UpdateChatsList();
@@ -646,12 +655,20 @@ void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
     WaitingChanged();
 }
 
+void WindowChats::WaitingChangedSoon()
+{
+    if (!m_waitingDue.isActive())
+        m_waitingDue.start();
+}
+
 void WindowChats::WaitingChanged()
 {
+    m_waitingDue.stop();
     m_waiting->Refresh();
     const auto waiting = modGlobals::ChattingVisitors
                              ? modGlobals::ChattingVisitors->WaitingFor(G().MyConnection)
                              : std::vector<std::shared_ptr<clsChattingVisitor>>();
+    m_chatsLookedAt += qint64(waiting.size());
     setWindowTitle(Badge::Title(QStringLiteral("Chats"), int(waiting.size())));
     // The main window's marks (and its badge) follow only when what waits has changed.
     std::vector<const clsChattingVisitor *> now;
@@ -697,24 +714,18 @@ QPushButton *WindowChats::btnShowWaiting() const
 void WindowChats::UpdateChatsList()
 {
     m_listChats->DeleteAllRows();
+    m_rowOfChat.clear();
+    m_rowPlaces.clear();
     const auto chats = modGlobals::ChattingVisitors;
     if (chats) {
         // A copy: selecting a row runs the change handler, which may touch the collection.
         const QList<std::shared_ptr<clsChattingVisitor>> list = chats->List();
+        m_chatsLookedAt += list.size();
         for (const auto &chat : list) {
             if (!Listed(*chat))
                 continue;
-            const clsChat &session = chat->ChatSession;
-            QString text = chat->Name;
-            if (session.IsMonitoredByMe)
-                text += QStringLiteral(" (Monitored)");
-            else if (session.IsFinishedByVisitor)
-                text += QStringLiteral(" (Closed)");
-            m_listChats->AddRow(text);
-            const int row = m_listChats->ListCount() - 1;
-            m_listChats->SetRowTag(row, session.ChatUID);
-            if (!session.IsFinishedByVisitor)
-                m_listChats->SetRowPicture(row, RowPictureFor(*chat));
+            const int row = InsertRowFor(*chat);
+            ListRow(row, *chat);
             if (m_currentChat.get() == chat.get())
                 m_listChats->SetListIndex(row);
         }
@@ -746,12 +757,8 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
             FillCurrentChat();
         return;
     }
-    int row = ListChatIndex(session.ChatUID);
-    if (row == -1) {
-        m_listChats->AddRow(chat->Name);
-        row = m_listChats->ListCount() - 1;
-        m_listChats->SetRowTag(row, session.ChatUID);
-    }
+    const int row = RowFor(*chat);
+    ++m_rowsWritten;
     const QString flag = session.IsTyping               ? QStringLiteral("T")
                          : session.IsWaitingForResponse ? QStringLiteral("W")
                                                         : QString();
@@ -767,6 +774,54 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     WaitingChanged();
 }
 
+int WindowChats::RowFor(const clsChattingVisitor &chat)
+{
+    const int row = ListChatIndex(chat.ChatSession.ChatUID);
+    return row != -1 ? row : InsertRowFor(chat);
+}
+
+int WindowChats::InsertRowFor(const clsChattingVisitor &chat)
+{
+    const QString &uid = chat.ChatSession.ChatUID;
+    // The rows keep the chats' order: a chat accepted before one that came earlier still stands
+    // after it. One the chats model does not hold goes last.
+    const auto &chats = modGlobals::ChattingVisitors;
+    quint64 place = chats ? chats->Place(chat) : 0;
+    if (place == 0)
+        place = std::numeric_limits<quint64>::max();
+    const int row =
+        int(std::upper_bound(m_rowPlaces.begin(), m_rowPlaces.end(), place) - m_rowPlaces.begin());
+    m_listChats->InsertRow(row, chat.Name);
+    m_listChats->SetRowTag(row, uid);
+    m_rowPlaces.insert(m_rowPlaces.begin() + row, place);
+    // The rows below it move down one.
+    for (int below = row + 1; below < m_listChats->ListCount(); ++below) {
+        const QString key = m_listChats->RowTag(below).toCaseFolded();
+        if (m_rowOfChat.value(key) == below - 1)
+            m_rowOfChat.insert(key, below);
+    }
+    // The first row of a chat UID is the one found, as a walk from the top would find it.
+    const QString key = uid.toCaseFolded();
+    const auto found = m_rowOfChat.constFind(key);
+    if (found == m_rowOfChat.cend() || found.value() > row)
+        m_rowOfChat.insert(key, row);
+    return row;
+}
+
+void WindowChats::ListRow(int row, const clsChattingVisitor &chat)
+{
+    ++m_rowsWritten;
+    const clsChat &session = chat.ChatSession;
+    QString text = chat.Name;
+    if (session.IsMonitoredByMe)
+        text += QStringLiteral(" (Monitored)");
+    else if (session.IsFinishedByVisitor)
+        text += QStringLiteral(" (Closed)");
+    m_listChats->SetCell(row, text);
+    if (!session.IsFinishedByVisitor)
+        m_listChats->SetRowPicture(row, RowPictureFor(chat));
+}
+
 bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     const auto &chats = modGlobals::ChattingVisitors;
@@ -775,11 +830,7 @@ bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
 
 int WindowChats::ListChatIndex(const QString &chatUID) const
 {
-    for (int row = 0; row < m_listChats->ListCount(); ++row) {
-        if (m_listChats->RowTag(row).compare(chatUID, Qt::CaseInsensitive) == 0)
-            return row;
-    }
-    return -1;
+    return m_rowOfChat.value(chatUID.toCaseFolded(), -1);
 }
 
 void WindowChats::ListChats_Change()

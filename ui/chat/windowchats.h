@@ -10,6 +10,7 @@
 // (ChatSending), leaving and closing chats (ChatLeaving), the links of its views (ChatLinks), the
 // run-time menus (ChatMenus), the files sent to visitors (ChatFiles), the preparation of a chat
 // before it is shown (ChatPreparation) and the line naming the chats that wait (WaitingLine).
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -96,8 +97,13 @@ public:
     // True while the chat is in the chats model (a sheet or a translation answers after it may
     // have gone).
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
-    // The first row whose tag equals the UID (letter case ignored); -1 when none.
+    // The first row whose tag equals the UID (letter case ignored); -1 when none. Constant time.
     int ListChatIndex(const QString &chatUID) const;
+    // The work the list and the line of waiting chats have done, for the tests that count it per
+    // chat: rows written, and chats looked at by the walks of the chats model and of what waits.
+    qint64 RowsWritten() const { return m_rowsWritten; }
+    qint64 ChatsLookedAt() const { return m_chatsLookedAt; }
+    void LookedAt(qint64 chats) { m_chatsLookedAt += chats; }
     // The chat can take the operator's line: it is still his (clsChattingVisitors::StillHis).
     static bool TakesLines(const std::shared_ptr<clsChattingVisitor> &chat);
 
@@ -198,8 +204,15 @@ private:
     // His line went out in chat: it waits for him no more.
     void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
     // A chat began or stopped waiting for him: the line above the conversation, the title and the
-    // main window's chats list follow.
+    // main window's chats list follow; at once, or, for the chats that come by themselves, once
+    // the frames in hand have been handled, so that a burst of them is shown once.
     void WaitingChanged();
+    void WaitingChangedSoon();
+    // The chat's row; made where the chat stands in the chats' order when it has none.
+    int RowFor(const clsChattingVisitor &chat);
+    int InsertRowFor(const clsChattingVisitor &chat);
+    // The row as a rebuild of the list writes it: the name with the chat's state, its picture.
+    void ListRow(int row, const clsChattingVisitor &chat);
     // The window showed the chat: a monitoring or an operator chat has been looked at.
     void Seen(const std::shared_ptr<clsChattingVisitor> &chat);
     // The main window's chats list shows the marks as they are now.
@@ -227,6 +240,13 @@ private:
     bool m_mainListToRefresh = false;
     // The chats waiting for him as the main window's list last heard of them.
     std::vector<const clsChattingVisitor *> m_waitingShown;
+    QTimer m_waitingDue;
+    // The row of each chat UID listed (case-folded), the first where one is listed twice, and the
+    // place of each row's chat in the chats' order (clsChattingVisitors::Place).
+    QHash<QString, int> m_rowOfChat;
+    std::vector<quint64> m_rowPlaces;
+    qint64 m_rowsWritten = 0;
+    qint64 m_chatsLookedAt = 0;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;

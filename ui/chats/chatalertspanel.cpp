@@ -75,25 +75,24 @@ void ChatAlertsPanel::RemoveAllNotifications()
 void ChatAlertsPanel::UpdateBadge()
 {
     const auto &chats = *modGlobals::ChattingVisitors;
-    const auto forMe = chats.WaitingFor(modGlobals::Globals->MyConnection);
-    const int waiting = chats.MyTotalPendingChats() + int(forMe.size());
+    const qint64 me = modGlobals::Globals->MyConnection;
+    // Counted as the chats change: many chats waiting for him cost a frame nothing.
+    const int forMe = chats.WaitingForCount(me);
+    const int waiting = chats.MyTotalPendingChats() + forMe;
     WithdrawRequestsLeft();
     // A notice of a chat that no longer waits for him would show him what he has answered.
-    if (!m_waitingNotices.isEmpty()) {
-        QSet<QString> still;
-        for (const auto &chat : forMe)
-            still.insert(chat->ChatSession.ChatUID);
-        for (auto it = m_waitingNotices.begin(); it != m_waitingNotices.end();) {
-            if (still.contains(*it)) {
-                ++it;
-                continue;
-            }
-            if (m_notifier)
-                m_notifier->RemoveByKey(QStringLiteral("@SHOW:") + *it);
-            it = m_waitingNotices.erase(it);
+    for (auto it = m_waitingNotices.begin(); it != m_waitingNotices.end();) {
+        ++m_chatsLookedAt;
+        const auto chat = chats.ChattingVisitorFromChatUID(*it);
+        if (chat && chat->WaitsFor(me)) {
+            ++it;
+            continue;
         }
+        if (m_notifier)
+            m_notifier->RemoveByKey(QStringLiteral("@SHOW:") + *it);
+        it = m_waitingNotices.erase(it);
     }
-    if (forMe.empty())
+    if (forMe == 0)
         m_reminders.stop();
     else if (!m_reminders.isActive())
         m_reminders.start();

@@ -41,8 +41,12 @@ public:
 
     // The chats waiting to be taken and those waiting for the operator, on the badge and in the
     // window title. A chat that no longer waits for him loses its notices; while any does, the
-    // reminder (NotificationChat30) is looked for.
+    // reminder (NotificationChat30) is looked for. Called for every change of the chats list, it
+    // looks at the chats that changed and at the notices of those waiting for him, not at every
+    // chat that waits.
     void UpdateBadge();
+    // The chats UpdateBadge has looked at, for the tests that count work per frame.
+    qint64 ChatsLookedAt() const { return m_chatsLookedAt; }
     // The chat the chat window shows while it is the active window: he is looking at it, and no
     // reminder tells him of it.
     void SetChatInSight(std::function<std::shared_ptr<clsChattingVisitor>()> inSight)
@@ -77,4 +81,5 @@ private:
     // Runs while a chat waits for him.
     QTimer m_reminders;
     void RemindersDue();
+    qint64 m_chatsLookedAt = 0;
 };

@@ -444,10 +444,13 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
     std::unordered_set<const clsChattingVisitor *> added;
     for (qsizetype k = m_seenChats; k < chats.size(); ++k)
         added.insert(chats[k].get());
-    // The rows to look at again: those of the chats that changed, and those whose shown wait counts
-    // on with the clock. A chat that came into view or left it has the rows walked.
+    // The rows to look at again: those of the chats that changed, and, once a second, those whose
+    // shown wait counts on with the clock. A chat that came into view or left it has the rows walked.
+    const qint64 second = nowMs / 1000;
+    const bool counting = second != m_countingSecond;
+    m_countingSecond = second;
     std::vector<int> rows;
-    rows.reserve(changed.size() + m_countingRows.size());
+    rows.reserve(changed.size() + (counting ? m_countingRows.size() : 0));
     for (const clsChattingVisitor *chat : changed) {
         const int row = ValueOr(m_rowOf, chat, -1);
         const bool shown = !chat->ChatSession.IsOtherOperator;
@@ -456,8 +459,10 @@ bool ChatsListPanel::WriteChangedRows(const std::vector<const clsChattingVisitor
         if (row >= 0)
             rows.push_back(row);
     }
-    for (const clsChattingVisitor *chat : std::as_const(m_countingRows))
-        rows.push_back(ValueOr(m_rowOf, chat, -1));
+    if (counting) {
+        for (const clsChattingVisitor *chat : std::as_const(m_countingRows))
+            rows.push_back(ValueOr(m_rowOf, chat, -1));
+    }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::shared_ptr<clsChattingVisitor>> rowChats;

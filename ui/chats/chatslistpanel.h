@@ -293,9 +293,11 @@ private:
     std::unordered_map<const clsChattingVisitor *, int> m_rowOf;
     bool m_rowOfValid = false;
     // The chats not waiting whose rows show a wait that counts on with the clock (one that waits
-    // for him, or one taken here and not yet started): written again at every rebuild, as a walk
-    // would.
+    // for him, or one taken here and not yet started): written again at the first rebuild of every
+    // second of the clock, as a walk would. Not at every rebuild: a burst of chats reaching him
+    // would write every one of them again for each.
     std::unordered_set<const clsChattingVisitor *> m_countingRows;
+    qint64 m_countingSecond = std::numeric_limits<qint64>::min();
     // Of the taken chats' rows and boxes whose wait counts on, those that keep the tick going
     // (TicksWhileTaken); the board's page counts its boxes on by itself from the time the tick
     // hands it.

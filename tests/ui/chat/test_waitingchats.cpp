@@ -700,6 +700,84 @@ private Q_SLOTS:
         DesktopBus::SetSession(nullptr);
     }
 
+    // Chats that reach the operator in one burst while he writes to Alice: up to three are told a
+    // notice each, as before; more, in one notice that counts them and names the first, whose action
+    // shows the earliest of them, with the keyboard. None of it moves his keys from Alice's input.
+    void aBurstIsToldInOneNotice_data()
+    {
+        QTest::addColumn<int>("chats");
+        // The notices' summaries and bodies, in the order they came.
+        QTest::addColumn<QStringList>("told");
+        const QString one = QStringLiteral("Chat Waiting For You|Shop\n%1 Is Waiting For You");
+        QTest::newRow("one") << 1 << QStringList{one.arg("Guest 1")};
+        QTest::newRow("three") << 3
+                               << QStringList{one.arg("Guest 1"), one.arg("Guest 2"), one.arg("Guest 3")};
+        QTest::newRow("four")
+            << 4
+            << QStringList{
+                   "4 Chats Waiting For You|Guest 1, Guest 2, Guest 3 And 1 More Are Waiting For You"};
+        QTest::newRow("a thousand")
+            << 1000
+            << QStringList{
+                   "1000 Chats Waiting For You|Guest 1, Guest 2, Guest 3 And 997 More Are Waiting For You"};
+    }
+    void aBurstIsToldInOneNotice()
+    {
+        QFETCH(int, chats);
+        QFETCH(QStringList, told);
+        PrivateBus bus;
+        if (!bus.Start())
+            QFAIL(qPrintable(bus.Error()));
+        const QDBusConnection client = bus.Connect(QStringLiteral("burst-client"));
+        DesktopBus::SetSession(&client);
+        FakeNotifications notifications(bus.Connect(QStringLiteral("burst-server")),
+                                        {"actions", "body", "body-markup", "sound"});
+        QVERIFY(notifications.Register());
+        modGlobals::Globals->NotificationChat = true;
+        const auto waitingNotices = [&notifications] {
+            QStringList found;
+            for (const auto &n : notifications.notifications) {
+                if (n.summary.endsWith(QLatin1String("Waiting For You")))
+                    found << n.summary + QLatin1Char('|') + n.body;
+            }
+            return found;
+        };
+
+        QList<Visitor> guests;
+        QStringList burst;
+        for (int i = 1; i <= chats; ++i) {
+            guests << Visitor{1000 + i, QStringLiteral("Guest %1").arg(i)};
+            burst << inState(QStringLiteral("mine"), guests.last().connection, guests.last().name)
+                  << QStringLiteral("@CHATACCEPTED:") + Uid(guests.last());
+        }
+        FakeScript script = AliceThenOthers({});
+        script.Expect(QStringLiteral("@BURST")).Send(burst).Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Hold on"));
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@BURST")));
+        QTRY_COMPARE_WITH_TIMEOUT(Window().ListChats()->ListCount(), chats + 1, kStuckMs);
+        QTRY_COMPARE_WITH_TIMEOUT(waitingNotices(), told, 5000);
+        Type(QStringLiteral(" please"));
+        QTest::qWait(300);
+        QCOMPARE(waitingNotices(), told);
+        QCOMPARE(Shown(), ChatOf(kAlice));
+        QCOMPARE(Window().txtChat()->toPlainText(), QStringLiteral("Hold on please"));
+
+        // The last notice's action shows the earliest of the chats it tells of.
+        const FakeNotifications::Shown &last = notifications.notifications.last();
+        QVERIFY(last.actions.contains(QStringLiteral("show")));
+        const Visitor shown = chats <= 3 ? guests.at(chats - 1) : guests.first();
+        notifications.InvokeAction(last.id, QStringLiteral("show"));
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), ChatOf(shown), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" Hi"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(shown), QStringList{Greeting(shown.name) + " Hi"}, 5000);
+        QCOMPARE(LinesTo(kAlice), QStringList());
+        QCOMPARE(Alice().ChatSession.OperatorTextToSend, QStringLiteral("Hold on please"));
+        m_chat.Stop();
+        DesktopBus::SetSession(nullptr);
+    }
+
     // A chat accepted while the operator types in the ticket form or the transcript's e-mail sheet,
     // and one while he types in the preferences with the chat window closed: every key reaches
     // where he typed; the chat waits, or comes up in a window that did not take the keyboard.

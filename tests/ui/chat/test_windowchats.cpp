@@ -641,7 +641,8 @@ private Q_SLOTS:
         w.StartChat();
         QCOMPARE(w.GetCurrentChat(), a);
         QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
-        QCOMPARE(w.windowTitle(), QStringLiteral("(1) Chats"));
+        // A chat that came by itself is counted once the frames in hand have been handled.
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("(1) Chats"));
         Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(w.GetCurrentChat(), b);
         QVERIFY(!b->WaitsFor(modGlobals::Globals->MyConnection));

@@ -22,16 +22,22 @@
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "ui/chat/chatslist.h"
+#include "ui/chat/windowchats.h"
+#include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
+#include "ui/common/widgethelpers.h"
 #include "ui/main/mainwindow.h"
 
 namespace {
 
 const QString ESC = QString(QChar(27));
 constexpr int kHeld = 3000;
+// The operator's connection (FakeScript::FullLogin).
+constexpr int kMe = 7;
 
 QString siteRecord()
 {
@@ -178,6 +184,27 @@ class TestHeldLists : public QObject
         return Start(s);
     }
 
+    // Logged in, the chat window open on chat 0, which is his; the frames follow the test's "@BURST"
+    // in one write, then a "@SITES" answered with "@GETSKILLS" once every frame before it has been
+    // handled.
+    bool StartWithOneChatShown(const QStringList &frames)
+    {
+        FakeScript s = FakeScript::FullLogin({QStringLiteral("1")});
+        s.Expect(QStringLiteral("@GETSD:1"))
+            .Send({QStringLiteral("@SD:") + siteRecord(),
+                   QStringLiteral("@CEV:") + chatRecord(0, QStringLiteral("Sales"), kMe),
+                   QStringLiteral("@CHATACCEPTED:chat-0")})
+            .Expect(QStringLiteral("@BURST"))
+            .Send(frames)
+            .Send(QStringLiteral("@SITES:"));
+        return Start(s) && QTest::qWaitFor(
+                               [] {
+                                   return WindowChats::Instance() && WindowChats::Instance()->isVisible() &&
+                                          WindowChats::Instance()->ListChats()->ListCount() == 1;
+                               },
+                               kStuckMs);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
@@ -289,6 +316,72 @@ private Q_SLOTS:
         QCOMPARE(list.Cell(int(tags.indexOf(QStringLiteral("chat-18"))), 0).isEmpty(), false);
         QCOMPARE(list.RowTag(list.ListIndex()), QStringLiteral("chat-20"));
         QCOMPARE(server->ConnectionCount(), 1);
+    }
+
+    // Chats reaching the operator in one burst while the chat window shows one of his cost each a
+    // row of the window's list and a few looks at what waits, however many come at once; a whole
+    // list written again, or every waiting chat looked at, for each chat would cost as many as the
+    // chats held. The window's list and title, the line of waiting chats, and the main window's
+    // list and count end up showing every one of them.
+    void aBurstOfChatsCostsWhatItAdds_data()
+    {
+        QTest::addColumn<QString>("word"); // what gives him each chat after the "@CEV" that makes it his
+        QTest::addColumn<int>("chats");
+        QTest::newRow("50 takes accepted") << QStringLiteral("@CHATACCEPTED") << 50;
+        QTest::newRow("400 takes accepted") << QStringLiteral("@CHATACCEPTED") << 400;
+        QTest::newRow("400 chats routed to him") << QStringLiteral("@ACCEPTCHAT") << 400;
+    }
+    void aBurstOfChatsCostsWhatItAdds()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, chats);
+        QStringList frames;
+        for (int i = 1; i <= chats; ++i) {
+            frames << QStringLiteral("@CEV:") + chatRecord(i, QStringLiteral("Sales"), kMe);
+            frames << (word == u"@CHATACCEPTED"
+                           ? QStringLiteral("@CHATACCEPTED:chat-%1").arg(i)
+                           : QStringLiteral("@ACCEPTCHAT:%1:Shop:Visitor %2:").arg(100 + i).arg(i));
+        }
+        QVERIFY(StartWithOneChatShown(frames));
+        WindowChats &window = *WindowChats::Instance();
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("(1) Chats"), 10000);
+        const ChatsListPanel &list = *w->findChild<ChatsListPanel *>();
+        const ChatAlertsPanel &alerts = *w->findChild<ChatAlertsPanel *>();
+        const qint64 rowsBefore = window.RowsWritten();
+        const qint64 lookedBefore = window.ChatsLookedAt();
+        const qint64 comparedBefore = list.RowsCompared();
+        const qint64 countedBefore = alerts.ChatsLookedAt();
+        const auto answers = [this] { return server->AllReceived().count(QStringLiteral("@GETSKILLS")); };
+        const int answersBefore = answers();
+        QVERIFY(w->TheClient().Session().TCPSend(QStringLiteral("@BURST")));
+        QTRY_COMPARE_WITH_TIMEOUT(answers(), answersBefore + 1, kStuckMs);
+
+        const QString count = QStringLiteral("(%1) ").arg(chats + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), count + QStringLiteral("Chats"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->windowTitle().startsWith(count), 10000);
+        QCOMPARE(window.ListChats()->ListCount(), chats + 1);
+        QCOMPARE(modGlobals::ChattingVisitors->WaitingFor(kMe).size(), size_t(chats + 1));
+        // Named beside the chat shown, in the order they came.
+        const QString named = modGlobals::WholeText(window.lblWaiting());
+        QVERIFY2(named.startsWith(QStringLiteral("Waiting for you: Visitor 1, Visitor 2, ")),
+                 qPrintable(named));
+        QCOMPARE(named.count(QStringLiteral(", ")), chats - 1);
+        QVERIFY(named.endsWith(QStringLiteral("Visitor %1").arg(chats)));
+        QCOMPARE(window.GetCurrentChat()->ChatSession.ChatUID, QStringLiteral("chat-0"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->ListChats()->model()->rowCount(), chats + 1, 10000);
+
+        const auto perChat = [chats](qint64 work) { return double(work) / chats; };
+        const double rows = perChat(window.RowsWritten() - rowsBefore);
+        const double looked = perChat(window.ChatsLookedAt() - lookedBefore);
+        const double compared = perChat(list.RowsCompared() - comparedBefore);
+        const double counted = perChat(alerts.ChatsLookedAt() - countedBefore);
+        const QString work = QStringLiteral("per chat: %1 rows written, %2 chats looked at, %3 main rows "
+                                            "compared, %4 chats counted")
+                                 .arg(rows)
+                                 .arg(looked)
+                                 .arg(compared)
+                                 .arg(counted);
+        QVERIFY2(rows <= 2 && looked <= 8 && compared <= 4 && counted <= 4, qPrintable(work));
     }
 
     // The same on the board: a frame that changes no chat hands the board no box, and one that
