@@ -106,6 +106,9 @@ public:
     }
 
 protected:
+    // Every object of the program passes here, some of them half made (the web engine builds its
+    // own while it runs): the keeper only compares watched with the window's own objects and never
+    // looks into it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!m_window || !InWindow(watched))
@@ -135,11 +138,13 @@ protected:
     }
 
 private:
-    bool InWindow(QObject *watched) const
+    // The window itself, its platform window (through which every key, click and touch the platform
+    // delivers comes in first) or the widget that has its focus (where a key sent to the window
+    // goes, and where a shortcut is asked for first).
+    bool InWindow(const QObject *watched) const
     {
-        if (watched->isWidgetType())
-            return static_cast<QWidget *>(watched)->window() == m_window;
-        return watched->isWindowType() && watched == m_window->windowHandle();
+        return watched == m_window || watched == m_window->windowHandle() ||
+               watched == m_window->focusWidget();
     }
 
     void HandBack()
