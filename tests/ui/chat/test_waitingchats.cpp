@@ -684,8 +684,8 @@ private Q_SLOTS:
         // The offscreen platform hands the activation of a window with a transient parent (as the
         // ticket form has, for its stacking) to that parent; a desktop does not.
         if (where == u"ticket" && QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP(
-                "the offscreen platform cannot give the ticket form the keyboard; run under scripts/desktop");
+            QSKIP("the offscreen platform cannot give the ticket form the keyboard: "
+                  "desktop_ui_test_waitingchats runs this row on a desktop");
         FakeScript script = chatWindowOpen ? AliceThenOthers({kBert}) : UpToTheRequest();
         if (!chatWindowOpen)
             script.Expect(QStringLiteral("@CHAT:17"))
