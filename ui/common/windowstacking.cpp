@@ -420,6 +420,12 @@ void ShowWithoutTakingKeyboard(QWidget *window)
     // is modal over the whole program unless told otherwise.)
     window->setWindowModality(Qt::NonModal);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A box or question stands over every window of the program until it is answered, whichever of
+    // them the operator or the program raises or opens later: transient for the window it opened
+    // over, it would stand over that one alone, and the window manager would stack another (the
+    // chat window he clicks) over it. It takes no key all the same.
+    if (qobject_cast<QDialog *>(window))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
     window->show();
 }
 

@@ -44,9 +44,11 @@ inline constexpr int kKeyboardKeptMs = 1000;
 // activates it anyway in its first second (the offscreen platform activates every window shown),
 // the keyboard goes back at once to the window and the widget that had it, and keys that reach the
 // window in that second go there too, so that none presses one of its buttons. A click on it ends
-// that second early: the operator has put the keyboard there himself. A window already shown is
-// raised with what stands over it, but the window in use, when it is not one of those, is raised
-// again over them: it stays in front, with the keyboard.
+// that second early: the operator has put the keyboard there himself.
+// A dialog (a box, a question) stays on top until it is answered, over every window of the program
+// whichever of them opens or is raised later.
+// A window already shown is raised with what stands over it, but the window in use, when it is not
+// one of those, is raised again over them: it stays in front, with the keyboard.
 void ShowWithoutTakingKeyboard(QWidget *window);
 
 // Makes box a notice: a box that tells the operator something the program found on its own (a
