@@ -156,13 +156,11 @@ protected:
     }
 
 private:
-    // The window itself, its platform window (through which every key, click and touch the platform
-    // delivers comes in first) or the widget that has its focus (where a key sent to the window
-    // goes, and where a shortcut is asked for first).
+    // The window itself, or its platform window, through which every key, click and touch the
+    // platform delivers comes in first (the question whether a key is a shortcut too).
     bool InWindow(const QObject *watched) const
     {
-        return watched == m_window || watched == m_window->windowHandle() ||
-               watched == m_window->focusWidget();
+        return watched == m_window || watched == m_window->windowHandle();
     }
 
     void HandBack()
