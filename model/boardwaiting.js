@@ -6,11 +6,15 @@ var latest = {};
 // The waiting element may be missing (the box of a finished chat, a page mid-reload): the colour
 // change must not stop at it. The text goes into the element's one text node where it has one,
 // and a class is written only when it changes: a new node or class each second in every box in
-// view leaves the engine garbage to collect and styles to work out again.
+// view leaves the engine garbage to collect and styles to work out again. Only a box in the queue
+// takes the colours of its wait: a taken chat's box (class "chatting") keeps its own look.
 function updateWaiting(id, value, secs) {
     latest[id] = [value, secs];
     var w = document.getElementById('wait' + id);
     var c = document.getElementById('chat' + id);
+    if (c && (' ' + c.className + ' ').indexOf(' chatting ') >= 0) {
+        c = null;
+    }
     if (w) {
         var t = w.firstChild;
         if (t && t.nodeType === 3 && !t.nextSibling) {

@@ -176,11 +176,12 @@ function tickWaiting(now) {
         if (!w) {
             continue;
         }
-        // The wait made when the page was made, to the nearest whole second: the times of all the
-        // boxes in view then turn over together, at one tick a second, and the other tick writes
-        // nothing. Each write is a frame the engine draws and hands to the window, and changes to
-        // tell the accessibility bridge; a time shown is still within a second of the exact one.
-        var secs = Math.round(+w.getAttribute('data-waited') / 1000) + Math.floor(now / 1000);
+        // The whole seconds waited when the page was made: the times of all the boxes in view then
+        // turn over together, at one tick a second, and the other tick writes nothing. Each write
+        // is a frame the engine draws and hands to the window, and changes to tell the
+        // accessibility bridge. A time shown is within a second of the exact one and never ahead
+        // of it, so that a wait that ends stops where it stood or a little later, never earlier.
+        var secs = Math.floor(+w.getAttribute('data-waited') / 1000) + Math.floor(now / 1000);
         if (secs < 0) {
             secs = 0;
         }

@@ -24,11 +24,22 @@ clsChattingVisitor::clsChattingVisitor()
     : VisitDetail(std::make_shared<clsVisitDetail>())
 {}
 
+clsChattingVisitor::Holder clsChattingVisitor::HolderFor(qint64 me) const
+{
+    if (TalkingToConnection == 0)
+        return Holder::Nobody;
+    return TalkingToConnection == me ? Holder::Me : Holder::Another;
+}
+
+bool clsChattingVisitor::IsHis(qint64 me) const
+{
+    return HolderFor(me) == Holder::Me || ChatSession.IsMonitoredByMe || ChatSession.IsOtherOperator;
+}
+
 bool clsChattingVisitor::WaitsFor(qint64 me) const
 {
-    const clsChat &session = ChatSession;
-    return session.WaitingOrder() > 0 && !session.IsFinishedByVisitor &&
-           ((me != 0 && TalkingToConnection == me) || session.IsMonitoredByMe);
+    // Only a chat in a list reaches anybody.
+    return ChatSession.WaitingOrder() > 0 && m_heldBy.list && m_heldBy.list->StillHis(*this, me);
 }
 
 void clsChattingVisitor::Changed()
@@ -102,28 +113,43 @@ qint64 clsChattingVisitor::ConnectedMs() const
     return epochMs(ConnectedDate, m_connected).ms;
 }
 
+std::optional<clsChattingVisitor::WaitSpan> clsChattingVisitor::waitSpan() const
+{
+    const qint64 me = myConnection();
+    if (TalkingToConnection > 0 && TalkingToConnection != me)
+        return std::nullopt;
+    const EpochMs &from = epochMs(ConnectedDate, m_connected);
+    if (ChatSession.IsMonitoredByMe || !from.valid)
+        return std::nullopt;
+    WaitSpan span{from.ms, std::nullopt};
+    // His chat: the visitor waits on, from his arrival, until he has answered; a chat the visitor
+    // left counts on as a waiting one does, until it goes.
+    const bool his = me != 0 && TalkingToConnection == me;
+    if (his && ChatSession.WaitingOrder() > 0)
+        return span;
+    if (his && m_waitEndedMs != 0) {
+        span.toMs = m_waitEndedMs;
+        return span;
+    }
+    if (ChatSession.HasStartedChatting) {
+        const EpochMs &started = epochMs(ChatSession.StartDate, m_started);
+        if (!started.valid)
+            return std::nullopt;
+        span.toMs = started.ms;
+    }
+    return span;
+}
+
 bool clsChattingVisitor::WaitCountsUp() const
 {
-    if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
-        return false;
-    return !ChatSession.IsMonitoredByMe && !ChatSession.HasStartedChatting &&
-           epochMs(ConnectedDate, m_connected).valid;
+    const std::optional<WaitSpan> span = waitSpan();
+    return span && !span->toMs;
 }
 
 qint64 clsChattingVisitor::WaitedForSecondsAt(qint64 nowMs) const
 {
-    if (TalkingToConnection > 0 && TalkingToConnection != myConnection())
-        return 0;
-    if (ChatSession.IsMonitoredByMe)
-        return 0;
-    const EpochMs &from = epochMs(ConnectedDate, m_connected);
-    if (!from.valid)
-        return 0;
-    if (ChatSession.HasStartedChatting) {
-        const EpochMs &started = epochMs(ChatSession.StartDate, m_started);
-        return started.valid ? secondsBetween(from.ms, started.ms) : 0;
-    }
-    return secondsBetween(from.ms, nowMs);
+    const std::optional<WaitSpan> span = waitSpan();
+    return span ? secondsBetween(span->fromMs, span->toMs.value_or(nowMs)) : 0;
 }
 
 qint64 clsChattingVisitor::WaitedForSeconds() const
@@ -178,9 +204,8 @@ QString clsChattingVisitor::ListMarks() const
 QString clsChattingVisitor::ListFullName() const
 {
     const bool monitoring = ChatSession.IsMonitoredByMe;
-    // A visitor chat no longer this operator's says whose it is now.
-    const bool goneFromMe = !monitoring && !ChatSession.IsOtherOperator && !ChatSession.IsFinishedByVisitor &&
-                            TalkingToConnection != myConnection();
+    // A chat that went on without this operator says whose it is now.
+    const bool goneFromMe = !ChatSession.IsFinishedByVisitor && !IsHis(myConnection());
     QString text;
     if (monitoring) {
         text = QStringLiteral("Monitoring Chat With ") + Name.trimmed() + QStringLiteral(" And ") +
@@ -319,7 +344,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         suffix = QStringLiteral(" chatting");
         // Waiting for this operator: the box stands out as the list's row does.
         if (modGlobals::Globals && WaitsFor(modGlobals::Globals->MyConnection))
-            suffix += QStringLiteral(" held");
+            suffix += QStringLiteral(" waitingforyou");
         const QString name = TalkingToOperatorName();
         operatorText = name.size() > kOperatorNameRoom
                            ? Text(name.left(kOperatorNameRoom)) + QStringLiteral("..")
@@ -365,7 +390,7 @@ QString clsChattingVisitor::HTMLBox(const QString &boxId, qint64 nowMs) const
         box += QStringLiteral("<div class='monitored'>&nbsp;</div>") + eol;
     // The board counts the waiting times of the boxes in view itself: from how long each visitor
     // had waited when the page was made and how long ago that was, which each tick hands it.
-    const QString counts = waiting && WaitCountsUp()
+    const QString counts = WaitCountsUp()
                                ? QStringLiteral("' data-waited='") + QString::number(nowMs - ConnectedMs())
                                : QString();
     box += QStringLiteral(" <div id='wait") + id + QStringLiteral("' class='waited") + counts +

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "model/chat.h"
 
@@ -38,7 +39,10 @@ public:
     // From when the waiting time counts.
     QDateTime ConnectedDate;
     clsChat ChatSession;
+    // The 30-second notice of a chat in the queue is behind it (raised, or not wanted then).
     bool Notified30 = false;
+    // A request notice (ChatNotice::request) has offered the chat in the queue to the operator.
+    bool RequestTold = false;
     qint64 Notified60 = 0;
     bool VisitDetailReceived = false;
     std::shared_ptr<clsVisitDetail> VisitDetail;
@@ -52,15 +56,25 @@ public:
     // it itself; whoever else changes a listed chat (its fields or its session's) calls this after.
     void Changed();
 
-    // The chat waits for the operator of that connection: it reached him (clsChat::WaitingOrder), it
-    // goes on, and it is still his (held by him, monitored by him, or a chat with another operator).
+    // Who has the chat, seen by the operator of connection me: nobody (it waits in the queue), he,
+    // or another operator.
+    enum class Holder { Nobody, Me, Another };
+    Holder HolderFor(qint64 me) const;
+    // The chat is the operator's, whether it goes on or not: held by him, monitored by him, or a
+    // chat with another operator. Whether it is his now, in the list, is
+    // clsChattingVisitors::StillHis.
+    bool IsHis(qint64 me) const;
+    // The chat waits for the operator of that connection: it reached him (clsChat::WaitingOrder)
+    // and it is still his (clsChattingVisitors::StillHis).
     bool WaitsFor(qint64 me) const;
 
     // ---- Display texts, computed on every read
     // The operator who has the chat, or the operators of a past chat; "" when unknown.
     QString TalkingToOperatorName() const;
-    // Whole seconds the visitor has waited: frozen once this operator's chat has started, 0 for a
-    // chat of another operator or one this operator monitors.
+    // Whole seconds the visitor has waited, from ConnectedDate: 0 for a chat of another operator or
+    // one this operator monitors. A chat of his counts on while it waits for him (it reached him
+    // and he has not answered it yet) and stops where that wait ended; one that never waited for
+    // him stops where his chat started.
     qint64 WaitedForSeconds() const;
     // The same at nowMs (milliseconds since the epoch): a list reads the clock once for all its
     // chats, and no chat's wait looks at the time zone more than once for each date it holds.
@@ -88,7 +102,7 @@ public:
 
     // This chat's box on the chats board, its box and waiting element ids
     // made from boxId (clsChattingVisitors::BoardId; the connection number when empty); ends with
-    // a line end. The waiting element of a waiting chat whose wait counts up carries the
+    // a line end. The waiting element of a chat whose wait counts up (WaitCountsUp) carries the
     // milliseconds waited so far (data-waited), from which the board's tickWaiting counts on.
     QString HTMLBox(const QString &boxId = QString()) const;
     // The same made at nowMs (milliseconds since the epoch).
@@ -150,4 +164,17 @@ private:
     static const EpochMs &epochMs(const QDateTime &date, EpochMs &cache);
     mutable EpochMs m_connected;
     mutable EpochMs m_started;
+
+    // When the chat last stopped waiting for this operator (clsChattingVisitors::stopWaiting), in
+    // milliseconds since the epoch; 0 while it never did.
+    qint64 m_waitEndedMs = 0;
+
+    // The wait the lists show, in milliseconds since the epoch: from the visitor's arrival to its
+    // end, none while it counts up. Nothing for a chat whose wait shows as 0.
+    struct WaitSpan
+    {
+        qint64 fromMs = 0;
+        std::optional<qint64> toMs;
+    };
+    std::optional<WaitSpan> waitSpan() const;
 };

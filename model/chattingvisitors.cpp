@@ -267,15 +267,44 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
 
 bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat)
 {
+    return startWaiting(chat, Clock::Now(), false);
+}
+
+bool clsChattingVisitors::WaitsAgain(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since,
+                                     bool reminded)
+{
+    return startWaiting(chat, since.isValid() ? since : Clock::Now(), reminded);
+}
+
+bool clsChattingVisitors::FoundMine(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!ReachedMe(chat))
+        return false;
+    chat->ChatSession.m_waitingUntilLinesCome = true;
+    return true;
+}
+
+bool clsChattingVisitors::CurrentLinesCame(clsChattingVisitor &chat, const QString &operatorName)
+{
+    clsChat &session = chat.ChatSession;
+    if (!std::exchange(session.m_waitingUntilLinesCome, false) || !session.HasLineFrom(operatorName))
+        return false;
+    stopWaiting(chat);
+    return true;
+}
+
+bool clsChattingVisitors::startWaiting(const std::shared_ptr<clsChattingVisitor> &chat,
+                                       const QDateTime &since, bool reminded)
+{
     static qint64 lastOrder = 0;
-    if (!chat || !m_indexed.contains(chat.get()))
+    if (!chat || !Holds(*chat))
         return false;
     clsChat &session = chat->ChatSession;
     if (session.m_waitingOrder > 0)
         return false;
     session.m_waitingOrder = ++lastOrder;
-    session.m_waitingSince = Clock::Now();
-    session.m_waitingReminded = false;
+    session.m_waitingSince = since;
+    session.m_waitingReminded = reminded;
     m_waiting.push_back(chat);
     chat->Changed();
     return true;
@@ -300,6 +329,8 @@ void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
     session.m_waitingOrder = 0;
     session.m_waitingSince = QDateTime();
     session.m_waitingReminded = false;
+    chat.m_waitEndedMs = Clock::Now().toMSecsSinceEpoch();
+    session.m_waitingUntilLinesCome = false;
     std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
     chat.Changed();
 }
@@ -315,12 +346,14 @@ std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::WaitingFor
 }
 
 std::vector<std::shared_ptr<clsChattingVisitor>>
-clsChattingVisitors::TakeDueReminders(qint64 me, const QDateTime &now, int seconds)
+clsChattingVisitors::TakeDueReminders(qint64 me, const QDateTime &now, int seconds,
+                                      const clsChattingVisitor *inSight)
 {
     std::vector<Entry> due;
     for (Entry &chat : WaitingFor(me)) {
         clsChat &session = chat->ChatSession;
-        if (!session.m_waitingReminded && session.m_waitingSince.msecsTo(now) >= qint64(seconds) * 1000) {
+        if (chat.get() != inSight && !session.m_waitingReminded &&
+            session.m_waitingSince.msecsTo(now) >= qint64(seconds) * 1000) {
             session.m_waitingReminded = true;
             due.push_back(std::move(chat));
         }
@@ -476,22 +509,23 @@ QString boardHead()
         // into one box then lays out and paints that box only, not the rows of boxes around it.
         QStringLiteral(".chat {contain: size layout paint;}"),
         QStringLiteral(".chatting {background: rgba(197,238,249,1);}"),
-        QStringLiteral(".held {outline: 3px solid rgba(58,120,194,1); outline-offset: -3px;}"),
-        QStringLiteral(".held .name {font-weight: bold;}"),
+        QStringLiteral(".waitingforyou {outline: 3px solid rgba(58,120,194,1); outline-offset: -3px;}"),
+        QStringLiteral(".waitingforyou .name {font-weight: bold;}"),
         QStringLiteral(".waitingchat30 {background: rgba(166,237,173,0.67);}"),
         QStringLiteral(".waitingchat60{background: rgba(239,172,165,0.67);}"),
         QStringLiteral(".name {padding-bottom:5px;float:left;width:180px;overflow:hidden;}"),
         QStringLiteral(".loca {padding-bottom:5px;width:230px;overflow:hidden;font-size:10px;}"),
-        QStringLiteral(
-            ".lang {float:right;font-size:10px;padding-top:3px;color:gray;width:50px;overflow:hidden;"
-            "text-align:right;}"),
+        // The small texts' grey, as the box's own, reads at 4.5:1 or more on the grey of a box and
+        // the blue of a taken one.
+        QStringLiteral(".lang {float:right;font-size:10px;padding-top:3px;color:rgba(99,99,99,1);width:50px;"
+                       "overflow:hidden;text-align:right;}"),
         QStringLiteral(".site {font-size:14px;width:230px;overflow:hidden;clear:both;}"),
         QStringLiteral(".dept {font-size:12px;width:230px;overflow:hidden;}"),
         QStringLiteral(".op {font-size:12px;padding-top:7px;float:left;}"),
         QStringLiteral(".opname {font-size:12px;padding-left:5px;padding-top:7px;float:right;}"),
         QStringLiteral(".monitored {font-size:10px;clear:both;float:left;padding-top:5px;max-width:180px;"
                        "overflow:hidden;}"),
-        QStringLiteral(".waited {font-size:10px;color:gray;float:right;padding-top:5px;}"),
+        QStringLiteral(".waited {font-size:10px;color:rgba(99,99,99,1);float:right;padding-top:5px;}"),
         QStringLiteral(".waitedlong {font-size:10px;color:rgba(176,0,0,1);float:right;padding-top:5px;}"),
         // On the green and red of a waiting box the box's greys would not read: its texts darken
         // as a box does under the pointer.

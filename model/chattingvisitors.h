@@ -64,11 +64,23 @@ public:
     // added since is not among them either unless it changed after it was added.
     std::vector<const clsChattingVisitor *> TakeChanged();
     // The chats of this operator that a record gave to another operator, or back to the queue, since
-    // the last call, in that order. Their held marks went with them.
+    // the last call, in that order. They wait for him no more.
     std::vector<std::shared_ptr<clsChattingVisitor>> TakeGoneFromMe();
     // Stays the same while the list only grows at its end, every chat keeping its place; a removal
     // changes it, and no two lists have the same.
     quint64 Shape() const { return m_shape; }
+
+    // The chat is in this list; an entry the list has dropped, or a copy of one, is not. Constant
+    // time, whatever the list's length.
+    bool Holds(const clsChattingVisitor &chat) const { return chat.m_heldBy.list == this; }
+    // The one test of whether a chat is still the operator's (of connection me): it is in this list,
+    // the visitor has not ended it, and it is his (clsChattingVisitor::IsHis: held by him, monitored
+    // by him, or a chat with another operator). His lines, his typing, the waiting marks, the
+    // notices' "show" and the drafts kept across a lost connection all ask it.
+    bool StillHis(const clsChattingVisitor &chat, qint64 me) const
+    {
+        return Holds(chat) && !chat.IsFinished() && chat.IsHis(me);
+    }
 
     // ---- What waits for the operator. The one place that decides whether a chat waits for him
     // (clsChat::WaitingOrder); the windows only show it.
@@ -77,6 +89,19 @@ public:
     // on, after every chat that waits already; one that waits keeps its place. True when it began
     // to wait now. A chat not in this list is passed over.
     bool ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A chat given back after a lost connection that waited for him before it: it waits again, after
+    // every chat that waits already, from the moment it began to wait then and reminded or not as it
+    // was, so that neither its waiting time nor its reminder starts again. True when it began to
+    // wait now.
+    bool WaitsAgain(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since, bool reminded);
+    // A chat of his that a session's first chats list names and nothing put aside tells of (his at
+    // the client's start, or his since the connection was lost): it waits for him from now on, as
+    // ReachedMe, until its current lines come (CurrentLinesCame) and hold one of his.
+    bool FoundMine(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The chat's current lines have come ("@CURRENTCHAT"). A chat FoundMine made wait whose lines
+    // hold one from the operator of that name waits no more; true when it stopped waiting. Any other
+    // chat keeps what it was.
+    bool CurrentLinesCame(clsChattingVisitor &chat, const QString &operatorName);
     // His line went out in the chat: it waits no more.
     void AnsweredByMe(clsChattingVisitor &chat);
     // The chat window showed the chat: a monitored chat or one with another operator waits no more;
@@ -86,9 +111,11 @@ public:
     // him. Only the few that reached him are looked at, however long the list.
     std::vector<std::shared_ptr<clsChattingVisitor>> WaitingFor(qint64 me) const;
     // Those of them that began to wait at least seconds before now and were not named in a reminder
-    // yet; each is counted as reminded from now on.
-    std::vector<std::shared_ptr<clsChattingVisitor>> TakeDueReminders(qint64 me, const QDateTime &now,
-                                                                      int seconds);
+    // yet, earliest first; each is counted as reminded from now on. The chat in sight (in front of
+    // him) is passed over and stays due, so that he is reminded of it once he has left it waiting.
+    std::vector<std::shared_ptr<clsChattingVisitor>>
+    TakeDueReminders(qint64 me, const QDateTime &now, int seconds,
+                     const clsChattingVisitor *inSight = nullptr);
 
     // Chats of this operator that the visitor has not ended.
     int MyTotalCurrentChats() const;
@@ -148,6 +175,7 @@ private:
     std::vector<Entry> m_goneFromMe;
     // The chats that reached the operator and have not been answered or seen since, in that order.
     std::vector<Entry> m_waiting;
+    bool startWaiting(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since, bool reminded);
     void stopWaiting(clsChattingVisitor &chat);
     quint64 m_shape = newShape();
     static quint64 newShape();

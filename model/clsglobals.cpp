@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -186,6 +187,22 @@ QString clsGlobals::DecodeRSA(const QString &text) const
         return QString();
     plain.truncate(int(outLen));
     return QString::fromUtf8(plain);
+}
+
+QString clsGlobals::GreetingFor(const QString &visitorName) const
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(NAME|MYNAME)%"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype from = 0;
+    for (auto it = placeholder.globalMatch(Greeting); it.hasNext();) {
+        const auto match = it.next();
+        result += Greeting.mid(from, match.capturedStart() - from);
+        result +=
+            match.captured(1).compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0 ? visitorName : MyName;
+        from = match.capturedEnd();
+    }
+    return result + Greeting.mid(from);
 }
 
 // ---- The head shared by every chat page: transcript, mailed transcript and previous chat. The chat

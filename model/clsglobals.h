@@ -207,6 +207,9 @@ public:
 
     // The head of every chat page, up to and including the opening body tag.
     QString ChatHTMLHeader(int surveyLines, bool scrollToBottom, int padding) const;
+    // Greeting for a chat with that visitor: %NAME% (any letter case) is the visitor's name,
+    // %MYNAME% the operator's, in one pass, so a name that holds a placeholder stays as it is.
+    QString GreetingFor(const QString &visitorName) const;
 
     // Makes the in-memory RSA key pair (2048 bits). Slow: never call it on the start-up path.
     void CreatePublicKey();

@@ -1,6 +1,8 @@
 #include "model/unsentdrafts.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -34,9 +36,33 @@ struct Login
 
 struct PutAside
 {
+    // A connection was lost since the last chats list; what follows belongs to it.
+    bool lost = false;
     Login login;
     QHash<QString, QString> drafts; // by chat UID
-    QStringList held;               // chat UIDs, earliest first
+    struct Waited
+    {
+        QString chatUID;
+        QDateTime since;
+        bool reminded = false;
+    };
+    std::vector<Waited> waiting; // earliest first
+    QSet<QString> answered;      // chat UIDs of his chats that did not wait
+    struct Queued
+    {
+        bool told = false;
+        bool notified30 = false;
+    };
+    QHash<QString, Queued> queued; // by chat UID
+
+    void Clear()
+    {
+        lost = false;
+        drafts.clear();
+        waiting.clear();
+        answered.clear();
+        queued.clear();
+    }
 };
 
 PutAside &putAside()
@@ -45,20 +71,17 @@ PutAside &putAside()
     return all;
 }
 
-// A visitor chat of this operator, still open, whose input holds something he typed.
-bool HasTypedReply(const clsChattingVisitor &chat, qint64 me)
+// What is put aside belongs to his own visitor chats only: not those he monitors nor those with
+// another operator.
+bool HisVisitorChat(const clsChattingVisitors &chats, const clsChattingVisitor &chat, qint64 me)
 {
-    const clsChat &session = chat.ChatSession;
-    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.OperatorTextIsGreeting && !session.OperatorTextToSend.isEmpty();
+    return chats.StillHis(chat, me) && !chat.ChatSession.IsMonitoredByMe && !chat.IsOperatorToOperator();
 }
 
-// A visitor chat of this operator's, still open: not one he monitors nor one with another operator.
-bool WaitsForHim(const clsChattingVisitor &chat, qint64 me)
+// A visitor chat in the queue, not ended: nobody has it yet.
+bool InTheQueue(const clsChattingVisitor &chat)
 {
-    const clsChat &session = chat.ChatSession;
-    return chat.TalkingToConnection == me && !chat.IsFinished() && !session.IsOtherOperator &&
-           !session.IsMonitoredByMe;
+    return chat.IsWaiting() && !chat.IsFinished() && !chat.IsOperatorToOperator();
 }
 
 } // namespace
@@ -72,49 +95,73 @@ void ConnectionLost(const clsChattingVisitors &chats)
     if (!modGlobals::Globals->ChattingVisitorsReceived)
         return;
     PutAside &aside = putAside();
-    aside.drafts.clear();
-    aside.held.clear();
+    aside.Clear();
+    aside.lost = true;
     aside.login = Login::Current();
     const qint64 me = modGlobals::Globals->MyConnection;
-    for (const auto &chat : chats.List()) {
-        if (HasTypedReply(*chat, me))
-            aside.drafts.insert(chat->ChatSession.ChatUID, chat->ChatSession.OperatorTextToSend);
-    }
     for (const auto &chat : chats.WaitingFor(me)) {
-        if (WaitsForHim(*chat, me))
-            aside.held << chat->ChatSession.ChatUID;
+        if (HisVisitorChat(chats, *chat, me))
+            aside.waiting.push_back({chat->ChatSession.ChatUID, chat->ChatSession.WaitingSince(),
+                                     chat->ChatSession.WaitingReminded()});
+    }
+    for (const auto &chat : chats.List()) {
+        const QString &uid = chat->ChatSession.ChatUID;
+        // A greeting the window put in and he left as it was is not his text.
+        const clsChat &session = chat->ChatSession;
+        if (HisVisitorChat(chats, *chat, me) && !session.OperatorTextIsGreeting &&
+            !session.OperatorTextToSend.isEmpty())
+            aside.drafts.insert(uid, session.OperatorTextToSend);
+        if (HisVisitorChat(chats, *chat, me) && chat->ChatSession.WaitingOrder() == 0)
+            aside.answered.insert(uid);
+        if (InTheQueue(*chat) && (chat->RequestTold || chat->Notified30))
+            aside.queued.insert(uid, {chat->RequestTold, chat->Notified30});
     }
 }
 
 void Forget()
 {
-    putAside().drafts.clear();
-    putAside().held.clear();
+    putAside().Clear();
 }
 
-void GiveBack(clsChattingVisitors &chats)
+GivenBack GiveBack(clsChattingVisitors &chats)
 {
     PutAside &aside = putAside();
+    GivenBack given;
+    const qint64 me = modGlobals::Globals->MyConnection;
     // Another operator or another server: the chat UIDs name other chats.
-    if (!aside.drafts.isEmpty() && aside.login.Same(Login::Current())) {
-        const qint64 me = modGlobals::Globals->MyConnection;
-        for (auto it = aside.drafts.cbegin(); it != aside.drafts.cend(); ++it) {
-            // The list has just made every chat anew: none has a draft of its own yet.
-            const auto chat = chats.ChattingVisitorFromChatUID(it.key());
-            if (chat && chat->TalkingToConnection == me)
-                chat->ChatSession.OperatorTextToSend = it.value();
+    if (!aside.lost || !aside.login.Same(Login::Current())) {
+        for (const auto &chat : chats.List()) {
+            if (HisVisitorChat(chats, *chat, me))
+                chats.FoundMine(chat);
         }
+        aside.Clear();
+        return given;
     }
-    if (!aside.held.isEmpty() && aside.login.Same(Login::Current())) {
-        const qint64 me = modGlobals::Globals->MyConnection;
-        for (const QString &uid : std::as_const(aside.held)) {
-            const auto chat = chats.ChattingVisitorFromChatUID(uid);
-            if (chat && chat->TalkingToConnection == me && !chat->IsFinished())
-                chats.ReachedMe(chat);
-        }
+    for (auto it = aside.drafts.cbegin(); it != aside.drafts.cend(); ++it) {
+        // The list has just made every chat anew: none has a draft of its own yet.
+        const auto chat = chats.ChattingVisitorFromChatUID(it.key());
+        if (chat && HisVisitorChat(chats, *chat, me))
+            chat->ChatSession.OperatorTextToSend = it.value();
     }
-    aside.drafts.clear();
-    aside.held.clear();
+    for (const PutAside::Waited &waited : aside.waiting) {
+        const auto chat = chats.ChattingVisitorFromChatUID(waited.chatUID);
+        if (chat && HisVisitorChat(chats, *chat, me))
+            chats.WaitsAgain(chat, waited.since, waited.reminded);
+    }
+    for (const auto &chat : chats.List()) {
+        const QString &uid = chat->ChatSession.ChatUID;
+        if (HisVisitorChat(chats, *chat, me) && !aside.answered.contains(uid) && chats.FoundMine(chat))
+            given.beganToWait.push_back(chat);
+        const auto queued = aside.queued.constFind(uid);
+        if (queued == aside.queued.cend() || !InTheQueue(*chat))
+            continue;
+        chat->Notified30 = queued->notified30;
+        chat->RequestTold = queued->told;
+        if (queued->told)
+            given.toldBefore.push_back(chat);
+    }
+    aside.Clear();
+    return given;
 }
 
 int Waiting()
@@ -124,7 +171,7 @@ int Waiting()
 
 int WaitingPutAside()
 {
-    return int(putAside().held.size());
+    return int(putAside().waiting.size());
 }
 
 } // namespace UnsentDrafts

@@ -62,18 +62,9 @@ QString chatKey(const char *prefix, qint64 connection)
     return QLatin1String(prefix) + QString::number(connection);
 }
 
-enum class Holder { Nobody, Me, Another };
-
-Holder holderOf(const clsChattingVisitor &chat)
-{
-    if (chat.TalkingToConnection == 0)
-        return Holder::Nobody;
-    return chat.TalkingToConnection == modGlobals::Globals->MyConnection ? Holder::Me : Holder::Another;
-}
-
 bool isMine(const clsChattingVisitor &chat)
 {
-    return chat.TalkingToConnection == modGlobals::Globals->MyConnection;
+    return chat.HolderFor(modGlobals::Globals->MyConnection) == clsChattingVisitor::Holder::Me;
 }
 
 // "number:rest" as many payloads are: the number the text before the first ":" begins with, and the
@@ -232,6 +223,7 @@ ChatNotice ChatEvents::WaitingNotice(const clsChattingVisitor &chat)
     n.button = takeButton();
     n.key = chatKey("@CHAT:", chat.Connection);
     n.sound = ChatNotice::Sound::ChatRequest;
+    n.request = true;
     return n;
 }
 
@@ -246,6 +238,25 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
     n.button = ChatNotice::Button::Show;
     n.key = QStringLiteral("@SHOW:") + chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
+    return n;
+}
+
+ChatNotice ChatEvents::ReminderNotice(const std::vector<Chat> &due)
+{
+    if (due.size() == 1)
+        return WaitingForYouNotice(*due.front(), true);
+    ChatNotice n = WaitingForYouNotice(*due.front(), true);
+    n.title = QString::number(due.size()) + QStringLiteral(" Chats Waiting");
+    n.subtitle.clear();
+    // A few names; the chat window's line above the conversation names them all.
+    constexpr size_t kNamed = 3;
+    QStringList names;
+    for (size_t i = 0; i < due.size() && i < kNamed; ++i)
+        names << DisplayText::Cut(due[i]->Name, DisplayText::kCellCharacters);
+    n.text = names.join(QStringLiteral(", "));
+    if (due.size() > kNamed)
+        n.text += QStringLiteral(" And %1 More").arg(due.size() - kNamed);
+    n.text += QStringLiteral(" Are Waiting");
     return n;
 }
 
@@ -278,6 +289,8 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         n.button = takeButton();
         n.key = chatKey("@CHAT:", connection);
         n.sound = ChatNotice::Sound::ChatRequest;
+        // The server's own routing gives the chat to him: no request of the queue.
+        n.request = !autoOpen;
         Notify(n);
     }
     if (!autoOpen || !chat)
@@ -416,7 +429,7 @@ void ChatEvents::AlreadyChattingError(const QString &text)
     // is mine, monitored, or simply waiting unasked stays.
     QList<Chat> refused;
     for (const auto &chat : modGlobals::ChattingVisitors->List()) {
-        if (!chat->ChatSession.IsMonitoredByMe && holderOf(*chat) != Holder::Me &&
+        if (!chat->ChatSession.IsMonitoredByMe && !isMine(*chat) &&
             m_pendingTakes.contains(chat->Connection) &&
             chat->Name.compare(visitor, Qt::CaseInsensitive) == 0)
             refused << chat;
@@ -486,7 +499,14 @@ void ChatEvents::UpdateCurrentChatPrevLines(const QString &subKey, const QString
     }
     if (!chat)
         return;
-    chat->ChatSession.CurrentChatReceived(data);
+    // A chat found his at the session's first list waits until its lines show one of his.
+    if (chat->ChatSession.CurrentChatReceived(data) &&
+        modGlobals::ChattingVisitors->CurrentLinesCame(*chat, modGlobals::Globals->MyName)) {
+        if (m_ports.chatsList)
+            m_ports.chatsList->UpdateChatsList();
+        if (ChatWindowView *window = OpenWindow())
+            window->UpdateListForChat(chat);
+    }
     ShowAgain(chat);
 }
 
@@ -565,9 +585,27 @@ void ChatEvents::UpdateChatPreview(const QString &subKey, const QString &data)
         window->PreviewUpdated(chat);
 }
 
+void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std::vector<Chat> &toldBefore)
+{
+    // His since the connection was lost, they never reached him while he could see it.
+    if (modGlobals::Globals->NotificationChat) {
+        for (const Chat &chat : beganToWait)
+            Notify(WaitingForYouNotice(*chat, false));
+    }
+    // He heard of them before: he is shown them again, not rung for.
+    for (const Chat &chat : toldBefore) {
+        ChatNotice n = WaitingNotice(*chat);
+        n.sound = ChatNotice::Sound::Silent;
+        Notify(n);
+    }
+}
+
 void ChatEvents::SessionEnded()
 {
     m_pendingTakes.clear();
+    // Their keys name chats of the session that ended: another visitor may have the number now.
+    if (m_ports.alerts)
+        m_ports.alerts->RemoveAllChatNotices();
 }
 
 // ---------------------------------------------------------------- the conversation

@@ -254,10 +254,10 @@ private Q_SLOTS:
         const auto samShown = [chat] {
             return chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Sam"));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(chat->HeldBar()->isVisible() || samShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->WaitingBar()->isVisible() || samShown(), 20000);
         if (!samShown()) {
-            QCOMPARE(chat->btnShowHeld()->text(), QStringLiteral("Show Sam"));
-            QTest::mouseClick(chat->btnShowHeld(), Qt::LeftButton);
+            QCOMPARE(chat->btnShowWaiting()->text(), QStringLiteral("Show Sam"));
+            QTest::mouseClick(chat->btnShowWaiting(), Qt::LeftButton);
         }
         QTRY_VERIFY2_WITH_TIMEOUT(chat->lblStatus()->text().startsWith(QLatin1String("Chatting With Sam")),
                                   qPrintable(chat->lblStatus()->text()), 20000);

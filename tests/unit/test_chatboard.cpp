@@ -79,9 +79,9 @@ const QString kStandInElements = QStringLiteral(
     "  set:function(v){written=true;++e.replaced;kids=(''+v)===''?[]:[textNode(v)];}});"
     " return e;}");
 
-// The board's updateWaiting script, run against a stand-in document that holds the box and the
-// waiting element of chat 7 unless told otherwise; the waiting element starts empty, as that of
-// a chat that has not waited yet.
+// The board's updateWaiting script, run against a stand-in document that holds the box (of class
+// boxClass) and the waiting element of chat 7 unless told otherwise; the waiting element starts
+// empty, as that of a chat that has not waited yet.
 class BoardScript
 {
 public:
@@ -90,14 +90,14 @@ public:
         m_script = scriptDefining(page, QStringLiteral("updateWaiting"));
     }
 
-    bool load(bool withBox, bool withWait)
+    bool load(bool withBox, bool withWait, const QString &boxClass = QStringLiteral("chat"))
     {
         QJSValue result = m_engine.evaluate(
             kStandInElements +
             QStringLiteral("var elements = {};"
                            "var document = {getElementById: function(id) {"
                            "  return elements.hasOwnProperty(id) ? elements[id] : null; }};") +
-            (withBox ? QStringLiteral("elements['chat7'] = element('chat', '');") : QString()) +
+            (withBox ? QStringLiteral("elements['chat7'] = element('%1', '');").arg(boxClass) : QString()) +
             (withWait ? QStringLiteral("elements['wait7'] = element('waited', '');") : QString()) + m_script);
         return !result.isError();
     }
@@ -283,6 +283,12 @@ private Q_SLOTS:
                                << "chat chatting";
         QTest::newRow("finished keeps its box") << qint64(45) << "finished"
                                                 << "chat waitingchat30";
+        // Mine, taken 5 seconds after the visitor came: waiting for me it counts on; once answered
+        // it stops.
+        QTest::newRow("waiting for me") << qint64(45) << "mine waits"
+                                        << "chat chatting waitingforyou";
+        QTest::newRow("mine, answered") << qint64(45) << "mine waits answered"
+                                        << "chat chatting";
     }
     void boxColour()
     {
@@ -295,12 +301,22 @@ private Q_SLOTS:
         chat->ChatSession.IsFinishedByVisitor = flags.contains("finished");
         if (flags.contains("taken"))
             chat->TalkingToConnection = OTHER;
+        if (flags.contains("mine")) {
+            chat->TalkingToConnection = ME;
+            chat->ChatSession.HasStartedChatting = true;
+            chat->ChatSession.StartDate = chat->ConnectedDate.addSecs(5);
+        }
+        if (flags.contains("waits"))
+            QVERIFY(modGlobals::ChattingVisitors->ReachedMe(chat));
+        if (flags.contains("answered"))
+            modGlobals::ChattingVisitors->AnsweredByMe(*chat);
         const QString box = chat->HTMLBox();
         QCOMPARE(box.section('\n', 0, 0),
                  "<div onClick=\"showChat('chat://7');\" id='chat7' class='" + classes + "'>");
         QCOMPARE(boardBoxes(modGlobals::ChattingVisitors->HTML()), QList<QStringList>({{"7", box}}));
-        // A waiting chat whose wait counts up tells the board how long it has waited, in ms.
-        const bool counts = !flags.contains("monitored") && !flags.contains("taken");
+        // A chat whose wait counts up tells the board how long it has waited, in ms.
+        const bool counts =
+            !flags.contains("monitored") && !flags.contains("taken") && !flags.contains("answered");
         const QString waited = counts ? QStringLiteral("' data-waited='%1").arg(seconds * 1000) : QString();
         QVERIFY(
             box.contains(" <div id='wait7' class='waited" + waited + "'>" + chat->WaitedFor() + "</div>\n"));
@@ -397,25 +413,33 @@ private Q_SLOTS:
         QVERIFY(boxes.contains(QStringLiteral("\U0001F600") + QChar(0x2028) + "&lt;/script&gt;"));
     }
 
+    // A box in the queue takes the colours of its wait; a taken chat's box, whose wait counts on
+    // while the chat waits for the operator, keeps its own.
     void updateWaiting_data()
     {
+        QTest::addColumn<QString>("was"); // the box's class before
         QTest::addColumn<qint64>("secs");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("wait");
-        QTest::newRow("29") << qint64(29) << "chat"
+        QTest::newRow("29") << "chat" << qint64(29) << "chat"
                             << "waited";
-        QTest::newRow("30") << qint64(30) << "chat waitingchat30"
+        QTest::newRow("30") << "chat" << qint64(30) << "chat waitingchat30"
                             << "waited";
-        QTest::newRow("59") << qint64(59) << "chat waitingchat30"
+        QTest::newRow("59") << "chat" << qint64(59) << "chat waitingchat30"
                             << "waited";
-        QTest::newRow("60") << qint64(60) << "chat waitingchat60"
+        QTest::newRow("60") << "chat" << qint64(60) << "chat waitingchat60"
                             << "waitedlong";
+        for (const char *taken : {"chat chatting waitingforyou", "chat chatting"}) {
+            QTest::addRow("%s, 30", taken) << taken << qint64(30) << taken << "waited";
+            QTest::addRow("%s, 60", taken) << taken << qint64(60) << taken << "waited";
+        }
     }
     void updateWaiting()
     {
+        QFETCH(QString, was);
         QFETCH(qint64, secs);
         BoardScript script(modGlobals::ChattingVisitors->HTML());
-        QVERIFY(script.load(true, true));
+        QVERIFY(script.load(true, true, was));
         QFETCH(QString, box);
         QFETCH(QString, wait);
         QCOMPARE(script.call("x Seconds", secs), QString());
@@ -426,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(script.call("y Seconds", secs), QString());
         QCOMPARE(script.property("wait7", "textContent"), "y Seconds");
         QCOMPARE(script.property("wait7", "replaced"), "1");
-        QCOMPARE(script.property("chat7", "classWrites"), box == "chat" ? "0" : "1");
+        QCOMPARE(script.property("chat7", "classWrites"), box == was ? "0" : "1");
         QCOMPARE(script.property("wait7", "classWrites"), wait == "waited" ? "0" : "1");
     }
 
@@ -517,7 +541,8 @@ private Q_SLOTS:
 
     // The client ticks twice a second. Boxes whose waits began at different moments of a second
     // still turn over together, at one tick a second, so the page changes (and the engine draws a
-    // frame) once a second, not at every tick; each shows its wait to the nearest second.
+    // frame) once a second, not at every tick; each shows its wait within a second, never ahead of
+    // it: a wait that ends then stops where it stood or later.
     void theBoxesInViewTurnOverTogether()
     {
         QJSEngine engine;
@@ -536,7 +561,7 @@ private Q_SLOTS:
         QStringList shown;
         for (int i = 0; i < 5; ++i)
             shown << engine.evaluate(QStringLiteral("shownIn(%1)").arg(i)).toString();
-        QCOMPARE(shown, (QStringList{"3 Seconds", "3 Seconds", "4 Seconds", "4 Seconds", "5 Seconds"}));
+        QCOMPARE(shown, (QStringList{"3 Seconds", "3 Seconds", "3 Seconds", "4 Seconds", "4 Seconds"}));
     }
 
     // The page holds only the boxes near the view. A waiting time and colour written for a box,

@@ -30,6 +30,8 @@ private slots:
     void versionAndPageTexts();
     void programObjectsAfterCreate();
     void keyPairDecodes();
+    void greetingFor_data();
+    void greetingFor();
 };
 
 void TestClsGlobals::cbool_data()
@@ -185,6 +187,36 @@ void TestClsGlobals::keyPairDecodes()
     QCOMPARE(g.DecodeRSA(QString::fromLatin1(cipher.toBase64())), QStringLiteral("secret é"));
     QCOMPARE(g.DecodeRSA(QStringLiteral("bm90IGNpcGhlcg==")), QString());
     QCOMPARE(clsGlobals().DecodeRSA(QString::fromLatin1(cipher.toBase64())), QString());
+}
+
+// The greeting put into a new chat's input: the visitor's and the operator's names, as they stand.
+void TestClsGlobals::greetingFor_data()
+{
+    QTest::addColumn<QString>("greeting");
+    QTest::addColumn<QString>("visitor");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both names, any letter case") << "Hi %name%, %MyName% here"
+                                                 << "Ann"
+                                                 << "Hi Ann, Eve here";
+    QTest::newRow("a name holding a placeholder stays") << "Hi %NAME%, %MYNAME% here"
+                                                        << "%MYNAME% & <b>"
+                                                        << "Hi %MYNAME% & <b>, Eve here";
+    QTest::newRow("other placeholders stay") << "%DATE%: %NAME%%NAME%"
+                                             << "Bo"
+                                             << "%DATE%: BoBo";
+    QTest::newRow("no placeholder") << "Welcome"
+                                    << "Ann"
+                                    << "Welcome";
+}
+
+void TestClsGlobals::greetingFor()
+{
+    QFETCH(QString, greeting);
+    QFETCH(QString, visitor);
+    clsGlobals g;
+    g.Greeting = greeting;
+    g.MyName = QStringLiteral("Eve");
+    QTEST(g.GreetingFor(visitor), "expected");
 }
 
 BRELVO_TEST_MAIN(TestClsGlobals)

@@ -473,11 +473,8 @@ void ChatCommands::PushPage()
     pushing.send = m_neighbours->send;
     QPointer<WindowChats> window(&m_window);
     pushing.showNewLine = [window, chat] {
-        if (!window)
-            return;
-        if (chat == window->GetCurrentChat())
-            window->AddNewLine();
-        window->Answered(chat);
+        if (window)
+            window->LineWentOut(chat);
     };
     WindowPushPage::ShowWithin(&m_window, chat, std::move(pushing));
 }

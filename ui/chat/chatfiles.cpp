@@ -42,7 +42,7 @@ void ChatFiles::UploadComplete(const QString &fileName, bool skipConfirmation)
     QPointer<WindowChats> self(&m_window);
     auto send = [self, neighbours = m_neighbours, chat, fileName] {
         // The question was open while the server went on: the chat may be gone.
-        if (!self || !modGlobals::ChattingVisitors || !modGlobals::ChattingVisitors->List().contains(chat))
+        if (!self || !WindowChats::StillListed(chat))
             return;
         const auto site = chat->Site();
         if (!site)
@@ -59,8 +59,7 @@ void ChatFiles::UploadComplete(const QString &fileName, bool skipConfirmation)
             return;
         }
         chat->ChatSession.AddLineFromOperator(QStringLiteral("File Sent: ") + fileName, G().MyName);
-        self->AddNewLine();
-        self->Answered(chat);
+        self->LineWentOut(chat);
         site->AddUploadedFile(fileName);
     };
     if (skipConfirmation) {
@@ -89,11 +88,8 @@ void ChatFiles::ShowSendFile()
     };
     // The file went out in this chat: shown when it is the chat shown, and his answer.
     n.showNewLine = [self, chat] {
-        if (!self)
-            return;
-        if (chat == self->GetCurrentChat())
-            self->AddNewLine();
-        self->Answered(chat);
+        if (self)
+            self->LineWentOut(chat);
     };
     n.writeDocument = m_neighbours->writeDocument;
     WindowSendFile::ShowWithin(&m_window, chat, std::move(n));

@@ -17,7 +17,7 @@ ChatLook ChatLook::For(const QPalette &desktop)
         look.placeholder = QColor(0x76, 0x76, 0x76);
         look.line = QColor(0xCC, 0xCC, 0xCC);
         look.selected = QColor(0xDC, 0xDC, 0xDC);
-        look.heldAside = QColor(0xD4, 0xE4, 0xF7);
+        look.waiting = QColor(0xD4, 0xE4, 0xF7);
         look.text = QColor(0x33, 0x33, 0x33);
         look.caption = QColor(0x66, 0x66, 0x66);
         return look;
@@ -32,7 +32,7 @@ ChatLook ChatLook::For(const QPalette &desktop)
     look.selected = modGlobals::Mix(window, windowText, 0.12);
     // The light look's pale blue is the window's grey tinted with the selection's blue, as lightly
     // here: the row's blue picture stands out from it as well as from the light look's.
-    look.heldAside = modGlobals::Mix(window, desktop.color(QPalette::Active, QPalette::Highlight), 0.2);
+    look.waiting = modGlobals::Mix(window, desktop.color(QPalette::Active, QPalette::Highlight), 0.2);
     look.text = windowText;
     look.caption = modGlobals::Mix(windowText, window, 0.3);
     return look;

@@ -319,11 +319,8 @@ void ChatSending::SendTextCommand(const std::shared_ptr<clsChattingVisitor> &cha
         session.IsOperatorTyping = false;
         session.IsTypingByMe = false;
     }
-    // Answered: the chat waits for him no more.
-    m_window.Answered(chat);
+    m_window.LineWentOut(chat);
     const bool current = chat == m_window.GetCurrentChat();
-    if (current)
-        m_window.AddNewLine();
     session.OperatorTextToSend.clear();
     m_window.UpdateListForChat(chat);
     if (current) {
@@ -366,12 +363,9 @@ void ChatSending::SendOperatorTypingStatus()
     if (!chat)
         return;
     const clsChat &session = chat->ChatSession;
-    if (session.IsMonitoredByMe)
-        return;
-    // A visitor's chat that went to another operator, or that the visitor left, hears nothing of
-    // this one's keys.
-    if (!session.IsOtherOperator &&
-        (chat->TalkingToConnection != G().MyConnection || session.IsFinishedByVisitor))
+    // A chat he monitors hears nothing of his keys; nor does one no longer his (gone to another
+    // operator or back to the queue, or left by the visitor).
+    if (session.IsMonitoredByMe || !WindowChats::TakesLines(chat))
         return;
     const QString conn = Conn(chat->Connection);
     if (session.IsTypingByMe)

@@ -11,42 +11,42 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/displaytext.h"
 #include "core/htmlescape.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "model/operators.h"
-#include "model/site.h"
 #include "platform/badge.h"
 #include "resources/initresources.h"
 #include "session/sessionports.h"
-#include "session/translationservice.h"
 #include "ui/canned/windowsuggestedcanned.h"
 #include "ui/chat/chatcommands.h"
+#include "ui/chat/chatcontrols.h"
 #include "ui/chat/chatfiles.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatleaving.h"
 #include "ui/chat/chatlinks.h"
 #include "ui/chat/chatmenus.h"
+#include "ui/chat/chatpreparation.h"
 #include "ui/chat/chatsending.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
 #include "ui/chat/conversationpage.h"
+#include "ui/chat/waitingline.h"
 #include "ui/common/chatsheets.h"
 #include "ui/common/htmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/common/windowstacking.h"
+
+using ChatControls::Caption;
+using ChatControls::Fill;
+using ChatControls::Paint;
+using ChatControls::Place;
 
 namespace {
 
@@ -55,44 +55,6 @@ WindowChats *theWindow = nullptr;
 clsGlobals &G()
 {
     return *modGlobals::Globals;
-}
-
-// An area painted in one colour (ApplyColours gives it).
-QFrame *Fill(QWidget *parent, const char *name)
-{
-    auto *fill = new QFrame(parent);
-    fill->setObjectName(QString::fromUtf8(name));
-    fill->setAutoFillBackground(true);
-    return fill;
-}
-
-// Gives the widget colour for role, and leaves its other colours to the window's.
-void Paint(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette p;
-    p.setColor(role, colour);
-    widget->setPalette(p);
-}
-
-QLabel *Caption(QWidget *parent, const char *name, const QString &text, bool bold)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromUtf8(name));
-    // Names of visitors and operators are shown as they stand, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    QFont font = label->font();
-    font.setPointSize(11);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-// Every frame goes through here: a narrow window gives widths of zero or less, drawn as nothing.
-void Place(QWidget *widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
 // A state picture of the list, opened once.
@@ -128,29 +90,17 @@ std::shared_ptr<clsChattingVisitor> ChatFromUID(const QString &uid)
                                         : nullptr;
 }
 
-// Held by this operator, or monitored by him: what the rebuilt list shows.
+// What the rows list: his chats (clsChattingVisitor::IsHis), also those the visitor has ended, which
+// stay until he leaves them.
 bool Listed(const clsChattingVisitor &chat)
 {
-    return chat.TalkingToConnection == G().MyConnection || chat.ChatSession.IsMonitoredByMe;
+    return chat.IsHis(G().MyConnection);
 }
 
-// The greeting with the visitor's and the operator's names. One pass: a name that holds a
-// placeholder stays as it is.
-QString Greeting(const QString &visitorName)
+// The chat waits for the operator (clsChattingVisitor::WaitsFor): its row stands out.
+bool WaitsForMe(const clsChattingVisitor &chat)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%(NAME|MYNAME)%"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QString greeting = G().Greeting;
-    QString result;
-    qsizetype from = 0;
-    for (auto it = placeholder.globalMatch(greeting); it.hasNext();) {
-        const auto match = it.next();
-        result += greeting.mid(from, match.capturedStart() - from);
-        result += match.captured(1).compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0 ? visitorName
-                                                                                             : G().MyName;
-        from = match.capturedEnd();
-    }
-    return result + greeting.mid(from);
+    return chat.WaitsFor(G().MyConnection);
 }
 
 // The area below the toolbar; its size drives the layout.
@@ -193,6 +143,7 @@ WindowChats::WindowChats(std::shared_ptr<const ChatWindowNeighbours> neighbours)
     , m_links(std::make_unique<ChatLinks>(*this, *m_leaving))
     , m_menus(std::make_unique<ChatMenus>(*this, m_neighbours))
     , m_files(std::make_unique<ChatFiles>(*this, m_neighbours))
+    , m_preparation(std::make_unique<ChatPreparation>(*this, m_neighbours))
     , m_commands(std::make_unique<ChatCommands>(*this, m_neighbours))
 {
     InitResources();
@@ -273,10 +224,10 @@ void WindowChats::CreateControls()
             look.colour = m_look.otherOperator;
         else if (chat->ChatSession.IsMonitoredByMe)
             look.colour = m_look.monitored;
-        const bool waits = WaitsForHim(*chat);
+        const bool waits = WaitsForMe(*chat);
         look.bold = row == m_listChats->ListIndex() || waits;
         if (waits)
-            look.background = m_look.heldAside;
+            look.background = m_look.waiting;
         return look;
     });
     connect(m_listChats, &ChatsList::Change, this, &WindowChats::ListChats_Change);
@@ -287,18 +238,7 @@ void WindowChats::CreateControls()
 
     m_fillTop = Fill(m_content, "FillTop");
 
-    // The chats waiting for the operator stay in sight whatever the list shows.
-    m_heldBar = Fill(m_content, "HeldBar");
-    m_lblHeld = Caption(m_heldBar, "lblHeld", QString(), false);
-    m_btnShowHeld = new QPushButton(m_heldBar);
-    m_btnShowHeld->setObjectName(QStringLiteral("btnShowHeld"));
-    m_btnShowHeld->setFocusPolicy(Qt::NoFocus);
-    m_btnShowHeld->setToolTip(QStringLiteral("Shows the chat that has waited longest (Ctrl+J)"));
-    connect(m_btnShowHeld, &QPushButton::clicked, this, &WindowChats::ShowEarliestWaiting);
-    auto *showHeld = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
-    showHeld->setObjectName(QStringLiteral("ShowHeldShortcut"));
-    connect(showHeld, &QShortcut::activated, this, &WindowChats::ShowEarliestWaiting);
-    m_heldBar->hide();
+    m_waiting = std::make_unique<WaitingLine>(*this, m_content);
 
     // The input box comes first in the focus order.
     setTabOrder(m_txtChat, m_listChats);
@@ -347,8 +287,7 @@ void WindowChats::ApplyColours()
     Paint(m_rectChatTop, QPalette::Window, m_look.field);
     Paint(m_lblStatus, QPalette::WindowText, modGlobals::Readable(m_look.status, m_look.field));
     Paint(m_lblChats, QPalette::WindowText, modGlobals::Readable(m_look.caption, m_look.background));
-    Paint(m_heldBar, QPalette::Window, m_look.heldAside);
-    Paint(m_lblHeld, QPalette::WindowText, modGlobals::Readable(m_look.status, m_look.heldAside));
+    m_waiting->ApplyColours(m_look);
     m_listChats->SetColours({m_look.background, m_look.selected, m_look.line});
     m_txtChat->SetColours(m_look.field, m_look.fieldText, m_look.placeholder);
 }
@@ -375,10 +314,10 @@ void WindowChats::SizeWindow()
     Place(m_separatorTop, 213, 15, W - 212, 1);
     Place(m_separatorTree, 212, 15, 1, H - 14);
     Place(m_separatorVisitDetail, 655, 16, 1, H - 14);
-    const int held = m_heldBar->isVisibleTo(m_content) ? 30 : 0;
-    Place(m_heldBar, 213, 16, 655 - 213, held);
-    LayOutHeldBar();
-    Place(m_htmlChat, 213, 16 + held, 655 - 213, H - 144 - held);
+    const int waiting = m_waiting->Height();
+    Place(m_waiting->Bar(), 213, 16, 655 - 213, waiting);
+    m_waiting->LayOut();
+    Place(m_htmlChat, 213, 16 + waiting, 655 - 213, H - 144 - waiting);
     Place(m_rectChatTop, 213, H - 127, 441, 29);
     Place(m_lblStatus, 7, 5, 423, 19);
     Place(m_txtChat, 213, H - 97, 655 - 213, 96);
@@ -482,7 +421,7 @@ void WindowChats::StartChat()
     // A chat that came by itself while another is shown: prepared like any other and listed beside
     // it, where it waits for the operator, marked and named above the conversation.
     if (const auto aside = std::exchange(m_openAside, nullptr)) {
-        PrepareChat(aside);
+        m_preparation->Prepare(aside);
         UpdateChatsList();
         return;
     }
@@ -493,80 +432,10 @@ void WindowChats::StartChat()
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
-    PrepareChat(chat);
+    m_preparation->Prepare(chat);
     FillCurrentChat();
-    TellIfUntranslated(chat);
+    m_preparation->TellIfUntranslated(chat);
     m_txtChat->setFocus();
-}
-
-void WindowChats::PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    clsChat &session = chat->ChatSession;
-    session.WindowPrepared = true;
-    const auto site = chat->Site();
-    if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
-        // The greeting goes only into an empty draft: what the operator typed for the chat stays,
-        // also what a lost connection gave back to the chat made anew.
-        if (session.OperatorTextToSend.isEmpty()) {
-            session.OperatorTextToSend = Greeting(chat->Name);
-            session.OperatorTextIsGreeting = true;
-        }
-        if (site && modGlobals::Visitors) {
-            if (const auto visitor = modGlobals::Visitors->VisitorForVisitDetail(
-                    site->SiteKey, chat->IPAddress, chat->VisitorUserName))
-                chat->VisitNumber = visitor->VisitNumber;
-        }
-    }
-
-    session.IsTranslating = chat->Translating;
-    session.Language = chat->Language;
-    // Without a site there are no translation credentials: the chat goes untranslated. With no
-    // translation service set up, a translated chat could send nothing at all: it goes
-    // untranslated too (TellIfUntranslated).
-    if (!site || !site->TranslationActive || !TranslationService::Available())
-        session.IsTranslating = false;
-
-    // Both requests name the site; a chat whose site is unknown cannot ask.
-    if (site && !session.IsOtherOperator) {
-        if (!session.PreviousChatsReceived)
-            Send(QStringLiteral("@GETPREVCHATS:") + site->SiteKey + QLatin1Char(':') + chat->IPAddress);
-        if (!chat->VisitDetail || !chat->VisitDetail->Received)
-            Send(QStringLiteral("@GETCHATVISIT:") + site->SiteKey + QLatin1Char(':') + chat->IPAddress +
-                 QLatin1Char(':') + chat->VisitorUserName + QLatin1Char(':') + session.ChatUID);
-    }
-}
-
-void WindowChats::TellIfUntranslated(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    const auto site = chat->Site();
-    // The operator hears of it once per chat rather than finding out from the visitor.
-    if (chat->Translating && site && site->TranslationActive && !TranslationService::Available())
-        TellTranslationUnavailable(chat);
-}
-
-void WindowChats::TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat)
-{
-    // Kept for the chat's life: the window may close and open again on the same chat.
-    static std::vector<std::weak_ptr<clsChattingVisitor>> told;
-    std::erase_if(told, [](const std::weak_ptr<clsChattingVisitor> &c) { return c.expired(); });
-    for (const auto &c : told) {
-        if (c.lock() == chat)
-            return;
-    }
-    told.push_back(chat);
-    // After the opening has finished, over the window in use; it takes no key of the operator's,
-    // who may be typing in the chat shown.
-    QPointer<WindowChats> self(this);
-    const QString name = chat->Name;
-    QTimer::singleShot(0, this, [self, name] {
-        if (!self)
-            return;
-        ChatSheets::TellByItself(
-            self, ChatSheets::Icon::Stop, QStringLiteral("Translation Not Available"),
-            QStringLiteral("The chat with %1 asks for translation, but no translation service is set up "
-                           "(TranslationHost in the settings file). Your lines go out untranslated.")
-                .arg(name));
-    });
 }
 
 void WindowChats::FillCurrentChat()
@@ -667,9 +536,17 @@ void WindowChats::SetCurrentChat(const std::shared_ptr<clsChattingVisitor> &chat
         m_openAside = chat;
         return;
     }
-    if (chat != m_currentChat)
-        LeaveShownChat();
+    ChangeShownChat(chat);
+}
+
+void WindowChats::ChangeShownChat(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (chat == m_currentChat)
+        return;
+    LeaveShownChat();
     m_currentChat = chat;
+    // The line above the conversation names the chats waiting beside the one shown now.
+    m_waiting->Refresh();
 }
 
 void WindowChats::LeaveShownChat()
@@ -678,53 +555,22 @@ void WindowChats::LeaveShownChat()
         m_sending->StopTyping();
 }
 
-bool WindowChats::WaitsForHim(const clsChattingVisitor &chat)
-{
-    // A chat the visitor has ended, or that is no longer this operator's, waits for nobody here.
-    return chat.WaitsFor(G().MyConnection);
-}
-
 bool WindowChats::TakesLines(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!chat || !StillListed(chat))
-        return false;
-    const clsChat &session = chat->ChatSession;
-    if (session.IsOtherOperator)
-        return true;
-    if (session.IsFinishedByVisitor)
-        return false;
-    return session.IsMonitoredByMe || chat->TalkingToConnection == G().MyConnection;
-}
-
-std::shared_ptr<clsChattingVisitor> WindowChats::EarliestWaiting() const
-{
-    // The list holds every chat of the operator's: the few rows, not the server's whole list.
-    std::shared_ptr<clsChattingVisitor> earliest;
-    for (int row = 0; row < m_listChats->ListCount(); ++row) {
-        const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && WaitsForHim(*chat) &&
-            (!earliest || chat->ChatSession.WaitingOrder() < earliest->ChatSession.WaitingOrder()))
-            earliest = chat;
-    }
-    return earliest;
-}
-
-void WindowChats::ShowEarliestWaiting()
-{
-    if (const auto next = EarliestWaiting())
-        ShowChat(next);
+    const auto &chats = modGlobals::ChattingVisitors;
+    return chat && chats && chats->StillHis(*chat, G().MyConnection);
 }
 
 void WindowChats::ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     // A chat given back after a lost connection waited before this window prepared it.
-    if (WaitsForHim(*chat) && !chat->ChatSession.WindowPrepared)
-        PrepareChat(chat);
+    if (WaitsForMe(*chat) && !chat->ChatSession.WindowPrepared)
+        m_preparation->Prepare(chat);
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
         m_listChats->SetListIndex(row);
     FillCurrentChat();
-    TellIfUntranslated(chat);
+    m_preparation->TellIfUntranslated(chat);
     m_txtChat->setFocus();
 }
 
@@ -733,16 +579,14 @@ QIcon WindowChats::RowPictureFor(const clsChattingVisitor &chat) const
     const clsChat &session = chat.ChatSession;
     if (session.IsOtherOperator)
         return OperatorPicture(chat);
-    return WaitsForHim(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
+    return WaitsForMe(chat) ? Picture(QStringLiteral("chat-user_symbol_blue.png")) : VisitorPicture(session);
 }
 
 void WindowChats::ShowChat(const std::shared_ptr<clsChattingVisitor> &chat)
 {
     if (!chat)
         return;
-    if (chat != m_currentChat)
-        LeaveShownChat();
-    m_currentChat = chat;
+    ChangeShownChat(chat);
     ShowAsCurrent(chat);
 }
 
@@ -770,9 +614,18 @@ void WindowChats::txtChat_TextChange()
     session.OperatorTextToSend = std::move(text);
 }
 
+void WindowChats::LineWentOut(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!chat)
+        return;
+    if (chat == m_currentChat)
+        AddNewLine();
+    Answered(chat);
+}
+
 void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!chat || !WaitsForHim(*chat))
+    if (!chat || !WaitsForMe(*chat))
         return;
     modGlobals::ChattingVisitors->AnsweredByMe(*chat);
     UpdateListForChat(chat);
@@ -781,10 +634,10 @@ void WindowChats::Answered(const std::shared_ptr<clsChattingVisitor> &chat)
 
 void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!WaitsForHim(*chat) || !StillListed(chat))
+    if (!WaitsForMe(*chat) || !StillListed(chat))
         return;
     modGlobals::ChattingVisitors->SeenByMe(*chat);
-    if (WaitsForHim(*chat))
+    if (WaitsForMe(*chat))
         return;
     const int row = ListChatIndex(chat->ChatSession.ChatUID);
     if (row != -1)
@@ -795,7 +648,7 @@ void WindowChats::Seen(const std::shared_ptr<clsChattingVisitor> &chat)
 
 void WindowChats::WaitingChanged()
 {
-    UpdateHeldBar();
+    m_waiting->Refresh();
     const auto waiting = modGlobals::ChattingVisitors
                              ? modGlobals::ChattingVisitors->WaitingFor(G().MyConnection)
                              : std::vector<std::shared_ptr<clsChattingVisitor>>();
@@ -824,46 +677,19 @@ void WindowChats::MainListMarksChanged()
     });
 }
 
-void WindowChats::UpdateHeldBar()
+QFrame *WindowChats::WaitingBar() const
 {
-    QStringList names;
-    std::vector<std::shared_ptr<clsChattingVisitor>> held;
-    for (int row = 0; row < m_listChats->ListCount(); ++row) {
-        const auto chat = ChatFromUID(m_listChats->RowTag(row));
-        if (chat && chat != m_currentChat && WaitsForHim(*chat))
-            held.push_back(chat);
-    }
-    std::sort(held.begin(), held.end(), [](const auto &a, const auto &b) {
-        return a->ChatSession.WaitingOrder() < b->ChatSession.WaitingOrder();
-    });
-    for (const auto &chat : held)
-        names << DisplayText::Cut(chat->Name, 40);
-    const bool show = !held.empty();
-    m_heldNames = show ? QStringLiteral("Waiting for you: ") + names.join(QStringLiteral(", ")) : QString();
-    m_heldFirst = show ? DisplayText::Cut(held.front()->Name, 200) : QString();
-    if (show != m_heldBar->isVisibleTo(m_content)) {
-        m_heldBar->setVisible(show);
-        SizeWindow();
-    } else {
-        LayOutHeldBar();
-    }
+    return m_waiting->Bar();
 }
 
-void WindowChats::LayOutHeldBar()
+QLabel *WindowChats::lblWaiting() const
 {
-    const int width = m_heldBar->width();
-    const int height = m_heldBar->height();
-    // The button names the chat it shows, cut to at most a third of the line; the names of all
-    // take what is left, cut at its end, whole in the tooltip.
-    const QFontMetrics button = m_btnShowHeld->fontMetrics();
-    const QString show = QStringLiteral("Show ");
-    const QString first = button.elidedText(m_heldFirst, Qt::ElideRight,
-                                            std::max(0, width / 3 - button.horizontalAdvance(show) - 24));
-    m_btnShowHeld->setText(show + QString(first).replace(QLatin1Char('&'), QLatin1String("&&")));
-    const int buttonWidth = std::min(m_btnShowHeld->sizeHint().width(), width / 3 + 8);
-    Place(m_btnShowHeld, width - buttonWidth - 4, 3, buttonWidth, height - 6);
-    Place(m_lblHeld, 7, 0, width - buttonWidth - 4 - 7 - 6, height);
-    modGlobals::SetElidedText(m_lblHeld, m_heldNames);
+    return m_waiting->Names();
+}
+
+QPushButton *WindowChats::btnShowWaiting() const
+{
+    return m_waiting->ShowButton();
 }
 
 // ---- The chats list
@@ -896,12 +722,12 @@ void WindowChats::UpdateChatsList()
     if (m_listChats->ListCount() > 0 && !m_currentChat) {
         // Nothing shown (the chat shown was left or closed): the chat waiting longest is shown, else
         // the first.
-        if (const auto waiting = EarliestWaiting()) {
-            m_currentChat = waiting;
+        if (const auto waiting = m_waiting->EarliestWaiting()) {
+            ChangeShownChat(waiting);
             ShowAsCurrent(waiting);
         } else {
             m_listChats->SetListIndex(0);
-            m_currentChat = ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex()));
+            ChangeShownChat(ChatFromUID(m_listChats->RowTag(m_listChats->ListIndex())));
         }
     }
     WaitingChanged();
@@ -912,7 +738,7 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     if (!chat)
         return;
     const clsChat &session = chat->ChatSession;
-    if (!Listed(*chat) && !session.IsOtherOperator) {
+    if (!Listed(*chat)) {
         // No longer the operator's: its row goes, and shown, its input takes nothing.
         if (ListChatIndex(session.ChatUID) != -1)
             UpdateChatsList();
@@ -937,14 +763,14 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     m_listChats->viewport()->update();
     if (m_currentChat.get() == chat.get())
         m_lblStatus->setText(chat->ListFullName());
+    // Its current lines may have ended its wait.
+    WaitingChanged();
 }
 
 bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)
 {
-    if (!modGlobals::ChattingVisitors)
-        return false;
-    const auto &list = modGlobals::ChattingVisitors->List();
-    return std::find(list.begin(), list.end(), chat) != list.end();
+    const auto &chats = modGlobals::ChattingVisitors;
+    return chat && chats && chats->Holds(*chat);
 }
 
 int WindowChats::ListChatIndex(const QString &chatUID) const
@@ -966,11 +792,10 @@ void WindowChats::ListChats_Change()
         return;
     // The operator's choice: the chat left hears that he stopped typing there, before the other is
     // shown.
-    LeaveShownChat();
-    m_currentChat = ChatFromUID(uid);
+    ChangeShownChat(ChatFromUID(uid));
     // A chat given back after a lost connection shows as its opening would have shown it.
-    if (m_currentChat && WaitsForHim(*m_currentChat) && !m_currentChat->ChatSession.WindowPrepared)
-        PrepareChat(m_currentChat);
+    if (m_currentChat && WaitsForMe(*m_currentChat) && !m_currentChat->ChatSession.WindowPrepared)
+        m_preparation->Prepare(m_currentChat);
     FillCurrentChat();
     EnableMenus();
 }

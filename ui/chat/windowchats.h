@@ -5,10 +5,11 @@
 //
 // There is at most one. Only a ChatWindowPort opens it; everything else acts only while Instance()
 // is set, which is exactly while Globals.ChatWindowActive holds. Closing it deletes it; the next
-// opening builds a fresh window with no current chat. Its work is done by its parts: the commands
-// of its menus and toolbar (ChatCommands), sending and typing (ChatSending), leaving and closing
-// chats (ChatLeaving), the links of its views (ChatLinks), the run-time menus (ChatMenus) and the
-// files sent to visitors (ChatFiles).
+// opening builds a fresh window with no current chat. It shows and lists chats; the rest is done by
+// its parts: the commands of its menus and toolbar (ChatCommands), sending and typing
+// (ChatSending), leaving and closing chats (ChatLeaving), the links of its views (ChatLinks), the
+// run-time menus (ChatMenus), the files sent to visitors (ChatFiles), the preparation of a chat
+// before it is shown (ChatPreparation) and the line naming the chats that wait (WaitingLine).
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -28,6 +29,7 @@ class ChatInput;
 class ChatLeaving;
 class ChatLinks;
 class ChatMenus;
+class ChatPreparation;
 class ChatSending;
 class ChatsList;
 class ConversationPage;
@@ -39,6 +41,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class toolChat;
+class WaitingLine;
 class clsChattingVisitor;
 
 class WindowChats : public QMainWindow, public ChatWindow, public SuggestionsHost
@@ -55,10 +58,9 @@ public:
     static WindowChats *Instance();
 
     // ---- Opening and showing a chat (ChatWindow)
-    // Opens the current chat, which the caller has set: selects its row, puts the greeting into an
-    // empty draft, asks the server for what it has not yet answered, shows the chat. A chat that
-    // came by itself while another is shown is prepared the same way and only listed: the chat
-    // shown changes only by the operator's act.
+    // Opens the current chat, which the caller has set: selects its row, prepares it
+    // (ChatPreparation) and shows it. A chat that came by itself while another is shown is
+    // prepared the same way and only listed: the chat shown changes only by the operator's act.
     void StartChat() override;
     // Shows the current chat in every pane; nothing without one.
     void FillCurrentChat() override;
@@ -96,16 +98,8 @@ public:
     static bool StillListed(const std::shared_ptr<clsChattingVisitor> &chat);
     // The first row whose tag equals the UID (letter case ignored); -1 when none.
     int ListChatIndex(const QString &chatUID) const;
-    // The chat waits for the operator (clsChattingVisitor::WaitsFor): its row stands out.
-    static bool WaitsForHim(const clsChattingVisitor &chat);
-    // The chat can take the operator's line: it goes on and is his, monitored by him, or a chat
-    // with another operator; and it is still in the chats model.
+    // The chat can take the operator's line: it is still his (clsChattingVisitors::StillHis).
     static bool TakesLines(const std::shared_ptr<clsChattingVisitor> &chat);
-    // Of the chats listed that wait for him, the one that reached him first, other than the chat
-    // shown; null when none.
-    std::shared_ptr<clsChattingVisitor> EarliestWaiting() const;
-    // The operator asks for the chat waiting longest (the button above the conversation, Ctrl+J).
-    void ShowEarliestWaiting();
 
     // ---- What the parts ask of the window
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
@@ -116,8 +110,9 @@ public:
     void ShowChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // The current chat left behind (it has been left or closed); nothing else changes.
     void ForgetCurrentChat() { m_currentChat.reset(); }
-    // His line went out in chat: it waits for him no more.
-    void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A line of his went out in chat (text, a pushed page, a file): shown when it is the chat shown,
+    // and his answer, so the chat waits for him no more.
+    void LineWentOut(const std::shared_ptr<clsChattingVisitor> &chat);
     // While a translation is asked for, the input keeps the text being translated.
     void SetInputBusy(bool busy);
     // The sheet saying a command did not reach the server; the text stays in the input box.
@@ -140,6 +135,7 @@ public:
     ChatLinks &Links() const { return *m_links; }
     ChatMenus &Menus() const { return *m_menus; }
     ChatFiles &Files() const { return *m_files; }
+    WaitingLine &Waiting() const { return *m_waiting; }
 
     // ---- Controls (content coordinates), by their object names
     QMenuBar *MenuBarChat() const { return m_menuBarChat; }
@@ -155,10 +151,10 @@ public:
     ChatsList *ListChats() const { return m_listChats; }
     QLabel *lblChats() const { return m_lblChats; }
     // The line above the conversation that names the chats waiting for the operator, other than the
-    // chat shown; hidden when none.
-    QFrame *HeldBar() const { return m_heldBar; }
-    QLabel *lblHeld() const { return m_lblHeld; }
-    QPushButton *btnShowHeld() const { return m_btnShowHeld; }
+    // chat shown (WaitingLine); hidden when none.
+    QFrame *WaitingBar() const;
+    QLabel *lblWaiting() const;
+    QPushButton *btnShowWaiting() const;
     // Ticks every 2 seconds for the whole life of the window.
     const QTimer &TypingTimer() const { return m_typingTimer; }
 
@@ -192,16 +188,15 @@ private:
     // The sheet saying a chat marked translated goes untranslated: no service is set up.
     void TellTranslationUnavailable(const std::shared_ptr<clsChattingVisitor> &chat);
     void txtChat_TextChange();
-    // Greeting, visit number, the requests the server has not answered: before a chat is shown or
-    // listed beside the chat shown.
-    void PrepareChat(const std::shared_ptr<clsChattingVisitor> &chat);
-    // A translated chat with no service to translate goes untranslated; the operator hears of it
-    // once, when it is shown.
-    void TellIfUntranslated(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The one way the chat shown changes to another: the chat left hears that the operator stopped
+    // typing there (LeaveShownChat), and the waiting line follows.
+    void ChangeShownChat(const std::shared_ptr<clsChattingVisitor> &chat);
     // Every change of the chat shown: the chat left hears that the operator stopped typing there.
     void LeaveShownChat();
     // Shows chat as the current one, selected, with the input's keyboard.
     void ShowAsCurrent(const std::shared_ptr<clsChattingVisitor> &chat);
+    // His line went out in chat: it waits for him no more.
+    void Answered(const std::shared_ptr<clsChattingVisitor> &chat);
     // A chat began or stopped waiting for him: the line above the conversation, the title and the
     // main window's chats list follow.
     void WaitingChanged();
@@ -209,8 +204,6 @@ private:
     void Seen(const std::shared_ptr<clsChattingVisitor> &chat);
     // The main window's chats list shows the marks as they are now.
     void MainListMarksChanged();
-    void UpdateHeldBar();
-    void LayOutHeldBar();
     // The input of a chat that can take no line: read-only, empty, saying why; it keeps the keyboard,
     // and what he types there goes nowhere.
     void ShowInputClosed(const clsChattingVisitor &chat);
@@ -234,9 +227,6 @@ private:
     bool m_mainListToRefresh = false;
     // The chats waiting for him as the main window's list last heard of them.
     std::vector<const clsChattingVisitor *> m_waitingShown;
-    // What the line above the conversation says, and the name of the chat its button shows.
-    QString m_heldNames;
-    QString m_heldFirst;
 
     QMenuBar *m_menuBarChat = nullptr;
     toolChat *m_toolbarChat = nullptr;
@@ -254,9 +244,6 @@ private:
     QFrame *m_fillChats = nullptr;
     ChatsList *m_listChats = nullptr;
     QLabel *m_lblChats = nullptr;
-    QFrame *m_heldBar = nullptr;
-    QLabel *m_lblHeld = nullptr;
-    QPushButton *m_btnShowHeld = nullptr;
     QFrame *m_fillTop = nullptr;
     QTimer m_typingTimer;
     ChatLook m_look;
@@ -266,5 +253,7 @@ private:
     std::unique_ptr<ChatLinks> m_links;
     std::unique_ptr<ChatMenus> m_menus;
     std::unique_ptr<ChatFiles> m_files;
+    std::unique_ptr<ChatPreparation> m_preparation;
+    std::unique_ptr<WaitingLine> m_waiting;
     std::unique_ptr<ChatCommands> m_commands;
 };

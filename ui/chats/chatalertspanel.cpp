@@ -7,11 +7,22 @@
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
+#include "core/numbers.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 #include "platform/badge.h"
 #include "session/chatevents.h"
+
+namespace {
+
+// The connection a "@CHAT:" key names.
+qint64 KeyConnection(const QString &key)
+{
+    return leadingInt(QStringView(key).mid(key.indexOf(QLatin1Char(':')) + 1));
+}
+
+} // namespace
 
 ChatAlertsPanel::ChatAlertsPanel(QWidget &window, Activated activated)
     : QObject(&window)
@@ -66,6 +77,7 @@ void ChatAlertsPanel::UpdateBadge()
     const auto &chats = *modGlobals::ChattingVisitors;
     const auto forMe = chats.WaitingFor(modGlobals::Globals->MyConnection);
     const int waiting = chats.MyTotalPendingChats() + int(forMe.size());
+    WithdrawRequestsLeft();
     // A notice of a chat that no longer waits for him would show him what he has answered.
     if (!m_waitingNotices.isEmpty()) {
         QSet<QString> still;
@@ -108,6 +120,8 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
     n.key = notice.key;
     if (notice.key.startsWith(QLatin1String("@SHOW:")))
         m_waitingNotices.insert(notice.key.mid(6));
+    if (notice.request)
+        RequestTold(notice.key);
     if (!notice.picture.isEmpty())
         n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
     switch (notice.sound) {
@@ -132,12 +146,50 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
 
 void ChatAlertsPanel::RemindersDue()
 {
-    const auto due = modGlobals::ChattingVisitors->TakeDueReminders(modGlobals::Globals->MyConnection,
-                                                                    Clock::Now(), kReminderSeconds);
+    // The chat in front of him stays due until he has left it.
     const auto inSight = m_chatInSight ? m_chatInSight() : nullptr;
-    for (const auto &chat : due) {
-        if (chat != inSight && modGlobals::Globals->NotificationChat30)
-            Notify(ChatEvents::WaitingForYouNotice(*chat, true));
+    const auto due = modGlobals::ChattingVisitors->TakeDueReminders(
+        modGlobals::Globals->MyConnection, Clock::Now(), kReminderSeconds, inSight.get());
+    if (!due.empty() && modGlobals::Globals->NotificationChat30)
+        Notify(ChatEvents::ReminderNotice(due));
+}
+
+void ChatAlertsPanel::RequestTold(const QString &key)
+{
+    // One request notice for a chat: a later one takes the place of the one open.
+    if (m_notifier)
+        m_notifier->RemoveByKey(key);
+    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(KeyConnection(key));
+    if (chat)
+        chat->RequestTold = true;
+    // A request may come before the list names its chat: the chat is found when it does.
+    m_requestNotices.insert(key, chat ? chat->ChatSession.ChatUID : QString());
+}
+
+void ChatAlertsPanel::WithdrawRequestsLeft()
+{
+    const auto &chats = *modGlobals::ChattingVisitors;
+    for (auto it = m_requestNotices.begin(); it != m_requestNotices.end();) {
+        std::shared_ptr<clsChattingVisitor> chat;
+        if (it.value().isEmpty()) {
+            chat = chats.ChattingVisitorFromConnection(KeyConnection(it.key()));
+            if (!chat) {
+                ++it;
+                continue;
+            }
+            chat->RequestTold = true;
+            it.value() = chat->ChatSession.ChatUID;
+        } else {
+            chat = chats.ChattingVisitorFromChatUID(it.value());
+        }
+        // Taken by anyone, ended or gone from the list: nothing left to take.
+        if (chat && chat->IsWaiting() && !chat->IsFinished()) {
+            ++it;
+            continue;
+        }
+        if (m_notifier)
+            m_notifier->RemoveByKey(it.key());
+        it = m_requestNotices.erase(it);
     }
 }
 
@@ -155,6 +207,22 @@ void ChatAlertsPanel::NotificationNewMessage(const std::shared_ptr<clsChattingVi
 void ChatAlertsPanel::RemoveChatNotice(qint64 connection)
 {
     // Plain decimal, whatever the server wrote, as the notices' keys are built.
+    const QString key = QStringLiteral("@CHAT:") + QString::number(connection);
+    m_requestNotices.remove(key);
     if (m_notifier)
-        m_notifier->RemoveByKey(QStringLiteral("@CHAT:") + QString::number(connection));
+        m_notifier->RemoveByKey(key);
+}
+
+void ChatAlertsPanel::RemoveAllChatNotices()
+{
+    m_requestNotices.clear();
+    m_waitingNotices.clear();
+    if (!m_notifier)
+        return;
+    // Visitor alerts carry no key and name no chat: they stay.
+    const QStringList keys = m_notifier->DeliveredKeys();
+    for (const QString &key : keys) {
+        if (!key.isEmpty())
+            m_notifier->RemoveByKey(key);
+    }
 }

@@ -2,6 +2,7 @@
 // What tells the operator of chats: the user notifications that offer them, the launcher badge and
 // the window title with the number of waiting chats, and the two sounds. The chat events reach it
 // as their alerts.
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -56,6 +57,7 @@ public:
     // ChatAlerts
     void Notify(const ChatNotice &notice) override;
     void RemoveChatNotice(qint64 connection) override;
+    void RemoveAllChatNotices() override;
 
 private:
     QWidget &m_window;
@@ -66,6 +68,12 @@ private:
     std::function<std::shared_ptr<clsChattingVisitor>()> m_chatInSight;
     // The chat UIDs of the notices that tell of a chat waiting for him.
     QSet<QString> m_waitingNotices;
+    // The open request notices (ChatNotice::request) by key, with the chat UID of the chat they
+    // offer; empty while no listed chat has the key's connection.
+    QHash<QString, QString> m_requestNotices;
+    void RequestTold(const QString &key);
+    // Takes away the request notices of chats no longer in the queue.
+    void WithdrawRequestsLeft();
     // Runs while a chat waits for him.
     QTimer m_reminders;
     void RemindersDue();

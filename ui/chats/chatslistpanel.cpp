@@ -93,10 +93,10 @@ private:
     ChatsListPanel &m_chats;
 };
 
-// A cell of ListChats whose text follows its chat: the name with its marks, and for a waiting chat
-// the waiting time and the last operator. The waiting-times tick then only repaints what is on
-// screen, however many chats wait; what the rebuild stored stands for a chat that has gone or no
-// longer waits. A cell tag set on the cell wins over the live count.
+// A cell of ListChats whose text follows its chat: the name with its marks, the waiting time, and
+// for a waiting chat the last operator. The waiting-times tick then only repaints what is on
+// screen, however many chats wait; what the rebuild stored stands for a chat that has gone, and
+// for a taken chat's operator and cell tag. A cell tag set on the cell wins over the live count.
 class LiveChatCell : public QStandardItem
 {
 public:
@@ -127,7 +127,10 @@ public:
             return QStandardItem::data(role);
         if (m_kind == Kind::Name)
             return text ? QVariant(live->ListName()) : QStandardItem::data(role);
-        if (live->TalkingToConnection != 0)
+        // A taken chat's wait is read as well: one that waits for him counts on, and the wait of
+        // one he has answered stops there, not at what the last rebuild stored. Its other cells
+        // show what the rebuild stored.
+        if (live->TalkingToConnection != 0 && !(m_kind == Kind::WaitedFor && text))
             return QStandardItem::data(role);
         if (tag) {
             const QVariant stored = QStandardItem::data(role);
@@ -158,7 +161,7 @@ struct ChatsListRow
     QString chatUID, domain, language, department, monitoredBy, wantsSkills, operatorName;
     bool translating = false;
     // Waits for this operator (clsChattingVisitor::WaitsFor).
-    bool held = false;
+    bool waitsForMe = false;
     qint64 talkingTo = 0;
     qint64 waitedSeconds = 0;
 };
@@ -270,9 +273,9 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
     const bool live = c.TalkingToConnection == 0;
     const qint64 seconds = live ? 0 : c.WaitedForSecondsAt(nowMs);
     const QString operatorName = live ? QString() : c.TalkingToOperatorName();
-    const bool held = c.WaitsFor(modGlobals::Globals->MyConnection);
+    const bool waitsForMe = c.WaitsFor(modGlobals::Globals->MyConnection);
     if (!made && image.talkingTo == c.TalkingToConnection && image.translating == c.Translating &&
-        image.held == held && image.waitedSeconds == seconds &&
+        image.waitsForMe == waitsForMe && image.waitedSeconds == seconds &&
         sameText(image.chatUID, c.ChatSession.ChatUID) && sameText(image.domain, c.Domain) &&
         sameText(image.language, c.Language) && sameText(image.department, c.Department) &&
         sameText(image.monitoredBy, c.MonitoredBy) && sameText(image.wantsSkills, c.WantsSkills) &&
@@ -280,7 +283,7 @@ bool ChatsListPanel::RowChanged(ChatsListRow &image, const clsChattingVisitor &c
         return false;
     image.talkingTo = c.TalkingToConnection;
     image.translating = c.Translating;
-    image.held = held;
+    image.waitsForMe = waitsForMe;
     image.waitedSeconds = seconds;
     image.chatUID = c.ChatSession.ChatUID;
     image.domain = c.Domain;
@@ -297,14 +300,14 @@ void ChatsListPanel::FillRow(const QList<QStandardItem *> &cells, const clsChatt
 {
     static const QIcon chatting(QStringLiteral(":/lists/chatting.png"));
     static const QIcon waiting(QStringLiteral(":/lists/bluedelay.png"));
-    // A chat held for the operator in the chat window: the chat window's mark, and bold.
-    static const QIcon held(QStringLiteral(":/lists/chat-user_symbol_blue.png"));
+    // A chat waiting for the operator in the chat window: the chat window's mark, and bold.
+    static const QIcon waitsForMe(QStringLiteral(":/lists/chat-user_symbol_blue.png"));
     cells[0]->setText(c.ListName());
     cells[0]->setData(image.chatUID, RowTagRole);
-    cells[0]->setIcon(image.held ? held : image.talkingTo > 0 ? chatting : waiting);
+    cells[0]->setIcon(image.waitsForMe ? waitsForMe : image.talkingTo > 0 ? chatting : waiting);
     QFont font = cells[0]->font();
-    if (font.bold() != image.held) {
-        font.setBold(image.held);
+    if (font.bold() != image.waitsForMe) {
+        font.setBold(image.waitsForMe);
         cells[0]->setFont(font);
     }
     cells[1]->setText(cut(image.domain));
@@ -364,7 +367,7 @@ void ChatsListPanel::RebuildList()
     m_rowsFollow = true;
     m_seenShape = chatsModel.Shape();
     m_seenChats = chatsModel.ListCount();
-    const bool aChatWaits = m_waitingRows > 0;
+    const bool aChatWaits = m_waitingRows > 0 || ATakenWaitTicks(false);
 
     // The selected chat's row stays selected as rows come and go around it; a row made again for
     // it is selected again.
@@ -520,12 +523,47 @@ void ChatsListPanel::MakeRow(int row, const std::shared_ptr<clsChattingVisitor> 
 
 void ChatsListPanel::NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat)
 {
-    // A waiting chat's cells count on by themselves; a row that shows a wait stored by the rebuild
-    // has to be written again as the wait counts on.
+    // Its "Waited For" cell counts on by itself when painted, as a waiting chat's does; the
+    // rebuilds write the rest of its row, the wait it stores among it, again.
     if (image.talkingTo != 0 && chat.WaitCountsUp())
         m_countingRows.insert(image.raw);
     else
         m_countingRows.erase(image.raw);
+    if (TicksWhileTaken(chat))
+        m_tickingRows.insert_or_assign(image.raw, image.chat);
+    else
+        m_tickingRows.erase(image.raw);
+}
+
+bool ChatsListPanel::TicksWhileTaken(const clsChattingVisitor &chat)
+{
+    return chat.TalkingToConnection != 0 && chat.ChatSession.WaitingOrder() > 0 && chat.WaitCountsUp();
+}
+
+void ChatsListPanel::NoteBoxTicking(const clsChattingVisitor &chat)
+{
+    m_tickingBoxes.erase(&chat);
+    if (!TicksWhileTaken(chat))
+        return;
+    auto held = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(chat.ChatSession.ChatUID);
+    if (held.get() == &chat)
+        m_tickingBoxes.emplace(&chat, std::move(held));
+}
+
+bool ChatsListPanel::ATakenWaitTicks(bool board) const
+{
+    return board ? !m_tickingBoxes.empty() : !m_tickingRows.empty();
+}
+
+bool ChatsListPanel::ForgetStoppedWaits(bool board)
+{
+    auto &ticking = board ? m_tickingBoxes : m_tickingRows;
+    const auto stopped = std::erase_if(ticking, [this](const auto &entry) {
+        ++m_chatsLookedAt;
+        const auto chat = entry.second.lock();
+        return !chat || !TicksWhileTaken(*chat);
+    });
+    return stopped > 0;
 }
 
 void ChatsListPanel::WriteAllRows(qint64 nowMs)
@@ -644,6 +682,7 @@ void ChatsListPanel::RebuildBoard()
         if (chat->ChatSession.IsOtherOperator)
             continue;
         NoteBox(*chat, clsChattingVisitors::BoardBoxId(chat->Connection, ++m_boardBoxesOf[chat->Connection]));
+        NoteBoxTicking(*chat);
     }
     // Where no page can be shown, none is made: every change would make it whole again, and with
     // many chats that costs seconds each time.
@@ -656,7 +695,7 @@ void ChatsListPanel::RebuildBoard()
     m_boardSeen = chats.ListCount();
     m_boardLanguage = modGlobals::Globals->MyLanguage;
     m_noticesStale = true;
-    if (chats.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
+    if ((chats.MyTotalPendingChats() > 0 || ATakenWaitTicks(true)) && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
     if (chats.ListCount() == 0)
         m_n.waitingTimer->stop();
@@ -803,6 +842,8 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
     }
     m_wholeListListed = false;
     m_addressesListed.clear();
+    for (const clsChattingVisitor *chat : boxes)
+        NoteBoxTicking(*chat);
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
     if (!boxes.empty() && !m_boardWithoutPages) {
@@ -832,7 +873,7 @@ bool ChatsListPanel::WriteChangedBoxes(const std::vector<const clsChattingVisito
         else if (const auto at = noticeDueAt(chat, nowMs))
             m_notices.push(NoticeDue{*at, std::move(held)});
     }
-    if (chatsModel.MyTotalPendingChats() > 0 && !m_n.waitingTimer->isActive())
+    if ((chatsModel.MyTotalPendingChats() > 0 || ATakenWaitTicks(true)) && !m_n.waitingTimer->isActive())
         m_n.waitingTimer->start();
     m_alerts.UpdateBadge();
     return true;
@@ -964,10 +1005,17 @@ void ChatsListPanel::NoticesDue(bool board, qint64 nowMs)
 void ChatsListPanel::UpdateChatsWaiting()
 {
     const bool board = modGlobals::Globals->FocusOnChats;
+    // A taken chat's wait that the ticks counted on and that has stopped (his line went out, the
+    // chat went to another operator) is written as it stopped before this tick counts it on: until
+    // the next change of the list its row or box would go on counting past its end.
+    if (ForgetStoppedWaits(board))
+        UpdateChatsList();
     const qint64 nowMs = Clock::Now().toMSecsSinceEpoch();
     *m_shownAtMs = nowMs;
     NoticesDue(board, nowMs);
-    const bool aChatWaits = AChatWaits(board);
+    // A taken chat that waits for him keeps the tick going as a waiting one does; the chats are
+    // walked for one of those only when no such wait is shown.
+    const bool aChatWaits = ATakenWaitTicks(board) || AChatWaits(board);
 
     if (board) {
         // The board writes the boxes in view from the clock's reading: the script is the same
@@ -995,7 +1043,8 @@ void ChatsListPanel::RepaintChangedCells()
     // The cells read their chats when painted: of the rows on screen, only the cells of the columns
     // that change with the time or the chat's marks are looked at, and only those that now show
     // another text are drawn again. A waiting time changes once a second, the tick comes twice,
-    // and the cells of taken chats hold still: most ticks draw a column's worth of cells or none.
+    // and the cells of taken chats hold still, but for the wait of one waiting for him: most ticks
+    // draw a column's worth of cells or none.
     // Each one drawn is work for the window system and, where an accessibility bridge is at work,
     // for whatever reads the screen.
     static constexpr int kLiveColumns[] = {0, 2, 3};

@@ -151,6 +151,17 @@ private:
     void WriteRow(int row, const clsChattingVisitor &chat, qint64 nowMs);
     void MakeRow(int row, const std::shared_ptr<clsChattingVisitor> &chat, qint64 nowMs);
     void NoteCounting(const ChatsListRow &image, const clsChattingVisitor &chat);
+    // A chat taken here whose wait the tick counts on: one that waits for him (it reached him and
+    // he has not answered it, clsChat::WaitingOrder). A chat taken and not yet started counts on as
+    // well, but keeps no tick going by itself: the chats that are his at a start stay so all day.
+    static bool TicksWhileTaken(const clsChattingVisitor &chat);
+    // Notes whether the chat's box, as just made or handed to the board, ticks while taken.
+    void NoteBoxTicking(const clsChattingVisitor &chat);
+    // Whether the list's rows (or the board's boxes) show a taken chat's wait that ticks.
+    bool ATakenWaitTicks(bool board) const;
+    // Forgets those that have stopped ticking, or gone, since their row or box was written; true
+    // when there were any.
+    bool ForgetStoppedWaits(bool board);
     // Makes the board's page again, whole; or only notes its boxes while no page can be shown.
     void RebuildBoard();
     // The board's view has ended a load: a page given up holds none of the boxes handed on, and one
@@ -281,7 +292,13 @@ private:
     // and below: a list too long for memory throws, ending the session, not the program.
     std::unordered_map<const clsChattingVisitor *, int> m_rowOf;
     bool m_rowOfValid = false;
-    // The chats not waiting whose rows show a wait that counts on with the clock (a chat taken
-    // here and not yet started): written again at every rebuild, as a walk would.
+    // The chats not waiting whose rows show a wait that counts on with the clock (one that waits
+    // for him, or one taken here and not yet started): written again at every rebuild, as a walk
+    // would.
     std::unordered_set<const clsChattingVisitor *> m_countingRows;
+    // Of the taken chats' rows and boxes whose wait counts on, those that keep the tick going
+    // (TicksWhileTaken); the board's page counts its boxes on by itself from the time the tick
+    // hands it.
+    std::unordered_map<const clsChattingVisitor *, std::weak_ptr<clsChattingVisitor>> m_tickingRows;
+    std::unordered_map<const clsChattingVisitor *, std::weak_ptr<clsChattingVisitor>> m_tickingBoxes;
 };

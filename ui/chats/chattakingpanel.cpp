@@ -10,13 +10,11 @@
 
 namespace {
 
-enum class Holder { Nobody, Me, Another };
+using Holder = clsChattingVisitor::Holder;
 
 Holder holderOf(const clsChattingVisitor &chat)
 {
-    if (chat.TalkingToConnection == 0)
-        return Holder::Nobody;
-    return chat.TalkingToConnection == modGlobals::Globals->MyConnection ? Holder::Me : Holder::Another;
+    return chat.HolderFor(modGlobals::Globals->MyConnection);
 }
 
 } // namespace
@@ -62,9 +60,7 @@ void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &
     // it is still his.
     if (key.startsWith(QLatin1String("@SHOW:"))) {
         const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(key.mid(6));
-        const qint64 me = modGlobals::Globals->MyConnection;
-        if (chat && !chat->IsFinished() &&
-            (chat->TalkingToConnection == me || chat->ChatSession.IsMonitoredByMe)) {
+        if (chat && modGlobals::ChattingVisitors->StillHis(*chat, modGlobals::Globals->MyConnection)) {
             m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
             return;
         }

@@ -93,7 +93,7 @@ class TestChatPalette : public QObject
 
     QPalette m_before;
 
-    // Ann's chat shown with a line typed, and Bo's held for the operator; Cy's monitored and an
+    // Ann's chat shown with a line typed, and Bo's waiting for the operator; Cy's monitored and an
     // operator's chat listed too.
     struct Chats
     {
@@ -101,7 +101,7 @@ class TestChatPalette : public QObject
     };
     Chats chats;
 
-    WindowChats &OpenWithHeldChat()
+    WindowChats &OpenWithWaitingChat()
     {
         chats.ann = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         chats.bo = addChat(Kind::Own, 18, QStringLiteral("Bo"), QStringLiteral("U2"));
@@ -149,10 +149,10 @@ private Q_SLOTS:
         QFETCH(int, opened);
         QFETCH(int, shown);
         QApplication::setPalette(PaletteOf(opened));
-        WindowChats &w = OpenWithHeldChat();
+        WindowChats &w = OpenWithWaitingChat();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(WindowChats::WaitsForHim(*chats.bo));
-        QTRY_VERIFY(w.HeldBar()->isVisible());
+        QVERIFY(chats.bo->WaitsFor(modGlobals::Globals->MyConnection));
+        QTRY_VERIFY(w.WaitingBar()->isVisible());
         if (shown != opened)
             QApplication::setPalette(PaletteOf(shown));
         QApplication::processEvents();
@@ -177,8 +177,8 @@ private Q_SLOTS:
             QCOMPARE(Background(w.Content()), QColor(0xE6, 0xE6, 0xE6));
             QCOMPARE(Background(w.menuBar()), QColor(0xE6, 0xE6, 0xE6));
             QCOMPARE(Background(w.RectChatTop()), QColor(Qt::white));
-            QCOMPARE(Background(w.HeldBar()), QColor(0xD4, 0xE4, 0xF7));
-            QCOMPARE(w.lblHeld()->palette().color(QPalette::WindowText), QColor(0x00, 0x40, 0x80));
+            QCOMPARE(Background(w.WaitingBar()), QColor(0xD4, 0xE4, 0xF7));
+            QCOMPARE(w.lblWaiting()->palette().color(QPalette::WindowText), QColor(0x00, 0x40, 0x80));
             QCOMPARE(w.lblStatus()->palette().color(QPalette::WindowText), QColor(0x00, 0x40, 0x80));
             QCOMPARE(w.lblChats()->palette().color(QPalette::WindowText), QColor(0x66, 0x66, 0x66));
             QCOMPARE(w.txtChat()->palette().color(QPalette::Base), QColor(Qt::white));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QString, sheet);
         QApplication::setPalette(PaletteOf(dark ? Dark : Light));
-        WindowChats &w = OpenWithHeldChat();
+        WindowChats &w = OpenWithWaitingChat();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QWidget *open = nullptr;
         if (sheet == u"question") {

@@ -443,12 +443,12 @@ private Q_SLOTS:
         if (sent || before.isEmpty()) {
             QCOMPARE(chat.GetCurrentChat(), alice);
             QCOMPARE(input->toPlainText(), sent ? QString() : kGreeting);
-            QVERIFY(WindowChats::WaitsForHim(*bert));
+            QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
             QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
             *shift += 60000;
             QTest::qWait(1100);
             QCOMPARE(chat.GetCurrentChat(), alice);
-            QVERIFY(WindowChats::WaitsForHim(*bert));
+            QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
             return;
         }
         QCOMPARE(chat.GetCurrentChat(), alice);
@@ -466,7 +466,7 @@ private Q_SLOTS:
         QVERIFY(input->hasFocus());
         QCOMPARE(bert->ChatSession.OperatorTextToSend, bertsGreeting);
         QVERIFY(row != chat.ListChats()->ListIndex());
-        QVERIFY(WindowChats::WaitsForHim(*bert));
+        QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
         QVERIFY(chat.ListChats()->Look(row).bold);
 
         QTest::keyClick(input, Qt::Key_Return);
@@ -484,7 +484,7 @@ private Q_SLOTS:
         *shift += 60000;
         QTest::qWait(1100);
         QCOMPARE(chat.GetCurrentChat(), alice);
-        QVERIFY(WindowChats::WaitsForHim(*bert));
+        QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
 
         // Chosen from the list, Bert shows as his acceptance would have shown him: selected, his
         // greeting in the input with the keyboard; he waits for that line still, and nothing went
@@ -496,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(input->textCursor().position(), bertsGreeting.size());
         QCOMPARE(chat.focusWidget(), input);
         QVERIFY(chat.lblStatus()->text().startsWith(QStringLiteral("Chatting With Bert")));
-        QVERIFY(WindowChats::WaitsForHim(*bert));
+        QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
         QTest::qWait(200);
         QCOMPARE(CommandsFor(*m_server, QStringLiteral("@CHAT:18"), 18), QStringList());
     }
@@ -580,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(rowOf(bert) < rowOf(cleo));
         // Each waiting row stands apart from the current one, drawn and told alike.
         for (const auto &held : {bert, cleo}) {
-            QVERIFY(WindowChats::WaitsForHim(*held));
+            QVERIFY(held->WaitsFor(modGlobals::Globals->MyConnection));
             QVERIFY(list.Look(rowOf(held)).background.isValid());
             QVERIFY(RowColour(list, rowOf(held)) != RowColour(list, rowOf(alice)));
         }
@@ -592,7 +592,7 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(cleo->ChatSession.IsFinishedByVisitor, 10000);
             else
                 QTRY_COMPARE_WITH_TIMEOUT(cleo->TalkingToConnection, qint64(9), 10000);
-            QVERIFY(!WindowChats::WaitsForHim(*cleo));
+            QVERIFY(!cleo->WaitsFor(modGlobals::Globals->MyConnection));
             QVERIFY(rowOf(cleo) == -1 || !list.Look(rowOf(cleo)).background.isValid());
             QCOMPARE(chat.GetCurrentChat(), alice);
         }
@@ -627,8 +627,8 @@ private Q_SLOTS:
             QCOMPARE(input->toPlainText(), greeting);
             QCOMPARE(input->textCursor().position(), greeting.size());
             QCOMPARE(chat.focusWidget(), input);
-            QVERIFY(WindowChats::WaitsForHim(*next));
-            QVERIFY(!modGlobals::WholeText(chat.lblHeld()).contains(next->Name));
+            QVERIFY(next->WaitsFor(modGlobals::Globals->MyConnection));
+            QVERIFY(!modGlobals::WholeText(chat.lblWaiting()).contains(next->Name));
         };
 
         takeTurn(alice, turn);
@@ -636,8 +636,9 @@ private Q_SLOTS:
             // Nothing changes by itself.
             QCOMPARE(chat.GetCurrentChat(), alice);
             QCOMPARE(list.ListIndex(), rowOf(alice));
-            QVERIFY(WindowChats::WaitsForHim(*cleo) && WindowChats::WaitsForHim(*bert));
-            QCOMPARE(modGlobals::WholeText(chat.lblHeld()), QStringLiteral("Waiting for you: Cleo, Bert"));
+            QVERIFY(cleo->WaitsFor(modGlobals::Globals->MyConnection) &&
+                    bert->WaitsFor(modGlobals::Globals->MyConnection));
+            QCOMPARE(modGlobals::WholeText(chat.lblWaiting()), QStringLiteral("Waiting for you: Cleo, Bert"));
             return;
         }
         if (!meanwhile.isEmpty()) {
@@ -649,7 +650,7 @@ private Q_SLOTS:
         forward(cleo);
         // One at a time: Bert stays waiting, apart from the chat shown and from Alice's row.
         QCOMPARE(chat.GetCurrentChat(), cleo);
-        QVERIFY(WindowChats::WaitsForHim(*bert));
+        QVERIFY(bert->WaitsFor(modGlobals::Globals->MyConnection));
         QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(cleo)));
         if (rowOf(alice) != -1)
             QVERIFY(RowColour(list, rowOf(bert)) != RowColour(list, rowOf(alice)));

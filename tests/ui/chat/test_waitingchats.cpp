@@ -210,7 +210,7 @@ class TestWaitingChats : public QObject
             QStringLiteral("take"), QStringLiteral("@CHAT:%1").arg(v.connection));
         QTRY_VERIFY_WITH_TIMEOUT(
             ChatOf(v)->ChatSession.HasStartedChatting && Window().ListChatIndex(Uid(v)) >= 0, 10000);
-        QVERIFY(WindowChats::WaitsForHim(*ChatOf(v)));
+        QVERIFY(ChatOf(v)->WaitsFor(modGlobals::Globals->MyConnection));
     }
 
     // Alice's chat shown with the keyboard in its input, her greeting replaced by what the operator
@@ -261,7 +261,7 @@ class TestWaitingChats : public QObject
         if (how == u"row") {
             ClickRow(uid);
         } else if (how == u"button") {
-            QTest::mouseClick(Window().btnShowHeld(), Qt::LeftButton);
+            QTest::mouseClick(Window().btnShowWaiting(), Qt::LeftButton);
         } else if (how == u"main list") {
             DoubleClickInMainList(uid);
         } else {
@@ -281,7 +281,7 @@ class TestWaitingChats : public QObject
             const QString box = QStringLiteral("chat") + uid.section(QLatin1Char('-'), 1);
             return RunScript(*m_chat.window->HTMLChatsList()->View(),
                              QStringLiteral("(function(){var b=document.getElementById('%1');"
-                                            "return !!b && b.classList.contains('held');})()")
+                                            "return !!b && b.classList.contains('waitingforyou');})()")
                                  .arg(box))
                 .toBool();
         }
@@ -297,10 +297,10 @@ class TestWaitingChats : public QObject
     {
         const Chat chat = ChatOf(v);
         QVERIFY(chat);
-        QVERIFY(WindowChats::WaitsForHim(*chat));
-        QVERIFY(Window().HeldBar()->isVisible());
-        QVERIFY2(modGlobals::WholeText(Window().lblHeld()).contains(v.name),
-                 qPrintable(modGlobals::WholeText(Window().lblHeld())));
+        QVERIFY(chat->WaitsFor(modGlobals::Globals->MyConnection));
+        QVERIFY(Window().WaitingBar()->isVisible());
+        QVERIFY2(modGlobals::WholeText(Window().lblWaiting()).contains(v.name),
+                 qPrintable(modGlobals::WholeText(Window().lblWaiting())));
         const ChatsList::TextLook look = Window().ListChats()->Look(Window().ListChatIndex(Uid(v)));
         QVERIFY(look.bold && look.background.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
@@ -424,7 +424,7 @@ private Q_SLOTS:
         const Chat alice = AliceWriting(script, draft);
         TakeWhileWriting(kBert);
         TakeWhileWriting(kCleo);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
 
         Pause(sinceKeyMs);
         AskFor(how, Uid(kBert));
@@ -449,10 +449,43 @@ private Q_SLOTS:
         QCOMPARE(CommandsFor(kCleo), QStringList());
         QCOMPARE(alice->ChatSession.OperatorTextToSend, draft);
         // Answered, Bert waits no more; Cleo does.
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kBert)));
+        QVERIFY(!ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY_WITH_TIMEOUT(!MarkedInMainList(Uid(kBert)), 5000);
         StillWaits(kCleo);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Alice, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()),
+                 QStringLiteral("Waiting for you: Alice, Cleo"));
+    }
+
+    // Alice answered, Bert and Cleo wait. The operator asks for Bert: the line above the conversation
+    // names Cleo only and its button shows her; what he types goes to Bert.
+    void theWaitingLineFollowsTheChatShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click on his row") << "row";
+        QTest::newRow("the button") << "button";
+    }
+    void theWaitingLineFollowsTheChatShown()
+    {
+        QFETCH(QString, how);
+        FakeScript script = AliceThenOthers({kBert, kCleo});
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Checking"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Checking"}, 5000);
+        TakeWhileWriting(kBert);
+        TakeWhileWriting(kCleo);
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
+
+        AskFor(how, Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Cleo"));
+        QCOMPARE(Window().btnShowWaiting()->text(), QStringLiteral("Show Cleo"));
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" x"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " x"}, 5000);
+        QCOMPARE(LinesTo(kAlice), QStringList{"Checking"});
+        QCOMPARE(CommandsFor(kCleo), QStringList());
     }
 
     // A chat the visitor leaves, or that goes to another operator or back to the queue while it is
@@ -577,8 +610,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kBert) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
-        QVERIFY(WindowChats::WaitsForHim(*ChatOf(kBert)));
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        QVERIFY(ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection));
+        QVERIFY(!ChatOf(kAlice)->WaitsFor(modGlobals::Globals->MyConnection));
         QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(kBert)), 5000);
     }
 
@@ -594,14 +627,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
         QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kCleo) && modGlobals::Globals->ChattingVisitorsReceived, kStuckMs);
         QVERIFY(ChatOf(kBert)->ChatSession.WaitingOrder() < ChatOf(kCleo)->ChatSession.WaitingOrder());
-        QVERIFY(!WindowChats::WaitsForHim(*ChatOf(kAlice)));
+        QVERIFY(!ChatOf(kAlice)->WaitsFor(modGlobals::Globals->MyConnection));
         for (const Visitor &v : {kBert, kCleo})
             QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
 
         DoubleClickInMainList(Uid(kAlice));
         QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Shown() == ChatOf(kAlice), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
-        QCOMPARE(modGlobals::WholeText(Window().lblHeld()), QStringLiteral("Waiting for you: Bert, Cleo"));
+        QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
         Pause(500);
         // The window put its greeting in; he writes his own line instead.
         Press(Qt::Key_A, Qt::ControlModifier);

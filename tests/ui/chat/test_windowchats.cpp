@@ -517,7 +517,7 @@ private Q_SLOTS:
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
         QCOMPARE(w.GetCurrentChat(), a);
-        QVERIFY(WindowChats::WaitsForHim(*b));
+        QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
         const auto post = [input](Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
             QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
             QCoreApplication::postEvent(input, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
@@ -544,8 +544,8 @@ private Q_SLOTS:
         }
         QTest::qWait(100);
         QCOMPARE(w.GetCurrentChat(), shown);
-        QVERIFY(WindowChats::WaitsForHim(*b));
-        QVERIFY(!WindowChats::WaitsForHim(*c));
+        QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
+        QVERIFY(!c->WaitsFor(modGlobals::Globals->MyConnection));
 
         if (meanwhile == u"ended") {
             w.LeaveChat(false);
@@ -557,15 +557,15 @@ private Q_SLOTS:
             *shift += 60000;
             QTest::qWait(600);
             QCOMPARE(w.GetCurrentChat(), shown);
-            QVERIFY(WindowChats::WaitsForHim(*b));
+            QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
             Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U2")));
         }
         QCOMPARE(w.GetCurrentChat(), b);
         QCOMPARE(w.ListChats()->ListIndex(), w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(input->toPlainText(), QStringLiteral("Hello Bo. My name is Eve how can I help you?"));
-        QVERIFY(WindowChats::WaitsForHim(*b));
+        QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
         QTest::keyClick(input, Qt::Key_Return);
-        QVERIFY(!WindowChats::WaitsForHim(*b));
+        QVERIFY(!b->WaitsFor(modGlobals::Globals->MyConnection));
     }
 
     // What the operator sends to a chat that waits for him ends its wait: a line, a link pushed, a
@@ -590,7 +590,7 @@ private Q_SLOTS:
         QVERIFY(modGlobals::ChattingVisitors->ReachedMe(a));
         a->ChatSession.UploadingFile = QStringLiteral("a.txt");
         WindowChats &w = bench.OpenOn(a);
-        QVERIFY(WindowChats::WaitsForHim(*a));
+        QVERIFY(a->WaitsFor(modGlobals::Globals->MyConnection));
         ChatInput *input = w.txtChat();
         if (act.startsWith(u"line")) {
             bench.connected = act == u"line";
@@ -617,7 +617,7 @@ private Q_SLOTS:
             w.Commands().RunCommand(QStringLiteral("miRequestFile"));
             QCOMPARE(bench.sent, QStringList{"@FILEREQUEST:17"});
         }
-        QCOMPARE(WindowChats::WaitsForHim(*a), waits);
+        QCOMPARE(a->WaitsFor(modGlobals::Globals->MyConnection), waits);
         QCOMPARE(w.windowTitle(), waits ? QStringLiteral("(1) Chats") : QStringLiteral("Chats"));
     }
 
@@ -640,11 +640,11 @@ private Q_SLOTS:
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
         QCOMPARE(w.GetCurrentChat(), a);
-        QVERIFY(WindowChats::WaitsForHim(*b));
+        QVERIFY(b->WaitsFor(modGlobals::Globals->MyConnection));
         QCOMPARE(w.windowTitle(), QStringLiteral("(1) Chats"));
         Click(w.ListChats(), w.ListChatIndex(QStringLiteral("U2")));
         QCOMPARE(w.GetCurrentChat(), b);
-        QVERIFY(!WindowChats::WaitsForHim(*b));
+        QVERIFY(!b->WaitsFor(modGlobals::Globals->MyConnection));
         QCOMPARE(w.windowTitle(), QStringLiteral("Chats"));
         QCOMPARE(bench.sent.filter(QStringLiteral("@SEND")), QStringList());
     }
@@ -707,20 +707,20 @@ private Q_SLOTS:
         QVERIFY(modGlobals::ChattingVisitors->ReachedMe(b));
         w.SetCurrentChat(b, ChatOpening::ByItself);
         w.StartChat();
-        QTRY_VERIFY(w.HeldBar()->isVisible());
+        QTRY_VERIFY(w.WaitingBar()->isVisible());
         const QString whole = QStringLiteral("Waiting for you: ") + name;
-        QCOMPARE(modGlobals::WholeText(w.lblHeld()), whole);
-        QCOMPARE(w.lblHeld()->textFormat(), Qt::PlainText);
-        const QString tip = w.lblHeld()->toolTip();
-        QCOMPARE(w.lblHeld()->text() != whole, cut);
+        QCOMPARE(modGlobals::WholeText(w.lblWaiting()), whole);
+        QCOMPARE(w.lblWaiting()->textFormat(), Qt::PlainText);
+        const QString tip = w.lblWaiting()->toolTip();
+        QCOMPARE(w.lblWaiting()->text() != whole, cut);
         QCOMPARE(!tip.isEmpty(), cut);
         if (!tip.isEmpty()) {
             QTextDocument shown;
             shown.setHtml(tip);
             QCOMPARE(shown.toPlainText(), whole);
         }
-        QVERIFY2(w.btnShowHeld()->text().startsWith(QStringLiteral("Show <")),
-                 qPrintable(w.btnShowHeld()->text()));
+        QVERIFY2(w.btnShowWaiting()->text().startsWith(QStringLiteral("Show <")),
+                 qPrintable(w.btnShowWaiting()->text()));
     }
 
     // The visitor ends a chat (the chats model marks it so): only its own input closes, read-only

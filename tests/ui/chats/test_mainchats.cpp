@@ -4,6 +4,7 @@
 // board with their waiting timer, colours and selection; the badge; and one request end to end
 // from the fake server.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -17,6 +18,7 @@
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
 #include "support/chatsbench.h"
+#include "support/chatwindowserver.h"
 #include "support/fakelogind.h"
 #include "support/fakenotifications.h"
 #include "support/fakeserver.h"
@@ -28,6 +30,8 @@
 #include "support/slowstart.h"
 #include "support/testmain.h"
 #include "support/textcontrast.h"
+#include "ui/chat/chatinput.h"
+#include "ui/chat/windowchats.h"
 #include "ui/chats/chatalertspanel.h"
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
@@ -286,9 +290,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::newRow("removing 17") << "remove" << QStringList{"@MONITOR:17", "@CHAT:18"};
         QTest::newRow("another operator takes 17") << "taken" << QStringList{"@MONITOR:17", "@CHAT:18"};
+        // Alice's 30-second notice took the place of her request's: one request notice a chat.
         QTest::newRow("a chat arriving taken")
-            << "arrives"
-            << QStringList{"@CHAT:17", "@CHAT:17", "@CHAT:17", "@CHAT:17", "@MONITOR:17", "@CHAT:18"};
+            << "arrives" << QStringList{"@CHAT:17", "@CHAT:17", "@CHAT:17", "@MONITOR:17", "@CHAT:18"};
     }
 
     void takingAChatAwayItsNotifications()
@@ -305,7 +309,7 @@ private Q_SLOTS:
         w->findChild<ChatAlertsPanel *>()->NotificationNewMessage(alice, QStringLiteral("Hello"));
         feed("@REQUESTMONITOR:shop.example\t17\tAlice\tBob");
         feed("@CHAT:18:shop.example:Carol:");
-        bench.Settle(6);
+        bench.Settle(6, 5);
 
         if (how == QLatin1String("remove"))
             w->findChild<ChatAlertsPanel *>()->RemoveChatNotice(17);
@@ -470,7 +474,7 @@ private Q_SLOTS:
             const char *view = board ? "board, " : "list, ";
             QTest::addRow("%staken by another operator", view) << board << "another" << false;
             QTest::addRow("%staken by me", view) << board << "mine" << false;
-            QTest::addRow("%sgone, still held", view) << board << "gone" << false;
+            QTest::addRow("%sgone, still waiting", view) << board << "gone" << false;
             QTest::addRow("%staken, another still waits", view) << board << "another" << true;
         }
     }
@@ -506,6 +510,60 @@ private Q_SLOTS:
         QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
         panel.WaitingTimer_Action();
         QCOMPARE(w->WaitingTimer().isActive(), anotherWaits);
+    }
+
+    // A chat he took that waits for him keeps the tick going, in the list and on the board, and
+    // starts it when no chat waits in the queue, whether the board takes its box alone or is made
+    // whole (another chat went from the list meanwhile); the first tick after it stopped waiting
+    // (his line went out) has the list or board written again and stops. A chat merely taken here,
+    // not waiting for him, keeps no tick going.
+    void aChatWaitingForHimKeepsTheTickGoing_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("list") << false << false;
+        QTest::newRow("list, walked") << false << true;
+        QTest::newRow("board") << true << false;
+        QTest::newRow("board, made whole") << true << true;
+    }
+    void aChatWaitingForHimKeepsTheTickGoing()
+    {
+        QFETCH(bool, board);
+        QFETCH(bool, whole);
+        QDateTime now = chatfixtures::T0;
+        const ScopedClock clock([&now] { return now; });
+        g().FocusOnChats = board;
+        w->ChangeView();
+        auto &panel = *w->findChild<ChatsListPanel *>();
+        Chat alice;
+        alice.talkingTo = g().MyConnection;
+        feed(cev(alice));
+        feed(cev(Chat{"UID-18", 18, "Carol", 9}));
+        panel.WaitingTimer_Action();
+        QVERIFY(!w->WaitingTimer().isActive());
+
+        QVERIFY(modGlobals::ChattingVisitors->ReachedMe(chat(QStringLiteral("UID-17"))));
+        if (whole)
+            modGlobals::ChattingVisitors->RemoveChatter(QStringLiteral("UID-18"));
+        const qint64 noted = panel.BoxesNoted();
+        panel.UpdateChatsList();
+        // Made whole, the board notes every box again; otherwise only hands Alice's over.
+        if (board)
+            QCOMPARE(panel.BoxesNoted() - noted, qint64(whole ? 1 : 0));
+        QVERIFY(w->WaitingTimer().isActive());
+        now = now.addSecs(5);
+        panel.WaitingTimer_Action();
+        QVERIFY(w->WaitingTimer().isActive());
+
+        modGlobals::ChattingVisitors->AnsweredByMe(*chat(QStringLiteral("UID-17")));
+        now = now.addSecs(5);
+        const qint64 written = panel.BoxesWritten();
+        panel.WaitingTimer_Action();
+        QVERIFY(!w->WaitingTimer().isActive());
+        if (board)
+            QCOMPARE(panel.BoxesWritten(), written + 1);
+        else
+            QCOMPARE(w->ListChats()->Cell(0, 2), QStringLiteral("5 Seconds"));
     }
 
     // A tick draws again only the cells on screen whose text it changes: a waiting time changes
@@ -825,6 +883,7 @@ private Q_SLOTS:
 
 // One request from the fake server to the operator: notification with its button, the sound, the
 // badge and the title, a box on the board; and alike after the connection was lost and made again.
+// A chat he took, waiting for him until his first line goes out.
 class TestMainChatsLive : public QObject
 {
     Q_OBJECT
@@ -900,6 +959,73 @@ private Q_SLOTS:
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(1) Brelvo Client")));
         w.close();
         DesktopBus::SetSession(nullptr);
+    }
+
+    // He takes Alice's chat on the fake server: while it waits for him, its wait in the main window
+    // counts on with the clock from her request, in the list or on the board; his first line stops
+    // it there, where it stays, and the tick, which went on for it alone, stops.
+    void aChatWaitingForHimCountsUntilHisLine_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::newRow("list") << false;
+        QTest::newRow("board") << true;
+    }
+    void aChatWaitingForHimCountsUntilHisLine()
+    {
+        QFETCH(bool, board);
+        QApplication::setQuitOnLastWindowClosed(false);
+        const auto now = std::make_shared<QDateTime>(chatfixtures::T0);
+        const ScopedClock clock([now] { return *now; });
+        chatserver::FreshOperator();
+        modGlobals::Globals->FocusOnChats = board;
+        FakeScript script = chatserver::UpToTheRequest();
+        chatserver::Accepting(script);
+        script.Expect(QStringLiteral("@NEVER"));
+        chatserver::MainWindowOnServer on;
+        MainWindow &w = on.LogIn(script);
+        const auto stop = qScopeGuard([&on] { on.Stop(); });
+        WindowChats &chatWindow = on.Take();
+        const auto alice = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17"));
+        QVERIFY(alice && alice->WaitsFor(modGlobals::Globals->MyConnection));
+        auto &panel = *w.findChild<ChatsListPanel *>();
+        // What the main window shows as her wait: the list's cell, or the box's waiting element.
+        const auto shown = [&]() -> QString {
+            if (!board) {
+                const ListBox &list = *w.ListChats();
+                for (int row = 0; row < list.model()->rowCount(); ++row) {
+                    if (list.RowTag(row) == u"UID-17")
+                        return list.Cell(row, 2);
+                }
+                return QStringLiteral("(no row)");
+            }
+            return RunScript(*w.HTMLChatsList()->View(),
+                             QStringLiteral("(function(){var e=document.getElementById('wait17');"
+                                            "return e?e.textContent:'(no box)';})()"),
+                             QWebEngineScript::MainWorld)
+                .toString();
+        };
+        const auto at = [&](int seconds) {
+            *now = chatfixtures::T0.addSecs(seconds);
+            panel.UpdateChatsWaiting();
+        };
+        at(25);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("25 Seconds"), 5000);
+        QVERIFY(w.WaitingTimer().isActive());
+        at(40);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("40 Seconds"), 5000);
+
+        chatWindow.txtChat()->clear();
+        QTest::keyClicks(chatWindow.txtChat(), QStringLiteral("Hi there"));
+        QTest::keyClick(chatWindow.txtChat(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(on.server->AllReceived().contains(QStringLiteral("@SENDTO:17\tHi there")),
+                                 5000);
+        QVERIFY(!alice->WaitsFor(modGlobals::Globals->MyConnection));
+        at(70);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("40 Seconds"), 5000);
+        QVERIFY(!w.WaitingTimer().isActive());
+        at(90);
+        QTest::qWait(200);
+        QCOMPARE(shown(), QStringLiteral("40 Seconds"));
     }
 };
 

@@ -1,11 +1,13 @@
 // Under a dark desktop theme every window stays readable: the main window's lists, which paint
 // their own light backgrounds, still show dark text on them, and in every window and dialog the
 // captions, menus, toolbars, tabs, fields and lists show their texts in colours that stand out
-// from what is painted behind them.
+// from what is painted behind them. The chats board's boxes read under a light desktop too.
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include "core/stopwords.h"
 #include "model/chatcannedresponses.h"
@@ -128,8 +130,9 @@ QString DayChat(const QString &uid, const QString &name, const QString &op)
     return f.join(QLatin1Char('\t'));
 }
 
-// Every text of a page as it is painted: the text, the class of the nearest element around it that
-// has one, its colour and the colour behind it (the page's own where nothing paints one).
+// Every text of a page (or of the element the script expression root names) as it is painted: the
+// text, the class of the nearest element around it that has one, its colour and the colour behind
+// it (the page's own where nothing paints one).
 struct PageText
 {
     QString text;
@@ -138,20 +141,22 @@ struct PageText
     QColor back;
 };
 
-std::vector<PageText> TextsOfPage(HtmlView &view)
+std::vector<PageText> TextsOfPage(HtmlView &view, const QString &root = QStringLiteral("document.body"))
 {
     // The backgrounds around each text from the innermost out, up to the first opaque one: a
     // translucent background is painted over what is behind it.
-    const QString script = QStringLiteral(
-        "(function(){var out=[];var rgb=function(s){return (s.match(/[\\d.]+/g)||[]).map(Number);};"
-        "var walk=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
-        "while(walk.nextNode()){var n=walk.currentNode;if(!n.textContent.trim())continue;"
-        "var e=n.parentElement,within='',backs=[],opaque=false;"
-        "for(var a=e;a;a=a.parentElement){if(!within&&a.className)within=a.className;"
-        "var b=rgb(getComputedStyle(a).backgroundColor);if(!opaque&&b.length>=3&&(b.length<4||b[3]>0)){"
-        "backs.push(b);opaque=b.length<4||b[3]>=1;}}"
-        "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),backs]);}"
-        "return JSON.stringify(out);})()");
+    const QString script =
+        QStringLiteral(
+            "(function(){var out=[];var rgb=function(s){return (s.match(/[\\d.]+/g)||[]).map(Number);};"
+            "var walk=document.createTreeWalker(%1,NodeFilter.SHOW_TEXT);"
+            "while(walk.nextNode()){var n=walk.currentNode;if(!n.textContent.trim())continue;"
+            "var e=n.parentElement,within='',backs=[],opaque=false;"
+            "for(var a=e;a;a=a.parentElement){if(!within&&a.className)within=a.className;"
+            "var b=rgb(getComputedStyle(a).backgroundColor);if(!opaque&&b.length>=3&&(b.length<4||b[3]>0)){"
+            "backs.push(b);opaque=b.length<4||b[3]>=1;}}"
+            "out.push([n.textContent.trim(),within,rgb(getComputedStyle(e).color),backs]);}"
+            "return JSON.stringify(out);})()")
+            .arg(root);
     std::vector<PageText> texts;
     const QJsonArray found = QJsonDocument::fromJson(RunScript(view, script).toString().toUtf8()).array();
     const auto colour = [](const QJsonArray &c) {
@@ -170,6 +175,42 @@ std::vector<PageText> TextsOfPage(HtmlView &view)
         texts.push_back({e[0].toString(), e[1].toString(), text.size() >= 3 ? colour(text) : QColor(), back});
     }
     return texts;
+}
+
+// Whether the view's page has loaded and shows the text, waited for as long as a start may take.
+bool PageShows(HtmlView &view, const QString &text)
+{
+    return pagescript::WaitRunning(
+        [&] {
+            return !view.IsLoading() &&
+                   RunScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .toString()
+                       .contains(text);
+        },
+        kStuckMs);
+}
+
+// A box of the chats board in one of its states: the connection of its chat and the texts it
+// shows, by the class of their element.
+struct BoardBox
+{
+    const char *state;
+    qint64 connection;
+    QStringList texts;
+};
+
+const std::vector<BoardBox> &BoardBoxes()
+{
+    static const QStringList facts{"name", "lang", "loca", "site", "dept", "op", "opname"};
+    static const std::vector<BoardBox> boxes{
+        {"waiting", 201, facts + QStringList{"waited"}},
+        {"waited 30 s", 202, facts + QStringList{"waited"}},
+        {"waited 60 s", 203, facts + QStringList{"waitedlong"}},
+        {"another operator's", 204, facts + QStringList{"monitored"}},
+        {"waiting for him", 205, facts + QStringList{"monitored", "waited"}},
+        {"answered by him", 206, facts + QStringList{"monitored", "waited"}},
+    };
+    return boxes;
 }
 
 const std::vector<WindowOpening> &Openings()
@@ -201,8 +242,67 @@ class TestDarkTheme : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindow> w;
+    // The board of BoardBoxes() as made under a dark desktop or a light one.
+    std::unique_ptr<HtmlView> boardView;
+    bool boardViewDark = false;
 
     void feed(const QString &frame) { w->TheClient().Dispatcher().ProcessServerData(frame.toUtf8()); }
+
+    // The board's page with a box in each state of BoardBoxes(), made under the desktop's palette as
+    // it is now, shown and ticked once as the main window's tick does; null when it never shows.
+    HtmlView *Board(bool dark)
+    {
+        if (boardView && boardViewDark == dark)
+            return boardView.get();
+        // The visitors' site, where they are listed with a country, and my connection: Ann's.
+        feed(QStringLiteral("@SD:") +
+             Record(records::site::Size, {{records::site::Key, "3"},
+                                          {records::site::Name, "Board"},
+                                          {records::site::Domain, "board.example"}}));
+        feed(QStringLiteral("@EV:") +
+             Record(records::visitor::Size, {{records::visitor::Connection, "3:10.0.3.1"},
+                                             {records::visitor::Flags, QString(15, QLatin1Char('n'))},
+                                             {records::visitor::Country, "Norway (NO)"}}));
+        clsGlobals &g = *modGlobals::Globals;
+        const QScopedValueRollback me(g.MyConnection, 10);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        clsChattingVisitors chats;
+        for (const BoardBox &box : BoardBoxes()) {
+            auto chat = std::make_shared<clsChattingVisitor>();
+            const QString state = QString::fromLatin1(box.state);
+            chat->Connection = box.connection;
+            chat->ChatSession.ChatUID = QStringLiteral("B%1").arg(box.connection);
+            chat->Name = QStringLiteral("Visitor ") + state;
+            chat->Domain = QStringLiteral("board.example");
+            chat->IPAddress = QStringLiteral("10.0.3.1");
+            chat->Department = QStringLiteral("Sales");
+            chat->WantsSkills = QStringLiteral("German");
+            chat->Language = QStringLiteral("de");
+            chat->Translating = true;
+            const int waited = state.startsWith(u"waited 30") ? 31 : state.startsWith(u"waited 60") ? 61 : 20;
+            chat->ConnectedDate = QDateTime::fromMSecsSinceEpoch(now - waited * 1000);
+            chats.Append(chat);
+            if (box.texts.contains(QStringLiteral("monitored"))) {
+                chat->MonitoredBy = QStringLiteral("Dan");
+                chat->TalkingToConnection = state.contains(u"him") ? 10 : 11;
+                chat->ChatSession.HasStartedChatting = true;
+                chat->ChatSession.StartDate = chat->ConnectedDate.addSecs(5);
+            }
+            if (state.contains(u"him") && !chats.ReachedMe(chat))
+                return nullptr;
+            if (state.startsWith(u"answered"))
+                chats.AnsweredByMe(*chat);
+        }
+        boardView = std::make_unique<HtmlView>();
+        boardViewDark = dark;
+        boardView->resize(900, 600);
+        boardView->show();
+        boardView->LoadPage(chats.HTML(now));
+        if (!PageShows(*boardView, QStringLiteral("Visitor answered by him")))
+            return nullptr;
+        RunScript(*boardView, QStringLiteral("tickWaiting(0)"), QWebEngineScript::MainWorld);
+        return boardView.get();
+    }
 
 private slots:
     void initTestCase()
@@ -227,6 +327,7 @@ private slots:
                 window->close();
         }
         DeleteSingleWindows();
+        boardView.reset();
         w.reset();
     }
 
@@ -313,19 +414,8 @@ private slots:
         window.Fill();
         // Linked and plain chips; a matching response and one that matches nothing. The first page
         // waits for the web engine's start.
-        const auto shows = [](HtmlView &view, const QString &mark) {
-            return pagescript::WaitRunning(
-                [&] {
-                    return !view.IsLoading() &&
-                           RunScript(view, QStringLiteral("document.body ? "
-                                                          "document.body.innerText : ''"))
-                               .toString()
-                               .contains(mark);
-                },
-                kStuckMs);
-        };
-        QVERIFY(shows(*window.Keywords(), QStringLiteral("Parcel")));
-        QVERIFY(shows(*window.Responses(), QStringLiteral("Thank you!")));
+        QVERIFY(PageShows(*window.Keywords(), QStringLiteral("Parcel")));
+        QVERIFY(PageShows(*window.Responses(), QStringLiteral("Thank you!")));
         QStringList faint;
         int seen = 0;
         for (HtmlView *page : {window.Keywords(), window.Responses()}) {
@@ -367,14 +457,7 @@ private slots:
         view.resize(600, 300);
         view.show();
         view.LoadPage(page);
-        const bool shown = pagescript::WaitRunning(
-            [&] {
-                return !view.IsLoading() && RunScript(view, QStringLiteral("document.body ? "
-                                                                           "document.body.innerText : ''"))
-                                                .toString()
-                                                .contains(QStringLiteral("Waits 61"));
-            },
-            kStuckMs);
+        const bool shown = PageShows(view, QStringLiteral("Waits 61"));
         QStringList faint;
         int seen = 0;
         if (shown) {
@@ -395,6 +478,79 @@ private slots:
         QVERIFY(shown);
         QVERIFY2(seen >= 14, "both boxes show their texts");
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+    }
+
+    // Every text of a board box reads on the box as the board paints it, in each state of the box
+    // (a waiting time written by the board's tick), under a light desktop and a dark one; the
+    // boxes he clicks most, a waiting chat's and one waiting for him, also under the pointer and
+    // pressed, as the page's rules for those paint them.
+    void boardTextsStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<qint64>("connection");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pointer"); // "", "over" the box or "pressed" on it
+        for (const bool dark : {false, true}) {
+            for (const BoardBox &box : BoardBoxes()) {
+                const bool clicked = box.connection == 201 || box.connection == 205;
+                for (const QString &text : box.texts) {
+                    for (const char *pointer : {"", "over", "pressed"}) {
+                        if (*pointer && !clicked)
+                            continue;
+                        QTest::addRow("%s, %s%s%s, %s", dark ? "dark" : "light", box.state,
+                                      *pointer ? ", " : "", pointer, qPrintable(text))
+                            << dark << box.connection << text << QString::fromLatin1(pointer);
+                    }
+                }
+            }
+        }
+    }
+
+    void boardTextsStandOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(qint64, connection);
+        QFETCH(QString, text);
+        QFETCH(QString, pointer);
+        QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+        const auto darkAgain = qScopeGuard([] { QApplication::setPalette(DarkPalette()); });
+        HtmlView *view = Board(dark);
+        QVERIFY(view);
+        const QString box = QStringLiteral("document.getElementById('chat%1')").arg(connection);
+        if (!pointer.isEmpty()) {
+            // The box takes the page's own rule for the pointer over it, or pressed on it, as the
+            // engine would (without its transition); the offscreen view has no pointer of its own.
+            const QString rule =
+                pointer == u"over" ? QStringLiteral(".chat:hover") : QStringLiteral(".chat:active");
+            QVERIFY(RunScript(*view, QStringLiteral(
+                                         "(function(){var s='';"
+                                         "for(var i=0;i<document.styleSheets.length;i++){"
+                                         "var r=document.styleSheets[i].cssRules;"
+                                         "for(var k=0;k<r.length;k++){if(r[k].selectorText==='%2')"
+                                         "s+=r[k].style.cssText;}}"
+                                         "%1.style.cssText=s?s+'transition:none;':'';return s.length>0;})()")
+                                         .arg(box, rule))
+                        .toBool());
+        }
+        const auto asItWas = qScopeGuard([&] {
+            // Back without the transition, which would still be under way at the next row.
+            if (!pointer.isEmpty())
+                RunScript(*view,
+                          QStringLiteral("(function(b){b.style.cssText='transition:none;';"
+                                         "getComputedStyle(b).color;b.style.cssText='';return true;})(%1)")
+                              .arg(box));
+        });
+        int seen = 0;
+        for (const PageText &found : TextsOfPage(*view, box)) {
+            if (found.within != text)
+                continue;
+            ++seen;
+            QVERIFY2(Contrast(found.colour, found.back) >= 4.5,
+                     qPrintable(QStringLiteral("\"%1\": %2 on %3 (%4:1)")
+                                    .arg(found.text, found.colour.name(), found.back.name())
+                                    .arg(Contrast(found.colour, found.back), 0, 'f', 2)));
+        }
+        QVERIFY2(seen > 0, "the box shows the text");
     }
 
     void everyTextOfEveryWindowStandsOut_data()
