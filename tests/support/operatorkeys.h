@@ -59,7 +59,10 @@ public:
         show();
         activateWindow();
         m_input->setFocus();
-        return QTest::qWaitForWindowActive(this) && m_input->hasFocus();
+        // Its own activation, not that of a window it stands over (which a window of its own
+        // counts as its own).
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == this && m_input->hasFocus(); },
+                               5000);
     }
 
 private:

@@ -55,10 +55,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType())
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::ZOrderChange:
+        case QEvent::Hide:
+        case QEvent::WindowActivate:
+            break;
+        default:
             return false;
-        auto *w = static_cast<QWidget *>(watched);
-        if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        }
+        QWidget *w = TopLevel(watched);
+        if (!w || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             return false;
         switch (event->type()) {
         case QEvent::Show:
@@ -81,6 +88,17 @@ protected:
     }
 
 private:
+    // The top-level widget watched is, found by its address: every object of the program passes
+    // here, some of them half made (the web engine's), and none is looked into before it is known.
+    static QWidget *TopLevel(const QObject *watched)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w == watched)
+                return w;
+        }
+        return nullptr;
+    }
+
     QList<QPointer<QWidget>> m_order;
     QList<QPointer<QWidget>> m_activated;
 };

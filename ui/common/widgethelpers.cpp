@@ -88,10 +88,11 @@ struct FrameFitting
     QRect fitted;
 };
 
-// Nothing for a window that is maximised, full screen or minimised, or on no screen.
+// Nothing for a window that is maximised or full screen, or on no screen. A minimised one is
+// fitted as it will stand when it comes up again (the program opens some windows minimised).
 std::optional<FrameFitting> FitFrame(const QWidget *window, int wider = 0)
 {
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return std::nullopt;
     // The frame is worked out from the client area and the margins, known or assumed: before the
     // window manager framed the window, the platform's own frame is the client area, and a window

@@ -69,6 +69,24 @@ void RaiseWithWhatStandsOver(QWidget *window)
         other->raise();
 }
 
+// Raises inUse again over window, which has just come up: on the windows inUse belongs to (those
+// up to window, when window is one of them), with its own windows over it.
+void RaiseAgain(QWidget *inUse, QWidget *window)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = inUse; w && w != window; w = Owner(w))
+        chain.prepend(w);
+    QList<QWidget *> own;
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other->isVisible() && Ordinary(other) && BelongsTo(other, inUse))
+            own << other;
+    }
+    std::stable_sort(own.begin(), own.end(),
+                     [](const QWidget *a, const QWidget *b) { return Depth(a) < Depth(b); });
+    for (QWidget *w : chain + own)
+        w->raise();
+}
+
 // The window that has the keyboard, when it is one the operator works in.
 QWidget *KeyboardWindow()
 {
@@ -106,6 +124,9 @@ public:
     }
 
 protected:
+    // Every object of the program passes here, some of them half made (the web engine builds its
+    // own while it runs): the keeper only compares watched with the window's own objects and never
+    // looks into it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!m_window || !InWindow(watched))
@@ -135,11 +156,11 @@ protected:
     }
 
 private:
-    bool InWindow(QObject *watched) const
+    // The window itself, or its platform window, through which every key, click and touch the
+    // platform delivers comes in first (the question whether a key is a shortcut too).
+    bool InWindow(const QObject *watched) const
     {
-        if (watched->isWidgetType())
-            return static_cast<QWidget *>(watched)->window() == m_window;
-        return watched->isWindowType() && watched == m_window->windowHandle();
+        return watched == m_window || watched == m_window->windowHandle();
     }
 
     void HandBack()
@@ -308,6 +329,9 @@ void OpenAfterNotices(QObject *context, std::function<void()> open)
 void GiveKeyboard(QWidget *window)
 {
     delete KeyboardKeeper::Of(window);
+    // Opened minimised by the program, it comes up as it was before.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
@@ -389,21 +413,8 @@ void ShowWithoutTakingKeyboard(QWidget *window)
     QWidget *inUse = KeyboardWindow();
     if (window->isVisible()) {
         RaiseWithWhatStandsOver(window);
-        if (!inUse || inUse == window || BelongsTo(inUse, window))
-            return;
-        // The window in use stays in front, on the windows it belongs to, with its own over it.
-        QList<QWidget *> chain;
-        for (QWidget *w = inUse; w && w != window; w = Owner(w))
-            chain.prepend(w);
-        QList<QWidget *> own;
-        for (QWidget *other : QApplication::topLevelWidgets()) {
-            if (other->isVisible() && Ordinary(other) && BelongsTo(other, inUse))
-                own << other;
-        }
-        std::stable_sort(own.begin(), own.end(),
-                         [](const QWidget *a, const QWidget *b) { return Depth(a) < Depth(b); });
-        for (QWidget *w : chain + own)
-            w->raise();
+        if (inUse && inUse != window && !BelongsTo(inUse, window))
+            RaiseAgain(inUse, window);
         return;
     }
     // Shown again in its first second (moved over another window), it keeps the keyboard from
@@ -415,7 +426,27 @@ void ShowWithoutTakingKeyboard(QWidget *window)
     // is modal over the whole program unless told otherwise.)
     window->setWindowModality(Qt::NonModal);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->show();
+    // A box or question stands over every window of the program until it is answered, whichever of
+    // them the operator or the program raises or opens later: transient for the window it opened
+    // over, it would stand over that one alone, and the window manager would stack another (the
+    // chat window he clicks) over it. It takes no key all the same.
+    if (qobject_cast<QDialog *>(window)) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+        window->show();
+        return;
+    }
+    // Any other window never covers where he types: it opens behind the window in use, or
+    // minimised when no window of the program is in use (he works in another program, whose
+    // windows the program cannot go behind by name), and asks for his attention until he turns
+    // to it. A window of the window in use stands over it again with that one's own windows, and
+    // asks for nothing: it is part of what he looks at.
+    if (inUse) {
+        window->show();
+        RaiseAgain(inUse, window);
+    } else {
+        window->showMinimized();
+    }
+    QApplication::alert(window);
 }
 
 void BringToFront(QWidget *window)

@@ -44,9 +44,14 @@ inline constexpr int kKeyboardKeptMs = 1000;
 // activates it anyway in its first second (the offscreen platform activates every window shown),
 // the keyboard goes back at once to the window and the widget that had it, and keys that reach the
 // window in that second go there too, so that none presses one of its buttons. A click on it ends
-// that second early: the operator has put the keyboard there himself. A window already shown is
-// raised with what stands over it, but the window in use, when it is not one of those, is raised
-// again over them: it stays in front, with the keyboard.
+// that second early: the operator has put the keyboard there himself.
+// Where it stands: a dialog (a box, a question) stays on top until it is answered, over every
+// window of the program whichever of them opens or is raised later. Any other window never covers
+// where he types: it opens behind the window in use (which is raised again over it, with its own
+// windows, a window of its own that has just opened among them), or minimised when no window of
+// the program is in use, and asks for his attention (the urgency hint) until he turns to it.
+// A window already shown is raised with what stands over it, but the window in use, when it is not
+// one of those, is raised again over them: it stays in front, with the keyboard.
 void ShowWithoutTakingKeyboard(QWidget *window);
 
 // Makes box a notice: a box that tells the operator something the program found on its own (a
@@ -61,7 +66,7 @@ void OpenAfterNotices(QObject *context, std::function<void()> open);
 
 // Shows window, raised, with the keyboard: the operator asked for it. A window shown without
 // taking the keyboard a moment before (ShowWithoutTakingKeyboard) keeps it all the same: its first
-// second ends now.
+// second ends now, and when it was opened minimised it comes up again.
 void GiveKeyboard(QWidget *window);
 
 // Shows window and raises it, then raises again what stands over it: the windows that belong to it

@@ -22,10 +22,12 @@
 #include "support/fakelogind.h"
 #include "support/fakenotifications.h"
 #include "support/fakeserver.h"
+#include "support/managedwindows.h"
 #include "support/pagescript.h"
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
+#include "support/windowstack.h"
 #include "ui/chat/chatinput.h"
 #include "ui/chat/chatslist.h"
 #include "ui/chat/chattoolbar.h"
@@ -37,6 +39,8 @@
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/listbox.h"
 #include "ui/common/widgethelpers.h"
+#include "ui/common/windowstacking.h"
+#include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/windowaddticket.h"
@@ -93,6 +97,25 @@ FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &befo
             .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(v.connection));
     return script;
 }
+
+// The text of the keys that reach a widget.
+class KeysAt : public QObject
+{
+public:
+    explicit KeysAt(QWidget *widget) { widget->installEventFilter(this); }
+    QString Typed() const { return m_typed; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_typed += static_cast<QKeyEvent *>(event)->text();
+        return false;
+    }
+
+private:
+    QString m_typed;
+};
 
 // The operator's clock: the system's until the test holds it; from then on it moves only by the
 // pauses the rows make, so that a pause is as long as the row says however slow the machine.
@@ -795,8 +818,8 @@ private Q_SLOTS:
         // The offscreen platform hands the activation of a window with a transient parent (as the
         // ticket form has, for its stacking) to that parent; a desktop does not.
         if (where == u"ticket" && QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP(
-                "the offscreen platform cannot give the ticket form the keyboard; run under scripts/desktop");
+            QSKIP("the offscreen platform cannot give the ticket form the keyboard: "
+                  "desktop_ui_test_waitingchats runs this row on a desktop");
         FakeScript script = chatWindowOpen ? AliceThenOthers({kBert}) : UpToTheRequest();
         if (!chatWindowOpen)
             script.Expect(QStringLiteral("@CHAT:17"))
@@ -850,6 +873,48 @@ private Q_SLOTS:
         QVERIFY(!Window().isActiveWindow());
         if (chatWindowOpen)
             StillWaits(kBert);
+    }
+
+    // A chat that reaches him by itself (Bob writes to him) while he works in the main window with
+    // no chat window open: the chat window opens behind the main window, which keeps the keyboard,
+    // and asks for his attention. A space and a letter he types go on to the visitors list he works
+    // in, and nothing goes out.
+    void aChatByItselfOpensBehindTheMainWindow()
+    {
+        FakeScript script = UpToTheRequest({Operators()});
+        script.Expect(QStringLiteral("@MARK"))
+            .Send(QStringLiteral("@FROMCLIENT:8\nAre you there?"))
+            .Expect(QStringLiteral("@NEVER"));
+        MainWindow &main = m_chat.LogIn(script);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kAlice), kStuckMs);
+        main.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        // The login leaves the keyboard in the visitors list, where he works.
+        QWidget *visitors = main.VisitorGrid().List();
+        QTRY_VERIFY_WITH_TIMEOUT(visitors->hasFocus(), kStuckMs);
+        WindowStack stack;
+        KeysAt keys(visitors);
+        QVERIFY(main.TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Window().isVisible(), 10000);
+        const int mark = int(m_server->AllReceived().size());
+        Type(QStringLiteral(" x"));
+        QTest::qWait(modGlobals::kKeyboardKeptMs);
+        Type(QStringLiteral(" y"));
+
+        QCOMPARE(keys.Typed(), QStringLiteral(" x y"));
+        QVERIFY(main.isActiveWindow());
+        QVERIFY(!Window().isActiveWindow());
+        QVERIFY(!Window().isMinimized());
+        QCOMPARE(Window().txtChat()->toPlainText(), QString());
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        QVERIFY2(stack.Above(&main, &Window()), qPrintable(stack.Names()));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QVERIFY(!stack.Activated().contains(&Window()));
+            QTRY_VERIFY_WITH_TIMEOUT(managedwindows::AllManaged(), kStuckMs);
+            QTRY_VERIFY2(managedwindows::StandsAbove(&main, &Window()),
+                         qPrintable(managedwindows::StackingNames()));
+            QVERIFY(managedwindows::AsksForAttention(&Window()));
+        }
     }
 
 private:

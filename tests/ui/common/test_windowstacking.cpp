@@ -3,16 +3,20 @@
 // no key in its first second, whoever gives it the keyboard, and stays until he answers it, with a
 // click or a key once he has put the keyboard there himself. Offscreen, where the platform
 // activates every window shown, the keyboard is handed back; on a desktop with a window manager
-// (scripts/desktop) the window is never activated at all.
+// (the desktop lane, desktop_ui_test_windowstacking) the window is never activated at all. A box
+// stands over every window; any other window opens behind the window in use, or minimised.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 
+#include "support/managedwindows.h"
 #include "support/messageboxes.h"
 #include "support/operatorkeys.h"
+#include "support/slowstart.h"
 #include "support/testmain.h"
 #include "support/windowstack.h"
 #include "ui/common/windowstacking.h"
@@ -290,6 +294,94 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), m_typing.get());
         QVERIFY(stack.Activated().isEmpty());
         QVERIFY2(stack.Above(notice, &main) && stack.Top() == m_typing.get(), qPrintable(stack.Names()));
+    }
+
+    // A window the program opens by itself that is not a box never covers where he types: it opens
+    // behind the window in use (and behind the windows that one stands on), which keeps the keyboard,
+    // and asks for his attention; with no window of the program in use it opens minimised, and
+    // comes up as it was once he asks for it. A window of the window in use opens beside it, over
+    // it. His keys go on where he types all along.
+    void aWindowByItselfNeverCoversWhereHeTypes_data()
+    {
+        QTest::addColumn<QString>("inUse");
+        QTest::newRow("his window") << "window";
+        QTest::newRow("his window over another") << "over another";
+        QTest::newRow("none of the program's") << "none";
+        QTest::newRow("his window, which it belongs to") << "its own";
+    }
+    void aWindowByItselfNeverCoversWhereHeTypes()
+    {
+        QFETCH(QString, inUse);
+        WindowStack stack;
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Main"));
+        main.resize(600, 400);
+        // His window goes with the test, not with the window it stood over.
+        const auto release = qScopeGuard([this] {
+            if (m_typing)
+                m_typing->setParent(nullptr);
+        });
+        if (inUse != u"none") {
+            main.show();
+            // The window manager gives a new window the keyboard: this one has it before his.
+            QTRY_COMPARE(QApplication::activeWindow(), &main);
+            if (inUse == u"over another") {
+                m_typing = std::make_unique<operatorkeys::TypingWindow>();
+                m_typing->setParent(&main, Qt::Dialog);
+            }
+            if (!m_typing)
+                m_typing = std::make_unique<operatorkeys::TypingWindow>();
+            QVERIFY(m_typing->InFront());
+            QVERIFY(operatorkeys::Type(QStringLiteral("The shop")));
+        }
+
+        auto *shown = new QWidget(inUse == u"its own" ? m_typing.get() : nullptr, Qt::Window);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->setWindowTitle(QStringLiteral("By itself"));
+        shown->resize(700, 500);
+        modGlobals::ShowWithoutTakingKeyboard(shown);
+        QVERIFY(shown->isVisible());
+        if (inUse == u"none") {
+            QVERIFY(shown->isMinimized());
+            if (UnderAWindowManager()) {
+                QTRY_VERIFY_WITH_TIMEOUT(managedwindows::Minimised(shown), kStuckMs);
+                QTRY_VERIFY(managedwindows::AsksForAttention(shown));
+            }
+            // He asks for it.
+            modGlobals::GiveKeyboard(shown);
+            QTRY_COMPARE(QApplication::activeWindow(), shown);
+            QVERIFY(!shown->isMinimized());
+            if (UnderAWindowManager())
+                QTRY_VERIFY(!managedwindows::Minimised(shown));
+            return;
+        }
+        QVERIFY(operatorkeys::Type(QStringLiteral(" opens")));
+        QTest::qWait(modGlobals::kKeyboardKeptMs);
+        QVERIFY(operatorkeys::Type(QStringLiteral(" at nine")));
+        QCOMPARE(m_typing->Input()->text(), QStringLiteral("The shop opens at nine"));
+        QCOMPARE(QApplication::activeWindow(), m_typing.get());
+        QVERIFY(!shown->isMinimized());
+        const bool beside = inUse == u"its own";
+        QList<QWidget *> under{m_typing.get()};
+        if (inUse == u"over another")
+            under << &main;
+        for (QWidget *window : under) {
+            QVERIFY2(beside ? stack.Above(shown, window) : stack.Above(window, shown),
+                     qPrintable(stack.Names()));
+            if (UnderAWindowManager()) {
+                QTRY_VERIFY_WITH_TIMEOUT(managedwindows::AllManaged(), kStuckMs);
+                QTRY_VERIFY2(beside ? managedwindows::StandsAbove(shown, window)
+                                    : managedwindows::StandsAbove(window, shown),
+                             qPrintable(managedwindows::StackingNames()));
+            }
+        }
+        if (UnderAWindowManager()) {
+            QVERIFY(!stack.Activated().contains(shown));
+            if (beside)
+                QVERIFY(!managedwindows::AsksForAttention(shown));
+            else
+                QTRY_VERIFY(managedwindows::AsksForAttention(shown));
+        }
     }
 };
 

@@ -328,22 +328,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<QByteArray>("repeat");
         QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("memoryRunsOut");
         // Escaped groups that read 0 make no text: only the frame's wire bytes pass the limit.
         QTest::newRow("beyond the frame limit, no text")
             << QByteArray("\x02"
                           "00")
                    .toBase64()
-            << QByteArray("000").toBase64() << "more than 536870912 bytes";
+            << QByteArray("000").toBase64() << "more than 536870912 bytes" << false;
         // Text without end: its memory runs out long before the frame limit, while it is read.
         QTest::newRow("text beyond the memory there is")
             << QByteArray("@MSG:x").toBase64() << QByteArray("abc").toBase64()
-            << "The memory to read a command from the server could not be had; the session ends.";
+            << "The memory to read a command from the server could not be had; the session ends." << true;
     }
     void listThenAFrameThatDoesNotFit()
     {
         QFETCH(QByteArray, start);
         QFETCH(QByteArray, repeat);
         QFETCH(QString, note);
+        QFETCH(bool, memoryRunsOut);
+        if (memoryRunsOut && !kAllocationsMayFail)
+            QSKIP("the address sanitizer's allocator ends the process where memory runs out");
         startClient(kHeadroom);
         if (QTest::currentTestFailed())
             return;
@@ -390,6 +394,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, frame);
         QFETCH(qint64, headroom);
         QFETCH(QString, note);
+        if (!kAllocationsMayFail)
+            QSKIP("the address sanitizer's allocator ends the process where memory runs out");
         startClient(headroom);
         if (QTest::currentTestFailed())
             return;

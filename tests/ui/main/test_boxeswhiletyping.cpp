@@ -17,6 +17,7 @@
 #include "session/serversession.h"
 #include "support/addressspacelimit.h"
 #include "support/chatwindowserver.h"
+#include "support/managedwindows.h"
 #include "support/messageboxes.h"
 #include "support/operatorkeys.h"
 #include "support/testmain.h"
@@ -200,6 +201,85 @@ private Q_SLOTS:
         QCOMPARE(afterNotices, box == u"pages" ? 1 : 0);
         if (where == u"chat")
             QCOMPARE(LinesToAlice(), QStringList{"The shop opens at nine"});
+    }
+
+    // A box the client raises by itself stands over every window of the client until he answers it,
+    // whichever of them comes up after it: his chat window opened after "Message From Server" or as
+    // "Pages Cannot Be Shown" comes (the chat window's pages cannot be shown), the main window he
+    // clicks after a box that came while he wrote in the chat, and the chat he clicks into again.
+    // It takes none of his keys all the while: his line goes to Alice as he typed it.
+    void theBoxStandsOverEveryWindow_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("chatFirst");
+        QTest::newRow("Message From Server, then his chat window") << "message" << false;
+        QTest::newRow("Message From Server over his chat, then the main window") << "message" << true;
+        QTest::newRow("Pages Cannot Be Shown as his chat window opens, then he clicks into it")
+            << "pages" << false;
+    }
+    void theBoxStandsOverEveryWindow()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, chatFirst);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("how a window manager stacks the windows: desktop_ui_test_boxeswhiletyping runs this on a "
+                  "desktop");
+        if (box == u"pages" && !kAllocationsMayFail)
+            QSKIP("the address sanitizer's allocator does not run under a limit on the address space");
+        // The server's message comes when the client says "@MARK", before the chat is taken or after.
+        FakeScript script = chatserver::UpToTheRequest();
+        if (chatFirst)
+            chatserver::Accepting(script);
+        if (box == u"message")
+            script.Expect(QStringLiteral("@MARK")).Send(QStringLiteral("@MSG:Going down at noon"));
+        if (!chatFirst)
+            chatserver::Accepting(script);
+        script.Expect(QStringLiteral("@NEVER"));
+        MainWindow &main = m_client.LogIn(script);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-17")), kStuckMs);
+        const QString title = box == u"message" ? kMessageTitle : PageProcessNotice::Title();
+        WindowChats *chat = chatFirst ? &m_client.Take() : nullptr;
+        if (box == u"message") {
+            QVERIFY(main.TCPSend(QStringLiteral("@MARK")));
+            QTRY_VERIFY_WITH_TIMEOUT(ShownMessageBox(title), kStuckMs);
+        } else {
+            LimitAddressSpace(true);
+        }
+        // The chat window comes up once the box is there, and he clicks into it.
+        if (!chatFirst)
+            chat = &m_client.Take(17, false);
+        QPointer<QMessageBox> shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = ShownMessageBox(title)) != nullptr, kStuckMs);
+        if (!chatFirst)
+            chatserver::ClickInto(*chat);
+        // Over every window of the client, and it stays there.
+        const auto overAll = [&] {
+            return managedwindows::AllManaged() && managedwindows::StandsAbove(shown, chat) &&
+                   managedwindows::StandsAbove(shown, &main);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(overAll(), qPrintable(managedwindows::StackingNames()), kStuckMs);
+        if (chatFirst) {
+            // He clicks the main window, then the chat again.
+            main.activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+            QTRY_VERIFY2(managedwindows::StandsAbove(&main, chat),
+                         qPrintable(managedwindows::StackingNames()));
+            QTRY_VERIFY2(overAll(), qPrintable(managedwindows::StackingNames()));
+            chatserver::ClickInto(*chat);
+        }
+        QTest::qWait(300);
+        QVERIFY2(overAll() && managedwindows::StandsAbove(chat, &main),
+                 qPrintable(managedwindows::StackingNames()));
+
+        // He writes to Alice under it.
+        QTRY_VERIFY_WITH_TIMEOUT(chat->txtChat()->hasFocus(), 10000);
+        QVERIFY(operatorkeys::Press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(operatorkeys::Type(QStringLiteral("Noted x")));
+        QVERIFY(operatorkeys::Press(Qt::Key_Return));
+        QTRY_COMPARE_WITH_TIMEOUT(LinesToAlice(), QStringList{"Noted x"}, 5000);
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(overAll());
     }
 
     // Every other box or window the client opens by itself, while the operator types in a window

@@ -691,6 +691,9 @@ private slots:
             QSKIP("No such screen on this desktop");
         MainWindow *main = OpenMainWindow(points, screen);
         QVERIFY(main);
+        // He works in the main window: what the client opens by itself opens behind it, not
+        // minimised as with none of its windows in use.
+        QTRY_COMPARE(QApplication::activeWindow(), main);
         QPointer<QWidget> window = Openings()[size_t(index)].open(main);
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());

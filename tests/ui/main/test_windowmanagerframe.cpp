@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
 #include <fcntl.h>
@@ -40,6 +39,7 @@
 #include "platform/credentialstore.h"
 #include "program/app.h"
 #include "session/serversession.h"
+#include "support/managedwindows.h"
 #include "support/scopedclock.h"
 #include "support/slowstart.h"
 #include "support/testmain.h"
@@ -56,6 +56,15 @@
 #include "ui/tickets/chatfollowup.h"
 #include "ui/tickets/toolticket.h"
 #include "ui/tickets/windowaddticket.h"
+
+using managedwindows::AllManaged;
+using managedwindows::Atom;
+using managedwindows::Connection;
+using managedwindows::OnTop;
+using managedwindows::Root;
+using managedwindows::Stacking;
+using managedwindows::StackingNames;
+using managedwindows::StandsAbove;
 
 namespace {
 
@@ -183,90 +192,6 @@ bool OnTheScreen(const QWidget *window)
 }
 
 Beside *theManager = nullptr;
-
-xcb_connection_t *Connection()
-{
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root(xcb_connection_t *c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
-xcb_atom_t Atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The windows the manager manages as it stacks them, bottom first.
-QList<WId> Stacking()
-{
-    xcb_connection_t *c = Connection();
-    if (!c)
-        return {};
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, Root(c), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
-    QList<WId> windows;
-    if (reply) {
-        const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
-        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-            windows << ids[i];
-    }
-    std::free(reply);
-    return windows;
-}
-
-// The client's shown windows all managed by now: each stands somewhere in the manager's stacking.
-bool AllManaged()
-{
-    const QList<WId> stacking = Stacking();
-    for (const QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && !stacking.contains(w->winId()))
-            return false;
-    }
-    return true;
-}
-
-// True when the manager stacks upper above lower, both managed.
-bool StandsAbove(const QWidget *upper, const QWidget *lower)
-{
-    const QList<WId> stacking = Stacking();
-    const qsizetype u = stacking.indexOf(upper->winId());
-    const qsizetype l = stacking.indexOf(lower->winId());
-    return u >= 0 && l >= 0 && u > l;
-}
-
-// True when the manager stacks window above every other window of the client, and nothing of them
-// covers its middle.
-bool OnTop(const QWidget *window)
-{
-    const QList<WId> stacking = Stacking();
-    return !stacking.isEmpty() && stacking.last() == window->winId() &&
-           QApplication::topLevelAt(window->geometry().center()) == window;
-}
-
-// The manager's stacking by title, bottom first, for failure messages.
-QString StackingNames()
-{
-    QStringList names;
-    for (WId id : Stacking()) {
-        QString name = QString::number(id, 16);
-        for (const QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->internalWinId() == id)
-                name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('"') +
-                       w->windowTitle() + QLatin1Char('"');
-        }
-        names << name;
-    }
-    return names.join(QStringLiteral(" < "));
-}
 
 // Moves window's frame to topLeft through the manager, as the operator's drag does.
 void MoveAsTheOperator(const QWidget *window, const QPoint &topLeft)
