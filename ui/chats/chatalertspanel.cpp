@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/debugnotes.h"
+#include "core/numbers.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -95,8 +96,52 @@ void ChatAlertsPanel::UpdateBadge()
 
 // ---------------------------------------------------------------- notifications
 
+void ChatAlertsPanel::Remember(const ChatNotice &notice)
+{
+    if (notice.key.isEmpty())
+        return;
+    const std::shared_ptr<const clsChattingVisitors> list = modGlobals::ChattingVisitors;
+    if (m_namedIn.lock() != list) {
+        // The notices of an earlier session name nothing now, and their keys may name other chats
+        // in this one: they go.
+        for (auto it = m_named.cbegin(); it != m_named.cend() && m_notifier; ++it)
+            m_notifier->RemoveByKey(it.key());
+        m_named.clear();
+        m_namedIn = list;
+    }
+    // An open notice of the same key that named another chat (or one not known then) names what is
+    // not this chat: it goes, so that what is kept for a key is what each of its notices named.
+    const auto known = m_named.constFind(notice.key);
+    if (known != m_named.cend() && known->compare(notice.chatUID, Qt::CaseInsensitive) != 0 && m_notifier)
+        m_notifier->RemoveByKey(notice.key);
+    m_named.insert(notice.key, notice.chatUID);
+}
+
+std::shared_ptr<clsChattingVisitor> ChatAlertsPanel::NamedChat(const QString &key) const
+{
+    const auto named = m_named.constFind(key);
+    const auto &chats = modGlobals::ChattingVisitors;
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (named == m_named.cend() || !chats || m_namedIn.lock() != chats || colon < 0)
+        return nullptr;
+    const QString word = key.left(colon);
+    const QString rest = key.mid(colon + 1);
+    std::shared_ptr<clsChattingVisitor> chat;
+    if (word == QLatin1String("@SHOW"))
+        chat = chats->ChattingVisitorFromChatUID(rest);
+    else if (word == QLatin1String("@CHAT") || word == QLatin1String("@MONITOR"))
+        chat = chats->ChattingVisitorFromConnection(leadingInt(rest));
+    if (!chat || chat->IsFinished())
+        return nullptr;
+    // A request that came before the list named its chat: the chat of its number in this session.
+    if (!named->isEmpty() && chat->ChatSession.ChatUID.compare(*named, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return chat;
+}
+
 void ChatAlertsPanel::Notify(const ChatNotice &notice)
 {
+    Remember(notice);
     Notifier::Notification n;
     n.title = notice.title;
     n.subtitle = notice.subtitle;

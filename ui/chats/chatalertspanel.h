@@ -2,6 +2,7 @@
 // What tells the operator of chats: the user notifications that offer them, the launcher badge and
 // the window title with the number of waiting chats, and the two sounds. The chat events reach it
 // as their alerts.
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,6 +17,7 @@
 class Badge;
 class QWidget;
 class clsChattingVisitor;
+class clsChattingVisitors;
 
 class ChatAlertsPanel : public QObject, public ChatAlerts
 {
@@ -53,6 +55,11 @@ public:
     void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
 
+    // The chat a notice of that key named, while it is still that chat: raised in this session, the
+    // same chat behind its connection number or chat UID, still listed and not ended. Null for a
+    // key no notice of this session named.
+    std::shared_ptr<clsChattingVisitor> NamedChat(const QString &key) const;
+
     // ChatAlerts
     void Notify(const ChatNotice &notice) override;
     void RemoveChatNotice(qint64 connection) override;
@@ -66,6 +73,12 @@ private:
     std::function<std::shared_ptr<clsChattingVisitor>()> m_chatInSight;
     // The chat UIDs of the notices that tell of a chat waiting for him.
     QSet<QString> m_waitingNotices;
+    // What the notices of each key named: the chat UID, empty when the request came before the
+    // chats list named its chat; all of them raised in the session of m_namedIn (a lost connection
+    // or a new login makes a new chats list).
+    QHash<QString, QString> m_named;
+    std::weak_ptr<const clsChattingVisitors> m_namedIn;
+    void Remember(const ChatNotice &notice);
     // Runs while a chat waits for him.
     QTimer m_reminders;
     void RemindersDue();

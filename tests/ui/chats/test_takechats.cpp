@@ -700,8 +700,9 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.server->closeCalls.size(), 1);
         QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QTRY_VERIFY(chatWindow.calls.contains(QStringLiteral("StartChat")));
+        // Accepted before he did anything else: the answer to his take is his act.
         QCOMPARE(chatWindow.calls.mid(0, 3),
-                 (QStringList{"Open", "SetCurrentChat Alice by itself", "StartChat"}));
+                 (QStringList{"Open", "SetCurrentChat Alice asked", "StartChat"}));
         QTRY_COMPARE(ChatsBench::Chat("UID-17")->ChatSession.ListCount(), 1);
         QCOMPARE(ChatsBench::Chat("UID-17")->ChatSession.List.first().ChatText, QStringLiteral("Hello"));
         w.close();
