@@ -131,7 +131,7 @@ std::shared_ptr<clsChattingVisitor> ChatAlertsPanel::NamedChat(const QString &ke
         chat = chats->ChattingVisitorFromChatUID(rest);
     else if (word == QLatin1String("@CHAT") || word == QLatin1String("@MONITOR"))
         chat = chats->ChattingVisitorFromConnection(leadingInt(rest));
-    if (!chat || chat->IsFinished())
+    if (!chat)
         return nullptr;
     // A request that came before the list named its chat: the chat of its number in this session.
     if (!named->isEmpty() && chat->ChatSession.ChatUID.compare(*named, Qt::CaseInsensitive) != 0)

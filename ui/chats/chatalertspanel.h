@@ -56,8 +56,8 @@ public:
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
 
     // The chat a notice of that key named, while it is still that chat: raised in this session, the
-    // same chat behind its connection number or chat UID, still listed and not ended. Null for a
-    // key no notice of this session named.
+    // same chat behind its connection number (which finds no chat the visitor ended) or chat UID,
+    // still listed. Null for a key no notice of this session named.
     std::shared_ptr<clsChattingVisitor> NamedChat(const QString &key) const;
 
     // ChatAlerts

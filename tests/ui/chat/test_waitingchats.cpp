@@ -1169,6 +1169,7 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("take, after ") + after)) << take << after;
             QTest::newRow(qPrintable(QStringLiteral("show, after ") + after)) << show << after;
         }
+        QTest::newRow("take, its number given to another visitor") << take << "Otto's";
         QTest::newRow("take, gone to Bob") << take << "Bob's";
         QTest::newRow("show, gone to Bob") << show << "Bob's";
         QTest::newRow("take, ended") << take << "ended";
@@ -1196,6 +1197,11 @@ private Q_SLOTS:
                     .replace(QStringLiteral("\t9\t"), QStringLiteral("\t8\t")));
         } else if (after == u"ended" || after == u"closed") {
             first.Send(QStringLiteral("@CEND:") + named);
+        } else if (after == u"Otto's") {
+            // Vera leaves; Otto comes with her number, and no notice of his is raised yet.
+            first.Send(QStringLiteral("@CEND:UID-30"))
+                .Send(inState(QStringLiteral("waiting"), vera.connection, QStringLiteral("Otto"))
+                          .replace(QStringLiteral("UID-30"), QStringLiteral("UID-31")));
         }
         first.Expect(QStringLiteral("@NEVER"));
         // The next session: Alice and Bert his again, Vera's number now Otto's.
@@ -1231,6 +1237,9 @@ private Q_SLOTS:
                 modGlobals::Globals->ChattingVisitorsReceived && ChatOf(kBert) &&
                     modGlobals::ChattingVisitors->ChattingVisitorFromConnection(vera.connection),
                 kStuckMs);
+        } else if (after == u"Otto's") {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-31")), 10000);
         } else if (after == u"Bob's") {
             QTRY_VERIFY_WITH_TIMEOUT(
                 modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(named)->TalkingToConnection == 8,

@@ -155,6 +155,40 @@ private Q_SLOTS:
         QCOMPARE(bench.server->Open().size(), 1);
     }
 
+    // A request's notice whose chat is no longer the one behind its key: the visitor left and the
+    // number went to another visitor, or a new session began (a new chats list). The new request's
+    // notice takes the old one away, so that its click, even on its way, reaches nothing; the new
+    // one's Take takes the visitor it named.
+    void aNoticeOfAChatNoLongerBehindItsKey_data()
+    {
+        QTest::addColumn<bool>("newSession");
+        QTest::newRow("the number given to another visitor") << false;
+        QTest::newRow("a new session") << true;
+    }
+    void aNoticeOfAChatNoLongerBehindItsKey()
+    {
+        QFETCH(bool, newSession);
+        setRights("chat");
+        feed(cev(Chat{"UID-30", 30, "Vera", 0}));
+        feed("@CHAT:30:shop.example:Vera:");
+        bench.Settle(1);
+        const uint veras = bench.server->notifications.first().id;
+        if (newSession)
+            modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+        else
+            feed("@CEND:UID-30");
+        feed(cev(Chat{"UID-31", 30, "Otto", 0}));
+        feed("@CHAT:30:shop.example:Otto:");
+        QTRY_COMPARE(bench.server->notifications.size(), 2);
+        QTRY_VERIFY(bench.server->Find(veras)->closed);
+        const uint ottos = bench.server->notifications.last().id;
+        bench.server->InvokeAction(veras, QStringLiteral("take"));
+        QTest::qWait(80);
+        QCOMPARE(bench.sent, QStringList());
+        bench.server->InvokeAction(ottos, QStringLiteral("take"));
+        QTRY_COMPARE(bench.sent, QStringList{"@CHAT:30"});
+    }
+
     void buttonsThatDoNothing_data()
     {
         QTest::addColumn<QString>("key");
