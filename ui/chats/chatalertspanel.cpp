@@ -109,11 +109,8 @@ void ChatAlertsPanel::Remember(const ChatNotice &notice)
         m_named.clear();
         m_namedIn = list;
     }
-    // An open notice of the same key that named another chat (or one not known then) names what is
-    // not this chat: it goes, so that what is kept for a key is what each of its notices named.
-    const auto known = m_named.constFind(notice.key);
-    if (known != m_named.cend() && known->compare(notice.chatUID, Qt::CaseInsensitive) != 0 && m_notifier)
-        m_notifier->RemoveByKey(notice.key);
+    // In one session a key names one chat at a time: the notices of a chat that ended or went to
+    // someone else are taken away as it does (RemoveChatNotice).
     m_named.insert(notice.key, notice.chatUID);
 }
 

@@ -156,9 +156,10 @@ private Q_SLOTS:
     }
 
     // A request's notice whose chat is no longer the one behind its key: the visitor left and the
-    // number went to another visitor, or a new session began (a new chats list). The new request's
-    // notice takes the old one away, so that its click, even on its way, reaches nothing; the new
-    // one's Take takes the visitor it named.
+    // number went to another visitor, or a new session began (a new chats list). The old notice is
+    // gone by the time the new request's is up (her leaving took it away, or the new session's
+    // first notice did), so that its click, even on its way, reaches nothing; the new one's Take
+    // takes the visitor it named.
     void aNoticeOfAChatNoLongerBehindItsKey_data()
     {
         QTest::addColumn<bool>("newSession");
