@@ -108,12 +108,11 @@ void ChatLeaving::LeaveChat(bool close)
             QStringLiteral("Other operators will not be able to pick up this chat session once it is "
                            "closed. The visitor will receive a 'Chat Session Closed' message."),
             QStringLiteral("Close Chat With ") + chat->Name, true, [self, chat, wasClosing](bool confirmed) {
-                if (!confirmed) {
-                    // The chat goes on as before the question.
+                // The chat goes on as before the question when he cancels, and when it has left him
+                // while the question was open.
+                if (!confirmed || NoLongerHis(chat))
                     chat->ChatSession.IsClosing = wasClosing;
-                    return;
-                }
-                if (self)
+                if (confirmed && self)
                     self->Leaving().FinishLeaving(chat, true);
             });
         return;
