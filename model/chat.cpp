@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/clsxml.h"
 #include "core/debugnotes.h"
@@ -255,7 +256,7 @@ QString lineText(const QString &text)
 
 } // namespace
 
-void clsChat::CurrentChatReceived(const QString &data)
+bool clsChat::CurrentChatReceived(const QString &data)
 {
     const QStringList parts = data.split(modGlobals::vbEscape);
     if (parts.size() < kRequiredParts) {
@@ -264,7 +265,7 @@ void clsChat::CurrentChatReceived(const QString &data)
                                .arg(ChatUID)
                                .arg(parts.size())
                                .arg(kRequiredParts));
-        return;
+        return false;
     }
     const QStringList header = parts.at(pHeader).split(modGlobals::vbTab);
     if (header.size() < kHeaderFields)
@@ -371,6 +372,18 @@ void clsChat::CurrentChatReceived(const QString &data)
         PostChatSurveyLines = postChat;
     if (!wrapUp.isEmpty())
         WrapUpLines = wrapUp;
+    return true;
+}
+
+bool clsChat::HasLineFrom(const QString &operatorName) const
+{
+    const QString name = operatorName.trimmed();
+    if (name.isEmpty())
+        return false;
+    return std::any_of(List.cbegin(), List.cend(), [&name](const clsChatLine &line) {
+        return line.Operator && !line.Whispered &&
+               line.OperatorName.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 // ---- The chat window's page of one chat and the wrap-up form on it.

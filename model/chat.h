@@ -37,6 +37,10 @@ public:
     // reached him, earliest lowest; 0 while it waits for nothing of his. Only the chats model
     // changes it.
     qint64 WaitingOrder() const { return m_waitingOrder; }
+    // When it began to wait; invalid while it does not.
+    QDateTime WaitingSince() const { return m_waitingSince; }
+    // A reminder has named it since it began to wait.
+    bool WaitingReminded() const { return m_waitingReminded; }
     // The chat window has put in its greeting and asked the server for its visit and previous chats
     // in this session.
     bool WindowPrepared = false;
@@ -94,8 +98,11 @@ public:
 
     // Reads a whole chat record ("@CURRENTCHAT", "@MONITOREDCHAT", "@PREVCHAT"): rebuilds the
     // transcript and the left message, and takes the survey and wrap-up rows. A record that is not
-    // a chat record changes nothing.
-    void CurrentChatReceived(const QString &data);
+    // a chat record changes nothing and gives false.
+    bool CurrentChatReceived(const QString &data);
+    // A line of the transcript is the operator's of that name (a whisper is not a line to the
+    // visitor).
+    bool HasLineFrom(const QString &operatorName) const;
 
     // The chat window's page: survey rows, the wrap-up form, the lines and the typing preview, every
     // line ending CR LF. Reading it marks link lines (clsChatLine::LineAsHTML).
@@ -117,9 +124,11 @@ public:
 private:
     friend class clsChattingVisitors;
     qint64 m_waitingOrder = 0;
-    // When it began to wait; invalid while it does not.
     QDateTime m_waitingSince;
     bool m_waitingReminded = false;
+    // It began to wait when a session's first chats list named it his, with nothing known of his
+    // lines in it: its current lines decide (clsChattingVisitors::CurrentLinesCame).
+    bool m_waitingUntilLinesCome = false;
 
     // The name of operator number `number` (counted from 1) in a ","-separated names text; the
     // whole text when it holds no ","; nothing when the number names no element.

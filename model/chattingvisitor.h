@@ -39,7 +39,10 @@ public:
     // From when the waiting time counts.
     QDateTime ConnectedDate;
     clsChat ChatSession;
+    // The 30-second notice of a chat in the queue is behind it (raised, or not wanted then).
     bool Notified30 = false;
+    // A request notice (ChatNotice::request) has offered the chat in the queue to the operator.
+    bool RequestTold = false;
     qint64 Notified60 = 0;
     bool VisitDetailReceived = false;
     std::shared_ptr<clsVisitDetail> VisitDetail;

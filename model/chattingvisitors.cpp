@@ -267,6 +267,35 @@ std::shared_ptr<clsChattingVisitor> clsChattingVisitors::ChattingVisitorFromIP(c
 
 bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat)
 {
+    return startWaiting(chat, Clock::Now(), false);
+}
+
+bool clsChattingVisitors::WaitsAgain(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since,
+                                     bool reminded)
+{
+    return startWaiting(chat, since.isValid() ? since : Clock::Now(), reminded);
+}
+
+bool clsChattingVisitors::FoundMine(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    if (!ReachedMe(chat))
+        return false;
+    chat->ChatSession.m_waitingUntilLinesCome = true;
+    return true;
+}
+
+bool clsChattingVisitors::CurrentLinesCame(clsChattingVisitor &chat, const QString &operatorName)
+{
+    clsChat &session = chat.ChatSession;
+    if (!std::exchange(session.m_waitingUntilLinesCome, false) || !session.HasLineFrom(operatorName))
+        return false;
+    stopWaiting(chat);
+    return true;
+}
+
+bool clsChattingVisitors::startWaiting(const std::shared_ptr<clsChattingVisitor> &chat,
+                                       const QDateTime &since, bool reminded)
+{
     static qint64 lastOrder = 0;
     if (!chat || !Holds(*chat))
         return false;
@@ -274,8 +303,8 @@ bool clsChattingVisitors::ReachedMe(const std::shared_ptr<clsChattingVisitor> &c
     if (session.m_waitingOrder > 0)
         return false;
     session.m_waitingOrder = ++lastOrder;
-    session.m_waitingSince = Clock::Now();
-    session.m_waitingReminded = false;
+    session.m_waitingSince = since;
+    session.m_waitingReminded = reminded;
     m_waiting.push_back(chat);
     chat->Changed();
     return true;
@@ -301,6 +330,7 @@ void clsChattingVisitors::stopWaiting(clsChattingVisitor &chat)
     session.m_waitingSince = QDateTime();
     session.m_waitingReminded = false;
     chat.m_waitEndedMs = Clock::Now().toMSecsSinceEpoch();
+    session.m_waitingUntilLinesCome = false;
     std::erase_if(m_waiting, [&chat](const Entry &e) { return e.get() == &chat; });
     chat.Changed();
 }
@@ -316,12 +346,14 @@ std::vector<std::shared_ptr<clsChattingVisitor>> clsChattingVisitors::WaitingFor
 }
 
 std::vector<std::shared_ptr<clsChattingVisitor>>
-clsChattingVisitors::TakeDueReminders(qint64 me, const QDateTime &now, int seconds)
+clsChattingVisitors::TakeDueReminders(qint64 me, const QDateTime &now, int seconds,
+                                      const clsChattingVisitor *inSight)
 {
     std::vector<Entry> due;
     for (Entry &chat : WaitingFor(me)) {
         clsChat &session = chat->ChatSession;
-        if (!session.m_waitingReminded && session.m_waitingSince.msecsTo(now) >= qint64(seconds) * 1000) {
+        if (chat.get() != inSight && !session.m_waitingReminded &&
+            session.m_waitingSince.msecsTo(now) >= qint64(seconds) * 1000) {
             session.m_waitingReminded = true;
             due.push_back(std::move(chat));
         }

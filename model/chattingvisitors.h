@@ -89,6 +89,19 @@ public:
     // on, after every chat that waits already; one that waits keeps its place. True when it began
     // to wait now. A chat not in this list is passed over.
     bool ReachedMe(const std::shared_ptr<clsChattingVisitor> &chat);
+    // A chat given back after a lost connection that waited for him before it: it waits again, after
+    // every chat that waits already, from the moment it began to wait then and reminded or not as it
+    // was, so that neither its waiting time nor its reminder starts again. True when it began to
+    // wait now.
+    bool WaitsAgain(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since, bool reminded);
+    // A chat of his that a session's first chats list names and nothing put aside tells of (his at
+    // the client's start, or his since the connection was lost): it waits for him from now on, as
+    // ReachedMe, until its current lines come (CurrentLinesCame) and hold one of his.
+    bool FoundMine(const std::shared_ptr<clsChattingVisitor> &chat);
+    // The chat's current lines have come ("@CURRENTCHAT"). A chat FoundMine made wait whose lines
+    // hold one from the operator of that name waits no more; true when it stopped waiting. Any other
+    // chat keeps what it was.
+    bool CurrentLinesCame(clsChattingVisitor &chat, const QString &operatorName);
     // His line went out in the chat: it waits no more.
     void AnsweredByMe(clsChattingVisitor &chat);
     // The chat window showed the chat: a monitored chat or one with another operator waits no more;
@@ -98,9 +111,11 @@ public:
     // him. Only the few that reached him are looked at, however long the list.
     std::vector<std::shared_ptr<clsChattingVisitor>> WaitingFor(qint64 me) const;
     // Those of them that began to wait at least seconds before now and were not named in a reminder
-    // yet; each is counted as reminded from now on.
-    std::vector<std::shared_ptr<clsChattingVisitor>> TakeDueReminders(qint64 me, const QDateTime &now,
-                                                                      int seconds);
+    // yet, earliest first; each is counted as reminded from now on. The chat in sight (in front of
+    // him) is passed over and stays due, so that he is reminded of it once he has left it waiting.
+    std::vector<std::shared_ptr<clsChattingVisitor>>
+    TakeDueReminders(qint64 me, const QDateTime &now, int seconds,
+                     const clsChattingVisitor *inSight = nullptr);
 
     // Chats of this operator that the visitor has not ended.
     int MyTotalCurrentChats() const;
@@ -160,6 +175,7 @@ private:
     std::vector<Entry> m_goneFromMe;
     // The chats that reached the operator and have not been answered or seen since, in that order.
     std::vector<Entry> m_waiting;
+    bool startWaiting(const std::shared_ptr<clsChattingVisitor> &chat, const QDateTime &since, bool reminded);
     void stopWaiting(clsChattingVisitor &chat);
     quint64 m_shape = newShape();
     static quint64 newShape();

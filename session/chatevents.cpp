@@ -251,6 +251,7 @@ ChatNotice ChatEvents::WaitingNotice(const clsChattingVisitor &chat)
     n.key = chatKey("@CHAT:", chat.Connection);
     n.chatUID = chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
+    n.request = true;
     return n;
 }
 
@@ -266,6 +267,25 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
     n.key = QStringLiteral("@SHOW:") + chat.ChatSession.ChatUID;
     n.chatUID = chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
+    return n;
+}
+
+ChatNotice ChatEvents::ReminderNotice(const std::vector<Chat> &due)
+{
+    if (due.size() == 1)
+        return WaitingForYouNotice(*due.front(), true);
+    ChatNotice n = WaitingForYouNotice(*due.front(), true);
+    n.title = QString::number(due.size()) + QStringLiteral(" Chats Waiting");
+    n.subtitle.clear();
+    // A few names; the chat window's line above the conversation names them all.
+    constexpr size_t kNamed = 3;
+    QStringList names;
+    for (size_t i = 0; i < due.size() && i < kNamed; ++i)
+        names << DisplayText::Cut(due[i]->Name, DisplayText::kCellCharacters);
+    n.text = names.join(QStringLiteral(", "));
+    if (due.size() > kNamed)
+        n.text += QStringLiteral(" And %1 More").arg(due.size() - kNamed);
+    n.text += QStringLiteral(" Are Waiting");
     return n;
 }
 
@@ -301,6 +321,8 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
         if (chat)
             n.chatUID = chat->ChatSession.ChatUID;
         n.sound = ChatNotice::Sound::ChatRequest;
+        // The server's own routing gives the chat to him: no request of the queue.
+        n.request = !autoOpen;
         Notify(n);
     }
     if (!autoOpen || !chat)
@@ -514,7 +536,14 @@ void ChatEvents::UpdateCurrentChatPrevLines(const QString &subKey, const QString
     }
     if (!chat)
         return;
-    chat->ChatSession.CurrentChatReceived(data);
+    // A chat found his at the session's first list waits until its lines show one of his.
+    if (chat->ChatSession.CurrentChatReceived(data) &&
+        modGlobals::ChattingVisitors->CurrentLinesCame(*chat, modGlobals::Globals->MyName)) {
+        if (m_ports.chatsList)
+            m_ports.chatsList->UpdateChatsList();
+        if (ChatWindowView *window = OpenWindow())
+            window->UpdateListForChat(chat);
+    }
     ShowAgain(chat);
 }
 
@@ -593,10 +622,29 @@ void ChatEvents::UpdateChatPreview(const QString &subKey, const QString &data)
         window->PreviewUpdated(chat);
 }
 
+void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std::vector<Chat> &toldBefore)
+{
+    // His since the connection was lost, they never reached him while he could see it.
+    if (modGlobals::Globals->NotificationChat) {
+        for (const Chat &chat : beganToWait)
+            Notify(WaitingForYouNotice(*chat, false));
+    }
+    // He heard of them before: he is shown them again, not rung for.
+    for (const Chat &chat : toldBefore) {
+        ChatNotice n = WaitingNotice(*chat);
+        n.sound = ChatNotice::Sound::Silent;
+        Notify(n);
+    }
+}
+
 void ChatEvents::SessionEnded()
 {
     m_pendingTakes.clear();
     m_pendingMonitors.clear();
+    // Their keys name chats of the session that ended: another visitor may have the number now, and
+    // a click on one already on its way finds nothing.
+    if (m_ports.alerts)
+        m_ports.alerts->RemoveAllChatNotices();
 }
 
 // ---------------------------------------------------------------- the conversation

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "session/chatports.h"
 #include "session/dispatchports.h"
@@ -71,6 +72,9 @@ public:
     // A chat of the operator's that has begun to wait for him (clsChattingVisitors::ReachedMe), or,
     // as a reminder, still waits; its action shows it.
     static ChatNotice WaitingForYouNotice(const clsChattingVisitor &chat, bool reminder);
+    // The reminder of chats that still wait for him, due together (earliest first): one notice, its
+    // action showing the earliest.
+    static ChatNotice ReminderNotice(const std::vector<std::shared_ptr<clsChattingVisitor>> &due);
     // A visitor's line while the operator does not look at the chat.
     static ChatNotice MessageNotice(const clsChattingVisitor &chat, const QString &text);
 
@@ -93,7 +97,10 @@ public:
     void UpdateChatPreview(const QString &subKey, const QString &data) override;
     // It waits for him no more; the chat window shows it as no longer the operator's.
     void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) override;
-    // The session has ended: no take is pending any more.
+    // Each chat that began to wait is announced; each request told before is told again, silently.
+    void ChatsGivenBack(const std::vector<std::shared_ptr<clsChattingVisitor>> &beganToWait,
+                        const std::vector<std::shared_ptr<clsChattingVisitor>> &toldBefore) override;
+    // The session has ended: no take is pending any more, and the notices of its chats go.
     void SessionEnded() override;
 
     // ChatTextEvents

@@ -32,6 +32,9 @@ struct ChatNotice
     // A picture of the lists ("user_id.png"); empty for none.
     QString picture;
     Sound sound = Sound::ChatRequest;
+    // It offers a chat waiting in the queue ("@CHAT:" key): a chat has at most one such notice open,
+    // and it goes when the chat leaves the queue.
+    bool request = false;
 };
 
 // The notifications and sounds that tell the operator of chats.
@@ -42,6 +45,9 @@ public:
     virtual void Notify(const ChatNotice &notice) = 0;
     // Takes away the notifications offering the chat of that connection.
     virtual void RemoveChatNotice(qint64 connection) = 0;
+    // Takes away every notification that offers or shows a chat ("@CHAT:", "@MONITOR:", "@SHOW:"):
+    // the session whose chats they name has ended.
+    virtual void RemoveAllChatNotices() = 0;
 };
 
 // The operator's acts in the client: every key he presses and every mouse button, counted. The

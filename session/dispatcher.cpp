@@ -520,10 +520,11 @@ void ServerDispatcher::OnVisitors(const Command &c)
     const bool first = !g.ChattingVisitorsReceived;
     g.ChattingVisitorsReceived = true;
     // The replies the operator was typing when the last connection was lost go back to their
-    // chats, and the chats held for him are held again, if the server gave them back to him: the
+    // chats, and the chats that wait for him wait (again), if the server gave them to him: the
     // list shows them so from its first rows.
+    UnsentDrafts::GivenBack given;
     if (first)
-        UnsentDrafts::GiveBack(*modGlobals::ChattingVisitors);
+        given = UnsentDrafts::GiveBack(*modGlobals::ChattingVisitors);
     UpdateChatsList();
     ChatsGoneFromOperator();
     if (first) {
@@ -532,6 +533,9 @@ void ServerDispatcher::OnVisitors(const Command &c)
         // release an automatic busy that a lost connection left behind, as a close would.
         if (MainWindowStatus *status = Status())
             AutoBusy::Release([status](int value, bool fromServer) { status->SetStatus(value, fromServer); });
+        const bool toTell = !given.beganToWait.empty() || !given.toldBefore.empty();
+        if (ChatTakeEvents *taking = toTell ? ChatTaking() : nullptr)
+            taking->ChatsGivenBack(given.beganToWait, given.toldBefore);
     }
 }
 

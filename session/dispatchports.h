@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class clsChattingVisitor;
 class clsSite;
@@ -136,7 +137,13 @@ public:
     // A chat of this operator's went to another operator or back to the queue: nothing he types
     // may go into it any more.
     virtual void ChatGoneFromOperator(const std::shared_ptr<clsChattingVisitor> &chat) = 0;
-    // The session has ended: takes asked for in it are no longer awaited.
+    // The session's first chats list after a lost connection gave him chats that now wait for him
+    // and were never told of (beganToWait), and still has in the queue chats whose request notice
+    // told of them before the loss (toldBefore).
+    virtual void ChatsGivenBack(const std::vector<std::shared_ptr<clsChattingVisitor>> &beganToWait,
+                                const std::vector<std::shared_ptr<clsChattingVisitor>> &toldBefore) = 0;
+    // The session has ended: takes asked for in it are no longer awaited, and no notice of its chats
+    // stays.
     virtual void SessionEnded() = 0;
 };
 

@@ -57,18 +57,27 @@ public:
     }
     void FillSuggestions() override { calls << QStringLiteral("FillSuggestions()"); }
 
-    // Notify(key|title|subtitle|text|button|picture|sound)
+    // Notify(key|title|subtitle|text|button|picture|sound), and "|request" for a request notice
     void Notify(const ChatNotice &n) override
     {
         static const QStringList buttons{"None", "Take", "Monitor", "Show"};
         static const QStringList sounds{"ChatRequest", "ChatLine", "Alert", "Silent"};
-        record(QStringLiteral("Notify"), {n.key, n.title, n.subtitle, n.text, buttons.at(int(n.button)),
-                                          n.picture, sounds.at(int(n.sound))});
+        QStringList fields{n.key,
+                           n.title,
+                           n.subtitle,
+                           n.text,
+                           buttons.at(int(n.button)),
+                           n.picture,
+                           sounds.at(int(n.sound))};
+        if (n.request)
+            fields << QStringLiteral("request");
+        record(QStringLiteral("Notify"), fields);
     }
     void RemoveChatNotice(qint64 connection) override
     {
         record(QStringLiteral("RemoveChatNotice"), {QString::number(connection)});
     }
+    void RemoveAllChatNotices() override { record(QStringLiteral("RemoveAllChatNotices"), {}); }
 
 private:
     static QString uid(const std::shared_ptr<clsChattingVisitor> &chat)

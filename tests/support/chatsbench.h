@@ -123,11 +123,13 @@ public:
         }
     }
 
-    // Waits until the server shows count notifications and the notifier knows their ids.
-    void Settle(int count)
+    // Waits until the server was told count notifications and the notifier knows the ids of those
+    // still shown (all of them unless open says how many).
+    void Settle(int count, int open = -1)
     {
         QTRY_COMPARE(server->notifications.size(), count);
-        QTRY_COMPARE(w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys().size(), count);
+        QTRY_COMPARE(w->findChild<ChatAlertsPanel *>()->NotificationM()->DeliveredKeys().size(),
+                     open < 0 ? count : open);
         QTest::qWait(30);
     }
 

@@ -235,6 +235,18 @@ public:
     {
         record(QStringLiteral("ChatGoneFromOperator"), {chat->ChatSession.ChatUID});
     }
+    // ChatsGivenBack(began to wait, …|told before, …)
+    void ChatsGivenBack(const std::vector<std::shared_ptr<clsChattingVisitor>> &beganToWait,
+                        const std::vector<std::shared_ptr<clsChattingVisitor>> &toldBefore) override
+    {
+        const auto uids = [](const std::vector<std::shared_ptr<clsChattingVisitor>> &chats) {
+            QStringList out;
+            for (const auto &chat : chats)
+                out << chat->ChatSession.ChatUID;
+            return out.join(QStringLiteral(", "));
+        };
+        record(QStringLiteral("ChatsGivenBack"), {uids(beganToWait), uids(toldBefore)});
+    }
     void UpdateChatText(qint64 n, const QString &d) override
     {
         record(QStringLiteral("UpdateChatText"), {QString::number(n), d});

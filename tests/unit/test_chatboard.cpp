@@ -286,7 +286,7 @@ private Q_SLOTS:
         // Mine, taken 5 seconds after the visitor came: waiting for me it counts on; once answered
         // it stops.
         QTest::newRow("waiting for me") << qint64(45) << "mine waits"
-                                        << "chat chatting held";
+                                        << "chat chatting waitingforyou";
         QTest::newRow("mine, answered") << qint64(45) << "mine waits answered"
                                         << "chat chatting";
     }
@@ -429,7 +429,7 @@ private Q_SLOTS:
                             << "waited";
         QTest::newRow("60") << "chat" << qint64(60) << "chat waitingchat60"
                             << "waitedlong";
-        for (const char *taken : {"chat chatting held", "chat chatting"}) {
+        for (const char *taken : {"chat chatting waitingforyou", "chat chatting"}) {
             QTest::addRow("%s, 30", taken) << taken << qint64(30) << taken << "waited";
             QTest::addRow("%s, 60", taken) << taken << qint64(60) << taken << "waited";
         }

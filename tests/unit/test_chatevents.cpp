@@ -1,9 +1,12 @@
 // The chat events without windows: a frame goes through the real dispatcher into ChatEvents, and the
 // test reads what the chats model became and what the windows were told, in order.
+#include <QRegularExpression>
+
 #include "model/autobusy.h"
 #include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
+#include "model/unsentdrafts.h"
 #include "program/client.h"
 #include "session/chatevents.h"
 #include "session/dispatcher.h"
@@ -117,9 +120,9 @@ private slots:
             << "@MESSAGE:18\nhi" << true << "UID-18" << false << L{"AddNewLine()"};
         QTest::newRow("line of no known chat") << "@MESSAGE:99\nhi" << true << "UID-17" << false << L{};
 
-        QTest::newRow("chat request")
-            << "@CHAT:18:Shop:Dan:note" << true << "UID-17" << false
-            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan (note) Wants To Chat|Take||ChatRequest)"};
+        QTest::newRow("chat request") << "@CHAT:18:Shop:Dan:note" << true << "UID-17" << false
+                                      << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan (note) Wants To "
+                                           "Chat|Take||ChatRequest|request)"};
         // The chat the server gives him outright is his: it waits for him, and says so, once rung.
         const QString danWaitsSilently =
             "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||Silent)";
@@ -244,7 +247,8 @@ private slots:
         QTest::newRow("take, nothing since, Alice shown") << "take" << 0 << false << "UID-17" << danAsked;
         QTest::newRow("take, a key since, Alice shown") << "take" << 1 << false << "UID-17" << danByItself;
         QTest::newRow("take, keys since, no window") << "take" << 3 << false << "" << danByItself;
-        QTest::newRow("take asked in the session before") << "take" << 0 << true << "" << danByItself;
+        QTest::newRow("take asked in the session before")
+            << "take" << 0 << true << "" << L{"RemoveAllChatNotices()"} + danByItself;
         QTest::newRow("monitor, nothing since")
             << "monitor" << 0 << false << "UID-17" << L{"Open()", "StartChat(UID-20|asked)", "Show()"};
         QTest::newRow("monitor, a click since")
@@ -406,6 +410,54 @@ private slots:
         QCOMPARE(n->calls, atRelease);
         QVERIFY(!g().AutoBusyActive);
         QVERIFY(!g().AutoBusyStatusChosen);
+    }
+
+    // The next session's first chats list: after a lost connection, Carol, his since, is told of as
+    // waiting for him, and Dan, still in the queue, whose request he was told of, is offered again
+    // without a sound; after a session ended on purpose nobody is told of anything. The end of the
+    // session took every chat notice away first. Carol's current lines, holding one of his, end
+    // her wait, and the lists hear of it.
+    void theFirstListAfterASession_data()
+    {
+        using L = QStringList;
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("connection lost")
+            << true
+            << L{"RemoveAllChatNotices()",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)",
+                 "Notify(@CHAT:18|Chat Waiting||Dan Is Waiting|Take||Silent|request)"};
+        QTest::newRow("ended on purpose") << false << L{"RemoveAllChatNotices()"};
+    }
+    void theFirstListAfterASession()
+    {
+        QFETCH(bool, lost);
+        QFETCH(QStringList, told);
+        g().ServerName = QStringLiteral("chat.example");
+        g().ServerUserName = QStringLiteral("eve");
+        g().MyName = QStringLiteral("Eve");
+        g().ChattingVisitorsReceived = true;
+        chat("UID-18")->RequestTold = true;
+        if (lost)
+            UnsentDrafts::ConnectionLost(*modGlobals::ChattingVisitors);
+        else
+            UnsentDrafts::Forget();
+        d->SessionEnded();
+        modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+        const QString esc(QChar(27));
+        feed(QStringLiteral("@VISITORS:") + listed("UID-17", 17, "Alice", kMe).mid(5) + esc +
+             listed("UID-18", 18, "Dan", 0).mid(5) + esc + listed("UID-20", 20, "Carol", kMe).mid(5));
+        QStringList calls = n->calls.filter(QRegularExpression(QStringLiteral("^(Notify|RemoveAll)")));
+        QCOMPARE(calls, told);
+        QVERIFY(chat("UID-20")->WaitsFor(kMe));
+        // Alice, answered before the loss, waits only when nothing was put aside.
+        QCOMPARE(chat("UID-17")->WaitsFor(kMe), !lost);
+
+        n->calls.clear();
+        feed(QStringLiteral("@CURRENTCHAT:20\n7:203.0.113.5:\tCarol\tEve\t2024-03-01 10:00:00\t\t") + esc +
+             QStringLiteral("2024-03-01 10:00:05\t0\tHello\r2024-03-01 10:00:09\t1\tHi Carol") + esc + esc);
+        QVERIFY(!chat("UID-20")->WaitsFor(kMe));
+        QCOMPARE(n->calls, QStringList{"UpdateChatsList()"});
     }
 
     // A client without windows: the chat frames reach the fakes it is given; with none given they

@@ -7,6 +7,7 @@
 #include "support/scopedclock.h"
 #include "support/testmain.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <tuple>
@@ -37,6 +38,18 @@ QString record(const QString &chatUID, qint64 connection, qint64 talkingTo, qint
 QString withoutLastField(const QString &rec)
 {
     return rec.left(rec.lastIndexOf(QLatin1Char('\t')));
+}
+
+// A chat record ("@CURRENTCHAT") between Ann and the operators Eve (1) and Bob (2): each line
+// "speaker\ttext", the speaker 0 for the visitor.
+QString chatRecord(const QStringList &lines)
+{
+    QStringList timed;
+    for (const QString &line : lines)
+        timed << QStringLiteral("2024-03-01 10:00:05\t") + line;
+    const QString esc(QChar(27));
+    return QStringLiteral("7:203.0.113.5:\tAnn\tEve,Bob\t2024-03-01 10:00:00\t\t") + esc +
+           timed.join(QChar(13)) + esc + esc;
 }
 
 const QDateTime kLongAgo(QDate(2020, 1, 1), QTime(9, 0));
@@ -673,6 +686,22 @@ private Q_SLOTS:
         QVERIFY(chats.ReachedMe(chat("v1")));
         QCOMPARE(due(229999), QStringList());
         QCOMPARE(due(230000), QStringList{"v1"});
+        // The chat in front of him is passed over and stays due: he is reminded of it once he has
+        // left it, and of the others meanwhile, together.
+        *at = start.addSecs(300);
+        QVERIFY(chats.ReachedMe(chat("v3")));
+        chats.AnsweredByMe(*chat("v2"));
+        QVERIFY(chats.ReachedMe(chat("v2")));
+        const auto dueBeside = [&chats, &start](int ms, const char *inSight) {
+            QStringList uids;
+            const auto seen = chats.ChattingVisitorFromChatUID(QLatin1String(inSight));
+            for (const auto &c : chats.TakeDueReminders(12, start.addMSecs(ms), 30, seen.get()))
+                uids << c->ChatSession.ChatUID;
+            return uids;
+        };
+        QCOMPARE(dueBeside(330000, "v3"), QStringList{"v2"});
+        QCOMPARE(dueBeside(331000, "v3"), QStringList());
+        QCOMPARE(dueBeside(332000, "v1"), QStringList{"v3"});
     }
 
     // A chat's wait as the lists show it, at a held clock: the visitor came 20 s before the first
@@ -753,57 +782,148 @@ private Q_SLOTS:
         QCOMPARE(chat->WaitedForSeconds(), countsUp ? seconds + 60 : seconds);
     }
 
-    // Across a lost connection: the chats waiting for the operator, however they were shown, wait
-    // again in the order they reached him when the next session gives them back to him on the same
-    // server; not a chat he answered, one that ended, one of another operator, or one only
-    // monitored; nothing after a login elsewhere or a session ended on purpose.
+    // Across a lost connection, with the next session's list on the same server: his chats that
+    // waited wait again in their order, from when they began to and reminded as they were; then,
+    // in list order, every other chat of his that he had not answered (his since the drop), told of
+    // as new; the chats still in the queue keep what they were told. Not a chat he answered, one
+    // another operator has, or one he only monitors. After a login elsewhere, a session ended on
+    // purpose or at a start, every chat of his waits from the list on, none told of.
     void waitingChatsPutAsideAcrossALoss_data()
     {
         QTest::addColumn<QString>("next");
         QTest::addColumn<QStringList>("waitingAgain");
-        QTest::newRow("given back") << "same" << QStringList{"shown", "held 1", "held 2"};
-        QTest::newRow("another server") << "other server" << QStringList{};
-        QTest::newRow("ended on purpose") << "forgotten" << QStringList{};
+        QTest::addColumn<QStringList>("beganToWait");
+        QTest::addColumn<QStringList>("toldBefore");
+        QTest::newRow("given back") << "same"
+                                    << QStringList{"shown", "held 1", "held 2", "another's", "quiet", "new"}
+                                    << QStringList{"another's", "quiet", "new"}
+                                    << QStringList{"asked", "asked long"};
+        const QStringList all{"held 2", "answered", "shown", "another's", "held 1", "quiet", "new"};
+        QTest::newRow("another server") << "other server" << all << QStringList{} << QStringList{};
+        QTest::newRow("ended on purpose") << "forgotten" << all << QStringList{} << QStringList{};
+        QTest::newRow("no session before") << "start" << all << QStringList{} << QStringList{};
     }
     void waitingChatsPutAsideAcrossALoss()
     {
         QFETCH(QString, next);
         QFETCH(QStringList, waitingAgain);
+        QFETCH(QStringList, beganToWait);
+        QFETCH(QStringList, toldBefore);
         clsGlobals &g = *modGlobals::Globals;
         g.MyConnection = 12;
         g.ServerName = QStringLiteral("chat.example");
         g.ServerPort = 8011;
         g.ServerUserName = QStringLiteral("op");
         g.ChattingVisitorsReceived = true;
-        const QStringList names{"held 2", "answered", "shown", "ended", "another's", "monitored", "held 1"};
+        const auto at = std::make_shared<QDateTime>(QDateTime::currentDateTime());
+        ScopedClock clock([at] { return *at; });
+        const QDateTime start = *at;
+        // Who has each chat before the loss and in the next list (0: the queue, 14: another operator).
+        const QList<std::tuple<QString, qint64, qint64>> chats{
+            {"held 2", 12, 12},    {"answered", 12, 12},  {"shown", 12, 12},  {"ended", 12, -1},
+            {"another's", 14, 12}, {"monitored", 14, 14}, {"held 1", 12, 12}, {"asked", 0, 0},
+            {"asked long", 0, 0},  {"quiet", 0, 12},      {"gone", 0, -1},    {"new", -1, 12}};
         const auto lost = std::make_shared<clsChattingVisitors>();
-        for (int i = 0; i < names.size(); ++i)
-            lost->UpdateChatter(record(names.at(i), 20 + i, names.at(i) == u"another's" ? 14 : 12));
+        for (int i = 0; i < chats.size(); ++i) {
+            const auto &[uid, before, after] = chats.at(i);
+            if (before >= 0)
+                lost->UpdateChatter(record(uid, 20 + i, before));
+        }
         const auto chat = [&lost](const char *uid) {
             return lost->ChattingVisitorFromChatUID(QLatin1String(uid));
         };
-        for (const char *uid : {"shown", "answered", "held 1", "ended", "another's", "monitored", "held 2"})
+        for (const char *uid : {"shown", "answered", "ended", "another's", "monitored"})
             QVERIFY(lost->ReachedMe(chat(uid)));
+        *at = start.addSecs(10);
+        QVERIFY(lost->ReachedMe(chat("held 1")));
+        *at = start.addSecs(25);
+        QVERIFY(lost->ReachedMe(chat("held 2")));
         lost->AnsweredByMe(*chat("answered"));
         chat("ended")->ChatSession.EndedByVisitor();
         chat("monitored")->ChatSession.IsMonitoredByMe = true;
+        for (const char *uid : {"asked", "asked long", "gone"})
+            chat(uid)->RequestTold = true;
+        chat("asked long")->Notified30 = true;
+        // Those that waited 30 seconds by then are reminded of.
+        lost->TakeDueReminders(12, start.addSecs(40), 30);
+        *at = start.addSecs(40);
         if (next == u"forgotten")
             UnsentDrafts::Forget();
-        else
+        else if (next != u"start")
             UnsentDrafts::ConnectionLost(*lost);
-        QCOMPARE(UnsentDrafts::WaitingPutAside(), next == u"forgotten" ? 0 : 3);
+        QCOMPARE(UnsentDrafts::WaitingPutAside(), next == u"same" || next == u"other server" ? 3 : 0);
         if (next == u"other server")
             g.ServerName = QStringLiteral("other.example");
 
+        *at = start.addSecs(45);
         clsChattingVisitors given;
-        for (int i = 0; i < names.size(); ++i)
-            given.UpdateChatter(record(names.at(i), 20 + i, 12));
-        UnsentDrafts::GiveBack(given);
-        QStringList waiting;
-        for (const auto &c : given.WaitingFor(12))
-            waiting << c->ChatSession.ChatUID;
-        QCOMPARE(waiting, waitingAgain);
+        for (int i = 0; i < chats.size(); ++i) {
+            const auto &[uid, before, after] = chats.at(i);
+            if (after >= 0)
+                given.UpdateChatter(record(uid, 20 + i, after));
+        }
+        const UnsentDrafts::GivenBack told = UnsentDrafts::GiveBack(given);
+        const auto uidsOf = [](const std::vector<std::shared_ptr<clsChattingVisitor>> &list) {
+            QStringList out;
+            for (const auto &c : list)
+                out << c->ChatSession.ChatUID;
+            return out;
+        };
+        QCOMPARE(uidsOf(given.WaitingFor(12)), waitingAgain);
+        QCOMPARE(uidsOf(told.beganToWait), beganToWait);
+        QCOMPARE(uidsOf(told.toldBefore), toldBefore);
         QCOMPARE(UnsentDrafts::WaitingPutAside(), 0);
+        // Their waits go on from when they began, reminded as they were; the others begin now.
+        QMap<QString, std::pair<QDateTime, bool>> since;
+        if (next == u"same")
+            since = {{"shown", {start, true}},
+                     {"held 1", {start.addSecs(10), true}},
+                     {"held 2", {start.addSecs(25), false}}};
+        for (const auto &c : given.WaitingFor(12)) {
+            const auto expected = since.value(c->ChatSession.ChatUID, {start.addSecs(45), false});
+            QCOMPARE(c->ChatSession.WaitingSince(), expected.first);
+            QCOMPARE(c->ChatSession.WaitingReminded(), expected.second);
+        }
+        // A chat in the queue keeps its 30-second notice behind it.
+        const auto given30 = given.ChattingVisitorFromChatUID(QStringLiteral("asked long"));
+        QCOMPARE(given30->Notified30, next == u"same");
+        QCOMPARE(given30->RequestTold, next == u"same");
+    }
+
+    // The current lines of a chat found his at a session's first list decide whether it waits: a
+    // line of his (by his name) ends the wait, the visitor's or another operator's do not. A chat
+    // that reached him otherwise (a take accepted) waits for his next line whatever its record holds.
+    void currentLinesDecide_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<bool>("waits");
+        const QString visitor = chatRecord({"0\tHello"});
+        const QString his = chatRecord({"0\tHello", "1\tHi, how can I help?"});
+        const QString another = chatRecord({"0\tHello", "2\tPassing you to Eve"});
+        QTest::newRow("found: the visitor's lines") << "found" << QStringList{visitor} << true;
+        QTest::newRow("found: a line of his") << "found" << QStringList{his} << false;
+        QTest::newRow("found: another operator's line") << "found" << QStringList{another} << true;
+        QTest::newRow("found: not a record, then a line of his")
+            << "found" << QStringList{"garbage", his} << false;
+        QTest::newRow("found: judged by the first record") << "found" << QStringList{visitor, his} << true;
+        QTest::newRow("accepted: a line of his") << "reached" << QStringList{his} << true;
+    }
+    void currentLinesDecide()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, records);
+        QFETCH(bool, waits);
+        modGlobals::Globals->MyConnection = 12;
+        clsChattingVisitors chats;
+        chats.UpdateChatter(record("c1", 31, 12));
+        const auto c1 = chats.ChattingVisitorFromChatUID("c1");
+        QVERIFY(how == u"found" ? chats.FoundMine(c1) : chats.ReachedMe(c1));
+        for (const QString &data : records) {
+            if (c1->ChatSession.CurrentChatReceived(data))
+                chats.CurrentLinesCame(*c1, QStringLiteral("eve"));
+        }
+        QCOMPARE(c1->WaitsFor(12), waits);
     }
 
 private:

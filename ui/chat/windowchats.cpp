@@ -763,6 +763,8 @@ void WindowChats::UpdateListForChat(const std::shared_ptr<clsChattingVisitor> &c
     m_listChats->viewport()->update();
     if (m_currentChat.get() == chat.get())
         m_lblStatus->setText(chat->ListFullName());
+    // Its current lines may have ended its wait.
+    WaitingChanged();
 }
 
 bool WindowChats::StillListed(const std::shared_ptr<clsChattingVisitor> &chat)

@@ -14,6 +14,16 @@
 #include "platform/badge.h"
 #include "session/chatevents.h"
 
+namespace {
+
+// The connection a "@CHAT:" key names.
+qint64 KeyConnection(const QString &key)
+{
+    return leadingInt(QStringView(key).mid(key.indexOf(QLatin1Char(':')) + 1));
+}
+
+} // namespace
+
 ChatAlertsPanel::ChatAlertsPanel(QWidget &window, Activated activated)
     : QObject(&window)
     , m_window(window)
@@ -67,21 +77,8 @@ void ChatAlertsPanel::UpdateBadge()
     const auto &chats = *modGlobals::ChattingVisitors;
     const auto forMe = chats.WaitingFor(modGlobals::Globals->MyConnection);
     const int waiting = chats.MyTotalPendingChats() + int(forMe.size());
-    // A notice of a chat that no longer waits for him would show him what he has answered.
-    if (!m_waitingNotices.isEmpty()) {
-        QSet<QString> still;
-        for (const auto &chat : forMe)
-            still.insert(chat->ChatSession.ChatUID);
-        for (auto it = m_waitingNotices.begin(); it != m_waitingNotices.end();) {
-            if (still.contains(*it)) {
-                ++it;
-                continue;
-            }
-            if (m_notifier)
-                m_notifier->RemoveByKey(QStringLiteral("@SHOW:") + *it);
-            it = m_waitingNotices.erase(it);
-        }
-    }
+    WithdrawRequestsLeft();
+    WithdrawShownLeft(forMe);
     if (forMe.empty())
         m_reminders.stop();
     else if (!m_reminders.isActive())
@@ -100,18 +97,28 @@ void ChatAlertsPanel::Remember(const ChatNotice &notice)
 {
     if (notice.key.isEmpty())
         return;
-    const std::shared_ptr<const clsChattingVisitors> list = modGlobals::ChattingVisitors;
-    if (m_namedIn.lock() != list) {
-        // The notices of an earlier session name nothing now, and their keys may name other chats
-        // in this one: they go.
-        for (auto it = m_named.cbegin(); it != m_named.cend() && m_notifier; ++it)
-            m_notifier->RemoveByKey(it.key());
-        m_named.clear();
-        m_namedIn = list;
+    Named named{notice.chatUID, notice.request};
+    if (notice.request) {
+        // One request notice for a chat: a later one takes the place of the one open.
+        Forget(notice.key);
+        const auto chat =
+            modGlobals::ChattingVisitors->ChattingVisitorFromConnection(KeyConnection(notice.key));
+        if (chat) {
+            chat->RequestTold = true;
+            named.chatUID = chat->ChatSession.ChatUID;
+        }
+    } else if (const auto open = m_named.constFind(notice.key); open != m_named.cend()) {
+        // A key names one chat at a time: another notice of it stays a request while one is open.
+        named.request = open->request;
     }
-    // In one session a key names one chat at a time: the notices of a chat that ended or went to
-    // someone else are taken away as it does (RemoveChatNotice).
-    m_named.insert(notice.key, notice.chatUID);
+    m_named.insert(notice.key, named);
+}
+
+void ChatAlertsPanel::Forget(const QString &key)
+{
+    m_named.remove(key);
+    if (m_notifier)
+        m_notifier->RemoveByKey(key);
 }
 
 std::shared_ptr<clsChattingVisitor> ChatAlertsPanel::NamedChat(const QString &key) const
@@ -119,19 +126,19 @@ std::shared_ptr<clsChattingVisitor> ChatAlertsPanel::NamedChat(const QString &ke
     const auto named = m_named.constFind(key);
     const auto &chats = modGlobals::ChattingVisitors;
     const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    if (named == m_named.cend() || !chats || m_namedIn.lock() != chats || colon < 0)
+    if (named == m_named.cend() || !chats || colon < 0)
         return nullptr;
     const QString word = key.left(colon);
-    const QString rest = key.mid(colon + 1);
     std::shared_ptr<clsChattingVisitor> chat;
     if (word == QLatin1String("@SHOW"))
-        chat = chats->ChattingVisitorFromChatUID(rest);
+        chat = chats->ChattingVisitorFromChatUID(key.mid(colon + 1));
     else if (word == QLatin1String("@CHAT") || word == QLatin1String("@MONITOR"))
-        chat = chats->ChattingVisitorFromConnection(leadingInt(rest));
+        chat = chats->ChattingVisitorFromConnection(KeyConnection(key));
     if (!chat)
         return nullptr;
     // A request that came before the list named its chat: the chat of its number in this session.
-    if (!named->isEmpty() && chat->ChatSession.ChatUID.compare(*named, Qt::CaseInsensitive) != 0)
+    if (!named->chatUID.isEmpty() &&
+        chat->ChatSession.ChatUID.compare(named->chatUID, Qt::CaseInsensitive) != 0)
         return nullptr;
     return chat;
 }
@@ -148,8 +155,6 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
                : notice.button == ChatNotice::Button::Show    ? Notifier::Button::Show
                                                               : Notifier::Button::None;
     n.key = notice.key;
-    if (notice.key.startsWith(QLatin1String("@SHOW:")))
-        m_waitingNotices.insert(notice.key.mid(6));
     if (!notice.picture.isEmpty())
         n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
     switch (notice.sound) {
@@ -174,12 +179,59 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
 
 void ChatAlertsPanel::RemindersDue()
 {
-    const auto due = modGlobals::ChattingVisitors->TakeDueReminders(modGlobals::Globals->MyConnection,
-                                                                    Clock::Now(), kReminderSeconds);
+    // The chat in front of him stays due until he has left it.
     const auto inSight = m_chatInSight ? m_chatInSight() : nullptr;
-    for (const auto &chat : due) {
-        if (chat != inSight && modGlobals::Globals->NotificationChat30)
-            Notify(ChatEvents::WaitingForYouNotice(*chat, true));
+    const auto due = modGlobals::ChattingVisitors->TakeDueReminders(
+        modGlobals::Globals->MyConnection, Clock::Now(), kReminderSeconds, inSight.get());
+    if (!due.empty() && modGlobals::Globals->NotificationChat30)
+        Notify(ChatEvents::ReminderNotice(due));
+}
+
+void ChatAlertsPanel::WithdrawRequestsLeft()
+{
+    const auto &chats = *modGlobals::ChattingVisitors;
+    for (auto it = m_named.begin(); it != m_named.end();) {
+        if (!it->request) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<clsChattingVisitor> chat;
+        if (it->chatUID.isEmpty()) {
+            chat = chats.ChattingVisitorFromConnection(KeyConnection(it.key()));
+            if (!chat) {
+                ++it;
+                continue;
+            }
+            chat->RequestTold = true;
+            it->chatUID = chat->ChatSession.ChatUID;
+        } else {
+            chat = chats.ChattingVisitorFromChatUID(it->chatUID);
+        }
+        // Taken by anyone, ended or gone from the list: nothing left to take.
+        if (chat && chat->IsWaiting() && !chat->IsFinished()) {
+            ++it;
+            continue;
+        }
+        if (m_notifier)
+            m_notifier->RemoveByKey(it.key());
+        it = m_named.erase(it);
+    }
+}
+
+void ChatAlertsPanel::WithdrawShownLeft(const std::vector<std::shared_ptr<clsChattingVisitor>> &forMe)
+{
+    // A notice of a chat that no longer waits for him would show him what he has answered.
+    QSet<QString> still;
+    for (const auto &chat : forMe)
+        still.insert(QStringLiteral("@SHOW:") + chat->ChatSession.ChatUID);
+    for (auto it = m_named.begin(); it != m_named.end();) {
+        if (!it.key().startsWith(QLatin1String("@SHOW:")) || still.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (m_notifier)
+            m_notifier->RemoveByKey(it.key());
+        it = m_named.erase(it);
     }
 }
 
@@ -197,6 +249,18 @@ void ChatAlertsPanel::NotificationNewMessage(const std::shared_ptr<clsChattingVi
 void ChatAlertsPanel::RemoveChatNotice(qint64 connection)
 {
     // Plain decimal, whatever the server wrote, as the notices' keys are built.
-    if (m_notifier)
-        m_notifier->RemoveByKey(QStringLiteral("@CHAT:") + QString::number(connection));
+    Forget(QStringLiteral("@CHAT:") + QString::number(connection));
+}
+
+void ChatAlertsPanel::RemoveAllChatNotices()
+{
+    m_named.clear();
+    if (!m_notifier)
+        return;
+    // Visitor alerts carry no key and name no chat: they stay.
+    const QStringList keys = m_notifier->DeliveredKeys();
+    for (const QString &key : keys) {
+        if (!key.isEmpty())
+            m_notifier->RemoveByKey(key);
+    }
 }

@@ -50,6 +50,7 @@
 using chatevents::inState;
 using chatfixtures::operatorRecord;
 using chatserver::Accepting;
+using chatserver::AcceptingWhenLetGo;
 using chatserver::UpToTheRequest;
 
 namespace {
@@ -82,16 +83,6 @@ QString Operators()
                QChar(27));
 }
 
-// The server holds its acceptance of a take until the test lets it go ("@LETGO:" and the
-// connection), so that the operator can do something between his take and its answer.
-void AcceptingWhenLetGo(FakeScript &script, const Visitor &v)
-{
-    script.Expect(QStringLiteral("@CHAT:%1").arg(v.connection))
-        .Expect(QStringLiteral("@LETGO:%1").arg(v.connection))
-        .Send(inState(QStringLiteral("mine"), v.connection, v.name))
-        .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(v.connection));
-}
-
 // Alice (17) asks and the operator takes her chat; then the others ask, and the server accepts
 // each once the operator takes it and the test lets the acceptance go, in the order given.
 FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &before = {})
@@ -103,7 +94,7 @@ FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &befo
         script.Send(inState(QStringLiteral("waiting"), v.connection, v.name))
             .Send(QStringLiteral("@CHAT:%1:shop.example:%2:").arg(v.connection).arg(v.name));
     for (const Visitor &v : others)
-        AcceptingWhenLetGo(script, v);
+        AcceptingWhenLetGo(script, v.connection, v.name);
     return script;
 }
 
@@ -849,7 +840,7 @@ private Q_SLOTS:
                 "the offscreen platform cannot give the ticket form the keyboard; run under scripts/desktop");
         FakeScript script = chatWindowOpen ? AliceThenOthers({kBert}) : UpToTheRequest();
         if (!chatWindowOpen)
-            AcceptingWhenLetGo(script, kAlice);
+            AcceptingWhenLetGo(script, kAlice.connection, kAlice.name);
         script.Expect(QStringLiteral("@NEVER"));
         QLineEdit *field = nullptr;
         if (chatWindowOpen) {
@@ -915,6 +906,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, closedBefore);
+        // Which window is active, and whether the chat window comes in front of the main window he
+        // clicked in, is the window manager's to decide: only a desktop shows it.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the window manager decides which window is active: this runs in the desktop lane");
         const Visitor harry{21, QStringLiteral("Harry")};
         const Visitor taken = closedBefore ? kBert : kAlice;
         FakeScript script =

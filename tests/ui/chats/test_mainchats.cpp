@@ -296,9 +296,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::newRow("removing 17") << "remove" << QStringList{"@MONITOR:17", "@CHAT:18"};
         QTest::newRow("another operator takes 17") << "taken" << QStringList{"@MONITOR:17", "@CHAT:18"};
+        // Alice's 30-second notice took the place of her request's: one request notice a chat.
         QTest::newRow("a chat arriving taken")
-            << "arrives"
-            << QStringList{"@CHAT:17", "@CHAT:17", "@CHAT:17", "@CHAT:17", "@MONITOR:17", "@CHAT:18"};
+            << "arrives" << QStringList{"@CHAT:17", "@CHAT:17", "@CHAT:17", "@MONITOR:17", "@CHAT:18"};
     }
 
     void takingAChatAwayItsNotifications()
@@ -315,7 +315,7 @@ private Q_SLOTS:
         w->findChild<ChatAlertsPanel *>()->NotificationNewMessage(alice, QStringLiteral("Hello"));
         feed("@REQUESTMONITOR:shop.example\t17\tAlice\tBob");
         feed("@CHAT:18:shop.example:Carol:");
-        bench.Settle(6);
+        bench.Settle(6, 5);
 
         if (how == QLatin1String("remove"))
             w->findChild<ChatAlertsPanel *>()->RemoveChatNotice(17);
@@ -480,7 +480,7 @@ private Q_SLOTS:
             const char *view = board ? "board, " : "list, ";
             QTest::addRow("%staken by another operator", view) << board << "another" << false;
             QTest::addRow("%staken by me", view) << board << "mine" << false;
-            QTest::addRow("%sgone, still held", view) << board << "gone" << false;
+            QTest::addRow("%sgone, still waiting", view) << board << "gone" << false;
             QTest::addRow("%staken, another still waits", view) << board << "another" << true;
         }
     }

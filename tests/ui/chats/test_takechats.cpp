@@ -156,9 +156,9 @@ private Q_SLOTS:
     }
 
     // A request's notice whose chat is no longer the one behind its key: the visitor left and the
-    // number went to another visitor, or a new session began (a new chats list). The old notice is
-    // gone by the time the new request's is up (her leaving took it away, or the new session's
-    // first notice did), so that its click, even on its way, reaches nothing; the new one's Take
+    // number went to another visitor, or the session ended and a new one began (a new chats list).
+    // The old notice is gone by the time the new request's is up (her leaving took it away, or the
+    // session's end did), so that its click, even on its way, reaches nothing; the new one's Take
     // takes the visitor it named.
     void aNoticeOfAChatNoLongerBehindItsKey_data()
     {
@@ -174,9 +174,10 @@ private Q_SLOTS:
         feed("@CHAT:30:shop.example:Vera:");
         bench.Settle(1);
         const uint veras = bench.server->notifications.first().id;
-        if (newSession)
+        if (newSession) {
             modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
-        else
+            bench.w->TheClient().Dispatcher().SessionEnded();
+        } else
             feed("@CEND:UID-30");
         feed(cev(Chat{"UID-31", 30, "Otto", 0}));
         feed("@CHAT:30:shop.example:Otto:");
