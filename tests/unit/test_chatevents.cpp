@@ -255,6 +255,11 @@ private slots:
             << "monitor" << 1 << false << "UID-17"
             << L{"Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)",
                  "Open()", "StartChat(UID-20|by itself)", "Show(by itself)"};
+        QTest::newRow("monitor asked in the session before")
+            << "monitor" << 0 << true << ""
+            << L{"RemoveAllChatNotices()",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)",
+                 "Open()", "StartChat(UID-20|by itself)", "Show(by itself)"};
     }
     void theAnswerToHisRequest()
     {

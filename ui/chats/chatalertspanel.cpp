@@ -107,9 +107,6 @@ void ChatAlertsPanel::Remember(const ChatNotice &notice)
             chat->RequestTold = true;
             named.chatUID = chat->ChatSession.ChatUID;
         }
-    } else if (const auto open = m_named.constFind(notice.key); open != m_named.cend()) {
-        // A key names one chat at a time: another notice of it stays a request while one is open.
-        named.request = open->request;
     }
     m_named.insert(notice.key, named);
 }
