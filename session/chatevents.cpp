@@ -127,7 +127,12 @@ ChatEvents::ChatEvents(Send send)
 ChatEvents::ChatEvents(Send send, Ports ports)
     : m_send(std::move(send))
     , m_ports(ports)
-    , m_announcer([this](const std::vector<Chat> &chats) { Notify(WaitingForYouNotice(chats, false)); })
+    , m_announcer([this](const std::vector<Chat> &chats, bool rang) {
+        ChatNotice notice = WaitingForYouNotice(chats, false);
+        if (rang)
+            notice.sound = ChatNotice::Sound::Silent;
+        Notify(notice);
+    })
 {}
 
 void ChatEvents::SetPorts(Ports ports)
@@ -144,7 +149,7 @@ bool ChatEvents::SendTake(const Chat &chat)
     // The server is not relied on to refuse an operator who may not take chats.
     if (!modGlobals::Globals->CanChat)
         return false;
-    m_pendingTakes.insert(chat->Connection);
+    m_pendingTakes.insert(chat->Connection, ActsNow());
     m_send(QStringLiteral("@CHAT:") + QString::number(chat->Connection));
     return true;
 }
@@ -153,8 +158,33 @@ bool ChatEvents::SendMonitor(const Chat &chat)
 {
     if (!modGlobals::Globals->CanTrain)
         return false;
+    m_pendingMonitors.insert(chat->Connection, ActsNow());
     m_send(QStringLiteral("@MONITOR:") + QString::number(chat->Connection));
     return true;
+}
+
+QSet<qint64> ChatEvents::PendingTakes() const
+{
+    QSet<qint64> connections;
+    for (auto it = m_pendingTakes.cbegin(); it != m_pendingTakes.cend(); ++it)
+        connections.insert(it.key());
+    return connections;
+}
+
+quint64 ChatEvents::ActsNow() const
+{
+    return m_ports.acts ? m_ports.acts->Count() : 0;
+}
+
+ChatOpening ChatEvents::AnswerOpening(QHash<qint64, quint64> &pending, qint64 connection)
+{
+    const auto it = pending.constFind(connection);
+    if (it == pending.cend())
+        return ChatOpening::ByItself;
+    // Without a count of his acts nothing tells that he waited for it.
+    const bool waited = m_ports.acts && it.value() == m_ports.acts->Count();
+    pending.erase(it);
+    return waited ? ChatOpening::Asked : ChatOpening::ByItself;
 }
 
 void ChatEvents::OpenInChatWindow(const Chat &chat, ChatOpening how)
@@ -167,16 +197,15 @@ void ChatEvents::OpenInChatWindow(const Chat &chat, ChatOpening how)
     window.Show(how);
 }
 
-void ChatEvents::ReachedOperator(const Chat &chat, bool toldAlready)
+void ChatEvents::ReachedOperator(const Chat &chat, ChatOpening how, bool rang)
 {
-    if (!modGlobals::ChattingVisitors->ReachedMe(chat) || toldAlready ||
-        !modGlobals::Globals->NotificationChat)
+    // What he asked for and gets at once is in front of him, with his keys.
+    if (!modGlobals::ChattingVisitors->ReachedMe(chat) || how == ChatOpening::Asked ||
+        !modGlobals::Globals->NotificationChat || Shows(chat))
         return;
-    // A chat window that shows none (or none yet) shows this one as it comes up: that tells him.
-    const ChatWindowView *window = OpenWindow();
-    const auto shown = window ? window->CurrentChat() : nullptr;
-    if (shown && shown != chat)
-        m_announcer.BeganToWait(chat);
+    // Whether the chat window shows another chat, none, or is not open: he may be typing anywhere,
+    // and a window that came up by itself need not be in front of him.
+    m_announcer.BeganToWait(chat, rang);
 }
 
 Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
@@ -197,7 +226,7 @@ Chat ChatEvents::StartChatOperator(qint64 connection, ChatOpening how)
     }
     // Started by the other operator, it waits for this one until he has looked at it.
     if (how == ChatOpening::ByItself)
-        ReachedOperator(chat);
+        ReachedOperator(chat, how);
     OpenInChatWindow(chat, how);
     return chat;
 }
@@ -223,6 +252,7 @@ ChatNotice ChatEvents::WaitingNotice(const clsChattingVisitor &chat)
     n.text = DisplayText::Cut(chat.Name, DisplayText::kCellCharacters) + QStringLiteral(" Is Waiting");
     n.button = takeButton();
     n.key = chatKey("@CHAT:", chat.Connection);
+    n.chatUID = chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     n.request = true;
     return n;
@@ -238,6 +268,7 @@ ChatNotice ChatEvents::WaitingForYouNotice(const clsChattingVisitor &chat, bool 
              (reminder ? QStringLiteral(" Is Waiting") : QStringLiteral(" Is Waiting For You"));
     n.button = ChatNotice::Button::Show;
     n.key = QStringLiteral("@SHOW:") + chat.ChatSession.ChatUID;
+    n.chatUID = chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     return n;
 }
@@ -273,6 +304,7 @@ ChatNotice ChatEvents::MessageNotice(const clsChattingVisitor &chat, const QStri
     n.title = DisplayText::Cut(chat.Name, DisplayText::kCellCharacters) + QStringLiteral(" Says:");
     n.text = text;
     n.key = chatKey("@CHAT:", chat.Connection);
+    n.chatUID = chat.ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatLine;
     return n;
 }
@@ -295,6 +327,8 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
                  QStringLiteral(" Wants To Chat");
         n.button = takeButton();
         n.key = chatKey("@CHAT:", connection);
+        if (chat)
+            n.chatUID = chat->ChatSession.ChatUID;
         n.sound = ChatNotice::Sound::ChatRequest;
         // The server's own routing gives the chat to him: no request of the queue.
         n.request = !autoOpen;
@@ -302,8 +336,8 @@ void ChatEvents::NewChat(const QString &data, bool autoOpen)
     }
     if (!autoOpen || !chat)
         return;
-    // The server gave the chat to the operator: it waits for him, and the request's notice told him.
-    ReachedOperator(chat, globals.NotificationChat);
+    // The server gave the chat to the operator: it waits for him. The request's notice has rung.
+    ReachedOperator(chat, ChatOpening::ByItself, globals.NotificationChat);
     if (ChatWindowView *window = OpenWindow())
         window->StartChat(chat, ChatOpening::ByItself);
 }
@@ -324,6 +358,7 @@ void ChatEvents::NewTransfer(const QString &data)
     n.button = takeButton();
     n.picture = QStringLiteral("chat-user_symbol_blue.png");
     n.key = chatKey("@CHAT:", connection);
+    n.chatUID = chat->ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     Notify(n);
 }
@@ -340,7 +375,10 @@ void ChatEvents::NewMonitorRequest(const QString &data)
     n.text = fields[2] + QStringLiteral(" on ") + fields[0];
     n.button = monitorButton();
     n.picture = QStringLiteral("chat-user_symbol_blue.png");
-    n.key = chatKey("@MONITOR:", leadingInt(fields[1]));
+    const qint64 connection = leadingInt(fields[1]);
+    n.key = chatKey("@MONITOR:", connection);
+    if (const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(connection))
+        n.chatUID = chat->ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatRequest;
     Notify(n);
 }
@@ -399,9 +437,9 @@ void ChatEvents::StartChatAccepted(const QString &data)
     }
     chat->TalkingToConnection = modGlobals::Globals->MyConnection;
     chat->Changed();
-    m_pendingTakes.remove(chat->Connection);
-    ReachedOperator(chat);
-    OpenInChatWindow(chat, ChatOpening::ByItself);
+    const ChatOpening how = AnswerOpening(m_pendingTakes, chat->Connection);
+    ReachedOperator(chat, how);
+    OpenInChatWindow(chat, how);
     EngageAutoBusy();
 }
 
@@ -417,8 +455,9 @@ void ChatEvents::MonitorAccepted(const QString &data)
     chat->ChatSession.IsMonitoredByMe = true;
     chat->ChatSession.HasStartedChatting = true;
     chat->Changed();
-    ReachedOperator(chat);
-    OpenInChatWindow(chat, ChatOpening::ByItself);
+    const ChatOpening how = AnswerOpening(m_pendingMonitors, chat->Connection);
+    ReachedOperator(chat, how);
+    OpenInChatWindow(chat, how);
 }
 
 void ChatEvents::AlreadyChattingError(const QString &text)
@@ -611,8 +650,10 @@ void ChatEvents::ChatsGivenBack(const std::vector<Chat> &beganToWait, const std:
 void ChatEvents::SessionEnded()
 {
     m_pendingTakes.clear();
+    m_pendingMonitors.clear();
     m_announcer.Forget();
-    // Their keys name chats of the session that ended: another visitor may have the number now.
+    // Their keys name chats of the session that ended: another visitor may have the number now, and
+    // a click on one already on its way finds nothing.
     if (m_ports.alerts)
         m_ports.alerts->RemoveAllChatNotices();
 }
@@ -816,6 +857,7 @@ void ChatEvents::UpdateChatFileUpload(const QString &subKey, const QString &data
     n.title = chat->Name + QStringLiteral(" File Uploaded:");
     n.text = fileName;
     n.key = chatKey("@CHAT:", chat->Connection);
+    n.chatUID = chat->ChatSession.ChatUID;
     n.sound = ChatNotice::Sound::ChatLine;
     Notify(n);
 }

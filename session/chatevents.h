@@ -5,6 +5,7 @@
 // widgets. It also sends the take and monitor requests, so that it knows which takes it awaits.
 // The client owns it; the windows attach their ports. A port left unset (a headless client) is
 // skipped: the model is still brought up to date.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -38,6 +39,8 @@ public:
         MainWindowStatus *status = nullptr;
         // A document a visitor uploaded is brought into the documents list.
         WebFetches *webFetches = nullptr;
+        // The operator's acts: whether the answer to his take or monitoring answers his act.
+        const OperatorActs *acts = nullptr;
     };
 
     // Without ports until the windows attach theirs (SetPorts).
@@ -48,11 +51,12 @@ public:
     void SetPorts(Ports ports);
 
     // ---- Requests of this client
-    // Sends "@CHAT:" for a waiting chat, when the operator may take chats; false when not sent.
+    // Sends "@CHAT:" for a waiting chat, when the operator may take chats; false when not sent. The
+    // operator's act count is kept with it: an acceptance while it has not moved is shown as his act.
     bool SendTake(const std::shared_ptr<clsChattingVisitor> &chat);
     bool SendMonitor(const std::shared_ptr<clsChattingVisitor> &chat);
     // Connection numbers "@CHAT:" was sent for and no answer has come yet.
-    QSet<qint64> PendingTakes() const { return m_pendingTakes; }
+    QSet<qint64> PendingTakes() const;
     // Opens chat in the chat window (shown at once when the operator asked for it; see ChatOpening),
     // opening the window when it is closed.
     void OpenInChatWindow(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how);
@@ -125,14 +129,22 @@ private:
     bool Shows(const std::shared_ptr<clsChattingVisitor> &chat) const;
     void ShowAgain(const std::shared_ptr<clsChattingVisitor> &chat);
     std::shared_ptr<clsChattingVisitor> OperatorChatFor(qint64 connection);
-    // The chat has reached the operator by itself: it waits for him, and when it begins to, he is
-    // told, unless told already or the chat window is about to show it (it shows no other chat).
-    void ReachedOperator(const std::shared_ptr<clsChattingVisitor> &chat, bool toldAlready = false);
+    // The chat has reached the operator: it waits for him, and when it begins to, he is told, unless
+    // it answers his act (the window shows it to him now) or the window shows it already. rang: a
+    // notice of the same frame has sounded already, and this one stays silent.
+    void ReachedOperator(const std::shared_ptr<clsChattingVisitor> &chat, ChatOpening how, bool rang = false);
+    // How the answer to a request of the operator's comes: as his act while he has pressed no key
+    // and no mouse button since he asked, else by itself. The request is answered: it is no longer
+    // awaited.
+    ChatOpening AnswerOpening(QHash<qint64, quint64> &pending, qint64 connection);
+    quint64 ActsNow() const;
     void ShowOperatorLine(const std::shared_ptr<clsChattingVisitor> &chat);
 
     Send m_send;
     Ports m_ports;
-    QSet<qint64> m_pendingTakes;
+    // The requests awaiting their answer: connection number → the operator's act count when sent.
+    QHash<qint64, quint64> m_pendingTakes;
+    QHash<qint64, quint64> m_pendingMonitors;
     // The chats ReachedOperator tells of, a few one by one and a burst in one notice.
     WaitingAnnouncer m_announcer;
 };

@@ -26,6 +26,9 @@ struct ChatNotice
     // for the operator: the click on it, and its removal, find the chat by it. Empty for visitor
     // alerts.
     QString key;
+    // The chat UID of the chat it names, where the chats list knows it: its action acts on that
+    // chat only, never on another behind the same connection number.
+    QString chatUID;
     // A picture of the lists ("user_id.png"); empty for none.
     QString picture;
     Sound sound = Sound::ChatRequest;
@@ -47,12 +50,23 @@ public:
     virtual void RemoveAllChatNotices() = 0;
 };
 
+// The operator's acts in the client: every key he presses and every mouse button, counted. The
+// answer to a request of his (a take, a monitoring) is his own act only while the count has not
+// moved since he asked; once he has done anything else, it comes by itself.
+class OperatorActs
+{
+public:
+    virtual ~OperatorActs() = default;
+    virtual quint64 Count() const = 0;
+};
+
 // How a chat comes to the chat window. The operator's own choice (a click or a double click on
 // the chat, the button or key that shows the chat waiting longest, a notification's action, Take on
-// a chat already his, a chat he starts with another operator) shows it at once. Anything else (the
-// server's acceptance of a take, a monitoring granted, a chat another operator starts) is shown
-// only when the window shows no chat; otherwise it is listed, and waits for him, marked and named.
-// Either way the window takes the keyboard only when he asked.
+// a chat already his, a chat he starts with another operator, and the server's answer to his take
+// or monitoring when he has done nothing since he asked) shows it at once. Anything else (an answer
+// that comes after he went on with something else, "@ACCEPTCHAT", a chat another operator starts)
+// is shown only when the window shows no chat; otherwise it is listed, and waits for him, marked
+// and named. Either way the window takes the keyboard only when he asked.
 enum class ChatOpening { ByItself, Asked };
 
 // The chat window as the chat events see it. Open: made and shown as the chat window

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "model/chattingvisitor.h"
+#include "model/chattingvisitors.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
 
@@ -18,11 +19,11 @@ WaitingAnnouncer::WaitingAnnouncer(Tell tell)
     QObject::connect(&m_settled, &QTimer::timeout, [this] { TellHeld(); });
 }
 
-void WaitingAnnouncer::BeganToWait(const Chat &chat)
+void WaitingAnnouncer::BeganToWait(const Chat &chat, bool rang)
 {
     if (!chat)
         return;
-    m_queued.push_back(chat);
+    m_queued.push_back({chat, rang});
     if (!m_endOfFrames.isActive())
         m_endOfFrames.start();
 }
@@ -37,16 +38,38 @@ void WaitingAnnouncer::Forget()
     m_inSecond = 0;
 }
 
-std::vector<WaitingAnnouncer::Chat> WaitingAnnouncer::StillWaiting(std::vector<Chat> chats)
+std::vector<WaitingAnnouncer::Waiting> WaitingAnnouncer::StillWaiting(std::vector<Waiting> waiting)
 {
     const qint64 me = modGlobals::Globals ? qint64(modGlobals::Globals->MyConnection) : 0;
-    std::erase_if(chats, [me](const Chat &chat) { return !chat->WaitsFor(me); });
-    return chats;
+    // A chat the server gave him outright waits for him before the chats list makes it his. One that
+    // went to another operator, ended or had his line is left out; a monitoring or an operator chat
+    // the window came up on by itself counts as looked at, yet he has not been told of it.
+    const auto *list = modGlobals::ChattingVisitors.get();
+    std::erase_if(waiting, [me, list](const Waiting &w) {
+        const auto &chat = *w.chat;
+        const clsChat &session = chat.ChatSession;
+        const bool onlySeen = session.IsMonitoredByMe || session.IsOtherOperator;
+        return !list || !list->Holds(chat) || chat.IsFinished() || !(chat.IsHis(me) || chat.IsWaiting()) ||
+               (session.WaitingOrder() == 0 && !onlySeen);
+    });
+    return waiting;
+}
+
+void WaitingAnnouncer::TellNow(const std::vector<Waiting> &waiting)
+{
+    std::vector<Chat> chats;
+    chats.reserve(waiting.size());
+    bool rang = true;
+    for (const Waiting &w : waiting) {
+        chats.push_back(w.chat);
+        rang = rang && w.rang;
+    }
+    m_tell(chats, rang);
 }
 
 void WaitingAnnouncer::EndOfFrames()
 {
-    std::vector<Chat> chats = StillWaiting(std::exchange(m_queued, {}));
+    std::vector<Waiting> chats = StillWaiting(std::exchange(m_queued, {}));
     if (chats.empty())
         return;
     const QDateTime now = Clock::Now();
@@ -60,8 +83,8 @@ void WaitingAnnouncer::EndOfFrames()
     }
     m_inSecond += int(chats.size());
     if (m_held.empty() && m_inSecond <= kOneByOne) {
-        for (const Chat &chat : chats)
-            m_tell({chat});
+        for (const Waiting &w : chats)
+            TellNow({w});
         return;
     }
     m_held.insert(m_held.end(), chats.begin(), chats.end());
@@ -71,7 +94,7 @@ void WaitingAnnouncer::EndOfFrames()
 void WaitingAnnouncer::TellHeld()
 {
     m_settled.stop();
-    const std::vector<Chat> chats = StillWaiting(std::exchange(m_held, {}));
+    const std::vector<Waiting> chats = StillWaiting(std::exchange(m_held, {}));
     if (!chats.empty())
-        m_tell(chats);
+        TellNow(chats);
 }

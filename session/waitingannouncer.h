@@ -16,8 +16,9 @@ class WaitingAnnouncer
 {
 public:
     using Chat = std::shared_ptr<clsChattingVisitor>;
-    // Tells one chat, or several in one notice, earliest first.
-    using Tell = std::function<void(const std::vector<Chat> &chats)>;
+    // Tells one chat, or several in one notice, earliest first; rang when a sound has already been
+    // given for every one of them (the request that became his).
+    using Tell = std::function<void(const std::vector<Chat> &chats, bool rang)>;
 
     // A few notices side by side still name each visitor and leave room for the operator's other
     // notices; a burst of dozens would bury his desktop and sound a request for each.
@@ -29,21 +30,27 @@ public:
     explicit WaitingAnnouncer(Tell tell);
 
     // The chat has begun to wait for the operator, and he is to be told.
-    void BeganToWait(const Chat &chat);
+    void BeganToWait(const Chat &chat, bool rang = false);
     // The session ended: what it had not told yet is left untold.
     void Forget();
 
 private:
+    struct Waiting
+    {
+        Chat chat;
+        bool rang = false;
+    };
     void EndOfFrames();
     void TellHeld();
+    void TellNow(const std::vector<Waiting> &waiting);
     // Those of chats that still wait for him.
-    static std::vector<Chat> StillWaiting(std::vector<Chat> chats);
+    static std::vector<Waiting> StillWaiting(std::vector<Waiting> waiting);
 
     Tell m_tell;
     // Begun to wait since the last end of the frames in hand.
-    std::vector<Chat> m_queued;
+    std::vector<Waiting> m_queued;
     // Held together for one notice.
-    std::vector<Chat> m_held;
+    std::vector<Waiting> m_held;
     // The second the chats told now fall in, and how many have fallen in it.
     QDateTime m_secondFrom;
     int m_inSecond = 0;

@@ -77,6 +77,16 @@ inline void Accepting(FakeScript &script, qint64 connection = 17,
         .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(connection));
 }
 
+// The same, but the server holds its acceptance until the test lets it go ("@LETGO:" and the
+// connection), so that the operator can do something between his take and its answer.
+inline void AcceptingWhenLetGo(FakeScript &script, qint64 connection, const QString &name)
+{
+    script.Expect(QStringLiteral("@CHAT:%1").arg(connection))
+        .Expect(QStringLiteral("@LETGO:%1").arg(connection))
+        .Send(chatevents::inState(QStringLiteral("mine"), connection, name))
+        .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(connection));
+}
+
 using ::PageHolds;
 using ::WithoutPolls;
 

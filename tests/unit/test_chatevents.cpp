@@ -21,6 +21,13 @@ namespace {
 
 constexpr qint64 kMe = 100;
 
+// The operator's acts as the test makes them.
+struct CountedActs : OperatorActs
+{
+    quint64 count = 0;
+    quint64 Count() const override { return count; }
+};
+
 // The "@CEV" frame that lists the chat.
 QString listed(const QString &chatUID, qint64 connection, const QString &name, qint64 talkingTo)
 {
@@ -41,6 +48,7 @@ class TestChatEvents : public QObject
 private:
     std::unique_ptr<RecordingNeighbours> n;
     std::unique_ptr<RecordingChatPorts> windows;
+    CountedActs acts;
     std::unique_ptr<ChatEvents> events;
     std::unique_ptr<ServerDispatcher> d;
 
@@ -71,7 +79,7 @@ private slots:
         windows = std::make_unique<RecordingChatPorts>(n->calls);
         events = std::make_unique<ChatEvents>(
             [this](const QString &c) { return n->TCPSend(c); },
-            ChatEvents::Ports{windows.get(), windows.get(), n.get(), n.get(), n.get(), n.get()});
+            ChatEvents::Ports{windows.get(), windows.get(), n.get(), n.get(), n.get(), n.get(), &acts});
         d = std::make_unique<ServerDispatcher>();
         d->SetSessionControl(n.get());
         DispatchPorts ports = n->Ports();
@@ -121,13 +129,17 @@ private slots:
         QTest::newRow("chat request") << "@CHAT:18:Shop:Dan:note" << true << "UID-17" << false
                                       << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan (note) Wants To "
                                            "Chat|Take||ChatRequest|request)"};
+        // The chat the server gives him outright is his: it waits for him, and says so, once rung.
+        const QString danWaitsSilently =
+            "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||Silent)";
         QTest::newRow("chat routed to me, window open")
             << "@ACCEPTCHAT:18:Shop:Dan" << true << "UID-17" << false
             << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)",
-                 "StartChat(UID-18|by itself)"};
+                 "StartChat(UID-18|by itself)", danWaitsSilently};
         QTest::newRow("chat routed to me, window closed")
             << "@ACCEPTCHAT:18:Shop:Dan" << false << "" << false
-            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)"};
+            << L{"Notify(@CHAT:18|New Chat Request On |Shop|Dan Wants To Chat|Take||ChatRequest)",
+                 danWaitsSilently};
         QTest::newRow("transfer") << "@TRANSFER:18:7" << false << "" << false
                                   << L{"Notify(@CHAT:18|Brelvo Chat Transfer||Please pick up Dan from "
                                        "Eve|Take|chat-user_symbol_blue.png|"
@@ -143,18 +155,22 @@ private slots:
         QTest::newRow("alert of an unknown kind")
             << "@POPUP:X\tplain" << false << "" << false << L{"Notify(|||plain|None||Silent)"};
 
-        // A chat that reaches the operator by itself waits for him. The window coming up on it tells
-        // him; beside another chat shown, a notice does, once the frames in hand are handled.
-        QTest::newRow("take accepted") << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
-                                       << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)"};
+        // A chat that reaches the operator by itself waits for him, and a notice tells him once the
+        // frames in hand are handled: the window coming up by itself need not be where he looks.
+        const QString danWaits =
+            "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)";
+        QTest::newRow("take accepted")
+            << "@CHATACCEPTED:UID-18:Sales" << false << "" << false
+            << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)", danWaits};
         QTest::newRow("take accepted, another chat on screen")
             << "@CHATACCEPTED:UID-18:Sales" << true << "UID-17" << false
-            << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
-                 "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)"};
+            << L{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)", danWaits};
         QTest::newRow("take accepted for no known chat")
             << "@CHATACCEPTED:UID-99" << true << "" << false << L{};
-        QTest::newRow("monitoring") << "@MONITORING:20:x" << false << "" << false
-                                    << L{"Open()", "StartChat(UID-20|by itself)", "Show(by itself)"};
+        QTest::newRow("monitoring")
+            << "@MONITORING:20:x" << false << "" << false
+            << L{"Open()", "StartChat(UID-20|by itself)", "Show(by itself)",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)"};
         QTest::newRow("end of my chat, window open")
             << "@CEND:UID-17" << true << "UID-17" << false
             << L{"RemoveChatNotice(17)", "EndChatInWindow(UID-17)", "UpdateChatsList()"};
@@ -185,8 +201,14 @@ private slots:
         // A line from another operator always brings its chat up, made on the first line.
         QTest::newRow("operator line")
             << "@FROMCLIENT:7\nhi" << false << "" << false
-            << L{"Open()",       "StartChat(O7|by itself)", "Show(by itself)", "Open()",
-                 "AddNewLine()", "UpdateListForChat(O7)",   "Show(by itself)"};
+            << L{"Open()",
+                 "StartChat(O7|by itself)",
+                 "Show(by itself)",
+                 "Open()",
+                 "AddNewLine()",
+                 "UpdateListForChat(O7)",
+                 "Show(by itself)",
+                 "Notify(@SHOW:O7|Chat Waiting For You||Eve Is Waiting For You|Show||ChatRequest)"};
         QTest::newRow("line from an operator not listed")
             << "@FROMCLIENT:8\nhi" << false << "" << false << L{};
 
@@ -210,6 +232,67 @@ private slots:
         windows->cannedActive = canned;
         feed(frame);
         QTEST(n->calls, "calls");
+    }
+
+    // The answer to his take or monitoring is his act while he has pressed no key and no mouse
+    // button since he asked: the chat is shown to him with the keyboard, beside a chat shown or
+    // not, and no notice announces it. Once he has done something since, it comes by itself.
+    void theAnswerToHisRequest_data()
+    {
+        using L = QStringList;
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("actsSince");
+        QTest::addColumn<bool>("sessionEnds");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("calls");
+        const L danAsked{"Open()", "StartChat(UID-18|asked)", "Show()"};
+        // What comes by itself is told once the frames in hand are handled.
+        const L danByItself{
+            "Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
+            "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)"};
+        QTest::newRow("take, nothing since, no window") << "take" << 0 << false << "" << danAsked;
+        QTest::newRow("take, nothing since, Alice shown") << "take" << 0 << false << "UID-17" << danAsked;
+        QTest::newRow("take, a key since, Alice shown") << "take" << 1 << false << "UID-17" << danByItself;
+        QTest::newRow("take, keys since, no window") << "take" << 3 << false << "" << danByItself;
+        QTest::newRow("take asked in the session before")
+            << "take" << 0 << true << "" << L{"RemoveAllChatNotices()"} + danByItself;
+        QTest::newRow("monitor, nothing since")
+            << "monitor" << 0 << false << "UID-17" << L{"Open()", "StartChat(UID-20|asked)", "Show()"};
+        QTest::newRow("monitor, a click since")
+            << "monitor" << 1 << false << "UID-17"
+            << L{"Open()", "StartChat(UID-20|by itself)", "Show(by itself)",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)"};
+        QTest::newRow("monitor asked in the session before")
+            << "monitor" << 0 << true << ""
+            << L{"RemoveAllChatNotices()", "Open()", "StartChat(UID-20|by itself)", "Show(by itself)",
+                 "Notify(@SHOW:UID-20|Chat Waiting For You||Carol Is Waiting For You|Show||ChatRequest)"};
+    }
+    void theAnswerToHisRequest()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, actsSince);
+        QFETCH(bool, sessionEnds);
+        QFETCH(QString, current);
+        windows->open = !current.isEmpty();
+        windows->current = current.isEmpty() ? nullptr : chat(current);
+        acts.count = 41;
+        const bool take = request == u"take";
+        QVERIFY(take ? events->SendTake(chat("UID-18")) : events->SendMonitor(chat("UID-20")));
+        QCOMPARE(n->calls, QStringList{take ? "TCPSend(@CHAT:18)" : "TCPSend(@MONITOR:20)"});
+        n->calls.clear();
+        acts.count += actsSince;
+        if (sessionEnds)
+            events->SessionEnded();
+        feed(take ? QStringLiteral("@CHATACCEPTED:UID-18") : QStringLiteral("@MONITORING:20:x"));
+        QTEST(n->calls, "calls");
+        // Asked or not, it waits for his first line (or his look).
+        QVERIFY(chat(take ? "UID-18" : "UID-20")->WaitsFor(kMe));
+
+        // Answered, the request is awaited no more: the same answer again comes by itself.
+        n->calls.clear();
+        chat(take ? "UID-18" : "UID-20")->ChatSession.IsMonitoredByMe = !take;
+        feed(take ? QStringLiteral("@CHATACCEPTED:UID-18") : QStringLiteral("@MONITORING:20:x"));
+        QVERIFY(n->calls.contains(take ? "StartChat(UID-18|by itself)" : "StartChat(UID-20|by itself)"));
     }
 
     // What the frames leave in the chats model.
@@ -280,7 +363,7 @@ private slots:
         QTest::newRow("accepted twice")
             << true << QStringList{"@CHATACCEPTED:UID-18", "@CHATACCEPTED:UID-18"} << 1;
         QTest::newRow("notices off") << false << QStringList{"@CHATACCEPTED:UID-18"} << 0;
-        QTest::newRow("given outright") << true << QStringList{"@ACCEPTCHAT:18:Shop:Dan"} << 0;
+        QTest::newRow("given outright") << true << QStringList{"@ACCEPTCHAT:18:Shop:Dan"} << 1;
         QTest::newRow("a monitoring granted") << true << QStringList{"@MONITORING:20:x"} << 1;
         QTest::newRow("an operator chat the other started") << true << QStringList{"@FROMCLIENT:7\nhi"} << 1;
     }
@@ -381,8 +464,10 @@ private slots:
         g().AutoBusy = true;
         g().AutoBusyNumber = 1;
         feed(QStringLiteral("@CHATACCEPTED:UID-18"));
-        QCOMPARE(n->calls, (QStringList{"Open()", "StartChat(UID-18|by itself)", "Show(by itself)",
-                                        "SetStatus(1|false)"}));
+        QCOMPARE(n->calls,
+                 (QStringList{
+                     "Open()", "StartChat(UID-18|by itself)", "Show(by itself)", "SetStatus(1|false)",
+                     "Notify(@SHOW:UID-18|Chat Waiting For You||Dan Is Waiting For You|Show||ChatRequest)"}));
         QVERIFY(g().AutoBusyActive);
         // The window keeps the status it was last given, the rule's busy first.
         g().MyStatus = 1;

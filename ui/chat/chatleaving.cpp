@@ -36,6 +36,13 @@ int MyTotalCurrentChats()
     return modGlobals::ChattingVisitors ? modGlobals::ChattingVisitors->MyTotalCurrentChats() : 0;
 }
 
+// Taken by another operator or back in the queue (its input closed, saying why): nothing of his
+// may reach it any more. A chat the visitor ended is still his to close.
+bool NoLongerHis(const std::shared_ptr<clsChattingVisitor> &chat)
+{
+    return !chat->ChatSession.IsFinishedByVisitor && !WindowChats::TakesLines(chat);
+}
+
 // Replaces the first occurrence of the placeholder only, its value percent-encoded so that it
 // stays one value of the address.
 void PutFirst(QString &address, const QString &placeholder, const QString &value)
@@ -64,6 +71,10 @@ void ChatLeaving::LeaveChat(bool close)
     const auto chat = m_window.GetCurrentChat();
     if (!chat)
         return;
+    if (NoLongerHis(chat)) {
+        LetGo(chat);
+        return;
+    }
     clsChat &session = chat->ChatSession;
     // Closing a monitored chat would take another operator's live chat off the lists: it is left.
     if (session.IsMonitoredByMe)
@@ -97,12 +108,11 @@ void ChatLeaving::LeaveChat(bool close)
             QStringLiteral("Other operators will not be able to pick up this chat session once it is "
                            "closed. The visitor will receive a 'Chat Session Closed' message."),
             QStringLiteral("Close Chat With ") + chat->Name, true, [self, chat, wasClosing](bool confirmed) {
-                if (!confirmed) {
-                    // The chat goes on as before the question.
+                // The chat goes on as before the question when he cancels, and when it has left him
+                // while the question was open.
+                if (!confirmed || NoLongerHis(chat))
                     chat->ChatSession.IsClosing = wasClosing;
-                    return;
-                }
-                if (self)
+                if (confirmed && self)
                     self->Leaving().FinishLeaving(chat, true);
             });
         return;
@@ -112,9 +122,14 @@ void ChatLeaving::LeaveChat(bool close)
 
 void ChatLeaving::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing)
 {
-    // The sheet was open while the server and the main window went on: the chat may be gone.
+    // The sheet was open while the server and the main window went on: the chat may be gone, or
+    // another operator's by now.
     if (!WindowChats::StillListed(chat))
         return;
+    if (NoLongerHis(chat)) {
+        LetGo(chat);
+        return;
+    }
     clsChat &session = chat->ChatSession;
     if (session.CloseOnUnload)
         closing = true;
@@ -146,6 +161,11 @@ void ChatLeaving::FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat,
     chat->Changed();
     if (session.IsOtherOperator || closing)
         modGlobals::ChattingVisitors->RemoveChatter(session.ChatUID);
+    LetGo(chat);
+}
+
+void ChatLeaving::LetGo(const std::shared_ptr<clsChattingVisitor> &chat)
+{
     // Another chat made current while the sheet was open stays current.
     if (m_window.GetCurrentChat() == chat)
         m_window.ForgetCurrentChat();

@@ -16,7 +16,9 @@ public:
     ChatLeaving(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours);
 
     // Leaves (or with close, closes) the current chat; the wrap-up rule and the confirmation may
-    // stop it. The window closes when the operator holds no live chat of his own any more.
+    // stop it. A chat no longer his (another operator's, back in the queue) is put away instead: no
+    // question, no wrap-up, no command, nothing written into it. The window closes when the
+    // operator holds no live chat of his own any more.
     void LeaveChat(bool close);
     // The steps after the confirmation, on the chat it named.
     void FinishLeaving(const std::shared_ptr<clsChattingVisitor> &chat, bool closing);
@@ -27,6 +29,9 @@ public:
 
 private:
     bool Send(const QString &command);
+    // The chat has left him: the window lets it go and shows the next, the lists and the automatic
+    // busy status follow, and the window closes when he holds no live chat.
+    void LetGo(const std::shared_ptr<clsChattingVisitor> &chat);
 
     WindowChats &m_window;
     std::shared_ptr<const ChatWindowNeighbours> m_neighbours;

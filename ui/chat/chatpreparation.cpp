@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "model/chatline.h"
 #include "model/chattingvisitor.h"
 #include "model/clsglobals.h"
 #include "model/modglobals.h"
@@ -13,6 +14,24 @@
 #include "ui/chat/chatneighbours.h"
 #include "ui/chat/windowchats.h"
 #include "ui/common/chatsheets.h"
+
+namespace {
+
+bool WaitsForHisFirstLine(const clsChattingVisitor &chat)
+{
+    const clsGlobals &g = *modGlobals::Globals;
+    if (!chat.WaitsFor(g.MyConnection))
+        return false;
+    // Taken again after he left it, it waits anew; the lines it kept show whether he wrote there.
+    for (const clsChatLine &line : chat.ChatSession.List) {
+        if (line.Operator && !line.Whispered &&
+            line.OperatorName.trimmed().compare(g.MyName.trimmed(), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 ChatPreparation::ChatPreparation(WindowChats &window, std::shared_ptr<const ChatWindowNeighbours> neighbours)
     : m_window(window)
@@ -30,9 +49,11 @@ void ChatPreparation::Prepare(const std::shared_ptr<clsChattingVisitor> &chat)
     session.WindowPrepared = true;
     const auto site = chat->Site();
     if (!session.IsMonitoredByMe && !session.IsOtherOperator) {
-        // The greeting goes only into an empty draft: what the operator typed for the chat stays,
-        // also what a lost connection gave back to the chat made anew.
-        if (session.OperatorTextToSend.isEmpty()) {
+        // The greeting goes only into the empty draft of a chat that waits for his first line:
+        // what he typed for the chat stays, also what a lost connection gave back to the chat made
+        // anew, and a chat he has answered (shown again from the main list, after the window was
+        // closed or after a drop) gets no second greeting.
+        if (session.OperatorTextToSend.isEmpty() && WaitsForHisFirstLine(*chat)) {
             session.OperatorTextToSend = modGlobals::Globals->GreetingFor(chat->Name);
             session.OperatorTextIsGreeting = true;
         }

@@ -80,18 +80,7 @@ void ChatAlertsPanel::UpdateBadge()
     const int forMe = chats.WaitingForCount(me);
     const int waiting = chats.MyTotalPendingChats() + forMe;
     WithdrawRequestsLeft();
-    // A notice of a chat that no longer waits for him would show him what he has answered.
-    for (auto it = m_waitingNotices.begin(); it != m_waitingNotices.end();) {
-        ++m_chatsLookedAt;
-        const auto chat = chats.ChattingVisitorFromChatUID(*it);
-        if (chat && chat->WaitsFor(me)) {
-            ++it;
-            continue;
-        }
-        if (m_notifier)
-            m_notifier->RemoveByKey(QStringLiteral("@SHOW:") + *it);
-        it = m_waitingNotices.erase(it);
-    }
+    WithdrawShownLeft();
     if (forMe == 0)
         m_reminders.stop();
     else if (!m_reminders.isActive())
@@ -106,8 +95,56 @@ void ChatAlertsPanel::UpdateBadge()
 
 // ---------------------------------------------------------------- notifications
 
+void ChatAlertsPanel::Remember(const ChatNotice &notice)
+{
+    if (notice.key.isEmpty())
+        return;
+    Named named{notice.chatUID, notice.request};
+    if (notice.request) {
+        // One request notice for a chat: a later one takes the place of the one open.
+        Forget(notice.key);
+        const auto chat =
+            modGlobals::ChattingVisitors->ChattingVisitorFromConnection(KeyConnection(notice.key));
+        if (chat) {
+            chat->RequestTold = true;
+            named.chatUID = chat->ChatSession.ChatUID;
+        }
+    }
+    m_named.insert(notice.key, named);
+}
+
+void ChatAlertsPanel::Forget(const QString &key)
+{
+    m_named.remove(key);
+    if (m_notifier)
+        m_notifier->RemoveByKey(key);
+}
+
+std::shared_ptr<clsChattingVisitor> ChatAlertsPanel::NamedChat(const QString &key) const
+{
+    const auto named = m_named.constFind(key);
+    const auto &chats = modGlobals::ChattingVisitors;
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (named == m_named.cend() || !chats || colon < 0)
+        return nullptr;
+    const QString word = key.left(colon);
+    std::shared_ptr<clsChattingVisitor> chat;
+    if (word == QLatin1String("@SHOW"))
+        chat = chats->ChattingVisitorFromChatUID(key.mid(colon + 1));
+    else if (word == QLatin1String("@CHAT") || word == QLatin1String("@MONITOR"))
+        chat = chats->ChattingVisitorFromConnection(KeyConnection(key));
+    if (!chat)
+        return nullptr;
+    // A request that came before the list named its chat: the chat of its number in this session.
+    if (!named->chatUID.isEmpty() &&
+        chat->ChatSession.ChatUID.compare(named->chatUID, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return chat;
+}
+
 void ChatAlertsPanel::Notify(const ChatNotice &notice)
 {
+    Remember(notice);
     Notifier::Notification n;
     n.title = notice.title;
     n.subtitle = notice.subtitle;
@@ -117,10 +154,6 @@ void ChatAlertsPanel::Notify(const ChatNotice &notice)
                : notice.button == ChatNotice::Button::Show    ? Notifier::Button::Show
                                                               : Notifier::Button::None;
     n.key = notice.key;
-    if (notice.key.startsWith(QLatin1String("@SHOW:")))
-        m_waitingNotices.insert(notice.key.mid(6));
-    if (notice.request)
-        RequestTold(notice.key);
     if (!notice.picture.isEmpty())
         n.picture = QImage(QStringLiteral(":/lists/") + notice.picture);
     switch (notice.sound) {
@@ -153,33 +186,25 @@ void ChatAlertsPanel::RemindersDue()
         Notify(ChatEvents::ReminderNotice(due));
 }
 
-void ChatAlertsPanel::RequestTold(const QString &key)
-{
-    // One request notice for a chat: a later one takes the place of the one open.
-    if (m_notifier)
-        m_notifier->RemoveByKey(key);
-    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(KeyConnection(key));
-    if (chat)
-        chat->RequestTold = true;
-    // A request may come before the list names its chat: the chat is found when it does.
-    m_requestNotices.insert(key, chat ? chat->ChatSession.ChatUID : QString());
-}
-
 void ChatAlertsPanel::WithdrawRequestsLeft()
 {
     const auto &chats = *modGlobals::ChattingVisitors;
-    for (auto it = m_requestNotices.begin(); it != m_requestNotices.end();) {
+    for (auto it = m_named.begin(); it != m_named.end();) {
+        if (!it->request) {
+            ++it;
+            continue;
+        }
         std::shared_ptr<clsChattingVisitor> chat;
-        if (it.value().isEmpty()) {
+        if (it->chatUID.isEmpty()) {
             chat = chats.ChattingVisitorFromConnection(KeyConnection(it.key()));
             if (!chat) {
                 ++it;
                 continue;
             }
             chat->RequestTold = true;
-            it.value() = chat->ChatSession.ChatUID;
+            it->chatUID = chat->ChatSession.ChatUID;
         } else {
-            chat = chats.ChattingVisitorFromChatUID(it.value());
+            chat = chats.ChattingVisitorFromChatUID(it->chatUID);
         }
         // Taken by anyone, ended or gone from the list: nothing left to take.
         if (chat && chat->IsWaiting() && !chat->IsFinished()) {
@@ -188,7 +213,31 @@ void ChatAlertsPanel::WithdrawRequestsLeft()
         }
         if (m_notifier)
             m_notifier->RemoveByKey(it.key());
-        it = m_requestNotices.erase(it);
+        it = m_named.erase(it);
+    }
+}
+
+void ChatAlertsPanel::WithdrawShownLeft()
+{
+    // A notice of a chat that no longer waits for him would show him what he has answered. Only the
+    // open notices are looked at: many chats waiting for him cost this nothing.
+    const auto &chats = *modGlobals::ChattingVisitors;
+    const qint64 me = modGlobals::Globals->MyConnection;
+    const QLatin1String show("@SHOW:");
+    for (auto it = m_named.begin(); it != m_named.end();) {
+        if (!it.key().startsWith(show)) {
+            ++it;
+            continue;
+        }
+        ++m_chatsLookedAt;
+        const auto chat = chats.ChattingVisitorFromChatUID(it.key().mid(show.size()));
+        if (chat && chat->WaitsFor(me)) {
+            ++it;
+            continue;
+        }
+        if (m_notifier)
+            m_notifier->RemoveByKey(it.key());
+        it = m_named.erase(it);
     }
 }
 
@@ -206,16 +255,12 @@ void ChatAlertsPanel::NotificationNewMessage(const std::shared_ptr<clsChattingVi
 void ChatAlertsPanel::RemoveChatNotice(qint64 connection)
 {
     // Plain decimal, whatever the server wrote, as the notices' keys are built.
-    const QString key = QStringLiteral("@CHAT:") + QString::number(connection);
-    m_requestNotices.remove(key);
-    if (m_notifier)
-        m_notifier->RemoveByKey(key);
+    Forget(QStringLiteral("@CHAT:") + QString::number(connection));
 }
 
 void ChatAlertsPanel::RemoveAllChatNotices()
 {
-    m_requestNotices.clear();
-    m_waitingNotices.clear();
+    m_named.clear();
     if (!m_notifier)
         return;
     // Visitor alerts carry no key and name no chat: they stay.

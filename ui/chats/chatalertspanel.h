@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/notifier.h"
 #include "platform/soundplayer.h"
@@ -58,6 +59,11 @@ public:
     void NotificationChat(const std::shared_ptr<clsChattingVisitor> &chat);
     void NotificationNewMessage(const std::shared_ptr<clsChattingVisitor> &chat, const QString &text);
 
+    // The chat an open notice of that key named, while it is still that chat: the same chat behind
+    // its connection number (which finds no chat the visitor ended) or chat UID, still listed. Null
+    // for a key no open notice has (taken away, or raised in a session that has ended).
+    std::shared_ptr<clsChattingVisitor> NamedChat(const QString &key) const;
+
     // ChatAlerts
     void Notify(const ChatNotice &notice) override;
     void RemoveChatNotice(qint64 connection) override;
@@ -70,14 +76,24 @@ private:
     Badge *m_badge = nullptr;
     SoundPlayer *m_sounds = nullptr;
     std::function<std::shared_ptr<clsChattingVisitor>()> m_chatInSight;
-    // The chat UIDs of the notices that tell of a chat waiting for him.
-    QSet<QString> m_waitingNotices;
-    // The open request notices (ChatNotice::request) by key, with the chat UID of the chat they
-    // offer; empty while no listed chat has the key's connection.
-    QHash<QString, QString> m_requestNotices;
-    void RequestTold(const QString &key);
+    // The open chat notices, by key (the notifier takes them away by key), and the chat each named:
+    // its chat UID, empty while a request came before the chats list named its chat. A request of
+    // the queue (ChatNotice::request) goes when its chat leaves the queue, a "@SHOW:" notice when its
+    // chat no longer waits for him, a "@CHAT:" key's notices when its chat ends or goes to someone
+    // else (RemoveChatNotice), and all of them when the session ends: what is left names the chat it
+    // named in this session.
+    struct Named
+    {
+        QString chatUID;
+        bool request = false;
+    };
+    QHash<QString, Named> m_named;
+    void Remember(const ChatNotice &notice);
+    void Forget(const QString &key);
     // Takes away the request notices of chats no longer in the queue.
     void WithdrawRequestsLeft();
+    // Takes away the "@SHOW:" notices of chats that no longer wait for him.
+    void WithdrawShownLeft();
     // Runs while a chat waits for him.
     QTimer m_reminders;
     void RemindersDue();

@@ -1,7 +1,6 @@
 // The requests go out through the chat events, which await their answers.
 #include "model/clsglobals.h"
 
-#include "core/numbers.h"
 #include "model/chattingvisitors.h"
 #include "model/modglobals.h"
 #include "session/chatevents.h"
@@ -56,10 +55,12 @@ void ChatTakingPanel::StartMonitor()
 
 void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &key)
 {
+    // A notice acts only on the chat it named, while that chat is still the same chat: not one of
+    // an earlier session, not another visitor given its number, not one gone or ended.
+    const auto chat = m_n.alerts.NamedChat(key);
     // A chat that waits for the operator: its notice's action, or a click on its body, shows it while
     // it is still his.
     if (key.startsWith(QLatin1String("@SHOW:"))) {
-        const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(key.mid(6));
         if (chat && modGlobals::ChattingVisitors->StillHis(*chat, modGlobals::Globals->MyConnection)) {
             m_n.events.OpenInChatWindow(chat, ChatOpening::Asked);
             return;
@@ -75,14 +76,8 @@ void ChatTakingPanel::NotificationActivated(const QString &kind, const QString &
             m_n.showMainWindow();
         return;
     }
-    const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    const QString word = colon >= 0 ? key.left(colon) : key;
-    const QString rest = colon >= 0 ? key.mid(colon + 1) : key;
-    const bool take = word == QLatin1String("@CHAT");
-    if (!take && word != QLatin1String("@MONITOR"))
-        return;
-    const auto chat = modGlobals::ChattingVisitors->ChattingVisitorFromConnection(leadingInt(rest));
-    if (!chat)
+    const bool take = key.startsWith(QLatin1String("@CHAT:"));
+    if (!chat || (!take && !key.startsWith(QLatin1String("@MONITOR:"))))
         return;
     const Holder holder = holderOf(*chat);
     if (take) {

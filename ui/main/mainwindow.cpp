@@ -43,6 +43,7 @@
 #include "ui/chats/chatslistpanel.h"
 #include "ui/chats/chattakingpanel.h"
 #include "ui/chats/chatwindowlink.h"
+#include "ui/common/actcounter.h"
 #include "ui/common/lazyhtmlview.h"
 #include "ui/common/widgethelpers.h"
 #include "ui/common/windowstacking.h"
@@ -128,6 +129,7 @@ MainWindow::MainWindow(std::unique_ptr<Client> own, Client *shared, const Neighb
     chatsList.chatWindows = m_chatWindows.get();
     m_chatsList = new ChatsListPanel(std::move(chatsList), *m_chatAlerts);
     m_chatWindowLink = std::make_unique<ChatWindowLink>(*m_chatWindows, *m_chatWindows);
+    m_acts = new ActCounter(this);
     m_chatTaking =
         new ChatTakingPanel({m_client.Events(), *m_chatAlerts, [this] { return m_chatsList->SelectedChat(); },
                              // The operator's click on the notification: up in front, with the keys.
@@ -179,6 +181,7 @@ void MainWindow::Wire()
     ports.chats.chatsList = m_chatsList;
     ports.chats.shell = this;
     ports.chats.status = this;
+    ports.chats.acts = m_acts;
     ports.setStatus = [this](int status, bool fromServer) { SetStatus(status, fromServer); };
     ports.passwordPrompt = [this] { ShowChangePassword(); };
     // WebEngine starts once the opening lists are in: its start-up would hold them up.

@@ -14,6 +14,7 @@
 #include "ui/common/listbox.h"
 #include "ui/main/windowports.h"
 
+class ActCounter;
 class ChatAlertsPanel;
 class ChatEvents;
 class ChatFollowUp;
@@ -244,6 +245,9 @@ private:
     ChatsListPanel *m_chatsList = nullptr;
     ChatTakingPanel *m_chatTaking = nullptr;
     std::unique_ptr<ChatWindowLink> m_chatWindowLink;
+    // His keys and clicks in any window of the client: the answer to his take comes as his act
+    // while he has done nothing since.
+    ActCounter *m_acts = nullptr;
     Neighbours m_neighbours;
     // Opens the chat window with what it needs of this window.
     std::unique_ptr<ChatWindowPort> m_chatWindows;

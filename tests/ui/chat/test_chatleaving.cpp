@@ -153,6 +153,32 @@ private Q_SLOTS:
         QCOMPARE(bench.sent, QStringList{"@LEAVE:17"});
     }
 
+    // The confirmation is open when the chat goes to another operator or back to the queue: his
+    // "Close Chat With Ann" then sends nothing and writes nothing into it; the window lets it go.
+    void aCloseConfirmedAfterTheChatLeftHimSendsNothing_data()
+    {
+        QTest::addColumn<qint64>("holder");
+        QTest::newRow("to another operator") << qint64(9);
+        QTest::newRow("back to the queue") << qint64(0);
+    }
+    void aCloseConfirmedAfterTheChatLeftHimSendsNothing()
+    {
+        QFETCH(qint64, holder);
+        auto chat = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
+        auto other = addChat(Kind::Own, 30, QStringLiteral("Bo"), QStringLiteral("U2"));
+        WindowChats &w = bench.OpenOn(chat);
+        w.LeaveChat(true);
+        QCOMPARE(Sheets(&w).size(), 1);
+        chat->TalkingToConnection = holder;
+        chat->Changed();
+        QVERIFY(Answer(&w, QStringLiteral("Close Chat With Ann")));
+        QVERIFY(bench.sent.isEmpty());
+        QCOMPARE(chat->TalkingToConnection, holder);
+        QVERIFY(!chat->ChatSession.IsClosing);
+        QCOMPARE(modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("U1")), chat);
+        QCOMPARE(w.GetCurrentChat(), other);
+    }
+
     void windowClosesWithoutOwnLiveChats()
     {
         auto own = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));

@@ -97,8 +97,10 @@ QStringList CommandsFor(const FakeServer &server, const QString &from, qint64 co
 {
     QStringList commands;
     for (const QString &command : ReceivedAfter(server, from)) {
+        // The test's own "@LETGO:" that releases an acceptance is none of the client's.
         if (command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0) ==
-            QString::number(connection))
+                QString::number(connection) &&
+            !command.startsWith(QLatin1String("@LETGO:")))
             commands << command;
     }
     return commands;
@@ -332,8 +334,9 @@ private Q_SLOTS:
     }
 
     // The operator is writing to Alice when the server accepts Bert, whom he took a moment before
-    // from a notification (which leaves the keyboard where it was). Keys typed before the
-    // acceptance, pressed while the client handles it, or typed after it all stay in Alice's
+    // from a notification (which leaves the keyboard where it was) and has typed since (or, with
+    // nothing to type, pressed Shift): the acceptance no longer answers his act. Keys typed before
+    // the acceptance, pressed while the client handles it, or typed after it all stay in Alice's
     // input and go out to Alice alone; Bert is listed, marked, with his greeting waiting for him.
     // So too after a pause of any length, and with the keyboard on the chats list or in the main
     // window while Bert came. However long the operator then leaves the keys alone, Alice stays
@@ -393,24 +396,32 @@ private Q_SLOTS:
         ScopedClock clock([shift] { return QDateTime::currentDateTime().addMSecs(*shift); });
         FakeScript script = UpToTheRequest();
         Accepting(script);
+        // The acceptance waits until the test lets it go.
         script.Expect(QStringLiteral("@GETCHATVISIT:"))
             .Send(chatevents::inState(QStringLiteral("waiting"), 18, QStringLiteral("Bert")))
             .Send(QStringLiteral("@CHAT:18:shop.example:Bert:"))
             .Expect(QStringLiteral("@CHAT:18"))
+            .Expect(QStringLiteral("@LETGO"))
             .Send(QStringLiteral("@CHATACCEPTED:UID-18"))
             .Expect(QStringLiteral("@NEVER"));
+        // Bert's request comes with its notice, whose Take he uses.
+        modGlobals::Globals->NotificationChat = true;
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
         const auto alice = chat.GetCurrentChat();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-18")), 10000);
+        const QString bertsKey = QStringLiteral("@CHAT:18");
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<ChatAlertsPanel *>()->NamedChat(bertsKey), 10000);
         const auto bert = modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-18"));
         QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 10000);
         ChatInput *input = chat.txtChat();
+        // The notification's Take.
+        m_window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"), bertsKey);
 
         if (!before.isEmpty())
             input->clear();
         QTest::keyClicks(input, before);
+        if (before.isEmpty())
+            QTest::keyClick(input, Qt::Key_Shift);
         if (sent)
             QTest::keyClick(input, Qt::Key_Return);
         *shift = pauseSeconds * 1000;
@@ -431,9 +442,7 @@ private Q_SLOTS:
                     PostKeys(to, at);
                 *once = true;
             });
-        // The notification's Take.
-        m_window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"),
-                                                                        QStringLiteral("@CHAT:18"));
+        QVERIFY(m_window->TCPSend(QStringLiteral("@LETGO")));
         QTRY_VERIFY_WITH_TIMEOUT(
             bert->ChatSession.HasStartedChatting && chat.ListChatIndex(QStringLiteral("UID-18")) >= 0, 10000);
         QCoreApplication::sendPostedEvents();
@@ -536,8 +545,10 @@ private Q_SLOTS:
             .Send(chatevents::inState(QStringLiteral("waiting"), 19, QStringLiteral("Cleo")))
             .Send(QStringLiteral("@CHAT:19:shop.example:Cleo:"))
             .Expect(QStringLiteral("@CHAT:19"))
+            .Expect(QStringLiteral("@LETGO:19"))
             .Send(QStringLiteral("@CHATACCEPTED:UID-19"))
             .Expect(QStringLiteral("@CHAT:18"))
+            .Expect(QStringLiteral("@LETGO:18"))
             .Send(QStringLiteral("@CHATACCEPTED:UID-18"));
         if (meanwhile == u"ended")
             script.Expect(QStringLiteral("@MARK")).Send(QStringLiteral("@CEND:UID-19"));
@@ -545,6 +556,8 @@ private Q_SLOTS:
             script.Expect(QStringLiteral("@MARK"))
                 .Send(chatevents::inState(QStringLiteral("another"), 19, QStringLiteral("Cleo")));
         script.Expect(QStringLiteral("@NEVER"));
+        // The requests come with their notices, whose Take he uses.
+        modGlobals::Globals->NotificationChat = true;
         m_chat.LogIn(script);
         WindowChats &chat = m_chat.Take();
         ChatsList &list = *chat.ListChats();
@@ -565,8 +578,13 @@ private Q_SLOTS:
 
         ChatTakingPanel *taking = m_window->findChild<ChatTakingPanel *>();
         for (const auto &held : {cleo, bert}) {
-            taking->NotificationActivated(QStringLiteral("take"),
-                                          QStringLiteral("@CHAT:%1").arg(held->Connection));
+            // He takes it from its notice and, before the server accepts, presses Shift in Alice's
+            // input: the acceptance comes by itself.
+            const QString key = QStringLiteral("@CHAT:%1").arg(held->Connection);
+            QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<ChatAlertsPanel *>()->NamedChat(key), 10000);
+            taking->NotificationActivated(QStringLiteral("take"), key);
+            QTest::keyClick(input, Qt::Key_Shift);
+            QVERIFY(m_window->TCPSend(QStringLiteral("@LETGO:%1").arg(held->Connection)));
             QTRY_VERIFY_WITH_TIMEOUT(held->ChatSession.HasStartedChatting &&
                                          chat.ListChatIndex(held->ChatSession.ChatUID) >= 0,
                                      10000);

@@ -278,8 +278,9 @@ private Q_SLOTS:
         QTest::newRow("half typed, lost, and lost again before the chats list")
             << "half typed"
             << "lost twice" << 1 << kTyped;
+        // Answered before the drop: no second greeting.
         QTest::newRow("sent before the drop") << "sent"
-                                              << "lost" << 0 << greeting;
+                                              << "lost" << 0 << QString();
         QTest::newRow("half typed, lost, the chat given to another operator meanwhile")
             << "half typed"
             << "lost, the chat given to another operator" << 1 << greeting;

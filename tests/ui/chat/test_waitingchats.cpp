@@ -5,15 +5,19 @@
 // row types on after the moment that matters, at a person's pace, into whatever has the keyboard,
 // and reads the wire: no character typed for one chat goes out for another.
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <optional>
 
 #include "model/chattingvisitors.h"
 #include "model/modglobals.h"
+#include "platform/badge.h"
 #include "platform/desktopbus.h"
 #include "support/chatevents.h"
 #include "support/chatfixtures.h"
@@ -42,6 +46,7 @@
 #include "ui/common/windowstacking.h"
 #include "ui/lists/visitorgridpanel.h"
 #include "ui/main/maincommands.h"
+#include "ui/main/maintoolbar.h"
 #include "ui/main/mainwindow.h"
 #include "ui/tickets/windowaddticket.h"
 #include "ui/tickets/windowemailchat.h"
@@ -49,6 +54,7 @@
 using chatevents::inState;
 using chatfixtures::operatorRecord;
 using chatserver::Accepting;
+using chatserver::AcceptingWhenLetGo;
 using chatserver::UpToTheRequest;
 
 namespace {
@@ -82,7 +88,7 @@ QString Operators()
 }
 
 // Alice (17) asks and the operator takes her chat; then the others ask, and the server accepts
-// each once the operator takes it, in the order given.
+// each once the operator takes it and the test lets the acceptance go, in the order given.
 FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &before = {})
 {
     FakeScript script = UpToTheRequest(before);
@@ -92,9 +98,7 @@ FakeScript AliceThenOthers(const QList<Visitor> &others, const QStringList &befo
         script.Send(inState(QStringLiteral("waiting"), v.connection, v.name))
             .Send(QStringLiteral("@CHAT:%1:shop.example:%2:").arg(v.connection).arg(v.name));
     for (const Visitor &v : others)
-        script.Expect(QStringLiteral("@CHAT:%1").arg(v.connection))
-            .Send(inState(QStringLiteral("mine"), v.connection, v.name))
-            .Send(QStringLiteral("@CHATACCEPTED:UID-%1").arg(v.connection));
+        AcceptingWhenLetGo(script, v.connection, v.name);
     return script;
 }
 
@@ -134,6 +138,60 @@ private:
     ScopedClock m_clock;
 };
 
+// A session after the first: the login, and a chats list of the chats given ("@CEV:" frames).
+FakeScript NextSession(const QStringList &chats)
+{
+    QStringList records;
+    for (const QString &chat : chats)
+        records << chat.mid(QStringLiteral("@CEV:").size());
+    FakeScript again = FakeScript::FullLogin({QStringLiteral("1")});
+    again.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
+        .Expect(QStringLiteral("@GETSD:1"))
+        .Send(QStringLiteral("@SD:") + chatserver::SiteRecord())
+        .Send(QStringLiteral("@VISITORS:") + records.join(QChar(27)))
+        .Expect(QStringLiteral("@NEVER"));
+    return again;
+}
+
+// A desktop's notification server and the launcher's badge on a private bus, which stands in for
+// the session bus while the desk lives: made before the main window, so that its notices go there.
+class NoticeDesk
+{
+public:
+    bool Start()
+    {
+        if (!m_bus.Start()) {
+            qWarning("%s", qPrintable(m_bus.Error()));
+            return false;
+        }
+        m_client.emplace(m_bus.Connect(QStringLiteral("waiting-client")));
+        DesktopBus::SetSession(&*m_client);
+        notifications =
+            std::make_unique<FakeNotifications>(m_bus.Connect(QStringLiteral("waiting-server")),
+                                                QStringList{"actions", "body", "body-markup", "sound"});
+        badge = std::make_unique<BadgeSpy>(m_bus.Connect(QStringLiteral("waiting-badge")));
+        return notifications->Register();
+    }
+    ~NoticeDesk() { DesktopBus::SetSession(nullptr); }
+    // The notices of that title, in the order they came.
+    QList<FakeNotifications::Shown> Titled(const QString &summary) const
+    {
+        QList<FakeNotifications::Shown> found;
+        for (const auto &n : notifications->notifications) {
+            if (n.summary == summary)
+                found << n;
+        }
+        return found;
+    }
+
+    std::unique_ptr<FakeNotifications> notifications;
+    std::unique_ptr<BadgeSpy> badge;
+
+private:
+    PrivateBus m_bus;
+    std::optional<QDBusConnection> m_client;
+};
+
 } // namespace
 
 class TestWaitingChats : public QObject
@@ -144,6 +202,8 @@ class TestWaitingChats : public QObject
     chatserver::MainWindowOnServer m_chat;
     std::unique_ptr<FakeServer> &m_server = m_chat.server;
     std::optional<HeldClock> m_clock;
+    // Rows that read the notices make it before the main window; it goes after the window.
+    std::optional<NoticeDesk> m_desk;
 
     static Chat ChatOf(const Visitor &v)
     {
@@ -178,7 +238,7 @@ class TestWaitingChats : public QObject
     }
 
     // What the server read for one visitor: the lines sent to him ("@SENDTO:"), or every command that
-    // names his connection first but the take.
+    // names his connection first but the take (and the test's own "@LETGO:").
     QStringList LinesTo(const Visitor &v) const
     {
         const QString prefix = QStringLiteral("@SENDTO:%1\t").arg(v.connection);
@@ -195,21 +255,37 @@ class TestWaitingChats : public QObject
         for (const QString &command : m_server->AllReceived()) {
             if (command.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('\t'), 0, 0) ==
                     QString::number(v.connection) &&
-                !command.startsWith(QLatin1String("@CHAT:")))
+                !command.startsWith(QLatin1String("@CHAT:")) && !command.startsWith(QLatin1String("@LETGO:")))
                 commands << command;
         }
         return commands;
     }
 
-    // The notification's Take on a chat that waits: the server accepts it while the operator is busy
-    // in Alice's chat, and it waits for him beside her.
+    ChatAlertsPanel &Alerts() const { return *m_chat.window->findChild<ChatAlertsPanel *>(); }
+    ChatTakingPanel &Taking() const { return *m_chat.window->findChild<ChatTakingPanel *>(); }
+    // The Take of the chat's request notice, once the notice is up.
+    void TakeFromNotice(const Visitor &v)
+    {
+        const QString key = QStringLiteral("@CHAT:%1").arg(v.connection);
+        QTRY_VERIFY_WITH_TIMEOUT(Alerts().NamedChat(key), 10000);
+        Taking().NotificationActivated(QStringLiteral("take"), key);
+    }
+    // The server's acceptance of the take goes out (AcceptingWhenLetGo).
+    void LetGo(const Visitor &v)
+    {
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@LETGO:%1").arg(v.connection)));
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(v)->ChatSession.HasStartedChatting, 10000);
+    }
+    // The notification's Take on a chat that waits while the operator is busy in Alice's chat: he
+    // presses a key there (Shift, as he begins a capital: it types nothing and tells Alice nothing)
+    // before the server accepts it. The acceptance no longer answers his act: it waits for him
+    // beside her.
     void TakeWhileWriting(const Visitor &v)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(v), 10000);
-        m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(
-            QStringLiteral("take"), QStringLiteral("@CHAT:%1").arg(v.connection));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ChatOf(v)->ChatSession.HasStartedChatting && Window().ListChatIndex(Uid(v)) >= 0, 10000);
+        TakeFromNotice(v);
+        Press(Qt::Key_Shift);
+        LetGo(v);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().ListChatIndex(Uid(v)) >= 0, 10000);
         QVERIFY(ChatOf(v)->WaitsFor(modGlobals::Globals->MyConnection));
     }
 
@@ -227,12 +303,13 @@ class TestWaitingChats : public QObject
         return chat.GetCurrentChat();
     }
 
-    // The main window's row of the chat, as the operator double-clicks it.
-    void DoubleClickInMainList(const QString &uid)
+    // A click on the chat's row in the main window's list, brought to the front; the row's centre.
+    QPoint ClickInMainList(const QString &uid)
     {
         MainWindow &main = *m_chat.window;
         main.activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        if (!QTest::qWaitFor([&main] { return main.isActiveWindow(); }, 10000))
+            qFatal("the main window did not come to the front");
         ListBox &list = *main.ListChats();
         const auto rowOf = [&list, &uid] {
             for (int r = 0; r < list.model()->rowCount(); ++r) {
@@ -241,10 +318,24 @@ class TestWaitingChats : public QObject
             }
             return -1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf() >= 0, 5000);
-        const QRect rect = list.visualRect(list.model()->index(rowOf(), 0));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+        if (!QTest::qWaitFor([&rowOf] { return rowOf() >= 0; }, 5000))
+            qFatal("the chat is not in the main window's list");
+        const QPoint at = list.visualRect(list.model()->index(rowOf(), 0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        return at;
+    }
+    // The main window's row of the chat, as the operator double-clicks it.
+    void DoubleClickInMainList(const QString &uid)
+    {
+        const QPoint at = ClickInMainList(uid);
+        QTest::mouseDClick(m_chat.window->ListChats()->viewport(), Qt::LeftButton, {}, at);
+    }
+    // The chat UID of the row chosen in the main window's list; empty when none is.
+    QString ChosenInMainList() const
+    {
+        ListBox &list = *m_chat.window->ListChats();
+        const QModelIndexList rows = list.selectionModel()->selectedRows();
+        return rows.size() == 1 ? list.RowTag(rows.first().row()) : QString();
     }
     // A click on the chat's row in the chat window's list.
     static void ClickRow(const QString &uid)
@@ -313,16 +404,45 @@ class TestWaitingChats : public QObject
     {
         FakeScript first = AliceThenOthers(others, {QStringLiteral("@VISITORS:")});
         first.Expect(QStringLiteral("@MARK")).Close();
-        FakeScript again = FakeScript::FullLogin({QStringLiteral("1")});
         QStringList records;
         for (const Visitor &v : QList<Visitor>{kAlice} + others)
-            records
-                << inState(QStringLiteral("mine"), v.connection, v.name).mid(QStringLiteral("@CEV:").size());
-        again.Send(QStringLiteral("@RIGHTS:YYYYYYYYYYYYYY"))
-            .Expect(QStringLiteral("@GETSD:1"))
-            .Send(QStringLiteral("@SD:") + chatserver::SiteRecord())
-            .Send(QStringLiteral("@VISITORS:") + records.join(QChar(27)))
-            .Expect(QStringLiteral("@NEVER"));
+            records << inState(QStringLiteral("mine"), v.connection, v.name);
+        WritingOverTwoSessions(first, NextSession(records), QStringLiteral("Let me see"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me see"}, 5000);
+        for (const Visitor &v : others)
+            TakeWhileWriting(v);
+    }
+
+    // Logged in, Alice asking, the clock held, the operator in the main window.
+    void InTheMainWindowAsAliceAsks(const FakeScript &script)
+    {
+        m_chat.LogIn(script);
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kAlice), kStuckMs);
+        m_clock->Hold();
+        MainWindow &main = *m_chat.window;
+        main.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+    }
+    // The operator opens the preferences and clicks into their (emptied) name field.
+    QLineEdit *TypingInPreferences()
+    {
+        m_chat.window->Commands().RunCommand(QStringLiteral("miPreferences"));
+        QWidget *preferences = OpenWindowOf("WindowPreferences");
+        if (!preferences || !QTest::qWaitFor([preferences] { return preferences->isActiveWindow(); }, 5000))
+            return nullptr;
+        auto *field = preferences->findChild<QLineEdit *>(QStringLiteral("txtName"));
+        if (field) {
+            field->clear();
+            field->setFocus();
+        }
+        return field;
+    }
+
+    // The main window on a fresh server whose first connection runs first and every later one again;
+    // Alice's chat taken and her greeting replaced by what he types, the clock held.
+    void WritingOverTwoSessions(const FakeScript &first, const FakeScript &again, const QString &typed)
+    {
         m_server = std::make_unique<FakeServer>();
         QVERIFY(m_server->ListenPlain());
         m_server->SetScripts({first, again});
@@ -331,11 +451,7 @@ class TestWaitingChats : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(chat.txtChat()->hasFocus(), 10000);
         m_clock->Hold();
         Press(Qt::Key_A, Qt::ControlModifier);
-        Type(QStringLiteral("Let me see"));
-        Press(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me see"}, 5000);
-        for (const Visitor &v : others)
-            TakeWhileWriting(v);
+        Type(typed);
     }
 
     // A pause of the operator's: long ones pass on his clock, with the event loop running a moment.
@@ -354,12 +470,15 @@ private Q_SLOTS:
     void init()
     {
         chatserver::FreshOperator(QStringLiteral("Hello %NAME%. My name is %MYNAME% how can I help you?"));
+        // Requests come with their notices, whose Take the rows use.
+        modGlobals::Globals->NotificationChat = true;
         m_clock.emplace();
     }
     void cleanup()
     {
         m_chat.Stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_desk.reset();
         m_clock.reset();
     }
 
@@ -636,8 +755,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
         QCOMPARE(modGlobals::WholeText(Window().lblWaiting()), QStringLiteral("Waiting for you: Bert, Cleo"));
         Pause(500);
-        // The window put its greeting in; he writes his own line instead.
-        Press(Qt::Key_A, Qt::ControlModifier);
+        // He had answered her: no greeting comes back into her input, and his line goes out as typed.
+        QCOMPARE(Window().txtChat()->toPlainText(), QString());
         Type(QStringLiteral("Back again"));
         Press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Let me see", "Back again"}), 5000);
@@ -651,6 +770,21 @@ private Q_SLOTS:
         QCOMPARE(LinesTo(kCleo), QStringList());
         StillWaits(kBert);
         StillWaits(kCleo);
+
+        // Bert, given back waiting and never shown in this session, clicked in the window's list:
+        // his greeting, and the request for his visit in this session.
+        ClickRow(Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        QCOMPARE(Window().txtChat()->toPlainText(), Greeting(kBert.name));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->ConnectionAt(1)
+                                     .received.filter(QStringLiteral("@GETCHATVISIT:"))
+                                     .join(QLatin1Char('|'))
+                                     .contains(Uid(kBert)),
+                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" x"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " x"}, 5000);
     }
 
     // Bert begins to wait while the operator writes to Alice, who waits for his first line too: one
@@ -659,25 +793,12 @@ private Q_SLOTS:
     // and only one; none of Alice, whom he has in front of him. None of it moves the keyboard.
     void aChatThatBeginsToWaitIsAnnounced()
     {
-        PrivateBus bus;
-        if (!bus.Start())
-            QFAIL(qPrintable(bus.Error()));
-        const QDBusConnection client = bus.Connect(QStringLiteral("waiting-client"));
-        DesktopBus::SetSession(&client);
-        FakeNotifications notifications(bus.Connect(QStringLiteral("waiting-server")),
-                                        {"actions", "body", "body-markup", "sound"});
-        QVERIFY(notifications.Register());
-        BadgeSpy badge(bus.Connect(QStringLiteral("waiting-badge")));
+        QVERIFY(m_desk.emplace().Start());
+        FakeNotifications &notifications = *m_desk->notifications;
+        BadgeSpy &badge = *m_desk->badge;
         modGlobals::Globals->NotificationChat = true;
         modGlobals::Globals->NotificationChat30 = true;
-        const auto waitingNotices = [&notifications](const QString &summary) {
-            QList<FakeNotifications::Shown> found;
-            for (const auto &n : notifications.notifications) {
-                if (n.summary == summary)
-                    found << n;
-            }
-            return found;
-        };
+        const auto waitingNotices = [this](const QString &summary) { return m_desk->Titled(summary); };
 
         FakeScript script = AliceThenOthers({kBert});
         script.Expect(QStringLiteral("@NEVER"));
@@ -719,8 +840,6 @@ private Q_SLOTS:
         QCOMPARE(Window().txtChat()->toPlainText(), QString());
         QCOMPARE(Alice().ChatSession.OperatorTextToSend, QStringLiteral("Let me check Found"));
         QCOMPARE(LinesTo(kAlice), QStringList());
-        m_chat.Stop();
-        DesktopBus::SetSession(nullptr);
     }
 
     // Chats that reach the operator in one burst while he writes to Alice: up to three are told a
@@ -822,9 +941,7 @@ private Q_SLOTS:
                   "desktop_ui_test_waitingchats runs this row on a desktop");
         FakeScript script = chatWindowOpen ? AliceThenOthers({kBert}) : UpToTheRequest();
         if (!chatWindowOpen)
-            script.Expect(QStringLiteral("@CHAT:17"))
-                .Send(inState(QStringLiteral("mine")))
-                .Send(QStringLiteral("@CHATACCEPTED:UID-17"));
+            AcceptingWhenLetGo(script, kAlice.connection, kAlice.name);
         script.Expect(QStringLiteral("@NEVER"));
         QLineEdit *field = nullptr;
         if (chatWindowOpen) {
@@ -838,33 +955,27 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), 5000);
             field = ticket ? qobject_cast<WindowAddTicket *>(form)->txtSubject()
                            : qobject_cast<WindowEmailChat *>(form)->txtSubject();
+            field->clear();
+            field->setFocus();
         } else {
-            m_chat.LogIn(script);
-            QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kAlice), kStuckMs);
-            m_clock->Hold();
-            MainWindow &main = *m_chat.window;
-            main.activateWindow();
-            QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
-            main.Commands().RunCommand(QStringLiteral("miPreferences"));
-            QWidget *preferences = OpenWindowOf("WindowPreferences");
-            QVERIFY(preferences);
-            QTRY_VERIFY_WITH_TIMEOUT(preferences->isActiveWindow(), 5000);
-            field = preferences->findChild<QLineEdit *>(QStringLiteral("txtName"));
+            InTheMainWindowAsAliceAsks(script);
+            field = TypingInPreferences();
         }
         QVERIFY(field);
-        field->clear();
-        field->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 5000);
         const int mark = int(m_server->AllReceived().size());
         Type(QStringLiteral("Parcel "));
         if (chatWindowOpen) {
             TakeWhileWriting(kBert);
+            Type(QStringLiteral(" arrived"));
         } else {
-            m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"),
-                                                                                 QStringLiteral("@CHAT:17"));
+            // He takes Alice from her notice and types on before the server accepts.
+            TakeFromNotice(kAlice);
+            Type(QStringLiteral(" arrived"));
+            LetGo(kAlice);
             QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Window().isVisible(), 10000);
         }
-        Type(QStringLiteral(" arrived at nine"));
+        Type(QStringLiteral(" at nine"));
         QCOMPARE(field->text(), QStringLiteral("Parcel  arrived at nine"));
         QVERIFY(field->hasFocus());
         QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)).filter(QStringLiteral("@1:")),
@@ -915,6 +1026,434 @@ private Q_SLOTS:
                          qPrintable(managedwindows::StackingNames()));
             QVERIFY(managedwindows::AsksForAttention(&Window()));
         }
+    }
+
+    // The first chat he takes (by a double click in the main window's list, Take Chat on its toolbar,
+    // the Take of the request's notice or a click on the board), and the same after he closed an
+    // earlier chat window: the server accepts it before he does anything else, so the chat window
+    // comes up on it, active, with the keyboard in its input. Return a second and a half later sends
+    // the greeting, his next line follows it, and none of his keys chooses a row of the main window's
+    // list, where Harry waits.
+    void theChatHeTakesOpensReadyForHisKeys_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closedBefore");
+        for (const QString how : {"main list", "Take Chat", "notice", "board"}) {
+            for (const bool closed : {false, true})
+                QTest::newRow(
+                    qPrintable(how + (closed ? QStringLiteral(", after a chat window closed") : QString())))
+                    << how << closed;
+        }
+    }
+    void theChatHeTakesOpensReadyForHisKeys()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closedBefore);
+        // Which window is active, and whether the chat window comes in front of the main window he
+        // clicked in, is the window manager's to decide: only a desktop shows it.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the window manager decides which window is active: this runs in the desktop lane");
+        const Visitor harry{21, QStringLiteral("Harry")};
+        const Visitor taken = closedBefore ? kBert : kAlice;
+        FakeScript script =
+            UpToTheRequest({inState(QStringLiteral("waiting"), harry.connection, harry.name)});
+        Accepting(script);
+        if (closedBefore) {
+            // Alice's chat, taken, then left with the window he closes; Bert asks next.
+            script.Expect(QStringLiteral("@LEAVE:17"))
+                .Send(inState(QStringLiteral("waiting")))
+                .Send(inState(QStringLiteral("waiting"), kBert.connection, kBert.name))
+                .Send(QStringLiteral("@CHAT:18:shop.example:Bert:"));
+            Accepting(script, kBert.connection, kBert.name);
+        }
+        script.Expect(QStringLiteral("@NEVER"));
+        modGlobals::Globals->FocusOnChats = how == u"board";
+        m_chat.LogIn(script);
+        if (closedBefore) {
+            m_chat.Take();
+            Window().close();
+            QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(taken), kStuckMs);
+        MainWindow &main = *m_chat.window;
+        main.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 10000);
+        if (how == u"main list") {
+            DoubleClickInMainList(Uid(taken));
+        } else if (how == u"Take Chat") {
+            ClickInMainList(Uid(taken));
+            QTest::mouseClick(main.ToolbarMain()->widgetForAction(main.ToolButton(QStringLiteral("miChat"))),
+                              Qt::LeftButton);
+        } else if (how == u"notice") {
+            TakeFromNotice(taken);
+        } else {
+            AskFor(how, Uid(taken));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Shown() == ChatOf(taken), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().isActiveWindow() && Window().txtChat()->hasFocus(), 5000);
+        const QString chosen = ChosenInMainList();
+
+        QTest::qWait(1500);
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(taken), QStringList{Greeting(taken.name)}, 5000);
+        Type(QStringLiteral("How can I help?"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(taken), (QStringList{Greeting(taken.name), "How can I help?"}),
+                                  5000);
+        QCOMPARE(ChosenInMainList(), chosen);
+        QCOMPARE(CommandsFor(harry), QStringList());
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Chats"));
+    }
+
+    // Alice shown, he takes Bert from his notice. With nothing done since, the acceptance answers
+    // his act: Bert is shown with the keyboard and his greeting, his line goes to Bert, and Alice
+    // keeps her draft. With a key typed to Alice between the take and the acceptance, Bert waits
+    // beside her, and that key and the next stay with Alice.
+    void hisTakeBesideTheChatShown_data()
+    {
+        QTest::addColumn<bool>("keyBetween");
+        QTest::newRow("nothing since the take") << false;
+        QTest::newRow("a key typed to Alice since") << true;
+    }
+    void hisTakeBesideTheChatShown()
+    {
+        QFETCH(bool, keyBetween);
+        FakeScript script = AliceThenOthers({kBert});
+        script.Expect(QStringLiteral("@NEVER"));
+        const Chat alice = AliceWriting(script, QStringLiteral("Noted"));
+        TakeFromNotice(kBert);
+        if (keyBetween)
+            Type(QStringLiteral(" x"));
+        LetGo(kBert);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().ListChatIndex(Uid(kBert)) >= 0, 10000);
+        if (keyBetween) {
+            QCOMPARE(Shown(), alice);
+            StillWaits(kBert);
+            QVERIFY(Window().txtChat()->hasFocus());
+            Type(QStringLiteral(" y"));
+            Press(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Noted x y"}, 5000);
+            QCOMPARE(LinesTo(kBert), QStringList());
+            QCOMPARE(CommandsFor(kBert), QStringList());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), ChatOf(kBert), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        QCOMPARE(Window().txtChat()->toPlainText(), Greeting(kBert.name));
+        Type(QStringLiteral(" y"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kBert), QStringList{Greeting(kBert.name) + " y"}, 5000);
+        QCOMPARE(LinesTo(kAlice), QStringList());
+        QCOMPARE(alice->ChatSession.OperatorTextToSend, QStringLiteral("Noted"));
+    }
+
+    // A chat that reaches him by itself ("@ACCEPTCHAT", a monitoring he did not ask for, a line
+    // from another operator) while he types in the main window's list or in the preferences: the
+    // window he types in stays the active one, the notice "Chat Waiting For You" tells him, and
+    // every key he types on stays where he typed it.
+    void whatComesByItselfLeavesHisKeys_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("named");
+        const QStringList frames{"@ACCEPTCHAT:17:shop.example:Alice:", "@MONITORING:20:1",
+                                 "@FROMCLIENT:8\nAre you free?"};
+        const QStringList names{"Alice", "Carl", "Bob"};
+        for (const QString where : {"main list", "preferences"}) {
+            for (int i = 0; i < frames.size(); ++i)
+                QTest::newRow(qPrintable(frames[i].section(QLatin1Char(':'), 0, 0) +
+                                         QStringLiteral(", in the ") + where))
+                    << frames[i] << where << names[i];
+        }
+    }
+    void whatComesByItselfLeavesHisKeys()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, where);
+        QFETCH(QString, named);
+        QVERIFY(m_desk.emplace().Start());
+        const Visitor harry{21, QStringLiteral("Harry")};
+        FakeScript script =
+            UpToTheRequest({Operators(), inState(QStringLiteral("another"), 20, QStringLiteral("Carl")),
+                            inState(QStringLiteral("waiting"), harry.connection, harry.name)});
+        script.Expect(QStringLiteral("@MARK"));
+        if (frame.startsWith(u"@ACCEPTCHAT"))
+            script.Send(inState(QStringLiteral("mine")));
+        script.Send(frame).Expect(QStringLiteral("@NEVER"));
+        InTheMainWindowAsAliceAsks(script);
+        QLineEdit *field = where == u"main list" ? nullptr : TypingInPreferences();
+        QWidget *typedIn = field ? static_cast<QWidget *>(field) : m_chat.window->ListChats();
+        if (!field)
+            ClickInMainList(Uid(kAlice));
+        QVERIFY(typedIn);
+        QWidget *window = typedIn->window();
+        QTRY_VERIFY_WITH_TIMEOUT(typedIn->hasFocus(), 5000);
+        const int mark = int(m_server->AllReceived().size());
+        if (field)
+            Type(QStringLiteral("Parcel"));
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_desk->Titled(QStringLiteral("Chat Waiting For You")).size(), 1, 10000);
+        const auto notice = m_desk->Titled(QStringLiteral("Chat Waiting For You")).first();
+        QVERIFY2(notice.body.contains(named), qPrintable(notice.body));
+        QVERIFY(notice.actions.contains(QStringLiteral("show")));
+        // In the list his letters choose the row they begin (a space would choose the row he is on).
+        Type(field ? QStringLiteral(" arrived") : QStringLiteral("Har"));
+        QVERIFY(window->isActiveWindow());
+        QVERIFY(typedIn->hasFocus());
+        if (WindowChats::Instance())
+            QVERIFY(!Window().isActiveWindow());
+        if (field)
+            QCOMPARE(field->text(), QStringLiteral("Parcel arrived"));
+        else
+            QCOMPARE(ChosenInMainList(), Uid(harry));
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark))
+                     .filter(QRegularExpression(QStringLiteral("^@(1|SENDTO|SENDTOCLIENT|WHISPER):"))),
+                 QStringList());
+    }
+
+    // A chat taken by Bob or gone back to the queue while he writes in it, its input closed: Close
+    // Chat or Leave Chat (the toolbar's, the menu's) puts it away. Nothing is asked (not even a
+    // required wrap-up), nothing goes out for it, and nothing is written into it; Alice comes in
+    // front, and what he types goes to her. The main window's title and the badge count the same.
+    void aChatNoLongerHisIsPutAwayQuietly_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("wrapUpRequired");
+        QTest::addColumn<qint64>("holder");
+        QTest::addColumn<int>("counted");
+        const QString bobs = inState(QStringLiteral("another"), 18, QStringLiteral("Bert"))
+                                 .replace(QStringLiteral("\t9\t"), QStringLiteral("\t8\t"));
+        const QString queued = inState(QStringLiteral("waiting"), 18, QStringLiteral("Bert"));
+        QTest::newRow("Bob's, Close Chat on the toolbar, wrap-up required")
+            << bobs << "toolbar miClose" << true << qint64(8) << 0;
+        QTest::newRow("Bob's, Leave Chat in the menu")
+            << bobs << "menu miLeaveChat" << false << qint64(8) << 0;
+        QTest::newRow("back in the queue, Close Chat in the menu")
+            << queued << "menu miCloseChat" << false << qint64(0) << 1;
+        QTest::newRow("back in the queue, Leave Chat on the toolbar, wrap-up required")
+            << queued << "toolbar miExit" << true << qint64(0) << 1;
+    }
+    void aChatNoLongerHisIsPutAwayQuietly()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, command);
+        QFETCH(bool, wrapUpRequired);
+        QFETCH(qint64, holder);
+        QFETCH(int, counted);
+        FakeScript script = AliceThenOthers({kBert}, {Operators()});
+        if (wrapUpRequired)
+            script.Send(QStringLiteral("@CHATWRAPUP:18\n<Message>How did it go?</Message><Type>List</Type>"
+                                       "<Options>Sold|Not sold</Options><Required>True</Required>"));
+        script.Expect(QStringLiteral("@MARK")).Send(frame).Expect(QStringLiteral("@NEVER"));
+        const Chat alice = AliceWriting(script, QStringLiteral("Checking"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Checking"}, 5000);
+        TakeWhileWriting(kBert);
+        ClickRow(Uid(kBert));
+        QCOMPARE(Shown(), ChatOf(kBert));
+        if (wrapUpRequired)
+            QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kBert)->ChatSession.WrapUpRequired, 5000);
+        Type(QStringLiteral(" Sure"));
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::TakesLines(ChatOf(kBert)), 10000);
+        const int mark = int(m_server->AllReceived().size());
+        const Chat bert = ChatOf(kBert);
+
+        const QString place = command.section(QLatin1Char(' '), 0, 0);
+        const QString name = command.section(QLatin1Char(' '), 1);
+        if (place == u"toolbar")
+            QTest::mouseClick(Window().ToolbarChat()->widgetForAction(Window().ToolButton(name)),
+                              Qt::LeftButton);
+        else
+            Window().MenuItem(name)->trigger();
+        QCOMPARE(Shown(), alice);
+        QCOMPARE(Window().ListChatIndex(Uid(kBert)), -1);
+        for (QDialog *sheet : Window().findChildren<QDialog *>())
+            QVERIFY2(!sheet->isVisible(), qPrintable(sheet->objectName()));
+        QCOMPARE(WithoutPolls(m_server->AllReceived().mid(mark)), QStringList());
+        // Nothing written into what is now Bob's, or the queue's.
+        QCOMPARE(bert->TalkingToConnection, holder);
+        QVERIFY(!bert->ChatSession.IsClosing);
+        QCOMPARE(modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(Uid(kBert)), bert);
+        const auto title = [this] { return m_chat.window->windowTitle(); };
+        QTRY_COMPARE_WITH_TIMEOUT(Alerts().DockBadge()->Count(), counted, 5000);
+        QCOMPARE(title().startsWith(QStringLiteral("(%1) ").arg(counted)), counted > 0);
+        QVERIFY(!title().startsWith(QLatin1Char('(')) || counted > 0);
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Chats"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        Type(QStringLiteral(" ok"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Checking", " ok"}), 5000);
+        QCOMPARE(LinesTo(kBert), QStringList());
+        QCOMPARE(CommandsFor(kBert).filter(
+                     QRegularExpression(QStringLiteral("^@(CLOSECHAT|LEAVE|CHATWRAPUPCOMPLETE):"))),
+                 QStringList());
+    }
+
+    // A notice acts only on the chat it named. Vera's request (its Take) and the notice that Bert
+    // waits for him (its show), once the chat they named is no longer that chat: after a lost
+    // connection whose next session gives Vera's number to Otto and Bert back to him, after a new
+    // login, after the chat went to Bob, after it ended, and once it left the list. The action, on
+    // its way from before, takes nothing, shows nothing and sends nothing; he types on where he was.
+    void aNoticeActsOnlyOnWhatItNamed_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("after");
+        const QString take = QStringLiteral("@CHAT:30");
+        const QString show = QStringLiteral("@SHOW:UID-18");
+        for (const QString after : {"a lost connection", "a new login"}) {
+            QTest::newRow(qPrintable(QStringLiteral("take, after ") + after)) << take << after;
+            QTest::newRow(qPrintable(QStringLiteral("show, after ") + after)) << show << after;
+        }
+        QTest::newRow("take, its number given to another visitor") << take << "Otto's";
+        QTest::newRow("take, gone to Bob") << take << "Bob's";
+        QTest::newRow("show, gone to Bob") << show << "Bob's";
+        QTest::newRow("take, ended") << take << "ended";
+        QTest::newRow("show, ended") << show << "ended";
+        QTest::newRow("show, closed and gone from the list") << show << "closed";
+    }
+    void aNoticeActsOnlyOnWhatItNamed()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, after);
+        const Visitor vera{30, QStringLiteral("Vera")};
+        const QString named = key.startsWith(u"@CHAT") ? QStringLiteral("UID-30") : Uid(kBert);
+        const qint64 connection = key.startsWith(u"@CHAT") ? vera.connection : kBert.connection;
+        const bool anotherSession = after == u"a lost connection" || after == u"a new login";
+        FakeScript first = AliceThenOthers(
+            {kBert}, {Operators(), inState(QStringLiteral("waiting"), vera.connection, vera.name),
+                      QStringLiteral("@CHAT:30:shop.example:Vera:")});
+        first.Expect(QStringLiteral("@MARK"));
+        if (after == u"a lost connection") {
+            first.Close();
+        } else if (after == u"Bob's") {
+            first.Send(
+                inState(QStringLiteral("another"), connection, named == Uid(kBert) ? kBert.name : vera.name)
+                    .replace(QStringLiteral("UID-%1").arg(connection), named)
+                    .replace(QStringLiteral("\t9\t"), QStringLiteral("\t8\t")));
+        } else if (after == u"ended" || after == u"closed") {
+            first.Send(QStringLiteral("@CEND:") + named);
+        } else if (after == u"Otto's") {
+            // Vera leaves; Otto comes with her number, and no notice of his is raised yet.
+            first.Send(QStringLiteral("@CEND:UID-30"))
+                .Send(inState(QStringLiteral("waiting"), vera.connection, QStringLiteral("Otto"))
+                          .replace(QStringLiteral("UID-30"), QStringLiteral("UID-31")));
+        }
+        first.Expect(QStringLiteral("@NEVER"));
+        // The next session: Alice and Bert his again, Vera's number now Otto's.
+        WritingOverTwoSessions(
+            first,
+            NextSession({inState(QStringLiteral("mine")),
+                         inState(QStringLiteral("mine"), kBert.connection, kBert.name),
+                         inState(QStringLiteral("waiting"), vera.connection, QStringLiteral("Otto"))
+                             .replace(QStringLiteral("UID-30"), QStringLiteral("UID-31"))}),
+            QStringLiteral("Checking"));
+        const Chat alice = ChatOf(kAlice);
+        TakeWhileWriting(kBert);
+        QTRY_VERIFY_WITH_TIMEOUT(Alerts().NamedChat(key), 5000);
+
+        if (after == u"a new login") {
+            // A changed department makes the preferences log in again as they close.
+            m_chat.window->Commands().RunCommand(QStringLiteral("miPreferences"));
+            QWidget *preferences = OpenWindowOf("WindowPreferences");
+            QVERIFY(preferences);
+            preferences->findChild<QLineEdit *>(QStringLiteral("txtDepartment"))
+                ->setText(QStringLiteral("Sales"));
+            preferences->close();
+        } else {
+            QVERIFY(m_chat.window->TCPSend(QStringLiteral("@MARK")));
+        }
+        if (anotherSession) {
+            QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 10000);
+            // His chat window went with the session: he works in the main window.
+            m_chat.window->activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(m_chat.window->isActiveWindow(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->ConnectionCount(), 2, kStuckMs);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                modGlobals::Globals->ChattingVisitorsReceived && ChatOf(kBert) &&
+                    modGlobals::ChattingVisitors->ChattingVisitorFromConnection(vera.connection),
+                kStuckMs);
+        } else if (after == u"Otto's") {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(QStringLiteral("UID-31")), 10000);
+        } else if (after == u"Bob's") {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(named)->TalkingToConnection == 8,
+                10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(named) ||
+                    modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(named)->IsFinished(),
+                10000);
+        }
+        if (after == u"closed") {
+            ClickRow(named);
+            Window().MenuItem(QStringLiteral("miCloseChat"))->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!modGlobals::ChattingVisitors->ChattingVisitorFromChatUID(named), 5000);
+            QCOMPARE(Shown(), alice);
+            Window().txtChat()->setFocus();
+        }
+        QTest::qWait(300);
+        const int mark = int(m_server->AllReceived().size());
+
+        Taking().NotificationActivated(
+            key.startsWith(u"@CHAT") ? QStringLiteral("take") : QStringLiteral("show"), key);
+        QTest::qWait(300);
+        if (anotherSession) {
+            QVERIFY(!WindowChats::Instance());
+        } else {
+            QCOMPARE(Shown(), alice);
+            QVERIFY(Window().txtChat()->hasFocus());
+        }
+        Type(QStringLiteral(" ok"));
+        QTest::qWait(300);
+        QCOMPARE(m_server->AllReceived().mid(mark).filter(QRegularExpression(
+                     QStringLiteral("^@(CHAT|MONITOR|GETCHATVISIT|GETPREVCHATS|SENDTO):"))),
+                 QStringList());
+        if (anotherSession)
+            QVERIFY(!WindowChats::Instance());
+        else
+            QCOMPARE(alice->ChatSession.OperatorTextToSend, QStringLiteral("Checking ok"));
+    }
+
+    // Alice answered, then her chat left with the chat window he closed: taken again (the server
+    // put her back in the queue) or opened again while still his. Her input holds no greeting, and
+    // his next line goes out as he types it.
+    void anAnsweredChatGetsNoSecondGreeting_data()
+    {
+        QTest::addColumn<bool>("backInTheQueue");
+        QTest::newRow("taken again from the queue") << true;
+        QTest::newRow("still his, opened again") << false;
+    }
+    void anAnsweredChatGetsNoSecondGreeting()
+    {
+        QFETCH(bool, backInTheQueue);
+        FakeScript script = UpToTheRequest();
+        Accepting(script);
+        script.Expect(QStringLiteral("@LEAVE:17"));
+        if (backInTheQueue) {
+            script.Send(inState(QStringLiteral("waiting")));
+            Accepting(script);
+        }
+        script.Expect(QStringLiteral("@NEVER"));
+        AliceWriting(script, QStringLiteral("Let me see"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me see"}, 5000);
+        Window().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowChats::Instance(), 5000);
+        if (backInTheQueue)
+            QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kAlice)->TalkingToConnection == 0, 10000);
+
+        DoubleClickInMainList(Uid(kAlice));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowChats::Instance() && Shown() == ChatOf(kAlice), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window().txtChat()->hasFocus(), 5000);
+        QCOMPARE(Window().txtChat()->toPlainText(), QString());
+        Type(QStringLiteral("Here is the tracking number"));
+        Press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), (QStringList{"Let me see", "Here is the tracking number"}),
+                                  5000);
     }
 
 private:

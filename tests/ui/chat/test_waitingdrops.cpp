@@ -229,12 +229,23 @@ class TestWaitingDrops : public QObject
         Type(QStringLiteral("Let me see"), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(LinesTo(kAlice), QStringList{"Let me see"}, 5000);
     }
-    // The notification's Take on v's chat in the queue, while he writes to Alice.
+    // The notification's Take on v's chat in the queue, while he writes to Alice, once the notice
+    // is up.
     void TakeFromTheNotice(const Visitor &v)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(v), 10000);
-        m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(
-            QStringLiteral("take"), QStringLiteral("@CHAT:%1").arg(v.connection));
+        const QString key = QStringLiteral("@CHAT:%1").arg(v.connection);
+        QTRY_VERIFY_WITH_TIMEOUT(m_chat.window->findChild<ChatAlertsPanel *>()->NamedChat(key), 10000);
+        m_chat.window->findChild<ChatTakingPanel *>()->NotificationActivated(QStringLiteral("take"), key);
+    }
+    // The same, and he presses Shift in Alice's chat before the server's acceptance, held until
+    // then (chatserver::AcceptingWhenLetGo), comes: it no longer answers his act, and v waits for
+    // him beside her.
+    void TakeWhileWriting(const Visitor &v)
+    {
+        TakeFromTheNotice(v);
+        Type(QString(), Qt::Key_Shift);
+        QVERIFY(m_chat.window->TCPSend(QStringLiteral("@LETGO:%1").arg(v.connection)));
+        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(v) && ChatOf(v)->WaitsFor(modGlobals::Globals->MyConnection), 10000);
     }
     // The main window's row of the chat, double-clicked.
     void OpenFromTheMainList(const Visitor &v)
@@ -318,9 +329,7 @@ private Q_SLOTS:
         FakeScript first = AliceTaken();
         if (cleoWaited) {
             Asks(first, kCleo);
-            first.Expect(QStringLiteral("@CHAT:19"))
-                .Send(inState(QStringLiteral("mine"), kCleo.connection, kCleo.name))
-                .Send(QStringLiteral("@CHATACCEPTED:UID-19"));
+            chatserver::AcceptingWhenLetGo(first, kCleo.connection, kCleo.name);
         }
         first.Send(inState(QStringLiteral("another"), kDan.connection, kDan.name))
             .Send(QStringLiteral("@TRANSFER:20:9"));
@@ -333,7 +342,7 @@ private Q_SLOTS:
 
         AliceAnswered();
         if (cleoWaited) {
-            TakeFromTheNotice(kCleo);
+            TakeWhileWriting(kCleo);
             QTRY_COMPARE_WITH_TIMEOUT(Notices(QStringLiteral("Chat Waiting For You"), kCleo, true).size(), 1,
                                       5000);
         }
@@ -447,13 +456,12 @@ private Q_SLOTS:
         constexpr int kDrops = 3;
         FakeScript first = AliceTaken();
         Asks(first, kBert);
-        chatserver::Accepting(first, kBert.connection, kBert.name);
+        chatserver::AcceptingWhenLetGo(first, kBert.connection, kBert.name);
         first.Expect(QStringLiteral("@MARK")).Close();
         m_server->SetScripts(Sessions(first, kDrops, ListOfChats({{"mine", kAlice}, {"mine", kBert}})));
 
         AliceAnswered();
-        TakeFromTheNotice(kBert);
-        QTRY_VERIFY_WITH_TIMEOUT(ChatOf(kBert)->WaitsFor(modGlobals::Globals->MyConnection), 10000);
+        TakeWhileWriting(kBert);
         int waited = 0;
         for (int n = 1; n <= kDrops; ++n) {
             Pause(everyMs);
@@ -493,7 +501,7 @@ private Q_SLOTS:
         modGlobals::Globals->NotificationChat30 = reminders;
         FakeScript script = AliceTaken();
         Asks(script, kBert);
-        chatserver::Accepting(script, kBert.connection, kBert.name);
+        chatserver::AcceptingWhenLetGo(script, kBert.connection, kBert.name);
         script.Expect(QStringLiteral("@NEVER"));
         m_server->SetScript(script);
         const auto reminded = [this] {
@@ -502,7 +510,7 @@ private Q_SLOTS:
         };
 
         AliceAnswered();
-        TakeFromTheNotice(kBert);
+        TakeWhileWriting(kBert);
         QTRY_VERIFY_WITH_TIMEOUT(Window().ListChatIndex(kBert.Uid()) >= 0, 10000);
         Pause(25000);
         Type(QString(), Qt::Key_J, Qt::ControlModifier);

@@ -215,6 +215,8 @@ private Q_SLOTS:
     {
         auto ann = addChat(Kind::Own, 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         ann->IPAddress = QStringLiteral("10.0.0.5");
+        // Taken, it waits for his first line.
+        modGlobals::ChattingVisitors->ReachedMe(ann);
         WindowChats &w = bench.Open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -244,34 +246,47 @@ private Q_SLOTS:
         QVERIFY(bench.sent.isEmpty());
     }
 
+    // The greeting goes only into the empty input of a visitor chat that waits for his first line:
+    // not into one he answered (its line went out, or its transcript holds one of his after he
+    // left it and took it again), nor one monitored or with another operator.
     void startChatByKind_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("hasSite");
+        QTest::addColumn<QString>("state"); // waits, answered, his line kept, typed
         QTest::addColumn<bool>("greeted");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("own") << int(Kind::Own) << true << true << true;
-        QTest::newRow("monitored") << int(Kind::Monitored) << true << false << true;
-        QTest::newRow("operator to operator") << int(Kind::O2O) << false << false << false;
-        QTest::newRow("own, site unknown") << int(Kind::Own) << false << true << false;
+        QTest::newRow("own") << int(Kind::Own) << true << "waits" << true << true;
+        QTest::newRow("own, answered") << int(Kind::Own) << true << "answered" << false << true;
+        QTest::newRow("own, taken again, his line in it")
+            << int(Kind::Own) << true << "his line kept" << false << true;
+        QTest::newRow("own, typed for") << int(Kind::Own) << true << "typed" << false << true;
+        QTest::newRow("monitored") << int(Kind::Monitored) << true << "typed" << false << true;
+        QTest::newRow("operator to operator") << int(Kind::O2O) << false << "typed" << false << false;
+        QTest::newRow("own, site unknown") << int(Kind::Own) << false << "waits" << true << false;
     }
     void startChatByKind()
     {
         QFETCH(int, kind);
         QFETCH(bool, hasSite);
+        QFETCH(QString, state);
         QFETCH(bool, greeted);
         QFETCH(bool, asks);
         auto chat = addChat(Kind(kind), 17, QStringLiteral("Ann"), QStringLiteral("U1"));
         if (!hasSite)
             chat->Domain = QStringLiteral("nowhere.example");
-        chat->ChatSession.OperatorTextToSend = greeted ? QString() : QStringLiteral("earlier");
+        const QString typed = state == u"typed" ? QStringLiteral("earlier") : QString();
+        chat->ChatSession.OperatorTextToSend = typed;
+        if (state == u"his line kept")
+            chat->ChatSession.AddLineFromOperator(QStringLiteral("Let me see"), g().MyName);
+        if (state != u"answered")
+            modGlobals::ChattingVisitors->ReachedMe(chat);
         chat->Translating = true;
         WindowChats &w = bench.Open();
         w.SetCurrentChat(chat, ChatOpening::Asked);
         w.StartChat();
         QCOMPARE(w.txtChat()->toPlainText(),
-                 greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?")
-                         : QStringLiteral("earlier"));
+                 greeted ? QStringLiteral("Hello Ann. My name is Eve how can I help you?") : typed);
         QCOMPARE(bench.sent.size(), asks ? 2 : 0);
         // A site with translation on keeps the server's flag; no site means no translation.
         QCOMPARE(chat->ChatSession.IsTranslating, hasSite);
@@ -296,6 +311,7 @@ private Q_SLOTS:
     void greetingLeavesNamesAsTheyStand()
     {
         auto chat = addChat(Kind::Own, 17, QStringLiteral("%MYNAME% & <b>"), QStringLiteral("U1"));
+        modGlobals::ChattingVisitors->ReachedMe(chat);
         g().Greeting = QStringLiteral("Hi %name%, %MyName% here");
         WindowChats &w = bench.Open();
         w.SetCurrentChat(chat, ChatOpening::Asked);

@@ -4,6 +4,7 @@
 // board with their waiting timer, colours and selection; the badge; and one request end to end
 // from the fake server.
 #include <QApplication>
+#include <QFont>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -184,18 +185,23 @@ private Q_SLOTS:
             << none << "@CHAT:017:shop.example:Alice:"
             << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
             << QStringList{"@CHAT:17"} << chatreq << none;
+        // Given to him outright, the chat waits for him, and a silent notice says so beside the
+        // request's.
+        const QString aliceWaits =
+            QStringLiteral("Chat Waiting For You / Alice Is Waiting For You / "
+                           "default,Show,show,Show Chat / desktop-entry+resident+suppress-sound");
         QTest::newRow("@ACCEPTCHAT, chat window open")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
-            << "w" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
-            << QStringList{"@CHAT:17"} << chatreq
+            << "w" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take, aliceWaits}
+            << QStringList{"@CHAT:17", "@SHOW:UID-17"} << chatreq
             << QStringList{"SetCurrentChat Alice by itself", "StartChat"};
         QTest::newRow("@ACCEPTCHAT, setting off, window open")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
             << "cw" << none << none << none << QStringList{"SetCurrentChat Alice by itself", "StartChat"};
         QTest::newRow("@ACCEPTCHAT, chat window closed")
             << alice << "@ACCEPTCHAT:17:shop.example:Alice:"
-            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take}
-            << QStringList{"@CHAT:17"} << chatreq << none;
+            << "" << QStringList{"New Chat Request On shop.example / Alice Wants To Chat" + take, aliceWaits}
+            << QStringList{"@CHAT:17", "@SHOW:UID-17"} << chatreq << none;
         QTest::newRow("@ACCEPTCHAT for an unknown chat") << none << "@ACCEPTCHAT:17:shop.example:Alice:"
                                                          << "cw" << none << none << none << none;
         QTest::newRow("@TRANSFER of an unknown chat") << QStringList{bob} << "@TRANSFER:17:9"
@@ -1008,6 +1014,23 @@ private Q_SLOTS:
             *now = chatfixtures::T0.addSecs(seconds);
             panel.UpdateChatsWaiting();
         };
+        // The main window marks her as waiting for him at its next rebuild, which the chat window,
+        // shown at once on his take, asks for as it opens.
+        const auto marked = [&]() {
+            if (board)
+                return RunScript(*w.HTMLChatsList()->View(),
+                                 QStringLiteral("(function(){var b=document.getElementById('chat17');"
+                                                "return !!b && b.classList.contains('waitingforyou');})()"),
+                                 QWebEngineScript::MainWorld)
+                    .toBool();
+            const ListBox &list = *w.ListChats();
+            for (int row = 0; row < list.model()->rowCount(); ++row) {
+                if (list.RowTag(row) == u"UID-17")
+                    return list.model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(marked(), 5000);
         at(25);
         QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("25 Seconds"), 5000);
         QVERIFY(w.WaitingTimer().isActive());

@@ -155,6 +155,42 @@ private Q_SLOTS:
         QCOMPARE(bench.server->Open().size(), 1);
     }
 
+    // A request's notice whose chat is no longer the one behind its key: the visitor left and the
+    // number went to another visitor, or the session ended and a new one began (a new chats list).
+    // The old notice is gone by the time the new request's is up (her leaving took it away, or the
+    // session's end did), so that its click, even on its way, reaches nothing; the new one's Take
+    // takes the visitor it named.
+    void aNoticeOfAChatNoLongerBehindItsKey_data()
+    {
+        QTest::addColumn<bool>("newSession");
+        QTest::newRow("the number given to another visitor") << false;
+        QTest::newRow("a new session") << true;
+    }
+    void aNoticeOfAChatNoLongerBehindItsKey()
+    {
+        QFETCH(bool, newSession);
+        setRights("chat");
+        feed(cev(Chat{"UID-30", 30, "Vera", 0}));
+        feed("@CHAT:30:shop.example:Vera:");
+        bench.Settle(1);
+        const uint veras = bench.server->notifications.first().id;
+        if (newSession) {
+            modGlobals::ChattingVisitors = std::make_shared<clsChattingVisitors>();
+            bench.w->TheClient().Dispatcher().SessionEnded();
+        } else
+            feed("@CEND:UID-30");
+        feed(cev(Chat{"UID-31", 30, "Otto", 0}));
+        feed("@CHAT:30:shop.example:Otto:");
+        QTRY_COMPARE(bench.server->notifications.size(), 2);
+        QTRY_VERIFY(bench.server->Find(veras)->closed);
+        const uint ottos = bench.server->notifications.last().id;
+        bench.server->InvokeAction(veras, QStringLiteral("take"));
+        QTest::qWait(80);
+        QCOMPARE(bench.sent, QStringList());
+        bench.server->InvokeAction(ottos, QStringLiteral("take"));
+        QTRY_COMPARE(bench.sent, QStringList{"@CHAT:30"});
+    }
+
     void buttonsThatDoNothing_data()
     {
         QTest::addColumn<QString>("key");
@@ -700,8 +736,9 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.server->closeCalls.size(), 1);
         QTRY_COMPARE(w.findChild<ChatAlertsPanel *>()->DockBadge()->Count(), 0);
         QTRY_VERIFY(chatWindow.calls.contains(QStringLiteral("StartChat")));
+        // Accepted before he did anything else: the answer to his take is his act.
         QCOMPARE(chatWindow.calls.mid(0, 3),
-                 (QStringList{"Open", "SetCurrentChat Alice by itself", "StartChat"}));
+                 (QStringList{"Open", "SetCurrentChat Alice asked", "StartChat"}));
         QTRY_COMPARE(ChatsBench::Chat("UID-17")->ChatSession.ListCount(), 1);
         QCOMPARE(ChatsBench::Chat("UID-17")->ChatSession.List.first().ChatText, QStringLiteral("Hello"));
         w.close();
