@@ -36,6 +36,8 @@ void WaitingAnnouncer::Forget()
     m_held.clear();
     m_secondFrom = QDateTime();
     m_inSecond = 0;
+    m_heldFrom = QDateTime();
+    m_lastJoined = QDateTime();
 }
 
 std::vector<WaitingAnnouncer::Waiting> WaitingAnnouncer::StillWaiting(std::vector<Waiting> waiting)
@@ -73,22 +75,35 @@ void WaitingAnnouncer::EndOfFrames()
     if (chats.empty())
         return;
     const QDateTime now = Clock::Now();
+    if (!m_held.empty()) {
+        // A burst that goes on (its frames a read at a time, slower on a busy machine) joins what is
+        // held, past the end of its second; a pause tells what is held first.
+        if (m_lastJoined.msecsTo(now) <= kSettleMs && m_heldFrom.msecsTo(now) < kMaxHoldMs) {
+            Hold(chats, now);
+            return;
+        }
+        TellHeld();
+    }
     qint64 intoSecond = m_secondFrom.isValid() ? m_secondFrom.msecsTo(now) : -1;
     if (intoSecond < 0 || intoSecond >= kWindowMs) {
-        // A second of its own: what the last one held is told first.
-        TellHeld();
         m_secondFrom = now;
         m_inSecond = 0;
-        intoSecond = 0;
     }
     m_inSecond += int(chats.size());
-    if (m_held.empty() && m_inSecond <= kOneByOne) {
+    if (m_inSecond <= kOneByOne) {
         for (const Waiting &w : chats)
             TellNow({w});
         return;
     }
+    m_heldFrom = now;
+    Hold(chats, now);
+}
+
+void WaitingAnnouncer::Hold(const std::vector<Waiting> &chats, const QDateTime &now)
+{
     m_held.insert(m_held.end(), chats.begin(), chats.end());
-    m_settled.start(int(std::clamp<qint64>(kWindowMs - intoSecond, 0, kSettleMs)));
+    m_lastJoined = now;
+    m_settled.start(int(std::clamp<qint64>(kMaxHoldMs - m_heldFrom.msecsTo(now), 0, kSettleMs)));
 }
 
 void WaitingAnnouncer::TellHeld()

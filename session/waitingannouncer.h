@@ -1,9 +1,9 @@
 #pragma once
 // Tells the operator of the chats that begin to wait for him, a few at a time. A chat is told at the
 // end of the frames in hand (the frames behind it may bring more chats): up to kOneByOne chats
-// within a second get a notice each, at once; the rest of that second are held together and told in
-// one notice once no more have joined them for kSettleMs, or when the second is over. A chat that
-// waits no more by then is left out.
+// within a second get a notice each, at once; the rest of that second are held together, joined by
+// what the burst brings on, and told in one notice once no more have joined them for kSettleMs (or
+// they have been held kMaxHoldMs). A chat that waits no more by then is left out.
 #include <QDateTime>
 #include <QTimer>
 #include <functional>
@@ -26,6 +26,8 @@ public:
     static constexpr int kWindowMs = 1000;
     // Long enough for the frames of one burst, which come a read at a time; too short to notice.
     static constexpr int kSettleMs = 100;
+    // A burst that never pauses is still told.
+    static constexpr int kMaxHoldMs = 3000;
 
     explicit WaitingAnnouncer(Tell tell);
 
@@ -42,6 +44,7 @@ private:
     };
     void EndOfFrames();
     void TellHeld();
+    void Hold(const std::vector<Waiting> &chats, const QDateTime &now);
     void TellNow(const std::vector<Waiting> &waiting);
     // Those of chats that still wait for him.
     static std::vector<Waiting> StillWaiting(std::vector<Waiting> waiting);
@@ -54,6 +57,9 @@ private:
     // The second the chats told now fall in, and how many have fallen in it.
     QDateTime m_secondFrom;
     int m_inSecond = 0;
+    // When what is held began to be held, and when the last chats joined it.
+    QDateTime m_heldFrom;
+    QDateTime m_lastJoined;
     QTimer m_endOfFrames;
     QTimer m_settled;
 };

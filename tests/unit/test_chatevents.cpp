@@ -410,12 +410,17 @@ private slots:
             << QStringList{"0:30 31 32 33 34 -31"} << QStringList{many(30, 4)};
         QTest::newRow("five, the first gone before they are told")
             << QStringList{"0:30 31 32 33 34", "50:-30"} << QStringList{many(31, 4)};
+        // A busy machine reads a burst slowly: while it goes on, past its second, it is one notice.
+        QStringList goesOn{"0:30 31 32 33"};
+        for (int i = 1; i <= 12; ++i)
+            goesOn << QStringLiteral("%1:%2").arg(i * 90).arg(33 + i);
+        QTest::newRow("a burst that goes on past its second") << goesOn << QStringList{many(30, 16)};
     }
     void aBurstWithinASecondIsToldOnce()
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, told);
-        for (int c = 30; c < 38; ++c)
+        for (int c = 30; c < 46; ++c)
             feed(listed(QStringLiteral("UID-%1").arg(c), c, QStringLiteral("Guest %1").arg(c), 0));
         windows->open = true;
         windows->current = chat("UID-17");
