@@ -287,6 +287,9 @@ class TestWaitingChats : public QObject
         LetGo(v);
         QTRY_VERIFY_WITH_TIMEOUT(Window().ListChatIndex(Uid(v)) >= 0, 10000);
         QVERIFY(ChatOf(v)->WaitsFor(modGlobals::Globals->MyConnection));
+        // The row comes with the frame; the line above the conversation once the frames in hand are
+        // handled.
+        QTRY_VERIFY_WITH_TIMEOUT(modGlobals::WholeText(Window().lblWaiting()).contains(v.name), 5000);
     }
 
     // Alice's chat shown with the keyboard in its input, her greeting replaced by what the operator
