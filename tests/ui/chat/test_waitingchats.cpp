@@ -392,9 +392,10 @@ class TestWaitingChats : public QObject
         const Chat chat = ChatOf(v);
         QVERIFY(chat);
         QVERIFY(chat->WaitsFor(modGlobals::Globals->MyConnection));
-        QVERIFY(Window().WaitingBar()->isVisible());
-        QVERIFY2(modGlobals::WholeText(Window().lblWaiting()).contains(v.name),
-                 qPrintable(modGlobals::WholeText(Window().lblWaiting())));
+        // The line above the conversation follows once the frames in hand are handled.
+        QTRY_VERIFY_WITH_TIMEOUT(Window().WaitingBar()->isVisible(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(modGlobals::WholeText(Window().lblWaiting()).contains(v.name),
+                                  qPrintable(modGlobals::WholeText(Window().lblWaiting())), 5000);
         const ChatsList::TextLook look = Window().ListChats()->Look(Window().ListChatIndex(Uid(v)));
         QVERIFY(look.bold && look.background.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(MarkedInMainList(Uid(v)), 5000);
