@@ -16,13 +16,19 @@ WaitingAnnouncer::WaitingAnnouncer(Tell tell)
     m_endOfFrames.setInterval(0);
     QObject::connect(&m_endOfFrames, &QTimer::timeout, [this] { EndOfFrames(); });
     m_settled.setSingleShot(true);
-    QObject::connect(&m_settled, &QTimer::timeout, [this] { TellHeld(); });
+    // Chats the frames in hand have brought meanwhile join what is held: their end decides.
+    QObject::connect(&m_settled, &QTimer::timeout, [this] {
+        if (m_queued.empty())
+            TellHeld();
+    });
 }
 
 void WaitingAnnouncer::BeganToWait(const Chat &chat, bool rang)
 {
     if (!chat)
         return;
+    if (m_queued.empty())
+        m_queuedFrom = Clock::Now();
     m_queued.push_back({chat, rang});
     if (!m_endOfFrames.isActive())
         m_endOfFrames.start();
@@ -72,13 +78,18 @@ void WaitingAnnouncer::TellNow(const std::vector<Waiting> &waiting)
 void WaitingAnnouncer::EndOfFrames()
 {
     std::vector<Waiting> chats = StillWaiting(std::exchange(m_queued, {}));
-    if (chats.empty())
+    if (chats.empty()) {
+        // What is held waited for these frames; none of them joins it.
+        if (!m_held.empty() && !m_settled.isActive())
+            TellHeld();
         return;
+    }
     const QDateTime now = Clock::Now();
     if (!m_held.empty()) {
         // A burst that goes on (its frames a read at a time, slower on a busy machine) joins what is
         // held, past the end of its second; a pause tells what is held first.
-        if (m_lastJoined.msecsTo(now) <= kSettleMs && m_heldFrom.msecsTo(now) < kMaxHoldMs) {
+        // The pause is counted to the first chat of these frames: handling them may take a while.
+        if (m_lastJoined.msecsTo(m_queuedFrom) <= kSettleMs && m_heldFrom.msecsTo(now) < kMaxHoldMs) {
             Hold(chats, now);
             return;
         }

@@ -60,6 +60,8 @@ private:
     // When what is held began to be held, and when the last chats joined it.
     QDateTime m_heldFrom;
     QDateTime m_lastJoined;
+    // When the first of the chats queued now began to wait.
+    QDateTime m_queuedFrom;
     QTimer m_endOfFrames;
     QTimer m_settled;
 };
